@@ -1,4 +1,6 @@
 #include "Globals.h"
+#include "MessageBoxFrm.h"
+#include "WindowTitleHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +43,7 @@ TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObje
 
 TGlobals::~TGlobals() {
     FlushTimer.stop();
+    MessageBoxLogProc = nullptr;
     Logger->StopLog();
     if (Globals == this)
         Globals = nullptr;
@@ -76,6 +79,11 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     Logger->SetMaxFiles(LogMaxFiles);
     Logger->StartLog();
     Logger->SetMaxFileSize(LogMaxFileSize);
+
+    if (!WindowTitleHandler)
+        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
+    TSQLLogger* logger = Logger;
+    MessageBoxLogProc = [logger](const QString& text) { logger->Log(text); };
 
     FlushTimer.setInterval(LogFlushIntervalMs);
     connect(&FlushTimer, &QTimer::timeout, this, [this] { Logger->Flush(); });
