@@ -38,7 +38,6 @@ public:
     TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent = nullptr);
     ~TGlobals() override;
 
-
     void LoadAlarmStateSettings();
     void LoadUserSettings();
     void SaveUserSettings();

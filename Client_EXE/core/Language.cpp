@@ -64,9 +64,7 @@ void SaveLanguageSetting(const QString& name) {
 }
 
 TLanguage::TLanguage() : ProgramDir(QCoreApplication::applicationDirPath()) {
-    ShowPlainMessage = [](const QString& text) {
-        QMessageBox::warning(nullptr, QString(), text);
-    };
+    ShowPlainMessage = [](const QString& text) { QMessageBox::warning(nullptr, QString(), text); };
 }
 
 QString TLanguage::FilePath(const QString& fileName) const {
@@ -230,8 +228,8 @@ void TLanguage::TranslateWidgetRules(QObject* component, const QString& key) {
         // Tab texts of a bare tab bar are stored as key and suffix ("NewEventsTab").
         if (!qobject_cast<QTabWidget*>(bar->parent()))
             for (int i = 0; i < bar->count(); ++i) {
-                const QString stored = RememberedKey(bar, QStringLiteral("orvexTab%1").arg(i),
-                                                     bar->tabText(i));
+                const QString stored =
+                    RememberedKey(bar, QStringLiteral("orvexTab%1").arg(i), bar->tabText(i));
                 bar->setTabText(i, Translate(NameToKey(stored)));
             }
     } else if (auto* menu = qobject_cast<QMenu*>(component)) {

@@ -54,8 +54,10 @@ void TestLog::lineFormat() {
 void TestLog::baseName_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("base");
-    QTest::newRow("numbered") << "/a/program_log_1.txt" << "/a/program_log";
-    QTest::newRow("plain") << "/a/log.txt" << "/a/log";
+    QTest::newRow("numbered") << "/a/program_log_1.txt"
+                              << "/a/program_log";
+    QTest::newRow("plain") << "/a/log.txt"
+                           << "/a/log";
 }
 
 void TestLog::baseName() {
@@ -249,9 +251,9 @@ void TestLog::globalsTimerFlushes() {
     TGlobals g(QString(), program.path());
     const QString file = program.path() + QStringLiteral("/program_log_1.txt");
     g.Logger->Log(QStringLiteral("soon on disk"));
-    QTRY_VERIFY_WITH_TIMEOUT(ReadLines(file).join(QLatin1Char('\n')).contains(
-                                 QStringLiteral("soon on disk")),
-                             TGlobals::LogFlushIntervalMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadLines(file).join(QLatin1Char('\n')).contains(QStringLiteral("soon on disk")),
+        TGlobals::LogFlushIntervalMs + 2000);
 }
 
 QTEST_GUILESS_MAIN(TestLog)
