@@ -29,6 +29,7 @@ class TestLog : public QObject {
     Q_OBJECT
 private slots:
     void lineFormat();
+    void stampIsLocalTime();
     void baseName_data();
     void baseName();
     void fullBufferIsWritten();
@@ -49,6 +50,17 @@ void TestLog::lineFormat() {
              QStringLiteral("[ 2026.03.01 14:05:09.042 ] [Logon] hi"));
     QCOMPARE(TInternalLogger::FormatLine(t, QString()),
              QStringLiteral("[ 2026.03.01 14:05:09.042 ] "));
+}
+
+void TestLog::stampIsLocalTime() {
+    TInternalLogger log;
+    const QDateTime before = QDateTime::currentDateTime();
+    log.Log(QStringLiteral("now"));
+    const QString line = log.BufferedLines().first();
+    const QDateTime stamped =
+        QDateTime::fromString(line.mid(2, 23), QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+    QVERIFY2(stamped.isValid(), qPrintable(line));
+    QVERIFY(qAbs(before.msecsTo(stamped)) < 2000);
 }
 
 void TestLog::baseName_data() {
