@@ -180,7 +180,7 @@ bool TLanguage::IsRegistered(const QString& name) const {
 void TLanguage::TranslateForm(QWidget* form) {
     if (!form)
         return;
-    if (!form->property(NoLangProperty).toBool())
+    if (!form->property(NoLangProperty).toBool() && !NameToKey(form->objectName()).isEmpty())
         form->setWindowTitle(KeyText(form->objectName()));
     for (QObject* child : form->children())
         TranslateComponent(child);
@@ -204,6 +204,8 @@ void TLanguage::TranslateComponent(QObject* component) {
         component->property(NoLangProperty).toBool())
         return;
     const QString key = NameToKey(name);
+    if (key.isEmpty())
+        return; // a name without a key: nothing to look up
     if (auto* w = qobject_cast<QWidget*>(component); w && !w->toolTip().isEmpty())
         w->setToolTip(Translate(QStringLiteral("hint") + key));
     TranslateWidgetRules(component, key);
