@@ -16,7 +16,7 @@ namespace stationdb {
 
 class StationError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StationError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 struct CreateOptions {
