@@ -28,6 +28,7 @@ QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVarian
 // `nextTarget` returns the object the given object forwards that code to, or nothing when it
 // does not forward it. The result is 1 when the chain starting at `firstTarget` comes back
 // to an object it has already passed (a cycle), else 0.
-int forwardingCycle(qint64 firstTarget, const std::function<std::optional<qint64>(qint64)>& nextTarget);
+int forwardingCycle(qint64 firstTarget,
+                    const std::function<std::optional<qint64>(qint64)>& nextTarget);
 
 } // namespace stationdb
