@@ -24,6 +24,7 @@ private slots:
     void eventsHistory_data();
     void eventsHistory();
     void archiveListAfterToTempTableAndMove();
+    void archiveListSeesOtherSessionsMoves();
     void archiveListBulkForms_data();
     void archiveListBulkForms();
     void auditTriggers_data();
@@ -370,6 +371,32 @@ void TestStationDb::archiveListAfterToTempTableAndMove() {
     QCOMPARE(row.value(0, 0).toInt(), 301);
     QCOMPARE(row.value(0, 1).toInt(), 2);
     QCOMPARE(row.value(0, 2).toInt(), 0);
+}
+
+void TestStationDb::archiveListSeesOtherSessionsMoves() {
+    const QString path = fixture.copy();
+    sql::Connection mine = StationFixture::open(path);
+    sql::Connection other = StationFixture::open(path, QStringLiteral("other"));
+    mine.exec(QStringLiteral("EXEC dbo.ManageSelectableArchive"));
+    other.exec(QStringLiteral("EXEC dbo.ManageSelectableArchive"));
+    other.exec(QStringLiteral("EXEC ToTempTable 302"));
+    QCOMPARE(StationFixture::scalar(
+                 mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events WHERE id_ = 302"))
+                 .toInt(),
+             0);
+    other.runScript(QString::fromLatin1(deskstatements::moveStart));
+    other.exec(QString::fromLatin1(deskstatements::moveEvent),
+               {{"id", 302}, {"status", 2}, {"closedby", "operator"}});
+    other.exec(QString::fromLatin1(deskstatements::moveCommit));
+    other.runScript(QString::fromLatin1(deskstatements::moveEnd));
+    // Without a rebuild, as the archive script runs the procedure only once per session.
+    QCOMPARE(StationFixture::scalar(
+                 mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events WHERE id_ = 302"))
+                 .toInt(),
+             1);
+    QCOMPARE(StationFixture::scalar(mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events"))
+                 .toInt(),
+             101);
 }
 
 void TestStationDb::archiveListBulkForms_data() {
