@@ -407,8 +407,9 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         outputs_.insert(step.name, evalScalar(step.sql, step.source, ctx));
         return;
     case Step::Kind::Exec: {
-        auto it = registry_->procedures.constFind(step.name.toLower());
-        if (it == registry_->procedures.constEnd())
+        const auto current = detail::registry(); // procedures registered after the open count too
+        auto it = current->procedures.constFind(step.name.toLower());
+        if (it == current->procedures.constEnd())
             throw Error(QStringLiteral("Could not find stored procedure '%1'").arg(step.name),
                         step.source, Error::Kind::Unsupported);
         QVariantList args;
