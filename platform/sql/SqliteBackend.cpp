@@ -137,7 +137,8 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
     const QString mainFile = QDir(folder).filePath(database + QStringLiteral(".db"));
     if (!QFileInfo::exists(mainFile) && !settings.createIfMissing)
         refuse(QStringLiteral("%1 does not exist").arg(mainFile));
-    busyMs_ = (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
+    busyMs_ = settings.busyTimeoutMs > 0 ? settings.busyTimeoutMs
+              : (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
 
     static QAtomicInt counter;
     qtName_ = QStringLiteral("orvex-station-%1").arg(counter.fetchAndAddRelaxed(1));

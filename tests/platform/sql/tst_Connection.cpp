@@ -5,6 +5,7 @@
 #include "sql/Monitor.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -143,6 +144,29 @@ private slots:
         QVERIFY(timer.elapsed() >= 900); // the busy time-out is one second
         a.exec(QStringLiteral("ROLLBACK"));
         QCOMPARE(b.exec(QStringLiteral("UPDATE cities SET name = 'B' WHERE id = 2")), 1);
+    }
+
+    void exclusiveWorkTakesTheWriteLockUpFront_data() {
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("table hint") << QStringLiteral(
+            "BEGIN TRAN toArchive SELECT TOP(1) id FROM nedu_archive.dbo.events WITH (TABLOCKX HOLDLOCK) "
+            "SELECT TOP 1 id FROM objects WITH (TABLOCKX, HOLDLOCK)");
+        QTest::newRow("serializable") << QStringLiteral(
+            "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE BEGIN TRAN moveToArchive");
+    }
+
+    void exclusiveWorkTakesTheWriteLockUpFront() {
+        QFETCH(QString, begin);
+        QTemporaryDir dir;
+        sql::Connection a(makeStation(dir));
+        sql::ConnectionSettings quick = a.settings();
+        quick.busyTimeoutMs = 100;
+        sql::Connection b(quick);
+        a.exec(begin); // only reads so far
+        QVERIFY_THROWS_EXCEPTION(sql::Error, b.exec(QStringLiteral("DELETE FROM objects WHERE id = 3")));
+        QVERIFY_THROWS_EXCEPTION(sql::Error, b.exec(QStringLiteral("DELETE FROM nedu_archive.dbo.events")));
+        a.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(b.exec(QStringLiteral("DELETE FROM objects WHERE id = 3")), 1);
     }
 
     void boundValuesStayData_data() {
@@ -286,6 +310,24 @@ private slots:
         if (holder)
             sqlite3_close(holder);
         QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("nothing"))));
+    }
+
+    void unreachableServerGivesConnectionError() {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("Qt's ODBC driver is not installed");
+        sql::ConnectionSettings s;
+        s.host = QStringLiteral("127.0.0.1,1"); // nothing listens on port 1
+        s.user = QStringLiteral("operator");
+        s.password = QStringLiteral("s3cret-word");
+        s.timeoutSeconds = 1;
+        try {
+            sql::Connection c(s);
+            QFAIL("connected to nothing");
+        } catch (const sql::Error& e) {
+            QCOMPARE(e.kind(), sql::Error::Kind::Connection);
+            QVERIFY2(e.message().contains(QLatin1String("127.0.0.1")), e.what());
+            QVERIFY(!QString::fromUtf8(e.what()).contains(s.password));
+        }
     }
 
     void closedConnectionRefusesWork() {
