@@ -340,7 +340,22 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
     // A batch of several statements writes all or nothing, unless it manages transactions.
     const bool atomic = batch->statementCount > 1 && !batch->controlsTransactions;
     if (!atomic) {
-        execSteps(batch->steps, ctx);
+        const int startCount = state_.tranCount;
+        try {
+            execSteps(batch->steps, ctx);
+        } catch (...) {
+            // A failed batch does not leave behind a transaction it opened itself: that
+            // would hold the station's write lock against every other operator.
+            if (startCount == 0 && state_.tranCount > 0) {
+                if (!sqlite3_get_autocommit(db_))
+                    sqlite3_exec(db_, outerIsSavepoint_ ? "ROLLBACK TO orvex_tran; RELEASE orvex_tran"
+                                                        : "ROLLBACK", nullptr, nullptr, nullptr);
+                state_.tranCount = 0;
+                savepoints_.clear();
+                outerName_.clear();
+            }
+            throw;
+        }
         return results;
     }
     plain(QStringLiteral("SAVEPOINT orvex_batch"));

@@ -90,6 +90,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sql::Error, c.exec(tsql));
     }
 
+    void failedBatchDropsTheTransactionItOpened() {
+        QTemporaryDir dir;
+        sql::Connection c(makeStation(dir));
+        sql::Connection other = c.clone();
+        QVERIFY_THROWS_EXCEPTION(sql::Error, c.exec(QStringLiteral(
+            "BEGIN TRAN toArchive DELETE FROM cities WHERE id = 1 SELECT CAST('x' AS INT) COMMIT TRAN toArchive")));
+        QCOMPARE(c.transactionCount(), 0);
+        QCOMPARE(count(other, QStringLiteral("cities")), 4);
+        QCOMPARE(other.exec(QStringLiteral("DELETE FROM cities WHERE id = 2")), 1); // no lock left behind
+        // A transaction opened by an earlier batch stays for its owner to end.
+        c.exec(QStringLiteral("BEGIN TRAN"));
+        QVERIFY_THROWS_EXCEPTION(sql::Error, c.exec(QStringLiteral("SELECT CAST('x' AS INT)")));
+        QCOMPARE(c.transactionCount(), 1);
+        c.exec(QStringLiteral("ROLLBACK"));
+    }
+
     void archiveMoveSpansBothFilesAtomically() {
         QTemporaryDir dir;
         sql::Connection c(makeStation(dir));

@@ -3,7 +3,11 @@
 #include "StationFixture.h"
 #include "sql/Extensions.h"
 
+#include "sql/Translator.h"
+
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -249,6 +253,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sql::Error, c.query(tsql));
         QCOMPARE(show(c.query(QStringLiteral("SELECT COUNT(*) FROM cities SELECT COUNT(*) FROM objects"))), QStringLiteral("4 / 3"));
         QCOMPARE(c.transactionCount(), 0);
+    }
+
+    void cacheKeepsOneTranslationPerText() {
+        const QString text = QStringLiteral("SELECT TOP(1) name FROM objects WHERE id = :id");
+        const sql::detail::BatchPtr first = sql::detail::translate(text);
+        QCOMPARE(sql::detail::translate(text).get(), first.get());
+        // New database code may change what a name means: translations start afresh.
+        sql::Extensions::registerScalarFunction(QStringLiteral("Unused"), 0, [](const QVariantList&) { return QVariant(); });
+        QVERIFY(sql::detail::translate(text).get() != first.get());
+    }
+
+    void cacheIsThreadSafe() {
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([t, &failures] {
+                for (int i = 0; i < 300; ++i) {
+                    const QString text = QStringLiteral("SELECT TOP(%1) name FROM objects WHERE id = %2").arg(i % 7 + 1).arg(i % 13 + t);
+                    const auto batch = sql::detail::translate(text);
+                    if (!batch->steps.front().sql.endsWith(QStringLiteral("LIMIT %1").arg(i % 7 + 1)))
+                        ++failures;
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
     }
 
     void translationIsCached() {
