@@ -30,12 +30,17 @@ QString braced(const QString& value) {
            QLatin1Char('}');
 }
 
+// Keys match case-insensitively, with or without their ':' or '@'.
 QVariant lookup(const Params& params, const QString& name, bool* found) {
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        QStringView key(it.key());
+        if (key.startsWith(u':') || key.startsWith(u'@'))
+            key = key.mid(1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
             *found = true;
             return it.value();
         }
+    }
     *found = false;
     return {};
 }

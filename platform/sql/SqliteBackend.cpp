@@ -68,13 +68,18 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Keys match case-insensitively, with or without their ':' or '@'.
 const QVariant* findParam(const Params& params, const QString& name) {
     auto it = params.constFind(name);
     if (it != params.constEnd())
         return &it.value();
-    for (auto i = params.constBegin(); i != params.constEnd(); ++i)
-        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+    for (auto i = params.constBegin(); i != params.constEnd(); ++i) {
+        QStringView key(i.key());
+        if (key.startsWith(u':') || key.startsWith(u'@'))
+            key = key.mid(1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
             return &i.value();
+    }
     return nullptr;
 }
 

@@ -228,6 +228,19 @@ private slots:
                  1);
     }
 
+    void parameterNamesMatchLikeSqlServers() {
+        QTemporaryDir dir;
+        sql::Connection c(makeStation(dir));
+        // @name values (the plug-in's style) bind like :name ones; keys ignore case and prefix.
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = @Id"), {{QStringLiteral("id"), 2}})
+                     .value(0, 0).toString(), QStringLiteral("Kaunas"));
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = :ID"), {{QStringLiteral(":id"), 3}})
+                     .value(0, 0).toString(), QStringLiteral("Šiauliai"));
+        // A declared variable wins over a value of the same name.
+        QCOMPARE(c.queryFirst(QStringLiteral("DECLARE @id INT = 1 SELECT name FROM cities WHERE id = @id"),
+                              {{QStringLiteral("id"), 2}}).value(0, 0).toString(), QStringLiteral("Vilnius"));
+    }
+
     void missingParameterIsAnError() {
         QTemporaryDir dir;
         sql::Connection c(makeStation(dir));
