@@ -126,18 +126,24 @@ int isForwardedEventCycle(sql::Connection& connection, const QVariantList& args)
     const sql::Params code = {{"c", arg(args, 1).toString()},
                               {"v", arg(args, 2).toString()},
                               {"z", arg(args, 3).toString()}};
-    // The object's own description of the code (an exact one, else one whose "_" wildcards
-    // match it) tells where that object forwards the event.
+    // Where an object row forwards the code: its own description of it (or the main
+    // subgroup's, when the row shares the main subgroup's events), else its template's; an
+    // exact description before one whose "_" wildcards match the code.
     auto next = [&](qint64 object) -> std::optional<qint64> {
         sql::Params params = code;
         params.insert(QStringLiteral("object"), object);
         const sql::ResultSet rs = connection.queryFirst(
             QStringLiteral(
-                "SELECT TOP 1 forwardedobjectid FROM nedu.dbo.eventsdescription "
-                "WHERE objectnr = :object AND forward = 'Yes' AND forwardedobjectid IS NOT NULL "
-                "AND :c LIKE clasificator AND :v LIKE value AND :z LIKE zonenr "
-                "ORDER BY CASE WHEN clasificator = :c AND value = :v AND zonenr = :z THEN 0 ELSE 1 "
-                "END, Id"),
+                "SELECT TOP 1 d.forwardedobjectid FROM nedu.dbo.objects o "
+                "LEFT JOIN nedu.dbo.objects m ON m.Id = o.MainSubId AND o.MainSubEvents = 'Yes' "
+                "JOIN nedu.dbo.eventsdescription d ON d.objectnr = ISNULL(m.Id, o.Id) "
+                "OR (d.exampleid = ISNULL(m.assignedeventexampleid, o.assignedeventexampleid) "
+                "AND ISNULL(m.useeventexample, o.useeventexample) = 'Yes' AND d.exampleid <> -1) "
+                "WHERE o.Id = :object AND d.forward = 'Yes' AND d.forwardedobjectid IS NOT NULL "
+                "AND :c LIKE d.clasificator AND :v LIKE d.value AND :z LIKE d.zonenr "
+                "ORDER BY CASE WHEN d.objectnr = ISNULL(m.Id, o.Id) THEN 0 ELSE 1 END, "
+                "CASE WHEN d.clasificator = :c AND d.value = :v AND d.zonenr = :z THEN 0 ELSE 1 "
+                "END, d.Id"),
             params);
         if (rs.isEmpty() || rs.value(0, 0).isNull())
             return std::nullopt;

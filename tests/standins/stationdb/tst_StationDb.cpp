@@ -184,48 +184,70 @@ void TestStationDb::scalarFunctions() {
 }
 
 void TestStationDb::forwardingCycle_data() {
-    QTest::addColumn<QString>("forwards"); // "from>to:code" rows, code "E130001"
+    // "owner>to:code" rows; owner "t1" is event template 1. Object rows 3, 4 and 5 are objects
+    // of their own; row 2 is a subgroup of row 1 that shares row 1's event descriptions.
+    QTest::addColumn<QString>("forwards");
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("target");
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("result");
-    QTest::newRow("no forwarding at the target") << "1>2:E130001" << 2 << "E130001" << 0;
-    QTest::newRow("chain without return") << "1>2:E130001,2>3:E130001" << 2 << "E130001" << 0;
+    QTest::newRow("no forwarding at the target")
+        << "3>4:E130001" << QString() << 4 << "E130001" << 0;
+    QTest::newRow("chain without return")
+        << "3>4:E130001,4>5:E130001" << QString() << 4 << "E130001" << 0;
     QTest::newRow("back to the first object")
-        << "1>2:E130001,2>3:E130001,3>1:E130001" << 2 << "E130001" << 1;
-    QTest::newRow("other code does not count") << "1>2:E130001,2>1:E110002" << 2 << "E130001" << 0;
+        << "3>4:E130001,4>5:E130001,5>3:E130001" << QString() << 4 << "E130001" << 1;
+    QTest::newRow("other code does not count")
+        << "3>4:E130001,4>3:E110002" << QString() << 4 << "E130001" << 0;
     QTest::newRow("wildcard description forwards")
-        << "1>2:E130001,2>1:E130___" << 2 << "E130001" << 1;
+        << "3>4:E130001,4>3:E130___" << QString() << 4 << "E130001" << 1;
+    QTest::newRow("subgroup uses the main subgroup's description")
+        << "1>2:E130001" << QString() << 2 << "E130001" << 1;
+    QTest::newRow("subgroup with its own descriptions")
+        << "1>2:E130001"
+        << "UPDATE objects SET MainSubEvents = 'No' WHERE Id = 2" << 2 << "E130001" << 0;
+    QTest::newRow("template forwards")
+        << "3>5:E130001,t1>3:E130001"
+        << "UPDATE objects SET useeventexample = 'Yes', assignedeventexampleid = 1 WHERE Id = 5"
+        << 5 << "E130001" << 1;
+    QTest::newRow("template not in use")
+        << "3>5:E130001,t1>3:E130001" << QString() << 5 << "E130001" << 0;
 }
 
 void TestStationDb::forwardingCycle() {
     QFETCH(QString, forwards);
+    QFETCH(QString, setup);
     QFETCH(int, target);
     QFETCH(QString, code);
     QFETCH(int, result);
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
     c.exec(QStringLiteral("UPDATE eventsdescription SET forward = 'No', forwardedobjectid = NULL"));
+    if (!setup.isEmpty())
+        c.exec(setup);
     for (const QString& f : forwards.split(u',')) {
-        const int from = f.section(u'>', 0, 0).toInt();
+        const QString owner = f.section(u'>', 0, 0);
         const int to = f.section(u'>', 1).section(u':', 0, 0).toInt();
         const QString fc = f.section(u':', 1);
+        const bool tmpl = owner.startsWith(u't');
         c.exec(QStringLiteral(
                    "INSERT INTO eventsdescription (objectnr, exampleid, name, clasificator, value, "
-                   "zonenr, "
-                   "forward, forwardedobjectid) VALUES (:o, -1, 'fwd', :c, :v, :z, 'Yes', :to)"),
-               {{"o", from},
+                   "zonenr, forward, forwardedobjectid) VALUES (:o, :e, 'fwd', :c, :v, :z, 'Yes', "
+                   ":to)"),
+               {{"o", tmpl ? -1 : owner.toInt()},
+                {"e", tmpl ? owner.mid(1).toInt() : -1},
                 {"c", fc.mid(0, 1)},
                 {"v", fc.mid(1, 3)},
                 {"z", fc.mid(4, 3)},
                 {"to", to}});
     }
-    c.exec(QStringLiteral("{:RETURN_VALUE = CALL "
-                          "nedu.dbo.IsForwardedEventCycle;1(:ForwardedObjDbId, :Classificator, "
-                          ":EventNr, :ZoneNr)}"),
-           {{"ForwardedObjDbId", target},
-            {"Classificator", code.mid(0, 1)},
-            {"EventNr", code.mid(1, 3)},
-            {"ZoneNr", code.mid(4, 3)}});
+    c.exec(
+        QStringLiteral("{:RETURN_VALUE = CALL nedu.dbo.IsForwardedEventCycle;1(:ForwardedObjDbId, "
+                       ":Classificator, :EventNr, :ZoneNr)}"),
+        {{"ForwardedObjDbId", target},
+         {"Classificator", code.mid(0, 1)},
+         {"EventNr", code.mid(1, 3)},
+         {"ZoneNr", code.mid(4, 3)}});
     QCOMPARE(c.outputs().value(QStringLiteral("RETURN_VALUE")).toInt(), result);
 }
 
