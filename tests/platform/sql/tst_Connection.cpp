@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QThread>
+#include <semaphore>
+#include <thread>
 
 namespace {
 int count(sql::Connection& c, const QString& table) {
@@ -170,6 +173,27 @@ private slots:
         QVERIFY(timer.elapsed() >= 900); // the busy time-out is one second
         a.exec(QStringLiteral("ROLLBACK"));
         QCOMPARE(b.exec(QStringLiteral("UPDATE cities SET name = 'B' WHERE id = 2")), 1);
+    }
+
+    void writingBatchWaitsForTheOtherSession() {
+        QTemporaryDir dir;
+        const sql::ConnectionSettings settings = makeStation(dir);
+        sql::Connection b(settings);
+        std::binary_semaphore locked{0};
+        std::thread holder([&] {
+            sql::Connection a(settings);
+            a.exec(QStringLiteral("BEGIN TRAN UPDATE cities SET name = 'A' WHERE id = 1"));
+            locked.release();
+            QThread::msleep(300);
+            a.exec(QStringLiteral("COMMIT"));
+        });
+        locked.acquire();
+        // Reads, then writes: it must wait for the lock rather than fail on the upgrade.
+        const QList<sql::ResultSet> r =
+            b.query(QStringLiteral("SELECT COUNT(*) FROM cities UPDATE cities SET name = 'B' WHERE "
+                                   "id = 2 SELECT name FROM cities WHERE id = 1"));
+        holder.join();
+        QCOMPARE(r.last().value(0, 0).toString(), QStringLiteral("A"));
     }
 
     void exclusiveWorkTakesTheWriteLockUpFront_data() {
