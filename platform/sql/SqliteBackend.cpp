@@ -380,17 +380,30 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
         }
         return results;
     }
-    plain(QStringLiteral("SAVEPOINT orvex_batch"));
-    try {
-        execSteps(batch->steps, ctx);
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db_)) {
+    // Outside any transaction a writing batch takes the write lock first, so it waits for
+    // other sessions instead of failing on a lock upgrade half-way.
+    const bool topLevel = sqlite3_get_autocommit(db_);
+    if (topLevel)
+        plain(batch->writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), text);
+    else
+        plain(QStringLiteral("SAVEPOINT orvex_batch"));
+    auto undo = [&] {
+        if (sqlite3_get_autocommit(db_))
+            return;
+        if (topLevel) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
             sqlite3_exec(db_, "ROLLBACK TO orvex_batch", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE orvex_batch", nullptr, nullptr, nullptr);
         }
+    };
+    try {
+        execSteps(batch->steps, ctx);
+        plain(topLevel ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE orvex_batch"), text);
+    } catch (...) {
+        undo();
         throw;
     }
-    plain(QStringLiteral("RELEASE orvex_batch"));
     return results;
 }
 

@@ -478,8 +478,9 @@ void resultToSqlite(sqlite3_context* ctx, const QVariant& value) {
 }
 
 void installFunctions(sqlite3* db, SessionState* state, const Registry& registry) {
-    const int text = SQLITE_UTF8;
-    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // Innocuous: the station's schema (defaults, audit triggers) may use them.
+    const int text = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    const int det = text | SQLITE_DETERMINISTIC;
     struct Def {
         const char* name;
         int args;
@@ -514,7 +515,7 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
                                    nullptr);
     sqlite3_create_collation_v2(db, "ORVEX_CI", SQLITE_UTF8, nullptr, collationCallback, nullptr);
     for (const ScalarEntry& entry : registry.scalars)
-        sqlite3_create_function_v2(db, entry.name.toUtf8().constData(), entry.argCount, SQLITE_UTF8,
+        sqlite3_create_function_v2(db, entry.name.toUtf8().constData(), entry.argCount, text,
                                    const_cast<ScalarEntry*>(&entry), fnExtension, nullptr, nullptr,
                                    nullptr);
 }

@@ -49,6 +49,7 @@ public:
         parseBlock(batch.steps, false);
         batch.controlsTransactions = controls_;
         batch.statementCount = count_;
+        batch.writes = writes_;
         return batch;
     }
 
@@ -302,6 +303,9 @@ private:
         }
         Step s;
         s.source = source(begin, end);
+        for (const char* verb :
+             {"INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP", "EXEC", "EXECUTE"})
+            writes_ = writes_ || first.isWord(verb);
         if (first.isWord("SET"))
             return setStatement(begin, end, s);
         if (first.isWord("DECLARE"))
@@ -510,6 +514,7 @@ private:
         }
         pos_ = close + 1;
         count_ += 2;
+        writes_ = true;
         return s;
     }
 
@@ -524,6 +529,7 @@ private:
     int pos_ = 0;
     bool controls_ = false;
     int count_ = 0;
+    bool writes_ = false;
 };
 
 QMutex cacheMutex;

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QThread>
+#include <semaphore>
+#include <thread>
 
 namespace {
 int count(sql::Connection& c, const QString& table) {
@@ -172,6 +175,27 @@ private slots:
         QCOMPARE(b.exec(QStringLiteral("UPDATE cities SET name = 'B' WHERE id = 2")), 1);
     }
 
+    void writingBatchWaitsForTheOtherSession() {
+        QTemporaryDir dir;
+        const sql::ConnectionSettings settings = makeStation(dir);
+        sql::Connection b(settings);
+        std::binary_semaphore locked{0};
+        std::thread holder([&] {
+            sql::Connection a(settings);
+            a.exec(QStringLiteral("BEGIN TRAN UPDATE cities SET name = 'A' WHERE id = 1"));
+            locked.release();
+            QThread::msleep(300);
+            a.exec(QStringLiteral("COMMIT"));
+        });
+        locked.acquire();
+        // Reads, then writes: it must wait for the lock rather than fail on the upgrade.
+        const QList<sql::ResultSet> r =
+            b.query(QStringLiteral("SELECT COUNT(*) FROM cities UPDATE cities SET name = 'B' WHERE "
+                                   "id = 2 SELECT name FROM cities WHERE id = 1"));
+        holder.join();
+        QCOMPARE(r.last().value(0, 0).toString(), QStringLiteral("A"));
+    }
+
     void exclusiveWorkTakesTheWriteLockUpFront_data() {
         QTest::addColumn<QString>("begin");
         QTest::newRow("table hint")
@@ -232,13 +256,23 @@ private slots:
         QTemporaryDir dir;
         sql::Connection c(makeStation(dir));
         // @name values (the plug-in's style) bind like :name ones; keys ignore case and prefix.
-        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = @Id"), {{QStringLiteral("id"), 2}})
-                     .value(0, 0).toString(), QStringLiteral("Kaunas"));
-        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = :ID"), {{QStringLiteral(":id"), 3}})
-                     .value(0, 0).toString(), QStringLiteral("Šiauliai"));
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = @Id"),
+                              {{QStringLiteral("id"), 2}})
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("Kaunas"));
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT name FROM cities WHERE id = :ID"),
+                              {{QStringLiteral(":id"), 3}})
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("Šiauliai"));
         // A declared variable wins over a value of the same name.
-        QCOMPARE(c.queryFirst(QStringLiteral("DECLARE @id INT = 1 SELECT name FROM cities WHERE id = @id"),
-                              {{QStringLiteral("id"), 2}}).value(0, 0).toString(), QStringLiteral("Vilnius"));
+        QCOMPARE(c.queryFirst(
+                      QStringLiteral("DECLARE @id INT = 1 SELECT name FROM cities WHERE id = @id"),
+                      {{QStringLiteral("id"), 2}})
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("Vilnius"));
     }
 
     void missingParameterIsAnError() {
@@ -345,6 +379,40 @@ private slots:
                                        "SELECT @a\r\nGO\r\nSELECT 'GO'\nAS GOOD\n"));
         QCOMPARE(r.size(), 3);
         QCOMPARE(r[1].value(0, 0).toInt(), 2);
+    }
+
+    void attachesTheArchivesPresent() {
+        QTemporaryDir dir;
+        const sql::ConnectionSettings settings = makeStation(dir);
+        for (int month = 1; month <= 12; ++month) { // more than SQLite may attach
+            QFile f(QDir(dir.path())
+                        .filePath(QStringLiteral("nedu_archive_2025%1.db")
+                                      .arg(month, 2, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile other(QDir(dir.path()).filePath(QStringLiteral("notes.db")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        sql::Connection c(settings);
+        const sql::ResultSet r = c.queryFirst(QStringLiteral(
+            "SELECT name FROM sys.databases WHERE name LIKE 'nedu_archive%' ORDER BY name DESC"));
+        QCOMPARE(r.value(0, 0).toString(), QStringLiteral("nedu_archive_202512"));
+        QCOMPARE(r.value(r.rowCount() - 1, 0).toString(), QStringLiteral("nedu_archive"));
+        QVERIFY(r.rowCount() >= 8);
+        QCOMPARE(
+            c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM sys.databases WHERE name = 'notes'"))
+                .value(0, 0)
+                .toInt(),
+            0);
+        // Audit triggers in the schema read the session's CONTEXT_INFO.
+        c.nativeQuery(
+            QStringLiteral("CREATE TABLE audit (who INT, what TEXT);"
+                           "CREATE TRIGGER cities_audit AFTER UPDATE ON cities BEGIN "
+                           "INSERT INTO audit VALUES (orvex_context_info(), new.name); END;"));
+        c.exec(
+            QStringLiteral("SET CONTEXT_INFO 42 UPDATE cities SET name = 'Trakai' WHERE id = 1"));
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT who, what FROM audit")).value(0, 0).toInt(),
+                 42);
+        QCOMPARE(c.contextInfo(), QByteArray::fromHex("0000002a"));
     }
 
     void badStationsGiveClearErrors_data() {
