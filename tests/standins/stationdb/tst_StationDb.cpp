@@ -286,7 +286,7 @@ void TestStationDb::copyRows() {
     QFETCH(int, expected);
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
-    // Object row 3 is a subgroup of object row 1 with persons of its own? Start it empty.
+    // Object row 3 (an object of its own) starts without contact persons.
     c.exec(QStringLiteral("DELETE FROM corresppersons WHERE objectid = 3"));
     const int users =
         StationFixture::scalar(c, QStringLiteral("SELECT COUNT(*) FROM users")).toInt();
