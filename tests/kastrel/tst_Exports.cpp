@@ -183,9 +183,31 @@ private slots:
         QCOMPARE(cancelled, QList<int>{47});
     }
 
+    void reachableDatabaseSetsTheMode() {
+        const QString station = dir.filePath(QStringLiteral("station"));
+        QVERIFY(QDir().mkpath(station));
+        QFile database(station + QStringLiteral("/nedu.db"));
+        QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
+        database.close();
+        WriteSettings("<ManagerConfig><SQLServer>file:" + station.toUtf8() +
+                      "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
+        // The probes of the earlier openings log into the file of the user current then.
+        QThreadPool::globalInstance()->waitForDone();
+        ClearCallbacks();
+        QVERIFY(manager->AssignEvent(50, 9, -1));
+        QTRY_COMPARE(Window()->windowTitle(), QStringLiteral("Pasirinkite ekipažą įvykiui"));
+        QVERIFY(!Log(9).contains(QStringLiteral("[SQL_CONNECT]")));
+        // Escape gives the selection up and tells the host.
+        QTest::keyClick(Window(), Qt::Key_Escape);
+        QCOMPARE(cancelled, QList<int>{50});
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Ekipažų valdymas"));
+        Window()->close();
+        QCOMPARE(cancelled, QList<int>{50});
+    }
+
     void eachUserHasALogFile() {
         manager->OpenManager(8);
-        QTRY_VERIFY(Log(8).contains(QStringLiteral("[SQL_CONNECT]")));
+        QTRY_VERIFY(Log(8).contains(QStringLiteral("Settings path is ")));
         Window()->close();
     }
 
