@@ -31,8 +31,7 @@ inline sql::ConnectionSettings stationSettings(const QString& folder, const QStr
 
 // Builds the fixture in dir (the schema needs the layer's ORVEX_CI collation, so it is created
 // through a connection); returns the connection settings.
-inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
-    const QString folder = dir.path();
+inline sql::ConnectionSettings buildStation(const QString& folder) {
     for (const char* file : {"nedu.db", "nedu_archive.db"}) {
         QFile f(QDir(folder).filePath(QLatin1String(file)));
         f.open(QIODevice::WriteOnly); // an empty file is an empty database
@@ -67,4 +66,14 @@ inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
         CREATE TABLE nedu_archive.eventsnotes (id INTEGER PRIMARY KEY, eventid INT, note VARCHAR(200) COLLATE ORVEX_CI);
     )"));
     return stationSettings(folder);
+}
+
+// A copy of one fixture built once per test program: building it costs disk syncs.
+inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
+    static QTemporaryDir model;
+    static const bool built = (buildStation(model.path()), true);
+    Q_UNUSED(built);
+    for (const char* file : {"nedu.db", "nedu_archive.db"})
+        QFile::copy(QDir(model.path()).filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file)));
+    return stationSettings(dir.path());
 }
