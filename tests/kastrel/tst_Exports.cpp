@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -209,6 +210,29 @@ private slots:
         manager->OpenManager(8);
         QTRY_VERIFY(Log(8).contains(QStringLiteral("Settings path is ")));
         Window()->close();
+    }
+
+    void withoutSettingsFileTheMainProgramsValuesAreUsed() {
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QFile::remove(QDir(program).filePath(QStringLiteral("Kastrel.xml"))));
+        QSettings registry(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
+        registry.setValue("Software/OrvexNetClient/DBConnection/Host",
+                          QStringLiteral("file:") + dir.filePath(QStringLiteral("station")));
+        registry.setValue("Software/OrvexNetClient/DBConnection/UserName", "op");
+        registry.setValue("Software/OrvexNetClient/DBConnection/Password", "b3A="); // earlier form
+        registry.setValue("Software/OrvexNetClient/TCPConnection/Host", "127.0.0.1");
+        registry.setValue("Software/OrvexNetServer/Language", "English");
+        registry.sync();
+        ClearCallbacks();
+        QVERIFY(manager->AssignEvent(60, 10, -1));
+        QTRY_COMPARE(Window()->windowTitle(), QStringLiteral("Select a driver for the event"));
+        const QString log = Log(10);
+        QVERIFY(log.contains(QStringLiteral("Settings file does not exist.")));
+        QVERIFY(!log.contains(QStringLiteral("Error occured")));
+        manager->CancelAssignment();
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
+        Window()->close();
+        QVERIFY(cancelled.isEmpty());
     }
 
     void cleanupTestCase() {
