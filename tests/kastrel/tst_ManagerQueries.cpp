@@ -1,9 +1,7 @@
 #include "ManagerDatabase.h"
 #include "ManagerQueries.h"
+#include "Station.h"
 #include "sql/Connection.h"
-#include "sql/Extensions.h"
-
-#include <QFile>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,68 +22,11 @@ class TestManagerQueries : public QObject {
     }
     void Exec(const QString& text) { db->exec(text); }
 
-    // The tables the statements use, as the station's schema has them (the station itself
-    // is built elsewhere); dbo.HEX as the station registers it.
-    void CreateStation() {
-        sql::Extensions::registerScalarFunction(QStringLiteral("HEX"), 1, [](const QVariantList& a) {
-            return a.at(0).isNull() ? QVariant() : QVariant(QString::number(a.at(0).toLongLong(), 16).toUpper());
-        });
-        const QString station = dir.filePath(QStringLiteral("station"));
-        const QString archive = dir.filePath(QStringLiteral("archive"));
-        QDir().mkpath(station);
-        QDir().mkpath(archive);
-        sql::ConnectionSettings make;
-        make.createIfMissing = true;
-        make.host = QStringLiteral("file:") + archive;
-        {
-            sql::Connection a(make);
-            a.nativeQuery("CREATE TABLE NavigatorDriverGPS (Id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                          "DriverId INTEGER, TimeOfRecord DATETIME, Latitude FLOAT, Longitude FLOAT)");
-        }
-        QVERIFY(QFile::copy(archive + "/nedu.db", station + "/nedu_archive.db"));
-        make.host = QStringLiteral("file:") + station;
-        sql::Connection c(make);
-        for (const char* ddl : {
-                 "CREATE TABLE cities (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(100))",
-                 "CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username VARCHAR(31))",
-                 "CREATE TABLE variables (id INTEGER PRIMARY KEY AUTOINCREMENT, title VARCHAR(256), "
-                 "val1 VARCHAR(1023), val2 VARCHAR(1023), val3 VARCHAR(1023))",
-                 "CREATE TABLE notesexamples (id INTEGER PRIMARY KEY AUTOINCREMENT, note VARCHAR(256))",
-                 "CREATE TABLE reactions (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(31), "
-                 "is_alarm CHAR(4) DEFAULT 'No')",
-                 "CREATE TABLE objects (Id INTEGER PRIMARY KEY AUTOINCREMENT, receivernr VARCHAR(3), "
-                 "linenr VARCHAR(3), objectid INTEGER, groupid INTEGER DEFAULT 0, relationid INTEGER, "
-                 "name VARCHAR(101), address VARCHAR(101), latitude FLOAT, longitude FLOAT, "
-                 "objectstate SMALLINT DEFAULT 0)",
-                 "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, receivernr INTEGER, "
-                 "linenr INTEGER, objectnr INTEGER, groupnr INTEGER, receivedtime DATETIME, "
-                 "eventname VARCHAR(101), ObjectName VARCHAR(101), objectdbid INTEGER, "
-                 "relationid INTEGER, reactionid INTEGER)",
-                 "CREATE TABLE eventsnotes (noteid INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER, "
-                 "eventid INTEGER, objectid INTEGER, note VARCHAR(256), UserName VARCHAR(31), "
-                 "type INTEGER DEFAULT 0, ref INTEGER, extraData INTEGER)",
-                 "CREATE TABLE NavigatorDrivers (id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), "
-                 "Password VARCHAR(20), Active BIT DEFAULT 1, Object VARCHAR(14), EventId INTEGER, "
-                 "State INTEGER DEFAULT 1, GPS BIT DEFAULT 0, GSM BIT DEFAULT 0)",
-                 "CREATE TABLE NavigatorEvents (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                 "OrvexEventId INTEGER, AssignedDriverId INTEGER)",
-                 "CREATE TABLE NavigatorStates (id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), "
-                 "Priority INTEGER DEFAULT 1, Text VARCHAR(255), Time INTEGER DEFAULT 0)",
-                 "CREATE TABLE NavigatorZones (id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(100))",
-                 "CREATE TABLE NavigatorZonePoints (id INTEGER PRIMARY KEY AUTOINCREMENT, ZoneId INTEGER, "
-                 "latitude FLOAT, longitude FLOAT, position INTEGER)",
-                 "CREATE TABLE NavigatorZoneRelations (DriverId INTEGER NOT NULL, ZoneId INTEGER NOT NULL)",
-                 "CREATE TABLE NavigatorRegionRelations (DriverID INTEGER NOT NULL, RegionID INTEGER NOT NULL)",
-                 "CREATE TABLE NavigatorNotes (id INTEGER PRIMARY KEY AUTOINCREMENT, text VARCHAR(256), "
-                 "position INTEGER, type INTEGER DEFAULT 0)"})
-            c.nativeQuery(QString::fromLatin1(ddl));
-    }
-
 private slots:
     void initTestCase() {
-        CreateStation();
-        settings = DatabaseSettings{QStringLiteral("file:") + dir.filePath(QStringLiteral("station")),
-                                    QString(), QString(), 2};
+        // The station's own schema; its database functions come with the plug-in's connection.
+        stationdb::createStation(dir.path(), stationdb::CreateOptions{});
+        settings = DatabaseSettings{QStringLiteral("file:") + dir.path(), QString(), QString(), 2};
         db = ManagerDatabase::Open(settings);
         Exec("INSERT INTO cities (id, name) VALUES (3, 'Vilnius')");
         Exec("INSERT INTO cities (id, name) VALUES (7, 'Kaunas')");
@@ -190,7 +131,7 @@ private slots:
         QCOMPARE(states.rowCount(), 1);
         QCOMPARE(states.value(0, "status").toInt(), 1);
         QCOMPARE(Query(Q::Query_GetObjectAlarmsStates).rowCount(), 2);
-        QCOMPARE(Query(Q::Query_GetObjectStateColors).rowCount(), 0);
+        QCOMPARE(Query(Q::Query_GetObjectStateColors).columns, (QStringList{"val1", "val2", "val3"}));
     }
 
     void history() {
