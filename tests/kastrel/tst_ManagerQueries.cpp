@@ -104,11 +104,16 @@ private slots:
     }
 
     void pendingEventsAreTheOtherAssignments() {
-        QCOMPARE(Query(Q::Query_LoadPendingEvents, {}, {{"driverId", "1"}}).rowCount(), 1);
         QCOMPARE(
-            Query(Q::Query_LoadPendingEvents, {}, {{"driverId", "1"}}).value(0, "OrvexID").toInt(),
-            102);
-        QCOMPARE(Query(Q::Query_LoadPendingEvents, {}, {{"driverId", "3"}}).rowCount(), 0);
+            Query(Q::Query_LoadPendingEvents, {}, {{"driverId", Q::DriverIdMacro(1)}}).rowCount(),
+            1);
+        QCOMPARE(Query(Q::Query_LoadPendingEvents, {}, {{"driverId", Q::DriverIdMacro(1)}})
+                     .value(0, "OrvexID")
+                     .toInt(),
+                 102);
+        QCOMPARE(
+            Query(Q::Query_LoadPendingEvents, {}, {{"driverId", Q::DriverIdMacro(3)}}).rowCount(),
+            0);
     }
 
     void assignmentLookups() {
@@ -158,7 +163,9 @@ private slots:
         QCOMPARE(all.value(0, "objectid2").toInt(), 10);
         QCOMPARE(all.value(0, "alarms").toInt(), 1);
         QCOMPARE(Query(Q::Query_GetAllBaseObjectsLess).rowCount(), 2);
-        const auto states = Query(Q::Query_GetObjectStates, {}, {{"where", "5"}});
+        QCOMPARE(Q::IdListMacro({5}), QStringLiteral("5"));
+        QCOMPARE(Q::IdListMacro({5, -6}), QStringLiteral("5,-6"));
+        const auto states = Query(Q::Query_GetObjectStates, {}, {{"where", Q::IdListMacro({5})}});
         QCOMPARE(states.rowCount(), 1);
         QCOMPARE(states.value(0, "status").toInt(), 1);
         QCOMPARE(Query(Q::Query_GetObjectAlarmsStates).rowCount(), 2);
