@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <string>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif

@@ -21,11 +21,11 @@ void Keep(TEventOperation a, TEventOperation c, TEventOperation f, int32_t s) {
 }
 } // namespace
 
-extern "C" ORVEX_EXPORT_C int StubCalls(const char* name) {
+ORVEX_EXPORT_C int StubCalls(const char* name) {
     return calls[name];
 }
 // 0 assigned, 1 cancelled, 2 finished, 3 the object filter.
-extern "C" ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
+ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
     TEventOperation callbacks[] = {assigned, cancelled, finished};
     if (which == 3 && filter)
         filter();
