@@ -253,7 +253,7 @@ private:
     bool isTranName(int i) const {
         return i < size() &&
                (at(i).type == TokenType::Quoted ||
-                (at(i).type == TokenType::Word && !isStartWord(at(i)) && !at(i).isWord("WORK") &&
+                (at(i).type == TokenType::Word && !isStartWord(at(i)) && !isReservedWord(at(i)) && !at(i).isWord("WORK") &&
                  !at(i).isWord("TRAN") && !at(i).isWord("TRANSACTION")));
     }
 

@@ -5,6 +5,7 @@
 
 #include "sql/Translator.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -409,6 +410,33 @@ private slots:
         for (std::thread& t : threads)
             t.join();
         QCOMPARE(failures.load(), 0);
+    }
+
+    // Any jumble of T-SQL words is translated or refused with sql::Error, never a crash.
+    void jumbledInputIsRefusedCleanly() {
+        static const char* vocabulary[] = {
+            "SELECT", "TOP", "(", ")", "1", "FROM", "objects", "o", ",", ".", "dbo", "nedu", "WHERE",
+            "=", "'x'", "+", "-", "*", "AND", "OR", "NOT", "IF", "ELSE", "BEGIN", "END", "CASE", "WHEN",
+            "THEN", "UPDATE", "SET", "DELETE", "INSERT", "INTO", "VALUES", "OUTPUT", "deleted", "JOIN",
+            "ON", "WITH", "TABLOCKX", "FOR", "XML", "PATH", "''", "EXEC", "{", "}", "CALL", ":p", "@v",
+            "@@TRANCOUNT", "DECLARE", "INT", "CAST", "AS", "CONVERT", "COMMIT", "ROLLBACK", "SAVE",
+            "TRAN", "[x]", ";", "#t", "CREATE", "TABLE", "IDENTITY", "PERCENT", "UNION", "ALL", "GO", "0x1",
+            "N'y'", "LIKE", "ESCAPE", "IS", "NULL", "ORDER", "BY", "TRUNCATE", "sys", "databases", "..",
+        };
+        QRandomGenerator random(20261216);
+        int translated = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QStringList words;
+            const int length = 1 + int(random.bounded(14));
+            for (int w = 0; w < length; ++w)
+                words.append(QString::fromLatin1(vocabulary[random.bounded(int(std::size(vocabulary)))]));
+            try {
+                sql::detail::translateUncached(words.join(QLatin1Char(' ')));
+                ++translated;
+            } catch (const sql::Error&) {
+            }
+        }
+        QVERIFY(translated > 0);
     }
 
     void translationIsCached() {
