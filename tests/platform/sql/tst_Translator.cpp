@@ -116,7 +116,7 @@ private slots:
             "1-2-FF");
         row("+ adds numbers", "SELECT objectid + 1, 2 + 3 * 4 FROM objects WHERE id = 1", "256|14");
         row("+ text meets number", "SELECT '5' + 1", "6");
-        row("+ with minus", "SELECT 10 - 3 + 2", "9");
+        row("+ with minus", "SELECT 10 - 3 + 2, 10 - -1, '7' - 2, 2.5 - 1", "9|11|5|1.5");
         row("+ null", "SELECT 'a' + NULL", "NULL");
         row("REPLACE around +",
             "SELECT REPLACE(receivernr + '-' + linenr + '-' + dbo.Hex(objectid), '_', '?') "
@@ -336,6 +336,7 @@ private slots:
         row("EXEC dbo.EchoArgs @a = 1", "named procedure arguments");
         row("SELECT CAST(1 AS XML)", "XML");
         row("SELECT CONVERT(VARCHAR, GETDATE(), 999)", "style 999");
+        row("SELECT GETDATE() - 1", "subtract");
         row("SELECT name FROM cities FOR XML PATH('')", "bare column");
         row("SELECT @@SPID", "@@SPID");
         row("UPDATE TOP (1) objects SET name = 'x'", "UPDATE TOP");
@@ -415,13 +416,18 @@ private slots:
     // Any jumble of T-SQL words is translated or refused with sql::Error, never a crash.
     void jumbledInputIsRefusedCleanly() {
         static const char* vocabulary[] = {
-            "SELECT", "TOP", "(", ")", "1", "FROM", "objects", "o", ",", ".", "dbo", "nedu", "WHERE",
-            "=", "'x'", "+", "-", "*", "AND", "OR", "NOT", "IF", "ELSE", "BEGIN", "END", "CASE", "WHEN",
-            "THEN", "UPDATE", "SET", "DELETE", "INSERT", "INTO", "VALUES", "OUTPUT", "deleted", "JOIN",
-            "ON", "WITH", "TABLOCKX", "FOR", "XML", "PATH", "''", "EXEC", "{", "}", "CALL", ":p", "@v",
-            "@@TRANCOUNT", "DECLARE", "INT", "CAST", "AS", "CONVERT", "COMMIT", "ROLLBACK", "SAVE",
-            "TRAN", "[x]", ";", "#t", "CREATE", "TABLE", "IDENTITY", "PERCENT", "UNION", "ALL", "GO", "0x1",
-            "N'y'", "LIKE", "ESCAPE", "IS", "NULL", "ORDER", "BY", "TRUNCATE", "sys", "databases", "..",
+            "SELECT",  "TOP",         "(",        ")",         "1",        "FROM",   "objects",
+            "o",       ",",           ".",        "dbo",       "nedu",     "WHERE",  "=",
+            "'x'",     "+",           "-",        "*",         "AND",      "OR",     "NOT",
+            "IF",      "ELSE",        "BEGIN",    "END",       "CASE",     "WHEN",   "THEN",
+            "UPDATE",  "SET",         "DELETE",   "INSERT",    "INTO",     "VALUES", "OUTPUT",
+            "deleted", "JOIN",        "ON",       "WITH",      "TABLOCKX", "FOR",    "XML",
+            "PATH",    "''",          "EXEC",     "{",         "}",        "CALL",   ":p",
+            "@v",      "@@TRANCOUNT", "DECLARE",  "INT",       "CAST",     "AS",     "CONVERT",
+            "COMMIT",  "ROLLBACK",    "SAVE",     "TRAN",      "[x]",      ";",      "#t",
+            "CREATE",  "TABLE",       "IDENTITY", "PERCENT",   "UNION",    "ALL",    "GO",
+            "0x1",     "N'y'",        "LIKE",     "ESCAPE",    "IS",       "NULL",   "ORDER",
+            "BY",      "TRUNCATE",    "sys",      "databases", "..",
         };
         QRandomGenerator random(20261216);
         int translated = 0;
@@ -429,7 +435,8 @@ private slots:
             QStringList words;
             const int length = 1 + int(random.bounded(14));
             for (int w = 0; w < length; ++w)
-                words.append(QString::fromLatin1(vocabulary[random.bounded(int(std::size(vocabulary)))]));
+                words.append(
+                    QString::fromLatin1(vocabulary[random.bounded(int(std::size(vocabulary)))]));
             try {
                 sql::detail::translateUncached(words.join(QLatin1Char(' ')));
                 ++translated;
