@@ -22,7 +22,6 @@ std::optional<qint64> toInteger(const QVariant& value) {
         return static_cast<qint64>(d);
     }
     case QMetaType::QString:
-    case QMetaType::QByteArray:
         n = value.toString().trimmed().toLongLong(&ok);
         break;
     default:
@@ -40,6 +39,9 @@ QChar padChar(const QVariant& pad) {
 } // namespace
 
 QVariant hex(const QVariant& number) {
+    // A blob keeps SQLite's own hex() behaviour, which this function replaces on the station.
+    if (number.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(number.toByteArray().toHex().toUpper());
     const auto n = toInteger(number);
     if (!n)
         return QVariant();

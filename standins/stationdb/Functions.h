@@ -12,7 +12,8 @@ namespace stationdb {
 
 // dbo.Hex: upper-case hexadecimal text of a whole number. Negative numbers are shown as
 // their 32-bit two's complement (64-bit when they do not fit), as the station's columns
-// hold them. NULL and text that is no number give NULL.
+// hold them; a blob gives the hexadecimal text of its bytes. NULL and text that is no number
+// give NULL.
 QVariant hex(const QVariant& number);
 
 // dbo.RPAD(text, width, pad): the text padded on the right with the pad character, or cut,

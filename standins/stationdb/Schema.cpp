@@ -77,9 +77,9 @@ const QList<AuditedTable>& auditedTables() {
 
 namespace {
 
-// A value as the log's text: blobs as hexadecimal, everything cut to 8000 characters.
+// A value as the log's text: blobs as X'..' literals, everything cut to 8000 characters.
 QString logText(const QString& ref) {
-    return QStringLiteral("substr(CASE typeof(%1) WHEN 'blob' THEN hex(%1) ELSE CAST(%1 AS TEXT) "
+    return QStringLiteral("substr(CASE typeof(%1) WHEN 'blob' THEN quote(%1) ELSE CAST(%1 AS TEXT) "
                           "END, 1, 8000)")
         .arg(ref);
 }

@@ -1,4 +1,4 @@
-// The archives and the navigation database.
+// The archives: nedu_archive, nedu_archive_prev and the monthly nedu_archive_YYYYMM.
 // The station's table definitions in SQLite. Texts compare
 // case-insensitively through ORVEX_CI, date-times are ISO texts "yyyy-MM-dd HH:mm:ss.zzz",
 // "Yes"/"No" flags stay texts, identities are AUTOINCREMENT keys.
@@ -104,26 +104,4 @@ CREATE TABLE object_coord_history (
 );
 CREATE INDEX ix_object_coord_history_object ON object_coord_history (object_id, date);
 )sql";
-
-const char* const vevov = R"sql(
-CREATE TABLE objects (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    NavObjId VARCHAR(50) COLLATE ORVEX_CI,
-    ClientName VARCHAR(50) COLLATE ORVEX_CI,
-    Address VARCHAR(100) COLLATE ORVEX_CI,
-    Phone VARCHAR(50) COLLATE ORVEX_CI
-);
-
-CREATE TABLE navOrvRelation (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    navid INTEGER,
-    orvexid INTEGER,
-    confirmed BIT DEFAULT 0,
-    confirmedby INTEGER,
-    confirmedat DATETIME
-);
-CREATE INDEX ix_navorvrelation_orvexid ON navOrvRelation (orvexid);
-CREATE INDEX ix_navorvrelation_navid ON navOrvRelation (navid);
-)sql";
-
 } // namespace stationdb::ddl

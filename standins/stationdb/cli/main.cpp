@@ -68,6 +68,8 @@ QString cell(const QVariant& value) {
         return QStringLiteral("NULL");
     if (value.typeId() == QMetaType::QByteArray)
         return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
     QString text = value.toString();
     text.replace(u'\\', QLatin1String("\\\\")).replace(u'\t', QLatin1String("\\t"));
     text.replace(u'\n', QLatin1String("\\n")).replace(u'\r', QLatin1String("\\r"));

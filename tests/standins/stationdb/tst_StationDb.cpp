@@ -24,11 +24,14 @@ private slots:
     void eventsHistory_data();
     void eventsHistory();
     void archiveListAfterToTempTableAndMove();
+    void archiveListSeesOtherSessionsMoves();
     void archiveListBulkForms_data();
     void archiveListBulkForms();
     void auditTriggers_data();
     void auditTriggers();
     void noteDefaults();
+    void queriesUseIndexes_data();
+    void queriesUseIndexes();
 
 private:
     StationFixture fixture;
@@ -183,48 +186,70 @@ void TestStationDb::scalarFunctions() {
 }
 
 void TestStationDb::forwardingCycle_data() {
-    QTest::addColumn<QString>("forwards"); // "from>to:code" rows, code "E130001"
+    // "owner>to:code" rows; owner "t1" is event template 1. Object rows 3, 4 and 5 are objects
+    // of their own; row 2 is a subgroup of row 1 that shares row 1's event descriptions.
+    QTest::addColumn<QString>("forwards");
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("target");
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("result");
-    QTest::newRow("no forwarding at the target") << "1>2:E130001" << 2 << "E130001" << 0;
-    QTest::newRow("chain without return") << "1>2:E130001,2>3:E130001" << 2 << "E130001" << 0;
+    QTest::newRow("no forwarding at the target")
+        << "3>4:E130001" << QString() << 4 << "E130001" << 0;
+    QTest::newRow("chain without return")
+        << "3>4:E130001,4>5:E130001" << QString() << 4 << "E130001" << 0;
     QTest::newRow("back to the first object")
-        << "1>2:E130001,2>3:E130001,3>1:E130001" << 2 << "E130001" << 1;
-    QTest::newRow("other code does not count") << "1>2:E130001,2>1:E110002" << 2 << "E130001" << 0;
+        << "3>4:E130001,4>5:E130001,5>3:E130001" << QString() << 4 << "E130001" << 1;
+    QTest::newRow("other code does not count")
+        << "3>4:E130001,4>3:E110002" << QString() << 4 << "E130001" << 0;
     QTest::newRow("wildcard description forwards")
-        << "1>2:E130001,2>1:E130___" << 2 << "E130001" << 1;
+        << "3>4:E130001,4>3:E130___" << QString() << 4 << "E130001" << 1;
+    QTest::newRow("subgroup uses the main subgroup's description")
+        << "1>2:E130001" << QString() << 2 << "E130001" << 1;
+    QTest::newRow("subgroup with its own descriptions")
+        << "1>2:E130001"
+        << "UPDATE objects SET MainSubEvents = 'No' WHERE Id = 2" << 2 << "E130001" << 0;
+    QTest::newRow("template forwards")
+        << "3>5:E130001,t1>3:E130001"
+        << "UPDATE objects SET useeventexample = 'Yes', assignedeventexampleid = 1 WHERE Id = 5"
+        << 5 << "E130001" << 1;
+    QTest::newRow("template not in use")
+        << "3>5:E130001,t1>3:E130001" << QString() << 5 << "E130001" << 0;
 }
 
 void TestStationDb::forwardingCycle() {
     QFETCH(QString, forwards);
+    QFETCH(QString, setup);
     QFETCH(int, target);
     QFETCH(QString, code);
     QFETCH(int, result);
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
     c.exec(QStringLiteral("UPDATE eventsdescription SET forward = 'No', forwardedobjectid = NULL"));
+    if (!setup.isEmpty())
+        c.exec(setup);
     for (const QString& f : forwards.split(u',')) {
-        const int from = f.section(u'>', 0, 0).toInt();
+        const QString owner = f.section(u'>', 0, 0);
         const int to = f.section(u'>', 1).section(u':', 0, 0).toInt();
         const QString fc = f.section(u':', 1);
+        const bool tmpl = owner.startsWith(u't');
         c.exec(QStringLiteral(
                    "INSERT INTO eventsdescription (objectnr, exampleid, name, clasificator, value, "
-                   "zonenr, "
-                   "forward, forwardedobjectid) VALUES (:o, -1, 'fwd', :c, :v, :z, 'Yes', :to)"),
-               {{"o", from},
+                   "zonenr, forward, forwardedobjectid) VALUES (:o, :e, 'fwd', :c, :v, :z, 'Yes', "
+                   ":to)"),
+               {{"o", tmpl ? -1 : owner.toInt()},
+                {"e", tmpl ? owner.mid(1).toInt() : -1},
                 {"c", fc.mid(0, 1)},
                 {"v", fc.mid(1, 3)},
                 {"z", fc.mid(4, 3)},
                 {"to", to}});
     }
-    c.exec(QStringLiteral("{:RETURN_VALUE = CALL "
-                          "nedu.dbo.IsForwardedEventCycle;1(:ForwardedObjDbId, :Classificator, "
-                          ":EventNr, :ZoneNr)}"),
-           {{"ForwardedObjDbId", target},
-            {"Classificator", code.mid(0, 1)},
-            {"EventNr", code.mid(1, 3)},
-            {"ZoneNr", code.mid(4, 3)}});
+    c.exec(
+        QStringLiteral("{:RETURN_VALUE = CALL nedu.dbo.IsForwardedEventCycle;1(:ForwardedObjDbId, "
+                       ":Classificator, :EventNr, :ZoneNr)}"),
+        {{"ForwardedObjDbId", target},
+         {"Classificator", code.mid(0, 1)},
+         {"EventNr", code.mid(1, 3)},
+         {"ZoneNr", code.mid(4, 3)}});
     QCOMPARE(c.outputs().value(QStringLiteral("RETURN_VALUE")).toInt(), result);
 }
 
@@ -261,7 +286,7 @@ void TestStationDb::copyRows() {
     QFETCH(int, expected);
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
-    // Object row 3 is a subgroup of object row 1 with persons of its own? Start it empty.
+    // Object row 3 (an object of its own) starts without contact persons.
     c.exec(QStringLiteral("DELETE FROM corresppersons WHERE objectid = 3"));
     const int users =
         StationFixture::scalar(c, QStringLiteral("SELECT COUNT(*) FROM users")).toInt();
@@ -372,6 +397,32 @@ void TestStationDb::archiveListAfterToTempTableAndMove() {
     QCOMPARE(row.value(0, 2).toInt(), 0);
 }
 
+void TestStationDb::archiveListSeesOtherSessionsMoves() {
+    const QString path = fixture.copy();
+    sql::Connection mine = StationFixture::open(path);
+    sql::Connection other = StationFixture::open(path, QStringLiteral("other"));
+    mine.exec(QStringLiteral("EXEC dbo.ManageSelectableArchive"));
+    other.exec(QStringLiteral("EXEC dbo.ManageSelectableArchive"));
+    other.exec(QStringLiteral("EXEC ToTempTable 302"));
+    QCOMPARE(StationFixture::scalar(
+                 mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events WHERE id_ = 302"))
+                 .toInt(),
+             0);
+    other.runScript(QString::fromLatin1(deskstatements::moveStart));
+    other.exec(QString::fromLatin1(deskstatements::moveEvent),
+               {{"id", 302}, {"status", 2}, {"closedby", "operator"}});
+    other.exec(QString::fromLatin1(deskstatements::moveCommit));
+    other.runScript(QString::fromLatin1(deskstatements::moveEnd));
+    // Without a rebuild, as the archive script runs the procedure only once per session.
+    QCOMPARE(StationFixture::scalar(
+                 mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events WHERE id_ = 302"))
+                 .toInt(),
+             1);
+    QCOMPARE(StationFixture::scalar(mine, QStringLiteral("SELECT COUNT(*) FROM ##archive_events"))
+                 .toInt(),
+             101);
+}
+
 void TestStationDb::archiveListBulkForms_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("matching"); // the status-0 events the call must list
@@ -467,6 +518,48 @@ void TestStationDb::noteDefaults() {
     const QDateTime time = sql::ResultSet::toDateTime(rs.value(0, QStringLiteral("notetime")));
     QVERIFY(time.isValid());
     QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestStationDb::queriesUseIndexes_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("events by status") << "SELECT id FROM main.events WHERE status = 0"
+                                      << "ix_events_status";
+    QTest::newRow("events by lock holder") << "SELECT id FROM main.events WHERE lockedby = 2"
+                                           << "ix_events_lockedby";
+    QTest::newRow("events by relation") << "SELECT id FROM main.events WHERE relationid = 5"
+                                        << "ix_events_relationid";
+    QTest::newRow("events by object number")
+        << "SELECT id FROM main.events WHERE objectnr = 300 AND receivernr = 1 AND linenr = 1"
+        << "ix_events_objectnr";
+    QTest::newRow("archive by receive time")
+        << "SELECT id FROM nedu_archive.events WHERE receivedtime >= '2026-01-01'"
+        << "ix_events_receivedtime";
+    QTest::newRow("archive by object row")
+        << "SELECT id FROM nedu_archive.events WHERE objectdbid = 4"
+        << "ix_events_objectdbid";
+    QTest::newRow("objects by number")
+        << "SELECT Id FROM main.objects WHERE receivernr = '1' AND linenr = '1' "
+           "AND objectid = 300"
+        << "ix_objects_number";
+    QTest::newRow("objects by relation") << "SELECT Id FROM main.objects WHERE relationid = 5"
+                                         << "ix_objects_relationid";
+    QTest::newRow("notes by event") << "SELECT note FROM main.eventsnotes WHERE eventid = 301"
+                                    << "ix_eventsnotes_eventid";
+    QTest::newRow("archived notes by event")
+        << "SELECT note FROM nedu_archive.eventsnotes WHERE eventid = 301"
+        << "ix_eventsnotes_eventid";
+}
+
+void TestStationDb::queriesUseIndexes() {
+    QFETCH(QString, statement);
+    QFETCH(QString, index);
+    sql::Connection c = StationFixture::open(fixture.masterPath());
+    QString plan;
+    for (const QVariantList& row :
+         c.nativeQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).value(0).rows)
+        plan += row.last().toString() + u'\n';
+    QVERIFY2(plan.contains(index), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TestStationDb)

@@ -34,6 +34,8 @@ void TestStationFunctions::hexText_data() {
     QTest::newRow("numeric text") << QVariant(QStringLiteral(" 255 "))
                                   << QVariant(QStringLiteral("FF"));
     QTest::newRow("whole double") << QVariant(16.0) << QVariant(QStringLiteral("10"));
+    QTest::newRow("blob bytes") << QVariant(QByteArray("\x01\xab", 2))
+                                << QVariant(QStringLiteral("01AB"));
     QTest::newRow("NULL") << QVariant() << QVariant();
     QTest::newRow("no number") << QVariant(QStringLiteral("x1")) << QVariant();
     QTest::newRow("fraction") << QVariant(1.5) << QVariant();
