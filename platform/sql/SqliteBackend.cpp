@@ -334,7 +334,7 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
         set.rows.append(std::move(row));
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
-        const QByteArray verb = QByteArray(sqlite3_sql(st)).left(7).trimmed().toUpper();
+        const QByteArray verb = QByteArray(sqlite3_sql(st)).trimmed().left(6).toUpper();
         if (verb.startsWith("INSERT") || verb.startsWith("UPDATE") || verb.startsWith("DELETE")) {
             *ctx.lastAffected = sqlite3_changes64(db_);
             set.rowsAffected = *ctx.lastAffected;
