@@ -29,7 +29,8 @@ function(orvex_add_test)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEX_BIN_DIR=${ORVEX_BIN_DIR}"
+        # Nothing a test sends may leave this machine.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEX_BIN_DIR=${ORVEX_BIN_DIR};ORVEX_SQL_BROWSER_TARGETS=127.0.0.1"
         LABELS "${T_LABELS}")
 endfunction()
 

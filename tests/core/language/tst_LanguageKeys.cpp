@@ -134,7 +134,8 @@ void TestLanguageKeys::everyKeyHasTexts() {
             texts.insert(e.Key.toLower(), e.Texts);
 
     QList<Use> uses;
-    for (const char* folder : {"Client_EXE", "Kastrel"}) {
+    // Kastrel keeps its own translation file; only the client's forms and code use this table.
+    for (const char* folder : {"Client_EXE"}) {
         QDirIterator it(QStringLiteral(ORVEX_SOURCE_DIR "/") + QLatin1String(folder),
                         {QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
