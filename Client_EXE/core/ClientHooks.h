@@ -79,4 +79,8 @@ TClientHooks& ClientHooks();
 QString HookUserId();
 QString HookUserName();
 int HookUserType();
+// The core's own translator, message boxes and window closer unless a test replaces them.
 QString HookTranslate(const QString& key);
+void HookShowPlainMessage(const QString& text);
+void HookShowMessageBox(const QString& text, const QString& caption, int icon, int buttons);
+void HookCloseReportPreviews();

@@ -116,13 +116,13 @@ void TClientCommandHandler::RegisterAnswers() {
 
 void TClientCommandHandler::RegisterDesk() {
     TClientHooks& h = ClientHooks();
-    RegisterCommand(QStringLiteral("ShowMessage"), [&h](const QString& a) {
-        CallHook(h.ShowPlainMessage, "ShowPlainMessage", HookTranslate(a));
+    RegisterCommand(QStringLiteral("ShowMessage"), [](const QString& a) {
+        HookShowPlainMessage(HookTranslate(a));
     });
-    RegisterCommand(QStringLiteral("SendMessage:"), [&h](const QString& a) {
+    RegisterCommand(QStringLiteral("SendMessage:"), [](const QString& a) {
         QString text = a;
         text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-        CallHook(h.ShowMessageBox, "ShowMessageBox", text, QString(), 0, 4);
+        HookShowMessageBox(text, QString(), 0, 4);
     });
     for (int list = 0; list < 3; ++list)
         RegisterCommand(QStringLiteral("Refresh%1").arg(list),
@@ -155,7 +155,7 @@ void TClientCommandHandler::RegisterDesk() {
     RegisterCommand(QStringLiteral("InvalidExportPath"),
                     [&h](const QString&) { CallHook(h.InvalidExportPath, "InvalidExportPath"); });
     RegisterCommand(QStringLiteral("LockArchive"),
-                    [&h](const QString&) { CallHook(h.CloseReportPreviews, "CloseReportPreviews"); });
+                    [](const QString&) { HookCloseReportPreviews(); });
     RegisterCommand(QStringLiteral("UnlockArchive"), [](const QString&) {});
     RegisterCommand(QStringLiteral("showObjectFilter_"), [&h](const QString& a) {
         if (IsCurrentUserId(a))

@@ -71,10 +71,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
                                      ? QStringLiteral("UserCanceledEventRequest")
                                      : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
-    if (h.ShowPlainMessage)
-        h.ShowPlainMessage(text);
-    else
-        Missing("ShowPlainMessage");
+    HookShowPlainMessage(text);
 }
 
 void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
@@ -205,10 +202,7 @@ void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
         text.replace(QStringLiteral("%s"), error);
         text.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
     }
-    if (ClientHooks().ShowMessageBox)
-        ClientHooks().ShowMessageBox(text, HookTranslate(QStringLiteral("error")), 1, 4);
-    else
-        Missing("ShowMessageBox");
+    HookShowMessageBox(text, HookTranslate(QStringLiteral("error")), 1, 4);
 }
 
 void TClientCommandHandler::HandleOCoords(const QString& argument) {

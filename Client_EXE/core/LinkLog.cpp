@@ -1,6 +1,6 @@
 #include "LinkLog.h"
 
-#include <QDebug>
+#include "Globals.h"
 
 namespace {
 std::function<void(const QString&)>& Sink() {
@@ -12,7 +12,8 @@ std::function<void(const QString&)>& Sink() {
 void LinkLog(const QString& text) {
     if (Sink())
         Sink()(text);
-    qDebug().noquote() << text;
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
 }
 
 void SetLinkLogSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }

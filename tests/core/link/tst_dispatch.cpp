@@ -24,6 +24,12 @@ private slots:
         ClientHooks() = TClientHooks();
         ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
         ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
+        // Boxes are modal: the table's own ones would wait for a click.
+        ClientHooks().ShowPlainMessage = [this](const QString& t) { calls << QStringLiteral("plain ") + t; };
+        ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
+            calls << QStringLiteral("box ") + t;
+        };
+        ClientHooks().Translate = [](const QString& k) { return k; };
         module = new TConnectionsModule;
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
@@ -67,6 +73,7 @@ private slots:
     }
 
     void missingHooksOnlyLog() {
+        ClientHooks().CloseReportPreviews = [] {};
         // Every registered name with a few shapes of argument: nothing may crash.
         for (const QString& name : table->Names())
             for (const QString& arg : {QString(), QStringLiteral("7_x_y_z"), QStringLiteral("\"")})

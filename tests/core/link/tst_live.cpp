@@ -39,6 +39,9 @@ private slots:
         ClientHooks() = TClientHooks();
         ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
         ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
+        ClientHooks().ShowPlainMessage = [](const QString&) {};
+        ClientHooks().ShowMessageBox = [](const QString&, const QString&, int, int) {};
+        ClientHooks().Translate = [](const QString& k) { return k; };
         server = std::make_unique<Server>(LoopbackAnyPorts());
         server->seed(42);
         QString error;
