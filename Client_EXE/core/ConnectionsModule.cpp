@@ -29,6 +29,8 @@ bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, in
         LinkLog(QStringLiteral("[SConnection] Could not connect to %1:%2.").arg(host).arg(port));
         return false;
     }
+    for (TReplyWait* wait : {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait})
+        wait->ForgetOwedAnswers();
     MainTCPClient->SetOnline(true);
     TCPOnline = true;
     return true;

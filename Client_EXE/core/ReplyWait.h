@@ -32,6 +32,8 @@ public:
     void Answer(bool value);
     bool Waiting() const { return FLoop != nullptr; }
     int OwedAnswers() const { return FOwed; }
+    // A new connection carries no answer of the old one.
+    void ForgetOwedAnswers() { FOwed = 0; }
     void Reset();
 
 private:

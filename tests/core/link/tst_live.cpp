@@ -233,6 +233,16 @@ private slots:
         QVERIFY(module->CanRead(QStringLiteral("57")));
     }
 
+    void reconnectionForgetsOwedAnswers() {
+        server->faults.replyDelayMs = TConnectionsModule::CanReadMs + 500;
+        QVERIFY(!module->CanRead(QStringLiteral("55")));
+        server->disconnectAll(); // the late answer dies with the connection
+        QTRY_VERIFY(!TCPOnline);
+        QVERIFY(Connect());
+        server->faults.replyDelayMs = 0;
+        QVERIFY(module->CanRead(QStringLiteral("56")));
+    }
+
     void secondWaitOfAKindIsRefused() {
         server->faults.replyDelayMs = 300;
         bool inner = true;
