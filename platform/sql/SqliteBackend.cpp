@@ -1,0 +1,555 @@
+// The embedded station: SQLite through Qt's QSQLITE driver, with the T-SQL translator and an
+// interpreter for the control flow, transactions and session settings SQLite lacks.
+#include "sql/Backend.h"
+#include "sql/SqliteFunctions.h"
+#include "sql/Translator.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace sql {
+
+using detail::Step;
+
+namespace {
+
+QString quoteName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool truthy(const QVariant& v) { return !v.isNull() && v.toDouble() != 0; }
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
+    if (value.isNull())
+        return void(sqlite3_bind_null(st, index));
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar: sqlite3_bind_int64(st, index, value.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, index, value.toDouble()); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: break;
+    }
+    QString text;
+    if (value.typeId() == QMetaType::QDateTime)
+        text = ResultSet::fromDateTime(value.toDateTime());
+    else if (value.typeId() == QMetaType::QDate)
+        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000"));
+    else if (value.typeId() == QMetaType::QTime)
+        text = value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    else
+        text = value.toString();
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+const QVariant* findParam(const Params& params, const QString& name) {
+    auto it = params.constFind(name);
+    if (it != params.constEnd())
+        return &it.value();
+    for (auto i = params.constBegin(); i != params.constEnd(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return &i.value();
+    return nullptr;
+}
+
+class SqliteBackend final : public Backend {
+public:
+    explicit SqliteBackend(const ConnectionSettings& settings);
+    ~SqliteBackend() override;
+
+    BackendKind kind() const override { return BackendKind::Embedded; }
+    QList<ResultSet> run(Connection& owner, const QString& text, const Params& params,
+                         qint64& lastAffected) override;
+    QList<ResultSet> runNative(const QString& text, const Params& params) override;
+    int transactionCount() override { return state_.tranCount; }
+    QByteArray contextInfo() const override { return state_.contextInfo; }
+    QVariantMap outputs() const override { return outputs_; }
+    void* handle() const override { return db_; }
+
+private:
+    struct Context {
+        Connection* owner;
+        const Params* params;
+        QList<ResultSet>* results;
+        qint64* lastAffected;
+    };
+
+    void attachArchives(const QString& folder, const QString& mainFile);
+    void execSteps(const std::vector<Step>& steps, Context& ctx);
+    void execStep(const Step& step, Context& ctx);
+    // Runs one SQLite statement; returns its rows when it has columns.
+    bool runStatement(const QString& sqlText, const QString& source, Context& ctx, ResultSet* out);
+    QVariant evalScalar(const QString& sqlText, const QString& source, Context& ctx);
+    void plain(const QString& sqlText, const QString& source = {});
+    sqlite3_stmt* prepare(const QString& sqlText, const QString& source);
+    [[noreturn]] void fail(const QString& source, int code);
+    void beginTran(const Step& step);
+    void endTran(bool commit, const QString& source);
+    void rollbackTran(const Step& step);
+
+    QString qtName_;
+    sqlite3* db_ = nullptr;
+    int busyMs_ = 5000;
+    detail::SessionState state_;
+    std::shared_ptr<const detail::Registry> registry_;
+    QVariantMap outputs_;
+    QHash<QString, QVariant> variables_;
+    QString isolation_;
+    QStringList savepoints_;
+    QString outerName_;
+    bool outerIsSavepoint_ = false;
+    QHash<QString, sqlite3_stmt*> statements_;
+};
+
+SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
+    const QString folder = settings.folder();
+    const QFileInfo dir(folder);
+    auto refuse = [&](const QString& why) {
+        throw Error(QStringLiteral("cannot open the station \"%1\": %2").arg(folder, why), {},
+                    Error::Kind::Connection);
+    };
+    if (folder.isEmpty() || !dir.exists())
+        refuse(QStringLiteral("the folder does not exist"));
+    if (!dir.isDir())
+        refuse(QStringLiteral("it is not a folder"));
+    if (!dir.isReadable() || !dir.isExecutable())
+        refuse(QStringLiteral("the folder cannot be read"));
+    const QString database = settings.database.isEmpty() ? QStringLiteral("nedu") : settings.database;
+    const QString mainFile = QDir(folder).filePath(database + QStringLiteral(".db"));
+    if (!QFileInfo::exists(mainFile) && !settings.createIfMissing)
+        refuse(QStringLiteral("%1 does not exist").arg(mainFile));
+    busyMs_ = (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
+
+    static QAtomicInt counter;
+    qtName_ = QStringLiteral("orvex-station-%1").arg(counter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName_);
+        db.setDatabaseName(mainFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs_));
+        if (!db.open()) {
+            const QString why = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qtName_);
+            refuse(why);
+        }
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            db_ = *static_cast<sqlite3* const*>(handle.constData());
+    }
+    try {
+        if (!db_)
+            refuse(QStringLiteral("the SQLite driver gave no handle"));
+        sqlite3_busy_timeout(db_, busyMs_);
+        sqlite3_extended_result_codes(db_, 1);
+        // "x" is always a name, never a string that happens to match no column.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        try {
+            // A rollback journal: only then is a transaction over attached files atomic.
+            plain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
+            attachArchives(folder, mainFile);
+        } catch (const Error& e) {
+            refuse(e.message());
+        }
+        registry_ = detail::registry();
+        detail::installFunctions(db_, &state_, *registry_);
+    } catch (...) {
+        QSqlDatabase::database(qtName_, false).close();
+        QSqlDatabase::removeDatabase(qtName_);
+        throw;
+    }
+}
+
+SqliteBackend::~SqliteBackend() {
+    for (sqlite3_stmt* st : std::as_const(statements_))
+        sqlite3_finalize(st);
+    statements_.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(qtName_);
+}
+
+void SqliteBackend::attachArchives(const QString& folder, const QString& mainFile) {
+    static const QRegularExpression archive(
+        QStringLiteral("^(nedu_archive|nedu_archive_prev|VevOV|nedu_archive_\\d{6})\\.db$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList fixed, monthly;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const auto m = archive.match(file.fileName());
+        if (!m.hasMatch() || file.absoluteFilePath() == QFileInfo(mainFile).absoluteFilePath())
+            continue;
+        (m.captured(1).size() == 19 ? monthly : fixed).append(m.captured(1));
+    }
+    std::sort(monthly.begin(), monthly.end(), std::greater<>()); // the newest months first
+    const int room = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
+    const QStringList names = (fixed + monthly).mid(0, room);
+    for (const QString& name : names) {
+        sqlite3_stmt* st = prepare(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteName(name)), {});
+        const QByteArray path = QDir(folder).filePath(name + QStringLiteral(".db")).toUtf8();
+        sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("ATTACH %1").arg(name), rc);
+        plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+    }
+}
+
+void SqliteBackend::fail(const QString& source, int code) {
+    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    Error::Kind kind = Error::Kind::Database;
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) {
+        kind = Error::Kind::Busy;
+        message = QStringLiteral("the station database is locked by another session; gave up after "
+                                 "waiting %1 ms (%2)").arg(busyMs_).arg(message);
+    }
+    if (state_.tranCount > 0 && sqlite3_get_autocommit(db_)) {
+        // SQLite ended the transaction itself (for example on a full disk).
+        state_.tranCount = 0;
+        savepoints_.clear();
+        message += QStringLiteral(" (the transaction was rolled back)");
+    }
+    throw Error(message, source, kind);
+}
+
+sqlite3_stmt* SqliteBackend::prepare(const QString& sqlText, const QString& source) {
+    if (sqlite3_stmt* cached = statements_.value(sqlText))
+        return cached;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sqlText.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK)
+        fail(source.isEmpty() ? sqlText : source, rc);
+    if (!st) // only blanks or a comment
+        throw Error(QStringLiteral("empty statement"), source, Error::Kind::Syntax);
+    if (statements_.size() >= 200) {
+        for (sqlite3_stmt* old : std::as_const(statements_))
+            sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.insert(sqlText, st);
+    return st;
+}
+
+void SqliteBackend::plain(const QString& sqlText, const QString& source) {
+    Context none{nullptr, nullptr, nullptr, nullptr};
+    runStatement(sqlText, source, none, nullptr);
+}
+
+bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, Context& ctx,
+                                 ResultSet* out) {
+    sqlite3_stmt* st = prepare(sqlText, source);
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw)
+            throw Error(QStringLiteral("a '?' parameter has no name"), source, Error::Kind::Parameter);
+        const QString name = QString::fromUtf8(raw + 1);
+        const QVariant* value = nullptr;
+        if (raw[0] == '@') {
+            auto it = variables_.constFind(name.toLower());
+            if (it != variables_.constEnd())
+                value = &it.value();
+        }
+        if (!value && ctx.params)
+            value = findParam(*ctx.params, name);
+        if (!value)
+            throw Error(raw[0] == '@' ? QStringLiteral("Must declare the scalar variable \"@%1\"").arg(name)
+                                      : QStringLiteral("parameter :%1 has no value").arg(name),
+                        source.isEmpty() ? sqlText : source, Error::Kind::Parameter);
+        bindValue(st, i, *value);
+    }
+    const int columns = sqlite3_column_count(st);
+    ResultSet local;
+    ResultSet& set = out ? *out : local;
+    if (columns > 0)
+        for (int c = 0; c < columns; ++c)
+            set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(source.isEmpty() ? sqlText : source, rc);
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(detail::fromSqlite(sqlite3_column_value(st, c)));
+        set.rows.append(std::move(row));
+    }
+    if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
+        const QString verb = sqlText.left(7).toUpper();
+        if (verb.startsWith(u"INSERT") || verb.startsWith(u"UPDATE") || verb.startsWith(u"DELETE")) {
+            *ctx.lastAffected = sqlite3_changes64(db_);
+            set.rowsAffected = *ctx.lastAffected;
+        }
+    }
+    return columns > 0;
+}
+
+QVariant SqliteBackend::evalScalar(const QString& sqlText, const QString& source, Context& ctx) {
+    ResultSet set;
+    runStatement(sqlText, source, ctx, &set);
+    return set.value(0, 0);
+}
+
+QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, const Params& params,
+                                    qint64& lastAffected) {
+    const detail::BatchPtr batch = detail::translate(text);
+    // Variables and outputs belong to one batch; a procedure's own batches must not clobber them.
+    const QHash<QString, QVariant> outerVariables = std::exchange(variables_, {});
+    struct Restore {
+        SqliteBackend* self;
+        QHash<QString, QVariant> variables;
+        ~Restore() { self->variables_ = std::move(variables); }
+    } restore{this, outerVariables};
+    outputs_.clear();
+    QList<ResultSet> results;
+    Context ctx{&owner, &params, &results, &lastAffected};
+    // A batch of several statements writes all or nothing, unless it manages transactions.
+    const bool atomic = batch->statementCount > 1 && !batch->controlsTransactions;
+    if (!atomic) {
+        execSteps(batch->steps, ctx);
+        return results;
+    }
+    plain(QStringLiteral("SAVEPOINT orvex_batch"));
+    try {
+        execSteps(batch->steps, ctx);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_exec(db_, "ROLLBACK TO orvex_batch", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE orvex_batch", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    plain(QStringLiteral("RELEASE orvex_batch"));
+    return results;
+}
+
+void SqliteBackend::execSteps(const std::vector<Step>& steps, Context& ctx) {
+    for (const Step& step : steps)
+        execStep(step, ctx);
+}
+
+void SqliteBackend::execStep(const Step& step, Context& ctx) {
+    switch (step.kind) {
+    case Step::Kind::Sql: {
+        ResultSet set;
+        if (runStatement(step.sql, step.source, ctx, &set))
+            ctx.results->append(std::move(set));
+        return;
+    }
+    case Step::Kind::If:
+        execSteps(truthy(evalScalar(step.sql, step.source, ctx)) ? step.body : step.elseBody, ctx);
+        return;
+    case Step::Kind::Block: execSteps(step.body, ctx); return;
+    case Step::Kind::BeginTran: beginTran(step); return;
+    case Step::Kind::CommitTran: endTran(true, step.source); return;
+    case Step::Kind::RollbackTran: rollbackTran(step); return;
+    case Step::Kind::SaveTran:
+        if (state_.tranCount == 0)
+            throw Error(QStringLiteral("The SAVE TRANSACTION request has no active transaction"),
+                        step.source);
+        plain(QStringLiteral("SAVEPOINT %1").arg(quoteName(step.name)), step.source);
+        savepoints_.append(step.name);
+        return;
+    case Step::Kind::SetContextInfo: {
+        const QVariant v = evalScalar(step.sql, step.source, ctx);
+        QByteArray bytes;
+        if (v.typeId() == QMetaType::QByteArray)
+            bytes = v.toByteArray().left(128);
+        else if (!v.isNull())
+            bytes = detail::convertValue(QStringLiteral("VARBINARY(128)"), v).toByteArray();
+        state_.contextInfo = bytes;
+        return;
+    }
+    case Step::Kind::Declare:
+        variables_.insert(step.name.toLower(),
+                          step.sql.isEmpty() ? QVariant() : evalScalar(step.sql, step.source, ctx));
+        return;
+    case Step::Kind::SetVariable:
+        if (!variables_.contains(step.name.toLower()))
+            throw Error(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(step.name),
+                        step.source, Error::Kind::Parameter);
+        variables_.insert(step.name.toLower(), evalScalar(step.sql, step.source, ctx));
+        return;
+    case Step::Kind::SetOutput:
+        outputs_.insert(step.name, evalScalar(step.sql, step.source, ctx));
+        return;
+    case Step::Kind::Exec: {
+        auto it = registry_->procedures.constFind(step.name.toLower());
+        if (it == registry_->procedures.constEnd())
+            throw Error(QStringLiteral("Could not find stored procedure '%1'").arg(step.name),
+                        step.source, Error::Kind::Unsupported);
+        QVariantList args;
+        for (const QString& arg : step.args)
+            args.append(evalScalar(arg, step.source, ctx));
+        ProcedureResult out;
+        const QVariantMap outerOutputs = outputs_;
+        it.value()(*ctx.owner, args, out);
+        outputs_ = outerOutputs;
+        ctx.results->append(out.resultSets);
+        outputs_.insert(QStringLiteral("RETURN_VALUE"), out.returnValue);
+        if (!step.output.isEmpty())
+            outputs_.insert(step.output, out.returnValue);
+        return;
+    }
+    case Step::Kind::Truncate: {
+        const QString schema = quoteName(step.schema);
+        plain(QStringLiteral("DELETE FROM %1.%2").arg(schema, quoteName(step.name)), step.source);
+        ResultSet seq;
+        runStatement(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = "
+                                    "'sqlite_sequence'").arg(schema), step.source, ctx, &seq);
+        if (seq.value(0, 0).toInt() > 0) {
+            Params name{{QStringLiteral("t"), step.name}};
+            Context c{ctx.owner, &name, nullptr, nullptr};
+            runStatement(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = :t COLLATE NOCASE")
+                             .arg(schema), step.source, c, nullptr);
+        }
+        return;
+    }
+    case Step::Kind::Isolation: isolation_ = step.name; return;
+    case Step::Kind::LockDatabases:
+        if (sqlite3_get_autocommit(db_))
+            return; // outside a transaction the lock would end with the statement anyway
+        for (const QString& schema : step.args) {
+            // Rewriting the header field takes the database's write lock now.
+            const QString q = quoteName(schema);
+            const QVariant version = evalScalar(QStringLiteral("PRAGMA %1.user_version").arg(q), step.source, ctx);
+            plain(QStringLiteral("PRAGMA %1.user_version = %2").arg(q).arg(version.toLongLong()), step.source);
+        }
+        return;
+    case Step::Kind::Atomic:
+        plain(QStringLiteral("SAVEPOINT orvex_atomic"), step.source);
+        try {
+            execSteps(step.body, ctx);
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO orvex_atomic", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE orvex_atomic", nullptr, nullptr, nullptr);
+            throw;
+        }
+        plain(QStringLiteral("RELEASE orvex_atomic"), step.source);
+        return;
+    case Step::Kind::Nothing: return;
+    }
+}
+
+void SqliteBackend::beginTran(const Step& step) {
+    if (state_.tranCount == 0) {
+        outerIsSavepoint_ = !sqlite3_get_autocommit(db_);
+        if (outerIsSavepoint_) {
+            plain(QStringLiteral("SAVEPOINT orvex_tran"), step.source);
+        } else {
+            // Serializable work takes the write lock up front rather than failing later on
+            // a lock upgrade.
+            const bool exclusive = isolation_ == u"SERIALIZABLE" || isolation_ == u"SNAPSHOT" ||
+                                   isolation_ == u"REPEATABLE READ";
+            plain(exclusive ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), step.source);
+        }
+        outerName_ = step.name;
+        savepoints_.clear();
+    }
+    ++state_.tranCount;
+}
+
+void SqliteBackend::endTran(bool commit, const QString& source) {
+    if (state_.tranCount == 0)
+        throw Error(QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION")
+                        .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")),
+                    source);
+    if (commit && state_.tranCount > 1) {
+        --state_.tranCount;
+        return;
+    }
+    if (outerIsSavepoint_) {
+        if (!commit)
+            plain(QStringLiteral("ROLLBACK TO orvex_tran"), source);
+        plain(QStringLiteral("RELEASE orvex_tran"), source);
+    } else if (commit) {
+        plain(QStringLiteral("COMMIT"), source); // a busy COMMIT leaves the transaction open
+    } else {
+        plain(QStringLiteral("ROLLBACK"), source);
+    }
+    state_.tranCount = 0;
+    savepoints_.clear();
+    outerName_.clear();
+}
+
+void SqliteBackend::rollbackTran(const Step& step) {
+    if (state_.tranCount > 0 && !step.name.isEmpty()) {
+        for (int i = int(savepoints_.size()) - 1; i >= 0; --i) {
+            if (savepoints_[i].compare(step.name, Qt::CaseInsensitive) == 0) {
+                plain(QStringLiteral("ROLLBACK TO %1").arg(quoteName(savepoints_[i])), step.source);
+                savepoints_ = savepoints_.mid(0, i + 1);
+                return;
+            }
+        }
+        if (outerName_.compare(step.name, Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("Cannot roll back %1. No transaction or savepoint of that "
+                                       "name was found").arg(step.name), step.source);
+    }
+    endTran(false, step.source);
+}
+
+QList<ResultSet> SqliteBackend::runNative(const QString& text, const Params& params) {
+    QList<ResultSet> results;
+    qint64 affected = -1;
+    Context ctx{nullptr, &params, &results, &affected};
+    QByteArray utf8 = text.toUtf8();
+    const char* tail = utf8.constData();
+    const char* end = tail + utf8.size();
+    while (tail < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* next = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
+        if (rc != SQLITE_OK)
+            fail(text, rc);
+        if (!st)
+            break;
+        const QString one = QString::fromUtf8(tail, int(next - tail));
+        sqlite3_finalize(st);
+        tail = next;
+        ResultSet set;
+        if (runStatement(one.trimmed(), text, ctx, &set))
+            results.append(std::move(set));
+    }
+    return results;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> openEmbedded(const ConnectionSettings& settings) {
+    return std::make_unique<SqliteBackend>(settings);
+}
+
+} // namespace sql

@@ -1,0 +1,823 @@
+// The station's table definitions in SQLite, one script per database. Texts compare
+// case-insensitively through ORVEX_CI, date-times are ISO texts "yyyy-MM-dd HH:mm:ss.zzz",
+// "Yes"/"No" flags stay texts, identities are AUTOINCREMENT keys.
+#include "Schema.h"
+
+namespace stationdb::ddl {
+
+const char* const neduSecurityAndEvents = R"sql(
+-- Settings, session and security
+
+CREATE TABLE variables (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title VARCHAR(256) COLLATE ORVEX_CI NOT NULL,
+    login VARCHAR(21) COLLATE ORVEX_CI,
+    text VARCHAR(1023) COLLATE ORVEX_CI,
+    val1 VARCHAR(1023) COLLATE ORVEX_CI,
+    val2 VARCHAR(1023) COLLATE ORVEX_CI,
+    val3 VARCHAR(1023) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_variables_title ON variables (title, login);
+
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    firstname VARCHAR(31) COLLATE ORVEX_CI,
+    lastname VARCHAR(31) COLLATE ORVEX_CI,
+    username VARCHAR(31) COLLATE ORVEX_CI NOT NULL UNIQUE,
+    password VARCHAR(31) COLLATE ORVEX_CI,
+    usergroup INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE usergroups (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name NVARCHAR(255) COLLATE ORVEX_CI NOT NULL UNIQUE,
+    type INTEGER NOT NULL DEFAULT 0,
+    donotreceive CHAR(4) COLLATE ORVEX_CI NOT NULL DEFAULT 'No',
+    showunknownobjects CHAR(4) COLLATE ORVEX_CI NOT NULL DEFAULT 'No'
+);
+
+CREATE TABLE permissions (
+    groupid INTEGER NOT NULL,
+    func INTEGER NOT NULL
+);
+CREATE INDEX ix_permissions_groupid ON permissions (groupid);
+
+CREATE TABLE objectgroups (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    groupname VARCHAR(101) COLLATE ORVEX_CI NOT NULL UNIQUE,
+    hit_address VARCHAR(255) COLLATE ORVEX_CI,
+    hit_enabled BIT DEFAULT 0
+);
+
+CREATE TABLE receivefrom (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    usergroupid INTEGER NOT NULL,
+    objectgroupid INTEGER NOT NULL
+);
+CREATE INDEX ix_receivefrom_groups ON receivefrom (usergroupid, objectgroupid);
+
+CREATE TABLE shortcuts (
+    id INTEGER PRIMARY KEY,
+    type INTEGER,
+    shortcut VARCHAR(50) COLLATE ORVEX_CI,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+-- Events
+
+CREATE TABLE events (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    receivernr INTEGER,
+    linenr INTEGER,
+    objectnr INTEGER,
+    groupnr INTEGER,
+    clasificator CHAR(1) COLLATE ORVEX_CI,
+    eventcode CHAR(3) COLLATE ORVEX_CI,
+    zonenumber CHAR(3) COLLATE ORVEX_CI,
+    status INTEGER NOT NULL DEFAULT 0,
+    receivedtime DATETIME,
+    priority INTEGER DEFAULT 0,
+    selectable INTEGER DEFAULT 0,
+    reactedtime DATETIME,
+    reactedby VARCHAR(31) COLLATE ORVEX_CI,
+    lockedby INTEGER NOT NULL DEFAULT 0,
+    receivername VARCHAR(31) COLLATE ORVEX_CI,
+    linename VARCHAR(31) COLLATE ORVEX_CI,
+    retranslator INTEGER,
+    receivedlevel INTEGER,
+    retranslatorlevel INTEGER,
+    reactionid INTEGER,
+    reactiontype INTEGER,
+    eventsource INTEGER,
+    eventname VARCHAR(101) COLLATE ORVEX_CI,
+    ObjectName VARCHAR(101) COLLATE ORVEX_CI,
+    eventdescid INTEGER,
+    objectdbid INTEGER,
+    relationid INTEGER,
+    playsound CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    repeated CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    Reminder CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    RemindInMinutes INTEGER,
+    RemindInHours INTEGER,
+    RemindFromTime DATETIME,
+    Remind CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    RemindAtTime DATETIME,
+    action INTEGER,
+    wasDriverAcquired INTEGER DEFAULT 0,
+    addedtoarchivetime DATETIME
+);
+CREATE INDEX ix_events_status ON events (status, priority DESC, receivedtime);
+CREATE INDEX ix_events_lockedby ON events (lockedby);
+CREATE INDEX ix_events_relationid ON events (relationid);
+CREATE INDEX ix_events_objectnr ON events (objectnr, receivernr, linenr, groupnr);
+CREATE INDEX ix_events_objectdbid ON events (objectdbid);
+CREATE INDEX ix_events_code ON events (clasificator, eventcode, zonenumber);
+
+-- noteid is the identity; id is the note id that moves with the note to the archive.
+-- A note inserted without an id takes its noteid (trigger below).
+CREATE TABLE eventsnotes (
+    noteid INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER,
+    eventid INTEGER,
+    objectid INTEGER,
+    note VARCHAR(256) COLLATE ORVEX_CI,
+    notetime DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+    UserName VARCHAR(31) COLLATE ORVEX_CI,
+    type INTEGER DEFAULT 0,
+    ref INTEGER,
+    extraData INTEGER
+);
+CREATE INDEX ix_eventsnotes_eventid ON eventsnotes (eventid);
+CREATE INDEX ix_eventsnotes_objectid ON eventsnotes (objectid);
+CREATE TRIGGER eventsnotes_default_id AFTER INSERT ON eventsnotes
+WHEN NEW.id IS NULL
+BEGIN
+    UPDATE eventsnotes SET id = NEW.noteid WHERE noteid = NEW.noteid;
+END;
+)sql";
+
+const char* const neduObjects = R"sql(
+-- Guarded objects: one row per subgroup
+
+CREATE TABLE objects (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    receivernr VARCHAR(3) COLLATE ORVEX_CI,
+    linenr VARCHAR(3) COLLATE ORVEX_CI,
+    objectid INTEGER,
+    subgroup SMALLINT DEFAULT 0,
+    mainsubgroup CHAR(4) COLLATE ORVEX_CI DEFAULT 'Yes',
+    MainSubId INTEGER,
+    relationid INTEGER,
+    groupid INTEGER DEFAULT 0,
+    obdindx VARCHAR(21) COLLATE ORVEX_CI,
+    name VARCHAR(101) COLLATE ORVEX_CI,
+    address VARCHAR(101) COLLATE ORVEX_CI,
+    phone VARCHAR(101) COLLATE ORVEX_CI,
+    contract VARCHAR(101) COLLATE ORVEX_CI,
+    contract2 VARCHAR(101) COLLATE ORVEX_CI,
+    installed VARCHAR(101) COLLATE ORVEX_CI,
+    city INTEGER,
+    street INTEGER,
+    region INTEGER,
+    installer INTEGER,
+    installerCompany INTEGER,
+    subdivision INTEGER,
+    destination SMALLINT DEFAULT -1,
+    transinstdate VARCHAR(10) COLLATE ORVEX_CI,
+    notes VARCHAR(8000) COLLATE ORVEX_CI,
+    NotesText VARBINARY(8000),
+    latitude FLOAT,
+    longitude FLOAT,
+    freeEvents INTEGER DEFAULT 0,
+    dynamic BIT DEFAULT 0,
+    intreceivernr SMALLINT,
+    intlinenr SMALLINT,
+    reacttoeachevent INTEGER DEFAULT 0,
+    testtype SMALLINT DEFAULT 0,
+    firsttest VARCHAR(8) COLLATE ORVEX_CI,
+    timesperday SMALLINT DEFAULT 1,
+    tolerance SMALLINT DEFAULT 1,
+    timebetweentesttime VARCHAR(8) COLLATE ORVEX_CI,
+    timebetweentestdays SMALLINT DEFAULT 0,
+    otherevents CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    lasttesttime VARCHAR(19) COLLATE ORVEX_CI,
+    useeventexample CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    usegroupableeventsexample CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    assignedeventexampleid INTEGER,
+    assignedgroupableeventexampleid INTEGER,
+    generatedeventsexample INTEGER,
+    OpenCloseSeekState SMALLINT DEFAULT 0,
+    seekmondayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekmondayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    mondayopenhour SMALLINT DEFAULT 0,
+    mondayopenmin SMALLINT DEFAULT 0,
+    mondayclosehour SMALLINT DEFAULT 0,
+    mondayclosemin SMALLINT DEFAULT 0,
+    specialmonday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seektuesdayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seektuesdayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    tuesdayopenhour SMALLINT DEFAULT 0,
+    tuesdayopenmin SMALLINT DEFAULT 0,
+    tuesdayclosehour SMALLINT DEFAULT 0,
+    tuesdayclosemin SMALLINT DEFAULT 0,
+    specialtuesday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekwednesdayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekwednesdayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    wednesdayopenhour SMALLINT DEFAULT 0,
+    wednesdayopenmin SMALLINT DEFAULT 0,
+    wednesdayclosehour SMALLINT DEFAULT 0,
+    wednesdayclosemin SMALLINT DEFAULT 0,
+    specialwednesday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekthursdayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekthursdayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    thursdayopenhour SMALLINT DEFAULT 0,
+    thursdayopenmin SMALLINT DEFAULT 0,
+    thursdayclosehour SMALLINT DEFAULT 0,
+    thursdayclosemin SMALLINT DEFAULT 0,
+    specialthursday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekfridayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekfridayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    fridayopenhour SMALLINT DEFAULT 0,
+    fridayopenmin SMALLINT DEFAULT 0,
+    fridayclosehour SMALLINT DEFAULT 0,
+    fridayclosemin SMALLINT DEFAULT 0,
+    specialfriday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seeksaturdayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seeksaturdayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    saturdayopenhour SMALLINT DEFAULT 0,
+    saturdayopenmin SMALLINT DEFAULT 0,
+    saturdayclosehour SMALLINT DEFAULT 0,
+    saturdayclosemin SMALLINT DEFAULT 0,
+    specialsaturday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seeksundayopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seeksundayclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    sundayopenhour SMALLINT DEFAULT 0,
+    sundayopenmin SMALLINT DEFAULT 0,
+    sundayclosehour SMALLINT DEFAULT 0,
+    sundayclosemin SMALLINT DEFAULT 0,
+    specialsunday CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekcelebrationsopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekcelebrationsclose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    celebrationsopenhour SMALLINT DEFAULT 0,
+    celebrationsopenmin SMALLINT DEFAULT 0,
+    celebrationsclosehour SMALLINT DEFAULT 0,
+    celebrationsclosemin SMALLINT DEFAULT 0,
+    specialcelebrations CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    openhourdefault SMALLINT DEFAULT 0,
+    openmindefault SMALLINT DEFAULT 0,
+    closehourdefault SMALLINT DEFAULT 0,
+    closemindefault SMALLINT DEFAULT 0,
+    opendeviationneg SMALLINT DEFAULT 0,
+    opendeviation SMALLINT DEFAULT 0,
+    closedeviationneg SMALLINT DEFAULT 0,
+    closedeviation SMALLINT DEFAULT 0,
+    seekopenworktime CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekcloseworktime CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    mustopen CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    objectstate SMALLINT DEFAULT 0,
+    objectstatus SMALLINT DEFAULT 2,
+    Locked INTEGER NOT NULL DEFAULT 0,
+    TS INTEGER DEFAULT 0,
+    MainSubInfo CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubTest CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubPersons CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubEvents CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubSchemes CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubOpenClose CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubMoreNotes CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubDisabled CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubGenerated CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubDriverReactionTimes CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    MainSubZones CHAR(4) COLLATE ORVEX_CI DEFAULT 'No'
+);
+CREATE INDEX ix_objects_number ON objects (receivernr, linenr, objectid, subgroup);
+CREATE INDEX ix_objects_objectid ON objects (objectid);
+CREATE INDEX ix_objects_relationid ON objects (relationid);
+CREATE INDEX ix_objects_groupid ON objects (groupid);
+CREATE INDEX ix_objects_mainsubid ON objects (MainSubId);
+
+CREATE TABLE objecttypes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectid INTEGER NOT NULL,
+    typeid INTEGER NOT NULL
+);
+CREATE INDEX ix_objecttypes_objectid ON objecttypes (objectid);
+
+CREATE TABLE corresppersons (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectid INTEGER NOT NULL,
+    phone VARCHAR(16) COLLATE ORVEX_CI,
+    phone2 VARCHAR(32) COLLATE ORVEX_CI,
+    phone3 VARCHAR(32) COLLATE ORVEX_CI,
+    email VARCHAR(255) COLLATE ORVEX_CI,
+    name VARCHAR(41) COLLATE ORVEX_CI,
+    office VARCHAR(21) COLLATE ORVEX_CI,
+    address VARCHAR(71) COLLATE ORVEX_CI,
+    key VARCHAR(21) COLLATE ORVEX_CI,
+    position SMALLINT DEFAULT 1,
+    personid INTEGER,
+    SendSMS CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    SendMail CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    ShowAtWorkTimeOnly CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    notes VARCHAR(255) COLLATE ORVEX_CI,
+    onvacationfrom DATETIME,
+    onvacationto DATETIME,
+    category INTEGER
+);
+CREATE INDEX ix_corresppersons_objectid ON corresppersons (objectid, position);
+
+CREATE TABLE eventsdescription (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectnr INTEGER DEFAULT -1,
+    exampleid INTEGER DEFAULT -1,
+    name VARCHAR(101) COLLATE ORVEX_CI,
+    clasificator CHAR(2) COLLATE ORVEX_CI,
+    value VARCHAR(5) COLLATE ORVEX_CI,
+    zonenr VARCHAR(5) COLLATE ORVEX_CI,
+    valuefrom VARCHAR(9) COLLATE ORVEX_CI,
+    valueto VARCHAR(9) COLLATE ORVEX_CI,
+    useinterval CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    window CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    sound CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    forward CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    SendSMS CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    SendSMStoPerson CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    SendMail CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    SendViaTCP CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    seekRestore CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    reaction SMALLINT,
+    forwardedobjectid INTEGER,
+    SMSid INTEGER,
+    eMailId INTEGER,
+    SMSsender INTEGER DEFAULT 0,
+    relationID INTEGER DEFAULT -1,
+    isRestoreEvent BIT DEFAULT 0,
+    expireAfter DATETIME
+);
+CREATE INDEX ix_eventsdescription_objectnr ON eventsdescription (objectnr, clasificator, value, zonenr);
+CREATE INDEX ix_eventsdescription_exampleid ON eventsdescription (exampleid);
+
+CREATE TABLE tcpforwardhosts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI,
+    ip VARCHAR(100) COLLATE ORVEX_CI,
+    port INTEGER,
+    protocol INTEGER DEFAULT 0
+);
+
+CREATE TABLE tcpforwards (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    host_id INTEGER NOT NULL,
+    desc_id INTEGER NOT NULL
+);
+CREATE INDEX ix_tcpforwards_desc ON tcpforwards (desc_id);
+
+CREATE TABLE GroupableEvents (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(101) COLLATE ORVEX_CI,
+    ObjectID INTEGER,
+    FirstClasificator CHAR(2) COLLATE ORVEX_CI,
+    FirstValue VARCHAR(5) COLLATE ORVEX_CI,
+    FirstZone VARCHAR(5) COLLATE ORVEX_CI,
+    SecondClasificator CHAR(2) COLLATE ORVEX_CI,
+    SecondValue VARCHAR(5) COLLATE ORVEX_CI,
+    SecondZone VARCHAR(5) COLLATE ORVEX_CI,
+    ExampleID BIGINT,
+    Interv INTEGER DEFAULT 5
+);
+CREATE INDEX ix_groupableevents_objectid ON GroupableEvents (ObjectID);
+
+CREATE TABLE sheduler (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    time DATETIME,
+    type SMALLINT,
+    refId INTEGER,
+    data VARBINARY(255),
+    note VARCHAR(255) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_sheduler_refid ON sheduler (refId, type);
+
+CREATE TABLE object_zones (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI,
+    number VARCHAR(3) COLLATE ORVEX_CI,
+    object_db_id INTEGER
+);
+CREATE INDEX ix_object_zones_object ON object_zones (object_db_id);
+
+CREATE TABLE objectHyperLinks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectID INTEGER,
+    linkName VARCHAR(100) COLLATE ORVEX_CI,
+    linkAddress VARCHAR(200) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_objecthyperlinks_object ON objectHyperLinks (objectID);
+
+CREATE TABLE objectimages (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectid INTEGER,
+    imagename VARCHAR(21) COLLATE ORVEX_CI,
+    image VARBINARY,
+    defaultimage CHAR(4) COLLATE ORVEX_CI DEFAULT 'No'
+);
+CREATE INDEX ix_objectimages_object ON objectimages (objectid);
+
+CREATE TABLE driverReactionTimes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    objectDbId INTEGER,
+    rangeName VARCHAR(30) COLLATE ORVEX_CI,
+    rangeStart VARCHAR(16) COLLATE ORVEX_CI,
+    rangeEnd VARCHAR(16) COLLATE ORVEX_CI,
+    reactionTime INTEGER,
+    isDefault CHAR(4) COLLATE ORVEX_CI DEFAULT 'No'
+);
+CREATE INDEX ix_driverreactiontimes_object ON driverReactionTimes (objectDbId);
+
+CREATE TABLE groupsnames (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    groupname VARCHAR(101) COLLATE ORVEX_CI,
+    groupnr INTEGER,
+    objectid INTEGER
+);
+CREATE INDEX ix_groupsnames_object ON groupsnames (objectid);
+)sql";
+
+const char* const neduDictionaries = R"sql(
+-- Dictionaries and templates
+
+CREATE TABLE reactions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(31) COLLATE ORVEX_CI,
+    priority SMALLINT DEFAULT 1,
+    sound VARCHAR(31) COLLATE ORVEX_CI,
+    type SMALLINT DEFAULT 3,
+    color INTEGER DEFAULT 0,
+    backgroundcolor BIGINT DEFAULT 16777215,
+    is_alarm CHAR(4) COLLATE ORVEX_CI DEFAULT 'No'
+);
+
+CREATE TABLE smsmessages (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Name VARCHAR(101) COLLATE ORVEX_CI,
+    Text VARCHAR(161) COLLATE ORVEX_CI
+);
+
+CREATE TABLE notesexamples (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    note VARCHAR(256) COLLATE ORVEX_CI,
+    position INTEGER
+);
+
+CREATE TABLE eventsexamples (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(31) COLLATE ORVEX_CI
+);
+
+CREATE TABLE generatedeventsexamples (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(31) COLLATE ORVEX_CI
+);
+
+CREATE TABLE generatedevents (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    exampleid INTEGER,
+    classificator VARCHAR(5) COLLATE ORVEX_CI,
+    event VARCHAR(5) COLLATE ORVEX_CI,
+    zone VARCHAR(5) COLLATE ORVEX_CI,
+    name VARCHAR(255) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_generatedevents_example ON generatedevents (exampleid);
+
+CREATE TABLE groupableeventsexamples (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(101) COLLATE ORVEX_CI
+);
+
+CREATE TABLE cities (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE streets (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cityid INTEGER,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_streets_city ON streets (cityid);
+
+CREATE TABLE regions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE destinations (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI,
+    freeEvents INTEGER DEFAULT 0
+);
+
+CREATE TABLE installerCompany (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE installers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    installer INTEGER,
+    installedby VARCHAR(100) COLLATE ORVEX_CI,
+    phone VARCHAR(32) COLLATE ORVEX_CI
+);
+
+CREATE TABLE Subdivisions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE personcategories (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE objecttypenames (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE retranslators (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    nr SMALLINT NOT NULL UNIQUE,
+    name VARCHAR(31) COLLATE ORVEX_CI
+);
+
+CREATE TABLE celebratingdays (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    month SMALLINT NOT NULL DEFAULT 1,
+    day SMALLINT NOT NULL DEFAULT 1
+);
+
+-- Technicians
+
+CREATE TABLE technicians (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(100) COLLATE ORVEX_CI,
+    username VARCHAR(50) COLLATE ORVEX_CI,
+    password VARCHAR(100) COLLATE ORVEX_CI,
+    active BIT DEFAULT 1,
+    active2 BIT DEFAULT 0,
+    active_until VARCHAR(19) COLLATE ORVEX_CI
+);
+
+CREATE TABLE technicianObjects (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    techid INTEGER NOT NULL,
+    receiver VARCHAR(2) COLLATE ORVEX_CI,
+    line VARCHAR(1) COLLATE ORVEX_CI,
+    objectid INTEGER,
+    objectgroup INTEGER,
+    limited_time INTEGER DEFAULT 0,
+    show_from VARCHAR(19) COLLATE ORVEX_CI,
+    show_until VARCHAR(19) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_technicianobjects_tech ON technicianObjects (techid);
+
+-- Who changed which technician's object access, for the technicians dialog's log.
+CREATE TRIGGER technicianObjects_log_insert AFTER INSERT ON technicianObjects
+BEGIN
+    INSERT INTO technicianObject_log (dateModified, user, forTechnician, action, objectFullID, visibleFrom, visibleUntil)
+    SELECT strftime('%Y-%m-%d %H:%M', 'now', 'localtime'),
+           (SELECT username FROM users WHERE id = orvex_context_info()),
+           (SELECT name FROM technicians WHERE id = NEW.techid), 'Added',
+           ifnull(NEW.receiver, '') || '-' || ifnull(NEW.line, '') || '-' || ifnull(printf('%X', NEW.objectid), ''),
+           NEW.show_from, NEW.show_until;
+END;
+CREATE TRIGGER technicianObjects_log_update AFTER UPDATE ON technicianObjects
+BEGIN
+    INSERT INTO technicianObject_log (dateModified, user, forTechnician, action, objectFullID, visibleFrom, visibleUntil)
+    SELECT strftime('%Y-%m-%d %H:%M', 'now', 'localtime'),
+           (SELECT username FROM users WHERE id = orvex_context_info()),
+           (SELECT name FROM technicians WHERE id = NEW.techid), 'Changed',
+           ifnull(NEW.receiver, '') || '-' || ifnull(NEW.line, '') || '-' || ifnull(printf('%X', NEW.objectid), ''),
+           NEW.show_from, NEW.show_until;
+END;
+CREATE TRIGGER technicianObjects_log_delete AFTER DELETE ON technicianObjects
+BEGIN
+    INSERT INTO technicianObject_log (dateModified, user, forTechnician, action, objectFullID, visibleFrom, visibleUntil)
+    SELECT strftime('%Y-%m-%d %H:%M', 'now', 'localtime'),
+           (SELECT username FROM users WHERE id = orvex_context_info()),
+           (SELECT name FROM technicians WHERE id = OLD.techid), 'Removed',
+           ifnull(OLD.receiver, '') || '-' || ifnull(OLD.line, '') || '-' || ifnull(printf('%X', OLD.objectid), ''),
+           OLD.show_from, OLD.show_until;
+END;
+
+CREATE TABLE technicianObject_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dateModified VARCHAR(16) COLLATE ORVEX_CI,
+    user VARCHAR(31) COLLATE ORVEX_CI,
+    forTechnician VARCHAR(100) COLLATE ORVEX_CI,
+    action VARCHAR(20) COLLATE ORVEX_CI,
+    objectFullID VARCHAR(16) COLLATE ORVEX_CI,
+    visibleFrom DATETIME,
+    visibleUntil DATETIME
+);
+
+-- Patrol drivers of the event desk
+
+CREATE TABLE TelvanoDrivers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    imei VARCHAR(128) COLLATE ORVEX_CI,
+    name VARCHAR(128) COLLATE ORVEX_CI,
+    receivernr INTEGER,
+    linenr INTEGER,
+    objectid INTEGER,
+    subgroup INTEGER,
+    phone VARCHAR(50) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_telvanodrivers_imei ON TelvanoDrivers (imei);
+
+CREATE TABLE TelvanoZones (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name VARCHAR(255) COLLATE ORVEX_CI
+);
+
+CREATE TABLE TelvanoDriverZones (
+    zoneid INTEGER NOT NULL,
+    driverid INTEGER NOT NULL
+);
+
+CREATE TABLE TelvanoCustomResponses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    response VARCHAR(50) COLLATE ORVEX_CI
+);
+
+CREATE TABLE TelvanoDriverStatus (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    status VARCHAR(50) COLLATE ORVEX_CI
+);
+
+CREATE TABLE TelvanoQuickMessages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    text VARCHAR(50) COLLATE ORVEX_CI
+);
+
+-- Patrol dispatch
+
+CREATE TABLE NavigatorDrivers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    Name VARCHAR(50) COLLATE ORVEX_CI,
+    Password VARCHAR(20) COLLATE ORVEX_CI,
+    Active BIT DEFAULT 1,
+    Object VARCHAR(14) COLLATE ORVEX_CI,
+    EventId INTEGER,
+    State INTEGER DEFAULT 1,
+    GPS BIT DEFAULT 0,
+    GSM BIT DEFAULT 0
+);
+
+CREATE TABLE NavigatorEvents (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    OrvexEventId INTEGER,
+    AssignedDriverId INTEGER
+);
+CREATE INDEX ix_navigatorevents_event ON NavigatorEvents (OrvexEventId);
+
+CREATE TABLE NavigatorStates (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    Name VARCHAR(50) COLLATE ORVEX_CI,
+    Priority INTEGER DEFAULT 1,
+    Text VARCHAR(255) COLLATE ORVEX_CI,
+    Time INTEGER DEFAULT 0
+);
+
+CREATE TABLE NavigatorZones (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    Name VARCHAR(100) COLLATE ORVEX_CI
+);
+
+CREATE TABLE NavigatorZonePoints (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    ZoneId INTEGER,
+    latitude FLOAT,
+    longitude FLOAT,
+    position INTEGER
+);
+CREATE INDEX ix_navigatorzonepoints_zone ON NavigatorZonePoints (ZoneId, position);
+
+CREATE TABLE NavigatorZoneRelations (
+    DriverId INTEGER NOT NULL,
+    ZoneId INTEGER NOT NULL
+);
+
+CREATE TABLE NavigatorRegionRelations (
+    DriverID INTEGER NOT NULL,
+    RegionID INTEGER NOT NULL
+);
+
+CREATE TABLE NavigatorNotes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    text VARCHAR(256) COLLATE ORVEX_CI,
+    position INTEGER,
+    type INTEGER DEFAULT 0
+);
+)sql";
+
+const char* const archiveEvents = R"sql(
+-- The archive keeps the ids of the rows moved out of the main database, so its
+-- keys are plain (no identity) and accept explicit values.
+CREATE TABLE events (
+    id INTEGER PRIMARY KEY,
+    receivernr INTEGER,
+    linenr INTEGER,
+    objectnr INTEGER,
+    groupnr INTEGER,
+    clasificator CHAR(1) COLLATE ORVEX_CI,
+    eventcode CHAR(3) COLLATE ORVEX_CI,
+    zonenumber CHAR(3) COLLATE ORVEX_CI,
+    status INTEGER NOT NULL DEFAULT 2,
+    receivedtime DATETIME,
+    priority INTEGER DEFAULT 0,
+    selectable INTEGER DEFAULT 0,
+    reactedtime DATETIME,
+    reactedby VARCHAR(31) COLLATE ORVEX_CI,
+    lockedby INTEGER NOT NULL DEFAULT 0,
+    receivername VARCHAR(31) COLLATE ORVEX_CI,
+    linename VARCHAR(31) COLLATE ORVEX_CI,
+    retranslator INTEGER,
+    receivedlevel INTEGER,
+    retranslatorlevel INTEGER,
+    reactionid INTEGER,
+    reactiontype INTEGER,
+    eventsource INTEGER,
+    eventname VARCHAR(101) COLLATE ORVEX_CI,
+    ObjectName VARCHAR(101) COLLATE ORVEX_CI,
+    eventdescid INTEGER,
+    objectdbid INTEGER,
+    relationid INTEGER,
+    playsound CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    repeated CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    Reminder CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    RemindInMinutes INTEGER,
+    RemindInHours INTEGER,
+    RemindFromTime DATETIME,
+    Remind CHAR(4) COLLATE ORVEX_CI DEFAULT 'No',
+    RemindAtTime DATETIME,
+    action INTEGER,
+    wasDriverAcquired INTEGER DEFAULT 0,
+    addedtoarchivetime DATETIME,
+    closedby VARCHAR(31) COLLATE ORVEX_CI
+);
+CREATE INDEX ix_events_receivedtime ON events (receivedtime);
+CREATE INDEX ix_events_addedtoarchivetime ON events (addedtoarchivetime);
+CREATE INDEX ix_events_objectdbid ON events (objectdbid, receivedtime);
+CREATE INDEX ix_events_objectnr ON events (objectnr, receivernr, linenr, groupnr);
+CREATE INDEX ix_events_relationid ON events (relationid);
+
+-- A moved id that is already archived fails with the key's name in the message,
+-- which the client looks for to ask the server to repair the ids.
+CREATE TRIGGER events_duplicate_id BEFORE INSERT ON events
+WHEN EXISTS (SELECT 1 FROM events WHERE id = NEW.id)
+BEGIN
+    SELECT RAISE(ABORT, 'Violation of PRIMARY KEY constraint ''PK__events''. Cannot insert duplicate key in object ''dbo.events''.');
+END;
+
+CREATE TABLE eventsnotes (
+    noteid INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER,
+    eventid INTEGER,
+    objectid INTEGER,
+    note VARCHAR(256) COLLATE ORVEX_CI,
+    notetime DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+    UserName VARCHAR(31) COLLATE ORVEX_CI,
+    type INTEGER DEFAULT 0,
+    ref INTEGER,
+    extraData INTEGER
+);
+CREATE INDEX ix_eventsnotes_eventid ON eventsnotes (eventid);
+CREATE INDEX ix_eventsnotes_objectid ON eventsnotes (objectid, notetime);
+CREATE TRIGGER eventsnotes_default_id AFTER INSERT ON eventsnotes
+WHEN NEW.id IS NULL
+BEGIN
+    UPDATE eventsnotes SET id = NEW.noteid WHERE noteid = NEW.noteid;
+END;
+)sql";
+
+const char* const archiveOnly = R"sql(
+CREATE TABLE NavigatorDriverGPS (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    DriverId INTEGER,
+    TimeOfRecord DATETIME,
+    Latitude FLOAT,
+    Longitude FLOAT
+);
+CREATE INDEX ix_navigatordrivergps_driver ON NavigatorDriverGPS (DriverId, TimeOfRecord);
+
+CREATE TABLE object_coord_history (
+    object_id INTEGER,
+    lat FLOAT,
+    lon FLOAT,
+    date DATETIME
+);
+CREATE INDEX ix_object_coord_history_object ON object_coord_history (object_id, date);
+)sql";
+
+const char* const vevov = R"sql(
+CREATE TABLE objects (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    NavObjId VARCHAR(50) COLLATE ORVEX_CI,
+    ClientName VARCHAR(50) COLLATE ORVEX_CI,
+    Address VARCHAR(100) COLLATE ORVEX_CI,
+    Phone VARCHAR(50) COLLATE ORVEX_CI
+);
+
+CREATE TABLE navOrvRelation (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    navid INTEGER,
+    orvexid INTEGER,
+    confirmed BIT DEFAULT 0,
+    confirmedby INTEGER,
+    confirmedat DATETIME
+);
+CREATE INDEX ix_navorvrelation_orvexid ON navOrvRelation (orvexid);
+CREATE INDEX ix_navorvrelation_navid ON navOrvRelation (navid);
+)sql";
+
+} // namespace stationdb::ddl

@@ -1,0 +1,79 @@
+#pragma once
+
+// A small embedded station of the tests' own: a few tables in nedu.db and an archive file.
+#include "sql/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+inline void runRawSqlite(const QString& file, const char* script) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    char* error = nullptr;
+    if (sqlite3_exec(db, script, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        qFatal("fixture: %s", qPrintable(message));
+    }
+    sqlite3_close(db);
+}
+
+inline sql::ConnectionSettings stationSettings(const QString& folder, const QString& name = QStringLiteral("main")) {
+    sql::ConnectionSettings s;
+    s.host = QStringLiteral("file:") + folder;
+    s.name = name;
+    s.timeoutSeconds = 1;
+    return s;
+}
+
+// Builds the fixture in dir (the schema needs the layer's ORVEX_CI collation, so it is created
+// through a connection); returns the connection settings.
+inline sql::ConnectionSettings buildStation(const QString& folder) {
+    for (const char* file : {"nedu.db", "nedu_archive.db"}) {
+        QFile f(QDir(folder).filePath(QLatin1String(file)));
+        f.open(QIODevice::WriteOnly); // an empty file is an empty database
+    }
+    sql::Connection c(stationSettings(folder, QStringLiteral("fixture")));
+    c.nativeQuery(QStringLiteral(R"(
+        CREATE TABLE objects (id INTEGER PRIMARY KEY AUTOINCREMENT, receivernr VARCHAR(4) COLLATE ORVEX_CI,
+            linenr VARCHAR(4) COLLATE ORVEX_CI, objectid INT, name VARCHAR(100) COLLATE ORVEX_CI,
+            city INT, notes TEXT COLLATE ORVEX_CI, groupid INT);
+        CREATE TABLE cities (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(50) COLLATE ORVEX_CI);
+        CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, objectid INT, eventcode VARCHAR(3) COLLATE ORVEX_CI,
+            receivedtime DATETIME, status INT, lockedby VARCHAR(30) COLLATE ORVEX_CI, priority INT);
+        CREATE TABLE eventsnotes (id INTEGER PRIMARY KEY AUTOINCREMENT, eventid INT, note VARCHAR(200) COLLATE ORVEX_CI);
+        CREATE TABLE variables (id INTEGER PRIMARY KEY AUTOINCREMENT, title VARCHAR(50) COLLATE ORVEX_CI,
+            text VARCHAR(200) COLLATE ORVEX_CI);
+        CREATE TABLE sheduler (id INTEGER PRIMARY KEY AUTOINCREMENT, time DATETIME, type INT, refId INT,
+            data VARBINARY(255), note VARCHAR(100) COLLATE ORVEX_CI);
+        INSERT INTO cities (name) VALUES ('Vilnius'), ('Kaunas'), ('Šiauliai'), ('Ąžuolynė');
+        INSERT INTO objects (receivernr, linenr, objectid, name, city, notes, groupid) VALUES
+            ('1', '2', 255, 'Bankas', 1, 'pastabos', 1),
+            ('1', '3', 16, 'ŠALTINIS', 2, NULL, 1),
+            ('2', '1', 1, 'Mokykla', 3, 'x', 2);
+        INSERT INTO events (objectid, eventcode, receivedtime, status, lockedby, priority) VALUES
+            (1, 'E13', '2026-01-02 03:04:05.678', 0, NULL, 5),
+            (1, 'R13', '2026-01-02 04:00:00.000', 0, NULL, 3),
+            (2, 'E30', '2026-02-01 10:00:00.000', 1, 'jonas', 9);
+        INSERT INTO eventsnotes (eventid, note) VALUES (1, 'first'), (1, 'second'), (3, 'third');
+        INSERT INTO variables (title, text) VALUES ('dbversion', '89'), ('dbversion2.33', '100');
+        CREATE TABLE nedu_archive.events (id INTEGER PRIMARY KEY, objectid INT, eventcode VARCHAR(3) COLLATE ORVEX_CI,
+            receivedtime DATETIME, status INT, lockedby VARCHAR(30) COLLATE ORVEX_CI, priority INT,
+            addedtoarchivetime DATETIME, closedby VARCHAR(30) COLLATE ORVEX_CI);
+        CREATE TABLE nedu_archive.eventsnotes (id INTEGER PRIMARY KEY, eventid INT, note VARCHAR(200) COLLATE ORVEX_CI);
+    )"));
+    return stationSettings(folder);
+}
+
+// A copy of one fixture built once per test program: building it costs disk syncs.
+inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
+    static QTemporaryDir model;
+    static const bool built = (buildStation(model.path()), true);
+    Q_UNUSED(built);
+    for (const char* file : {"nedu.db", "nedu_archive.db"})
+        QFile::copy(QDir(model.path()).filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file)));
+    return stationSettings(dir.path());
+}
