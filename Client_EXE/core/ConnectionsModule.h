@@ -38,7 +38,8 @@ public:
     // line holds a line break of its own.
     bool SendCommand(const QString& line);
     // Numbers the command in the confirmed-command buffer and sends it; resent until echoed.
-    bool SendCommandWithAnswer(const QString& command, const QString& expected = QStringLiteral("OK"),
+    bool SendCommandWithAnswer(const QString& command,
+                               const QString& expected = QStringLiteral("OK"),
                                int timeoutSeconds = 5);
     // The buffer used for confirmed commands: the program's single buffer unless one is given.
     void SetTimeoutBuffer(TTimeoutBuffer* buffer) { FBuffer = buffer; }
@@ -101,7 +102,8 @@ public:
     void SendGenerateEvent(qint64 objectId, qint64 templateId, int kind = 2);
     void SendAcquireDriver(const QString& objectNumberText, const QString& eventId,
                            const QString& driverId, const QString& title, qint64 objectId,
-                           const QString& latitude = QString(), const QString& longitude = QString());
+                           const QString& latitude = QString(),
+                           const QString& longitude = QString());
     void SendReleaseDriver(qint64 eventId);
     void SendDriverHistoryReq(qint64 eventId);
     void SendSetObjectCoords(qint64 eventId);

@@ -69,7 +69,8 @@ void TLinkSocket::ReadAvailable() {
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
         return;
-    FSplitter.Feed(bytes, [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); });
+    FSplitter.Feed(bytes,
+                   [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); });
 }
 
 void TLinkSocket::OnDisconnected() {
@@ -95,7 +96,8 @@ TLineClient::TLineClient(QString codePage, int maxLineLength, QObject* parent)
 }
 
 TLineClient::~TLineClient() {
-    QMetaObject::invokeMethod(FSocket, [this] { FSocket->DoClose(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [this] { FSocket->DoClose(); }, Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
     delete FSocket;
@@ -110,8 +112,8 @@ bool TLineClient::Connect(const QString& host, quint16 port, int timeoutMs) {
 }
 
 void TLineClient::Disconnect() {
-    QMetaObject::invokeMethod(FSocket, [this] { FSocket->DoDisconnect(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [this] { FSocket->DoDisconnect(); }, Qt::BlockingQueuedConnection);
 }
 
 bool TLineClient::WriteLine(const QString& line) {
@@ -119,7 +121,7 @@ bool TLineClient::WriteLine(const QString& line) {
         return false;
     QByteArray bytes = FCodec.Encode(line);
     bytes.append("\r\n", 2);
-    QMetaObject::invokeMethod(FSocket, [socket = FSocket, bytes] { socket->DoWrite(bytes); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [socket = FSocket, bytes] { socket->DoWrite(bytes); }, Qt::QueuedConnection);
     return true;
 }
