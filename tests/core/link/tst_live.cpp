@@ -6,6 +6,8 @@
 #include "MonitoringServer.h"
 #include "TimeoutBuffer.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -81,6 +83,27 @@ private slots:
         QCOMPARE(received,
                  (QStringList{"Refresh0", QString::fromUtf8("ShowMessageĄžuolas"), "Refresh2"}));
         QVERIFY(log.join(u'\n').contains(QStringLiteral("Over-long line of 7000")));
+    }
+
+    void linesSplitAcrossSegmentsAreJoined() {
+        // A bare server that writes one line in pieces and two lines in one piece.
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+        TConnectionsModule other;
+        QStringList lines;
+        connect(&other, &TConnectionsModule::DataReceived, this,
+                [&lines](const QString& l) { lines << l; });
+        QVERIFY(other.ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000));
+        QTRY_VERIFY(raw.hasPendingConnections());
+        QTcpSocket* peer = raw.nextPendingConnection();
+        for (const QByteArray& piece :
+             {QByteArray("Refr"), QByteArray("esh0\r"), QByteArray("\nCanRe"),
+              QByteArray("adYes\nRefresh1\r\nRefresh2\n")}) {
+            peer->write(piece);
+            peer->flush();
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE(lines, (QStringList{"Refresh0", "CanReadYes", "Refresh1", "Refresh2"}));
     }
 
     void refreshIsEchoedToTheSender() {
