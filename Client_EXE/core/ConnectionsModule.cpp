@@ -5,7 +5,6 @@
 #include "TimeoutBuffer.h"
 #include "WireText.h"
 
-std::atomic<bool> TCPOnline{false};
 TConnectionsModule* ConnectionsModule = nullptr;
 
 TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)

@@ -12,9 +12,6 @@
 
 class TTimeoutBuffer;
 
-// The link may be read: set by a successful connect of the server link, cleared on every loss.
-extern std::atomic<bool> TCPOnline;
-
 // The program's connections. This half holds the server link: the TCP line connection, the
 // send routines, the request/reply waits and one builder per outgoing command. The database
 // connections sit beside it in the same module.

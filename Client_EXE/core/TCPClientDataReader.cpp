@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+std::atomic<bool> TCPOnline{false};
+
 TLinkSocket::TLinkSocket(QString codePage, int maxLineLength)
     : FCodec(codePage), FSplitter(maxLineLength) {
     FSplitter.OnOverlongLine = [this](qint64 dropped) { emit OverlongLine(dropped); };
@@ -64,7 +66,7 @@ void TLinkSocket::DoWrite(const QByteArray& bytes) {
 }
 
 void TLinkSocket::ReadAvailable() {
-    if (!FSocket || !Online)
+    if (!FSocket || !Online || !TCPOnline)
         return;
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
