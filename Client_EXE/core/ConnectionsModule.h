@@ -89,6 +89,7 @@ public:
                            const QString& eventName, qint64 eventId);
     void SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                             const QString& eventName, qint64 eventId);
+    // The body is passed as typed: the builder quotes it.
     void SendCustomSMSMessage(qint64 objectId, qint64 eventDescId, const QString& phone,
                               const QString& body, int senderKind, qint64 eventId,
                               const QString& note, const QString& eventName);

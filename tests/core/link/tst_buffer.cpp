@@ -126,6 +126,27 @@ private slots:
             QVERIFY2(log.value(0).contains(logged), qPrintable(log.join(u'\n')));
     }
 
+    void echoHandledDuringAResendTakesTheLock() {
+        // A send may pump messages, so the echo can be handled inside it: the buffer's lock must
+        // be free by then (a held lock would dead-lock here).
+        TTimeoutBuffer* self = nullptr;
+        TTimeoutBuffer buffer(
+            [&self, this](const QString& line) {
+                sent << line;
+                self->Acknowledge(line.mid(line.indexOf(u'_') + 1, 6) + QStringLiteral("OK"),
+                                  QStringLiteral("tag"), line.left(line.indexOf(u'_') + 1));
+                return true;
+            },
+            [this] { return now; });
+        self = &buffer;
+        buffer.Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5);
+        buffer.Register(QStringLiteral("ReloadSMS"), QStringLiteral("OK"), 5);
+        now += 6000;
+        buffer.CheckTimeouts();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(buffer.Count(), 0);
+    }
+
     void secondAcknowledgementIsNotFound() {
         auto buffer = Make();
         buffer->Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5);
