@@ -315,6 +315,12 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (key == QLatin1String("IsWorkTime_")) {
         reply(client,
               QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
+    } else if (line == QLatin1String("RefreshDriverList")) {
+        reply(client, QStringLiteral("RefreshDriverList")); // the stand-in has no patrol drivers
+    } else if (key == QLatin1String("AcquireDriver_")) {
+        QString userId = f.value(0);
+        userId.remove(u'"');
+        reply(client, QStringLiteral("DriverNotAcquired_") + userId);
     } else if (relayedNames().contains(key)) {
         relayToOthers(client, line);
     }

@@ -58,6 +58,10 @@ private slots:
         QTest::newRow("can read") << QByteArray("CanRead_55_7") << "CanReadYes";
         QTest::newRow("work time") << QByteArray("IsWorkTime_5_7_55") << "IsWorkTime_5_7_Yes_55";
         QTest::newRow("refresh echo") << QByteArray("Refresh2") << "Refresh2";
+        QTest::newRow("driver list") << QByteArray("RefreshDriverList") << "RefreshDriverList";
+        QTest::newRow("no driver to acquire")
+            << QByteArray("AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9")
+            << "DriverNotAcquired_7";
         QTest::newRow("lf only") << QByteArray("Refresh1\n") << "Refresh1";
     }
     void answers() {
