@@ -1,9 +1,11 @@
 #include "Globals.h"
 #include "MessageBoxFrm.h"
 #include "WindowTitleHandler.h"
+#include "crash.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -34,6 +36,8 @@ TGlobals::TGlobals(QObject* parent) : QObject(parent) {
         documents.clear();
     }
     Init(documents, QCoreApplication::applicationDirPath());
+    // The program's crash reports go beside its log.
+    crash::install();
 }
 
 TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent)
@@ -44,6 +48,7 @@ TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObje
 TGlobals::~TGlobals() {
     FlushTimer.stop();
     MessageBoxLogProc = nullptr;
+    crash::setBeforeReport(nullptr);
     Logger->StopLog();
     if (Globals == this)
         Globals = nullptr;
@@ -84,6 +89,11 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     TSQLLogger* logger = Logger;
     MessageBoxLogProc = [logger](const QString& text) { logger->Log(text); };
+
+    // A crash flushes the log first, so the lines that explain it are on disk; the wait is
+    // short because the crashing thread may hold the log's lock.
+    crash::setReportFolder(QFileInfo(Logger->FileName()).absolutePath());
+    crash::setBeforeReport([logger] { logger->TryFlush(500); });
 
     FlushTimer.setInterval(LogFlushIntervalMs);
     connect(&FlushTimer, &QTimer::timeout, this, [this] { Logger->Flush(); });

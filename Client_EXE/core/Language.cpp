@@ -262,6 +262,10 @@ void InitLanguage() {
     AppLanguage->LoadLanguage(QStringLiteral("Language.lng"));
 }
 
+bool IsNoLangArgument(const QStringList& arguments) {
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("nolang");
+}
+
 QString Tr(const QString& key) {
     return AppLanguage ? AppLanguage->Translate(key) : key;
 }

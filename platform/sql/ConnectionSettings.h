@@ -14,6 +14,7 @@ struct ConnectionSettings {
     int timeoutSeconds = 5; // log-in time-out; on the embedded station the busy time-out
     QString name;           // the connection's name in the SQL monitor
     bool createIfMissing = false; // embedded only: create an empty main database file
+    int busyTimeoutMs = 0;        // embedded only: overrides the busy time-out when > 0
 
     static constexpr const char* embeddedPrefix = "file:";
     bool isEmbedded() const { return host.startsWith(QLatin1String(embeddedPrefix)); }

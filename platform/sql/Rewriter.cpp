@@ -439,8 +439,13 @@ QString Rewriter::emitToken(const Units& us, int i) {
         if (kwAt(us, i - 1, "AS"))
             return quoteIdentifier(t.value); // AS 'alias'
         const QString s = sqlString(t.value);
-        // Literals compare as SQL Server's case-insensitive collation does.
-        return isComparison(us, i - 1) || isComparison(us, i + 1) ? s + QStringLiteral(" COLLATE ORVEX_CI") : s;
+        // Literals compare as SQL Server's case-insensitive collation does. One without
+        // letters or trailing blanks (a date, a number) compares the same either way and
+        // keeps the column's own collation, so an index on the column still serves.
+        const bool caseMatters = t.value.endsWith(QLatin1Char(' ')) ||
+                                 std::any_of(t.value.begin(), t.value.end(), [](QChar c) { return c.isLetter(); });
+        return caseMatters && (isComparison(us, i - 1) || isComparison(us, i + 1))
+                   ? s + QStringLiteral(" COLLATE ORVEX_CI") : s;
     }
     case TokenType::Binary:
         return QStringLiteral("X'%1'").arg(t.value.size() % 2 ? QLatin1Char('0') + t.value : t.value);

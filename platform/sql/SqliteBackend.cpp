@@ -137,7 +137,8 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
     const QString mainFile = QDir(folder).filePath(database + QStringLiteral(".db"));
     if (!QFileInfo::exists(mainFile) && !settings.createIfMissing)
         refuse(QStringLiteral("%1 does not exist").arg(mainFile));
-    busyMs_ = (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
+    busyMs_ = settings.busyTimeoutMs > 0 ? settings.busyTimeoutMs
+              : (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
 
     static QAtomicInt counter;
     qtName_ = QStringLiteral("orvex-station-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -407,8 +408,9 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         outputs_.insert(step.name, evalScalar(step.sql, step.source, ctx));
         return;
     case Step::Kind::Exec: {
-        auto it = registry_->procedures.constFind(step.name.toLower());
-        if (it == registry_->procedures.constEnd())
+        const auto current = detail::registry(); // procedures registered after the open count too
+        auto it = current->procedures.constFind(step.name.toLower());
+        if (it == current->procedures.constEnd())
             throw Error(QStringLiteral("Could not find stored procedure '%1'").arg(step.name),
                         step.source, Error::Kind::Unsupported);
         QVariantList args;

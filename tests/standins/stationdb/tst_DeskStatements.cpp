@@ -153,7 +153,7 @@ void TestDeskStatements::lockRelated()
                               "relationid FROM events WHERE id = 301"),
                {{"status", status}});
     const QString eid = QStringLiteral("301");
-    c.exec(s(lockRelated), {{"uid", 1}, {"eid", 301}}, {{"lockingWhat", QString(lockingWhat).replace("&eid", eid)}});
+    c.exec(s(deskstatements::lockRelated), {{"uid", 1}, {"eid", 301}}, {{"lockingWhat", QString(lockingWhat).replace("&eid", eid)}});
     if (single)
         c.exec(s(unlockEvents));
     const sql::ResultSet rs = c.queryFirst(QStringLiteral("SELECT status, lockedby FROM events WHERE relationid = "
@@ -228,16 +228,16 @@ void TestDeskStatements::archiveScript()
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
     const sql::Macros macros = {{"user", QStringLiteral("2")}, {"addedtime", QStringLiteral("'2000-01-01 00:00:00'")}};
-    QList<sql::ResultSet> sets = c.runScript(s(archiveScript), {}, macros);
+    QList<sql::ResultSet> sets = c.runScript(s(deskstatements::archiveScript), {}, macros);
     QVERIFY(!sets.isEmpty());
     const int listed = sets.last().rowCount();
     QVERIFY(listed > 0 && listed <= 100);
     // A second run finds the table and does not build it again: same rows.
-    sets = c.runScript(s(archiveScript), {}, macros);
+    sets = c.runScript(s(deskstatements::archiveScript), {}, macros);
     QCOMPARE(sets.last().rowCount(), listed);
     // Without the "unknownobject" row the list is empty.
     c.exec(QStringLiteral("DELETE FROM variables WHERE title = 'unknownobject'"));
-    sets = c.runScript(s(archiveScript), {}, macros);
+    sets = c.runScript(s(deskstatements::archiveScript), {}, macros);
     QCOMPARE(sets.last().rowCount(), 0);
 }
 

@@ -83,8 +83,8 @@ void TestStationCli::sqlRoundTrip_data()
         << QByteArray("SELECT 1 AS a, 'x y' AS b\nGO\nSELECT title FROM variables WHERE title LIKE 'dbversion%' "
                       "ORDER BY title\ngo\n")
         << "a\tb\n1\tx y\n\ntitle\ndbversion\ndbversion2.33\ndbversion2.34\ndbversion2.35\n" << false;
-    QTest::newRow("NULL and escaped tab") << QByteArray("SELECT NULL AS n, 'a' + CHAR(9) + 'b' AS t\n")
-                                          << "n\tt\nNULL\ta\\tb\n" << false;
+    QTest::newRow("NULL and escaped tab") << QByteArray("SELECT NULL AS n, 'a\tb' AS t, 'x\\y' AS u\n")
+                                          << "n\tt\tu\nNULL\ta\\tb\tx\\\\y\n" << false;
     QTest::newRow("write then read") << QByteArray("UPDATE shortcuts SET shortcut = 'F5' WHERE id = 1\nGO\n"
                                                    "SELECT shortcut FROM [nedu].[dbo].[shortcuts] WHERE id = 1\n")
                                      << "shortcut\nF5\n" << false;
