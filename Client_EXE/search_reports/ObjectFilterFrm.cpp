@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +54,10 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     ui->ObjectSearchDBG->setColumnHidden(int(GridFields.indexOf(QStringLiteral("contract2"))),
                                          true);
     ui->TypesCmb->setModel(TypesModel);
+    // The types combo shows the checked names; its text is never typed.
+    ui->TypesCmb->setEditable(true);
+    ui->TypesCmb->lineEdit()->setReadOnly(true);
+    ui->TypesCmb->view()->installEventFilter(this);
     OnError = [](const QString& text) { ShowMessageBoxIcon(text, 1, 4); };
 
     // Enter in any criteria control starts the search.
@@ -312,6 +317,7 @@ void TObjectFilterFrm::ClearCriteria() {
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     for (int row = 0; row < TypesModel->rowCount(); ++row)
         TypesModel->item(row)->setCheckState(Qt::Unchecked);
+    ShowCheckedTypes();
     ui->exactNumberChk->setChecked(false);
 }
 
@@ -333,7 +339,20 @@ void TObjectFilterFrm::ResetHiddenCriteria() {
     }
 }
 
+void TObjectFilterFrm::ShowCheckedTypes() {
+    QStringList names;
+    for (int row = 0; row < TypesModel->rowCount(); ++row)
+        if (TypesModel->item(row)->checkState() == Qt::Checked)
+            names << TypesModel->item(row)->text();
+    ui->TypesCmb->setEditText(names.join(QStringLiteral("; ")));
+}
+
 bool TObjectFilterFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->TypesCmb->view() && event->type() == QEvent::Hide) {
+        // After the combo has put the clicked item's text in.
+        QTimer::singleShot(0, this, &TObjectFilterFrm::ShowCheckedTypes);
+        return false;
+    }
     if (watched == ui->NoLangToggleCriteriaPnl && event->type() == QEvent::MouseButtonRelease) {
         NoLangToggleCriteriaPnlClick();
         return false;

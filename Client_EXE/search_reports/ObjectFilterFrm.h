@@ -82,6 +82,7 @@ private:
     void ReadStreets();
     void FilterStreets();
     void RunSearchSafely();
+    void ShowCheckedTypes();
     void ShowRows(const sql::ResultSet& rows);
     void CloseList();
     void RefreshSelectedObject();

@@ -49,6 +49,7 @@ void TObjectFilterFrm::FillLookups() {
     for (QComboBox* combo : combos)
         if (combo != ui->TypesCmb && remembered.value(combo) < combo->count())
             combo->setCurrentIndex(remembered.value(combo));
+    ShowCheckedTypes();
     Preparing = false;
 }
 

@@ -21,6 +21,7 @@ private slots:
     void cityFiltersStreets();
     void groupListFollowsReceivedGroups();
     void checkedTypes();
+    void failedSearchIsReportedAndRestoresTheCursor();
     void hiddenPanelsDoNotRestrict();
     void clearRunsTheSearchWhenListStartsOpen();
     void enterInACriteriaEditSearches();
@@ -142,6 +143,28 @@ void TestObjectFilterFrm::checkedTypes() {
         ->setCheckState(Qt::Checked);
     Frm->PerformSearch();
     QCOMPARE(ListedIds(), (QList<int>{1, 4}));
+    types->item(types->findItems(QStringLiteral("Home")).first()->row())
+        ->setCheckState(Qt::Checked);
+    Frm->Form()->TypesCmb->showPopup();
+    Frm->Form()->TypesCmb->hidePopup();
+    QTRY_COMPARE(Frm->Form()->TypesCmb->currentText(), QStringLiteral("Home; Shop"));
+    Frm->PerformSearch();
+    QCOMPARE(ListedIds(), (QList<int>{1, 3, 4}));
+    Frm->ClearCriteria();
+    QCOMPARE(Frm->Form()->TypesCmb->currentText(), QString());
+}
+
+void TestObjectFilterFrm::failedSearchIsReportedAndRestoresTheCursor() {
+    QString result;
+    Frm->Init(result, 3);
+    sql::Connection closed;
+    Frm->Connection = &closed;
+    QTest::mouseClick(Frm->Form()->FindBt1, Qt::LeftButton);
+    QCOMPARE(Errors.size(), 1);
+    QVERIFY(Errors.first().startsWith(QStringLiteral("SearchFailed ")));
+    QVERIFY(!QApplication::overrideCursor());
+    Errors.clear();
+    Frm->Connection = &Db;
 }
 
 void TestObjectFilterFrm::hiddenPanelsDoNotRestrict() {
