@@ -74,6 +74,8 @@ QString TGlobals::PrepareLogFolder(const QString& documentsDir) {
 }
 
 void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
+    if (!Globals)
+        Globals = this;
     MyDocumentsDir = PrepareLogFolder(documentsDir);
     LoggerOwner = std::make_unique<TSQLLogger>();
     Logger = LoggerOwner.get();
@@ -105,17 +107,17 @@ void TGlobals::LoadAlarmStateSettings() {
         return;
     QVariantMap row;
     try {
-        if (!OnOpenSQL(QStringLiteral(
-                           "SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
-                           "c.text AS BakColor, c.val1 AS TextColor "
-                           "FROM variables a, variables c "
-                           "WHERE a.title = 'alarmStateSettings' "
-                           "AND c.title = 'eventAlarmStateColors'"),
-                       row))
+        if (!OnOpenSQL(
+                QStringLiteral("SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
+                               "c.text AS BakColor, c.val1 AS TextColor "
+                               "FROM variables a, variables c "
+                               "WHERE a.title = 'alarmStateSettings' "
+                               "AND c.title = 'eventAlarmStateColors'"),
+                row))
             return;
     } catch (const std::exception& e) {
         Logger->Log(QStringLiteral("[Globals] Could not read alarm state settings: ") +
-                       QString::fromUtf8(e.what()));
+                    QString::fromUtf8(e.what()));
         return;
     }
     // A value that is not a number keeps what was there before.

@@ -38,7 +38,6 @@ public:
     TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent = nullptr);
     ~TGlobals() override;
 
-
     void LoadAlarmStateSettings();
     void LoadUserSettings();
     void SaveUserSettings();
@@ -74,5 +73,5 @@ private:
     QTimer FlushTimer;
 };
 
-// The one instance, created first by the program block.
+// The one instance, created first by the program block; the first TGlobals made sets it.
 extern TGlobals* Globals;

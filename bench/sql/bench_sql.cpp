@@ -16,17 +16,22 @@
 namespace {
 
 const QString eventList = QStringLiteral(
-    "SELECT TOP(200) ev.id, ev.eventcode, CONVERT(VARCHAR, ev.receivedtime, 102) + ' ' + CONVERT(VARCHAR, ev.receivedtime, 108) receivedtime, "
-    "ob.name, ob.receivernr + '-' + ob.linenr + '-' + dbo.Hex(ob.objectid) objectnr, ISNULL(c.name, '') city "
+    "SELECT TOP(200) ev.id, ev.eventcode, CONVERT(VARCHAR, ev.receivedtime, 102) + ' ' + "
+    "CONVERT(VARCHAR, ev.receivedtime, 108) receivedtime, "
+    "ob.name, ob.receivernr + '-' + ob.linenr + '-' + dbo.Hex(ob.objectid) objectnr, "
+    "ISNULL(c.name, '') city "
     "FROM nedu.dbo.events ev WITH (NOLOCK) LEFT JOIN nedu.dbo.objects ob ON ob.id = ev.objectid "
     "LEFT JOIN [nedu].[dbo].[cities] c ON c.id = ob.city "
     "WHERE ev.status = 0 AND ev.selectable = 1 ORDER BY ev.priority DESC, ev.receivedtime DESC");
 
-const char* bareEventList =
-    "SELECT ev.id, ev.eventcode, strftime('%Y.%m.%d', ev.receivedtime) || ' ' || strftime('%H:%M:%S', ev.receivedtime) receivedtime, "
-    "ob.name, ob.receivernr || '-' || ob.linenr || '-' || printf('%X', ob.objectid) objectnr, ifnull(c.name, '') city "
-    "FROM events ev LEFT JOIN objects ob ON ob.id = ev.objectid LEFT JOIN cities c ON c.id = ob.city "
-    "WHERE ev.status = 0 AND ev.selectable = 1 ORDER BY ev.priority DESC, ev.receivedtime DESC LIMIT 200";
+const char* bareEventList = "SELECT ev.id, ev.eventcode, strftime('%Y.%m.%d', ev.receivedtime) || "
+                            "' ' || strftime('%H:%M:%S', ev.receivedtime) receivedtime, "
+                            "ob.name, ob.receivernr || '-' || ob.linenr || '-' || printf('%X', "
+                            "ob.objectid) objectnr, ifnull(c.name, '') city "
+                            "FROM events ev LEFT JOIN objects ob ON ob.id = ev.objectid LEFT JOIN "
+                            "cities c ON c.id = ob.city "
+                            "WHERE ev.status = 0 AND ev.selectable = 1 ORDER BY ev.priority DESC, "
+                            "ev.receivedtime DESC LIMIT 200";
 
 template <class F> double microsPerRun(int runs, F f) {
     QElapsedTimer t;
@@ -41,22 +46,27 @@ void buildStation(const QString& folder, int events) {
     sql::ConnectionSettings s;
     s.host = QStringLiteral("file:") + folder;
     sql::Connection c(s);
-    c.nativeQuery(QStringLiteral(
-        "CREATE TABLE objects (id INTEGER PRIMARY KEY, receivernr VARCHAR(4) COLLATE ORVEX_CI, linenr VARCHAR(4) COLLATE ORVEX_CI,"
-        " objectid INT, name VARCHAR(100) COLLATE ORVEX_CI, city INT);"
-        "CREATE TABLE cities (id INTEGER PRIMARY KEY, name VARCHAR(50) COLLATE ORVEX_CI);"
-        "CREATE TABLE events (id INTEGER PRIMARY KEY, objectid INT, eventcode VARCHAR(3) COLLATE ORVEX_CI, receivedtime DATETIME,"
-        " status INT, selectable INT, priority INT);"
-        "CREATE INDEX events_list ON events (status, selectable, priority, receivedtime);"
-        "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
-        " INSERT INTO cities SELECT i, 'City ' || i FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
-        " INSERT INTO objects SELECT i, i % 16, i % 4, i, 'Object ' || i, i % 50 + 1 FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-        " INSERT INTO events SELECT i, i % 20000 + 1, 'E' || (i % 100), strftime('%Y-%m-%d %H:%M:%S.000', 1700000000 + i * 7, 'unixepoch'),"
-        " i % 3, 1, i % 10 FROM n;"
-        "COMMIT;").arg(events));
+    c.nativeQuery(
+        QStringLiteral(
+            "CREATE TABLE objects (id INTEGER PRIMARY KEY, receivernr VARCHAR(4) COLLATE ORVEX_CI, "
+            "linenr VARCHAR(4) COLLATE ORVEX_CI,"
+            " objectid INT, name VARCHAR(100) COLLATE ORVEX_CI, city INT);"
+            "CREATE TABLE cities (id INTEGER PRIMARY KEY, name VARCHAR(50) COLLATE ORVEX_CI);"
+            "CREATE TABLE events (id INTEGER PRIMARY KEY, objectid INT, eventcode VARCHAR(3) "
+            "COLLATE ORVEX_CI, receivedtime DATETIME,"
+            " status INT, selectable INT, priority INT);"
+            "CREATE INDEX events_list ON events (status, selectable, priority, receivedtime);"
+            "BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+            " INSERT INTO cities SELECT i, 'City ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+            " INSERT INTO objects SELECT i, i % 16, i % 4, i, 'Object ' || i, i % 50 + 1 FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO events SELECT i, i % 20000 + 1, 'E' || (i % 100), strftime('%Y-%m-%d "
+            "%H:%M:%S.000', 1700000000 + i * 7, 'unixepoch'),"
+            " i % 3, 1, i % 10 FROM n;"
+            "COMMIT;")
+            .arg(events));
 }
 
 } // namespace
@@ -64,14 +74,17 @@ void buildStation(const QString& folder, int events) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int events = argc > 1 ? atoi(argv[1]) : 300000;
-    sql::Extensions::registerScalarFunction(QStringLiteral("Hex"), 1, [](const QVariantList& a) -> QVariant {
-        return a[0].isNull() ? QVariant() : QVariant(QString::number(a[0].toLongLong(), 16).toUpper());
-    });
+    sql::Extensions::registerScalarFunction(
+        QStringLiteral("Hex"), 1, [](const QVariantList& a) -> QVariant {
+            return a[0].isNull() ? QVariant()
+                                 : QVariant(QString::number(a[0].toLongLong(), 16).toUpper());
+        });
 
-    const double uncached = microsPerRun(2000, [](int) { sql::detail::translateUncached(eventList); });
+    const double uncached =
+        microsPerRun(2000, [](int) { sql::detail::translateUncached(eventList); });
     const double cached = microsPerRun(20000, [](int) { sql::detail::translate(eventList); });
-    std::printf("translation of the event list: uncached %.1f us, cached %.2f us (%.0fx)\n", uncached,
-                cached, uncached / cached);
+    std::printf("translation of the event list: uncached %.1f us, cached %.2f us (%.0fx)\n",
+                uncached, cached, uncached / cached);
 
     QTemporaryDir dir;
     std::printf("generating a station with %d events ...\n", events);
@@ -85,7 +98,8 @@ int main(int argc, char** argv) {
     int layerRows = 0, bareRows = 0;
     const int runs = 50;
     layer.query(eventList); // warm the caches of both
-    const double viaLayer = microsPerRun(runs, [&](int) { layerRows = layer.queryFirst(eventList).rowCount(); });
+    const double viaLayer =
+        microsPerRun(runs, [&](int) { layerRows = layer.queryFirst(eventList).rowCount(); });
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(bare, bareEventList, -1, &st, nullptr);
     const double viaBare = microsPerRun(runs, [&](int) {
@@ -98,7 +112,8 @@ int main(int argc, char** argv) {
         sqlite3_reset(st);
     });
     sqlite3_finalize(st);
-    std::printf("event list (%d rows of %d events): layer %.0f us, bare SQLite %.0f us, ratio %.2f\n",
-                layerRows, events, viaLayer, viaBare, viaLayer / viaBare);
+    std::printf(
+        "event list (%d rows of %d events): layer %.0f us, bare SQLite %.0f us, ratio %.2f\n",
+        layerRows, events, viaLayer, viaBare, viaLayer / viaBare);
     return layerRows == bareRows ? 0 : 1;
 }

@@ -38,8 +38,7 @@ QString NewReportPath(const QString& kind) {
     const QString folder = Folder.isEmpty() ? QDir::currentPath() : Folder;
     return QDir(folder).filePath(
         QStringLiteral("crash_%1_%2_%3_%4.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")),
-                 kind)
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")), kind)
             .arg(QCoreApplication::applicationPid())
             .arg(++Sequence));
 }
@@ -72,8 +71,8 @@ QString WriteReport(const QString& kind, const QString& title, const QString& me
     if (file.open(QIODevice::WriteOnly)) {
         QString text = title + QStringLiteral("\r\n") +
                        QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
-                       QStringLiteral("\r\n") + message + QStringLiteral("\r\n\r\nStack trace:\r\n") +
-                       stackTrace();
+                       QStringLiteral("\r\n") + message +
+                       QStringLiteral("\r\n\r\nStack trace:\r\n") + stackTrace();
         file.write(text.toUtf8());
     }
     return path;
@@ -87,12 +86,18 @@ void WriteRaw(int fd, const char* text) {
 
 const char* SignalName(int sig) {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGBUS: return "SIGBUS";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGBUS:
+        return "SIGBUS";
+    default:
+        return "signal";
     }
 }
 
@@ -177,10 +182,11 @@ void OnTerminate() {
 void install() {
     if (Installed.exchange(true))
         return;
-    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL
+    for (int sig : {
+             SIGSEGV, SIGABRT, SIGFPE, SIGILL
 #if defined(SIGBUS)
-                    ,
-                    SIGBUS
+                 ,
+                 SIGBUS
 #endif
          })
         std::signal(sig, OnFatalSignal);

@@ -18,8 +18,10 @@ bool isNumber(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Bool:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -68,10 +70,12 @@ QDateTime parseIso(QStringView t) {
         return true;
     };
     int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    if (!num(0, 4, &y) || t.size() < 10 || t[4] != u'-' || !num(5, 2, &mo) || t[7] != u'-' || !num(8, 2, &d))
+    if (!num(0, 4, &y) || t.size() < 10 || t[4] != u'-' || !num(5, 2, &mo) || t[7] != u'-' ||
+        !num(8, 2, &d))
         return {};
     if (t.size() > 10) {
-        if ((t[10] != u' ' && t[10] != u'T') || !num(11, 2, &h) || t.size() < 16 || t[13] != u':' || !num(14, 2, &mi))
+        if ((t[10] != u' ' && t[10] != u'T') || !num(11, 2, &h) || t.size() < 16 || t[13] != u':' ||
+            !num(14, 2, &mi))
             return {};
         if (t.size() > 16 && (t[16] != u':' || !num(17, 2, &sec)))
             return {};
@@ -97,7 +101,7 @@ QDateTime parseDateTime(const QString& text, int style) {
     if (dt.isValid())
         return dt;
     static const QList<QPair<int, const char*>> styled = {
-        {102, "yyyy.MM.dd"}, {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"}, {101, "MM/dd/yyyy"},
+        {102, "yyyy.MM.dd"}, {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"},         {101, "MM/dd/yyyy"},
         {112, "yyyyMMdd"},   {108, "HH:mm:ss"},   {120, "yyyy-MM-dd HH:mm:ss"}};
     for (const auto& [s, format] : styled)
         if (style < 0 || style == s) {
@@ -121,18 +125,28 @@ QString formatDateTime(const QDateTime& dt, int style) {
             .arg(dt.time().minute(), 2, 10, QLatin1Char('0'))
             .arg(dt.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    case 101: return dt.toString(QStringLiteral("MM/dd/yyyy"));
+    case 101:
+        return dt.toString(QStringLiteral("MM/dd/yyyy"));
     case 102:
-        return QString::asprintf("%04d.%02d.%02d", dt.date().year(), dt.date().month(), dt.date().day());
-    case 103: return dt.toString(QStringLiteral("dd/MM/yyyy"));
-    case 104: return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return QString::asprintf("%04d.%02d.%02d", dt.date().year(), dt.date().month(),
+                                 dt.date().day());
+    case 103:
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104:
+        return dt.toString(QStringLiteral("dd.MM.yyyy"));
     case 108:
-        return QString::asprintf("%02d:%02d:%02d", dt.time().hour(), dt.time().minute(), dt.time().second());
-    case 112: return dt.toString(QStringLiteral("yyyyMMdd"));
-    case 114: return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
-    case 120: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case 121: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case 126: return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        return QString::asprintf("%02d:%02d:%02d", dt.time().hour(), dt.time().minute(),
+                                 dt.time().second());
+    case 112:
+        return dt.toString(QStringLiteral("yyyyMMdd"));
+    case 114:
+        return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 120:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 121:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 126:
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     default:
         throw Error(QStringLiteral("CONVERT style %1 is not supported").arg(style), {},
                     Error::Kind::Unsupported);
@@ -164,7 +178,8 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
     QString lengthText;
     if (open >= 0) {
         const qsizetype close = typeText.indexOf(QLatin1Char(')'), open);
-        lengthText = typeText.mid(open + 1, close - open - 1).section(QLatin1Char(','), 0, 0).trimmed();
+        lengthText =
+            typeText.mid(open + 1, close - open - 1).section(QLatin1Char(','), 0, 0).trimmed();
     }
     if (value.isNull())
         return {};
@@ -231,16 +246,18 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
         } else {
             bytes = textForm(value).toUtf8();
         }
-        if (!lengthText.isEmpty() && lengthText.compare(QLatin1String("max"), Qt::CaseInsensitive) != 0)
+        if (!lengthText.isEmpty() &&
+            lengthText.compare(QLatin1String("max"), Qt::CaseInsensitive) != 0)
             bytes = bytes.left(lengthText.toInt());
         return bytes;
     }
-    if (type == u"DATETIME" || type == u"SMALLDATETIME" || type == u"DATETIME2" || type == u"DATE" ||
-        type == u"TIME") {
+    if (type == u"DATETIME" || type == u"SMALLDATETIME" || type == u"DATETIME2" ||
+        type == u"DATE" || type == u"TIME") {
         const QDateTime dt = parseDateTime(textForm(value), style);
         if (!dt.isValid())
             throw Error(QStringLiteral("Conversion failed when converting date and/or time from "
-                                       "character string '%1'").arg(textForm(value)));
+                                       "character string '%1'")
+                            .arg(textForm(value)));
         if (type == u"DATE")
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
         if (type == u"TIME")
@@ -274,6 +291,25 @@ QVariant plusValues(const QVariant& a, const QVariant& b) {
     if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
         return x.toDouble() + y.toDouble();
     return x.toLongLong() + y.toLongLong();
+}
+
+QVariant minusValues(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return {};
+    auto number = [](const QVariant& v) {
+        if (isNumber(v))
+            return v;
+        const QVariant n =
+            v.typeId() == QMetaType::QString ? parseNumber(v.toString()) : QVariant();
+        if (n.isNull()) // a date-time or other text: SQLite would quietly make it a number
+            throw Error(QStringLiteral("'-' cannot subtract from the value '%1'").arg(v.toString()),
+                        {}, Error::Kind::Unsupported);
+        return n;
+    };
+    const QVariant x = number(a), y = number(b);
+    if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
+        return x.toDouble() - y.toDouble();
+    return x.toLongLong() - y.toLongLong();
 }
 
 } // namespace sql::detail

@@ -30,12 +30,17 @@ QString braced(const QString& value) {
            QLatin1Char('}');
 }
 
+// Keys match case-insensitively, with or without their ':' or '@'.
 QVariant lookup(const Params& params, const QString& name, bool* found) {
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        QStringView key(it.key());
+        if (key.startsWith(u':') || key.startsWith(u'@'))
+            key = key.mid(1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
             *found = true;
             return it.value();
         }
+    }
     *found = false;
     return {};
 }
@@ -46,10 +51,10 @@ public:
         static QAtomicInt counter;
         name_ = QStringLiteral("orvex-odbc-%1").arg(counter.fetchAndAddRelaxed(1));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        QString dsn = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
-                          .arg(braced(odbcDriverName()), braced(settings.host),
-                               braced(settings.database), braced(settings.user),
-                               braced(settings.password));
+        QString dsn =
+            QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
+                .arg(braced(odbcDriverName()), braced(settings.host), braced(settings.database),
+                     braced(settings.user), braced(settings.password));
         if (odbcDriverName().contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
             dsn += QStringLiteral("ClientCharset=UTF-8;TDS_Version=7.4;");
         dsn += QStringLiteral("APP=OrvexMSclient;");
@@ -107,8 +112,8 @@ private:
         int copied = 0;
         for (int i = 0; i < tokens.size(); ++i) {
             const Token& token = tokens[i];
-            if (token.isWord("SET") && i + 2 < tokens.size() && tokens[i + 1].type == TokenType::Param &&
-                tokens[i + 2].isSymbol("=")) {
+            if (token.isWord("SET") && i + 2 < tokens.size() &&
+                tokens[i + 1].type == TokenType::Param && tokens[i + 2].isSymbol("=")) {
                 setOutput = tokens[i + 1].value;
                 odbcText += QStringView(text).mid(copied, token.pos - copied);
                 odbcText += QStringLiteral("SELECT ");
@@ -118,8 +123,9 @@ private:
             }
             if (token.type != TokenType::Param && token.type != TokenType::Variable)
                 continue;
-            const bool isReturn = token.type == TokenType::Param && i > 0 && tokens[i - 1].isSymbol("{") &&
-                                  i + 1 < tokens.size() && tokens[i + 1].isSymbol("=");
+            const bool isReturn = token.type == TokenType::Param && i > 0 &&
+                                  tokens[i - 1].isSymbol("{") && i + 1 < tokens.size() &&
+                                  tokens[i + 1].isSymbol("=");
             bool found = false;
             QVariant value = lookup(params, token.value, &found);
             if (isReturn) {

@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -95,11 +95,21 @@ void TestLanguage::selectsStoredLanguage_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("title");
-    QTest::newRow("second") << "Lietuvių" << "Lietuvių" << "Pavadinimas";
-    QTest::newRow("first") << "English" << "English" << "Title";
-    QTest::newRow("unknown takes first") << "Deutsch" << "English" << "Title";
-    QTest::newRow("case matters") << "english" << "English" << "Title";
-    QTest::newRow("none stored") << "" << "English" << "Title";
+    QTest::newRow("second") << "Lietuvių"
+                            << "Lietuvių"
+                            << "Pavadinimas";
+    QTest::newRow("first") << "English"
+                           << "English"
+                           << "Title";
+    QTest::newRow("unknown takes first") << "Deutsch"
+                                         << "English"
+                                         << "Title";
+    QTest::newRow("case matters") << "english"
+                                  << "English"
+                                  << "Title";
+    QTest::newRow("none stored") << ""
+                                 << "English"
+                                 << "Title";
 }
 
 void TestLanguage::selectsStoredLanguage() {

@@ -29,8 +29,10 @@ private slots:
 void TestCrash::fatalCrash_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("signal") << "segv" << "SIGSEGV";
-    QTest::newRow("exception") << "throw" << "boom from the victim";
+    QTest::newRow("signal") << "segv"
+                            << "SIGSEGV";
+    QTest::newRow("exception") << "throw"
+                               << "boom from the victim";
 }
 
 void TestCrash::fatalCrash() {

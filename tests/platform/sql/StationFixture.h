@@ -22,7 +22,8 @@ inline void runRawSqlite(const QString& file, const char* script) {
     sqlite3_close(db);
 }
 
-inline sql::ConnectionSettings stationSettings(const QString& folder, const QString& name = QStringLiteral("main")) {
+inline sql::ConnectionSettings stationSettings(const QString& folder,
+                                               const QString& name = QStringLiteral("main")) {
     sql::ConnectionSettings s;
     s.host = QStringLiteral("file:") + folder;
     s.name = name;
@@ -35,7 +36,8 @@ inline void skipDiskSyncs() {
     sql::Extensions::registerConnectionSetup([](sql::Connection& c) {
         for (const sql::ResultSet& r : c.nativeQuery(QStringLiteral("PRAGMA database_list")))
             for (const QVariantList& row : r.rows)
-                c.nativeQuery(QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+                c.nativeQuery(
+                    QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
     });
 }
 
