@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -38,6 +39,11 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+bool IsEnter(QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
@@ -61,8 +67,10 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     OnError = [](const QString& text) { ShowMessageBoxIcon(text, 1, 4); };
 
     // Enter in any criteria control starts the search.
-    for (QLineEdit* edit : ui->criteriaContainerScb->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : ui->criteriaContainerScb->findChildren<QLineEdit*>()) {
         connect(edit, &QLineEdit::returnPressed, this, &TObjectFilterFrm::RunSearchSafely);
+        edit->installEventFilter(this);
+    }
     for (QComboBox* combo : ui->criteriaContainerScb->findChildren<QComboBox*>())
         combo->installEventFilter(this);
     for (QComboBox* combo :
@@ -360,18 +368,51 @@ bool TObjectFilterFrm::eventFilter(QObject* watched, QEvent* event) {
     auto* combo = qobject_cast<QComboBox*>(watched);
     if (!combo && watched->parent())
         combo = qobject_cast<QComboBox*>(watched->parent());
-    if (!combo || !ui->criteriaContainerScb->isAncestorOf(combo))
+    if (!combo) {
+        // A click into a criteria edit: the next click into a combo selects its text again.
+        if (qobject_cast<QLineEdit*>(watched) && event->type() == QEvent::MouseButtonPress)
+            FirstClickCombo = nullptr;
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress && Picked.contains(combo)) {
-        Picked[combo] = true;
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    }
+    if (!ui->criteriaContainerScb->isAncestorOf(combo) || !Picked.contains(combo)) {
+        if (event->type() == QEvent::KeyPress && IsEnter(event)) {
             RunSearchSafely();
             return true;
         }
-        if (Picked.contains(combo))
-            Picked[combo] = false;
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        Picked[combo] = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        // The first release on a combo selects its whole text, for typing over it.
+        if (FirstClickCombo != combo &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            FirstClickCombo = combo;
+            QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (IsEnter(event)) {
+            RunSearchSafely();
+            return true;
+        }
+        if (key == Qt::Key_PageDown) {
+            Picked[combo] = true;
+            combo->showPopup();
+            return true;
+        }
+        if (key == Qt::Key_PageUp) {
+            combo->hidePopup();
+            return true;
+        }
+        Picked[combo] = false;
+        break;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -98,6 +98,7 @@ private:
     bool ListOpen = false;
     bool Preparing = false;
     QHash<QComboBox*, bool> Picked;
+    QComboBox* FirstClickCombo = nullptr;
     // Streets as read, filtered in memory by the city.
     QList<QVariantList> Streets;
 };

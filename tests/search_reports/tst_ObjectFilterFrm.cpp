@@ -19,6 +19,7 @@ private slots:
     void startsClosedAndSearchesByName();
     void typedAndPickedCity();
     void cityFiltersStreets();
+    void comboKeysAndFirstClick();
     void groupListFollowsReceivedGroups();
     void checkedTypes();
     void failedSearchIsReportedAndRestoresTheCursor();
@@ -117,6 +118,31 @@ void TestObjectFilterFrm::cityFiltersStreets() {
         Frm->Form()->CityCmb->findText(QStringLiteral("Šiauliai")));
     QCOMPARE(streets->count(), 2);
     QCOMPARE(streets->itemText(1), QStringLiteral("Žalgirio g., Šiauliai"));
+}
+
+void TestObjectFilterFrm::comboKeysAndFirstClick() {
+    QString result;
+    Frm->Init(result, 3);
+    Frm->show();
+    QComboBox* region = Frm->Form()->RegionCmb;
+    region->setEditText(QStringLiteral("Centras"));
+    region->lineEdit()->setCursorPosition(0);
+    // The first release on the combo selects its text; a second one leaves the cursor alone.
+    QTest::mouseClick(region->lineEdit(), Qt::LeftButton);
+    QTRY_COMPARE(region->lineEdit()->selectedText(), QStringLiteral("Centras"));
+    region->lineEdit()->deselect();
+    QTest::mouseClick(region->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(region->lineEdit()->selectedText().isEmpty());
+    // After a click into an edit, the combo's next click selects again.
+    QTest::mouseClick(Frm->Form()->PhoneEdt, Qt::LeftButton);
+    QTest::mouseClick(region->lineEdit(), Qt::LeftButton);
+    QTRY_COMPARE(region->lineEdit()->selectedText(), QStringLiteral("Centras"));
+    // PageDown opens the list, PageUp closes it; neither reaches the text.
+    QTest::keyClick(region->lineEdit(), Qt::Key_PageDown);
+    QTRY_VERIFY(region->view()->isVisible());
+    QTest::keyClick(region->lineEdit(), Qt::Key_PageUp);
+    QTRY_VERIFY(!region->view()->isVisible());
 }
 
 void TestObjectFilterFrm::groupListFollowsReceivedGroups() {
