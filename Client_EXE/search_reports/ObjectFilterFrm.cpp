@@ -156,6 +156,8 @@ void TObjectFilterFrm::PerformSearch() {
     SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context);
     if (!Connection)
         throw sql::Error(QStringLiteral("The object search has no database connection"));
+    if (Mode == 3 && OnBeforeOpen)
+        OnBeforeOpen();
     ShowRows(Connection->queryFirst(SearchSQL.Text, SearchSQL.Params, {},
                                     QStringLiteral("MSObjectsSearchQuery")));
     ui->TotalObjectsLab->setText(Tr(QStringLiteral("TotalRecordsFound")) + u' ' +
@@ -301,6 +303,8 @@ void TObjectFilterFrm::DeleteCurrentObject() {
     Model->removeRow(row);
     UpdateCounts();
     RefreshSelectedObject();
+    if (OnAfterDelete)
+        OnAfterDelete();
 }
 
 void TObjectFilterFrm::ClearBtnClick() {

@@ -40,7 +40,9 @@ public:
     QString ResultText;
     std::optional<TSelectedObject> SelectedObject;
 
+    std::function<void()> OnBeforeOpen; // embedded mode only
     std::function<void()> OnAfterOpen;
+    std::function<void()> OnAfterDelete;
     std::function<void()> OnAfterScroll;
     std::function<void(int)> OnCountChanged;
     std::function<void()> OnShowMap;

@@ -83,6 +83,13 @@ void TestObjectFilterFrm::startsClosedAndSearchesByName() {
     QCOMPARE(Frm->SelectedObject->Id, 1);
     QCOMPARE(Frm->SelectedObject->NumberText, QStringLiteral("01 - 1 - 1A"));
     QCOMPARE(Frm->SelectedObject->MainSubId, 1);
+    int deleted = 0;
+    Frm->OnAfterDelete = [&] { ++deleted; };
+    Frm->DeleteCurrentObject();
+    QCOMPARE(deleted, 1);
+    QCOMPARE(Frm->GetObjectCount(), 0);
+    QVERIFY(!Frm->SelectedObject.has_value());
+    QTest::mouseClick(Frm->Form()->FindBt1, Qt::LeftButton);
     auto* model = static_cast<QStandardItemModel*>(Frm->Form()->ObjectSearchDBG->model());
     QCOMPARE(model->item(0, 0)->text(), QStringLiteral("01-1-1A-0"));
     // The program's own statement carries the typed name only as a bound value.
