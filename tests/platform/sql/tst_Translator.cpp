@@ -49,6 +49,13 @@ void registerStationCode() {
             out.returnValue =
                 c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cities")).value(0, 0).toInt();
         });
+    // Builds the session's ##archive_events, as the station's procedure does.
+    sql::Extensions::registerProcedure(
+        QStringLiteral("ManageSelectableArchive"),
+        [](sql::Connection& c, const QVariantList&, sql::ProcedureResult&) {
+            c.nativeQuery(QStringLiteral("CREATE TEMP TABLE \"##archive_events\" AS "
+                                         "SELECT id AS id_, eventcode FROM events"));
+        });
     sql::Extensions::registerTableFunction(
         QStringLiteral("ObjectEvents"), [](const QStringList& args) {
             return QStringLiteral("SELECT id, eventcode FROM events WHERE objectid = %1")
@@ -224,6 +231,11 @@ private slots:
             "SELECT id_, CASE WHEN OBJECT_ID('tempdb..##archive_events') IS NULL THEN 0 ELSE 1 END "
             "FROM ##archive_events",
             "4|1");
+        row("##table built by a procedure",
+            "IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive "
+            "IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive "
+            "SELECT COUNT(*) FROM ##archive_events WHERE eventcode LIKE 'e%'",
+            "2");
         row("OBJECT_ID of a missing table",
             "SELECT CASE WHEN OBJECT_ID('tempdb..#nothing') IS NULL THEN 'none' END", "none");
         row("sys.databases", "SELECT name FROM sys.databases WHERE name LIKE 'nedu_archive%'",
@@ -265,6 +277,8 @@ private slots:
             "2");
         row("ORDER BY Lithuanian", "SELECT name FROM cities ORDER BY name",
             "Ąžuolynė;Kaunas;Šiauliai;Vilnius");
+        row("ORDER BY computed text", "SELECT c.name FROM cities c ORDER BY '' + c.name DESC, c.id",
+            "Vilnius;Šiauliai;Kaunas;Ąžuolynė");
         row("UPPER LOWER", "SELECT UPPER('ąčęėįšųūž'), LOWER('ĄČĘĖĮŠŲŪŽ')", "ĄČĘĖĮŠŲŪŽ|ąčęėįšųūž");
         row("alias = expression", "SELECT total = COUNT(*) FROM objects", "3");
         row("UNION ALL over archive",
