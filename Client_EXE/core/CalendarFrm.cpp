@@ -1,0 +1,40 @@
+#include "CalendarFrm.h"
+#include "Language.h"
+#include "WindowTitleHandler.h"
+#include "ui_CalendarFrm.h"
+
+#include <QCalendarWidget>
+
+#include <memory>
+
+TCalendarFrm::TCalendarFrm(QWidget* parent) : QDialog(parent), ui(new Ui::CalendarFrm) {
+    ui->setupUi(this);
+    connect(ui->MonthCalendar, &QCalendarWidget::activated, this, [this] { accept(); });
+}
+
+TCalendarFrm::~TCalendarFrm() {
+    delete ui;
+}
+
+void TCalendarFrm::SetDate(const QDate& date) {
+    ui->MonthCalendar->setSelectedDate(date);
+}
+
+QDate TCalendarFrm::Date() const {
+    return ui->MonthCalendar->selectedDate();
+}
+
+bool ShowCalendarDialog(QDate& date, const QDate& start) {
+    auto dialog = std::make_unique<TCalendarFrm>();
+    if (AppLanguage)
+        AppLanguage->RegisterForm(dialog.get());
+    RegisterTitle(dialog.get());
+    dialog->SetDate(start.isValid() ? start : QDate::currentDate());
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    if (ok)
+        date = dialog->Date();
+    UnregisterTitle(dialog.get());
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(dialog.get());
+    return ok;
+}

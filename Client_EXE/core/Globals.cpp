@@ -1,0 +1,158 @@
+#include "Globals.h"
+#include "MessageBoxFrm.h"
+#include "WindowTitleHandler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+TGlobals* Globals = nullptr;
+
+namespace {
+QString WithSlash(QString dir) {
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+bool ToInt(const QVariant& value, int& out) {
+    bool ok = false;
+    const int v = value.toString().trimmed().toInt(&ok);
+    if (ok)
+        out = v;
+    return ok;
+}
+} // namespace
+
+TGlobals::TGlobals(QObject* parent) : QObject(parent) {
+    QString documents;
+    try {
+        documents = GetMyDocumentsDir();
+    } catch (const std::exception&) {
+        documents.clear();
+    }
+    Init(documents, QCoreApplication::applicationDirPath());
+}
+
+TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent)
+    : QObject(parent) {
+    Init(documentsDir, programDir);
+}
+
+TGlobals::~TGlobals() {
+    FlushTimer.stop();
+    MessageBoxLogProc = nullptr;
+    Logger->StopLog();
+    if (Globals == this)
+        Globals = nullptr;
+}
+
+QString TGlobals::GetMyDocumentsDir() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        throw std::runtime_error("Could not find MyDocuments folder location.");
+    return dir;
+}
+
+QString TGlobals::PrepareLogFolder(const QString& documentsDir) {
+    if (documentsDir.isEmpty())
+        return QString();
+    const QDir base(documentsDir);
+    for (const char* sub : {"OrvexMS", "OrvexMS/Client"}) {
+        const QString path = base.filePath(QLatin1String(sub));
+        if (!QDir(path).exists() && !base.mkpath(QLatin1String(sub)))
+            return QString();
+    }
+    return documentsDir;
+}
+
+void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
+    MyDocumentsDir = PrepareLogFolder(documentsDir);
+    LoggerOwner = std::make_unique<TSQLLogger>();
+    Logger = LoggerOwner.get();
+    const QString folder = MyDocumentsDir.isEmpty()
+                               ? WithSlash(programDir)
+                               : WithSlash(MyDocumentsDir) + QStringLiteral("OrvexMS/Client/");
+    Logger->SetFileName(folder + QLatin1String(LogFileName));
+    Logger->SetMaxFiles(LogMaxFiles);
+    Logger->StartLog();
+    Logger->SetMaxFileSize(LogMaxFileSize);
+
+    if (!WindowTitleHandler)
+        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
+    TSQLLogger* logger = Logger;
+    MessageBoxLogProc = [logger](const QString& text) { logger->Log(text); };
+
+    FlushTimer.setInterval(LogFlushIntervalMs);
+    connect(&FlushTimer, &QTimer::timeout, this, [this] { Logger->Flush(); });
+    FlushTimer.start();
+}
+
+void TGlobals::LoadAlarmStateSettings() {
+    if (!OnOpenSQL)
+        return;
+    QVariantMap row;
+    try {
+        if (!OnOpenSQL(QStringLiteral(
+                           "SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
+                           "c.text AS BakColor, c.val1 AS TextColor "
+                           "FROM variables a, variables c "
+                           "WHERE a.title = 'alarmStateSettings' "
+                           "AND c.title = 'eventAlarmStateColors'"),
+                       row))
+            return;
+    } catch (const std::exception& e) {
+        Logger->Log(QStringLiteral("[Globals] Could not read alarm state settings: ") +
+                       QString::fromUtf8(e.what()));
+        return;
+    }
+    // A value that is not a number keeps what was there before.
+    ToInt(row.value(QStringLiteral("Priority")), AlarmStatePriority);
+    ToInt(row.value(QStringLiteral("Count")), AlarmStateCount);
+    int minutes = AlarmStateTime;
+    if (ToInt(row.value(QStringLiteral("Time")), minutes) && minutes >= 0)
+        AlarmStateTime = minutes;
+    ToInt(row.value(QStringLiteral("TextColor")), AlarmStateTextColor);
+    ToInt(row.value(QStringLiteral("BakColor")), AlarmStateBakColor);
+}
+
+void TGlobals::LoadUserSettings() {
+    if (!OnGetVariable)
+        return;
+    // The operator's own row first, the station's row when the operator has none.
+    auto read = [this](const QString& title, QString& text) {
+        return OnGetVariable(title, text, false) || OnGetVariable(title, text, true);
+    };
+    QString text;
+    if (read(QStringLiteral("ObjectFilterSorting"), text))
+        ObjectFilterSorting = text;
+
+    text.clear();
+    read(QStringLiteral("ObjectListInitialState"), text);
+    ObjectListInitialState = text.isEmpty() || text == QLatin1String("0");
+
+    if (OnGetVariableWithValue) {
+        QString mode, val1;
+        if (OnGetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, false) ||
+            OnGetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, true)) {
+            ObjectCardInsteadOfList = mode == QLatin1String("1");
+            ToggleObjectView = val1 == QLatin1String("1");
+        }
+    }
+
+    text.clear();
+    read(QStringLiteral("DefaultMap"), text);
+    bool ok = false;
+    const int map = text.trimmed().toInt(&ok);
+    DefaultMap = ok ? map : 0;
+}
+
+void TGlobals::SaveUserSettings() {
+    if (!OnSetVariable)
+        return;
+    OnSetVariable(QStringLiteral("ObjectFilterSorting"), ObjectFilterSorting, false);
+    OnSetVariable(QStringLiteral("ObjectCardOpenMode"),
+                  ObjectCardInsteadOfList ? QStringLiteral("1") : QStringLiteral("0"), false);
+}

@@ -1,0 +1,40 @@
+#include "InputBoxFrm.h"
+#include "Language.h"
+#include "ui_InputBoxFrm.h"
+
+#include <memory>
+
+TInputBoxFrm::TInputBoxFrm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      ui(new Ui::InputBoxFrm) {
+    ui->setupUi(this);
+    connect(ui->OkBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui->CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+TInputBoxFrm::~TInputBoxFrm() {
+    delete ui;
+}
+
+void TInputBoxFrm::Setup(const QString& caption, const QString& prompt, bool password) {
+    setWindowTitle(caption);
+    ui->NoTextLab->setText(prompt);
+    ui->ValueEdt->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+QString TInputBoxFrm::Value() const {
+    return ui->ValueEdt->text();
+}
+
+bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password) {
+    auto box = std::make_unique<TInputBoxFrm>();
+    if (AppLanguage)
+        AppLanguage->RegisterForm(box.get());
+    box->Setup(caption, prompt, password);
+    const int result = box->exec();
+    value = box->Value();
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(box.get());
+    return result == 1;
+}

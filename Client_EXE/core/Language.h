@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// The translation table: every text the operator sees is looked up by a key. Forms are
+// translated by the names of their components (the name less its three-letter suffix).
+class TLanguage {
+public:
+    TLanguage();
+
+    QStringList LanguageNames;
+    QString CurrentLanguage;
+    bool NoLang = false;
+    // Folder of Language.lng and Language.missing; the program's folder by default.
+    QString ProgramDir;
+    // Shows the plain platform message for a missing file; tests replace it.
+    std::function<void(const QString&)> ShowPlainMessage;
+
+    QString Translate(const QString& key, bool replaceLineBreaks = false);
+    QString ReverseTranslate(const QString& text) const;
+
+    void RegisterForm(QWidget* form);
+    void UnregisterForm(QWidget* form);
+    bool IsRegistered(const QString& name) const;
+    void TranslateForm(QWidget* form);
+    void TranslateComponent(QObject* component);
+    static QString NameToKey(const QString& name);
+
+    // False (table unchanged) when the file is missing or broken.
+    bool LoadLanguage(const QString& fileName);
+    void LoadLanguageNames(const QString& fileName);
+    void ExportDefinitionFile(const QString& fileName) const;
+
+    int ItemCount() const { return int(Items.size()); }
+    bool HasKey(const QString& key) const { return Index.contains(key.toLower()); }
+
+private:
+    QString FilePath(const QString& fileName) const;
+    void LogMissingKey(const QString& key);
+    QString KeyText(const QString& name);
+    void TranslateWidgetRules(QObject* component, const QString& key);
+
+    QList<QPair<QString, QString>> Items; // key and text, in file order
+    QHash<QString, int> Index;            // lower-case key to its first item
+    QMap<QString, QPointer<QWidget>> RegisteredForms;
+};
+
+// The one translator, created by InitLanguage before any data module.
+extern TLanguage* AppLanguage;
+
+// Where the chosen language is kept (the user's registry value "Language" under
+// "Software\OrvexNetServer"). The registry layer plugs in here; until it does, the choice is
+// kept in the user's Qt settings under the same names.
+struct TLanguageSettingStore {
+    std::function<QString()> Read;
+    std::function<void(const QString&)> Save;
+};
+void SetLanguageSettingStore(TLanguageSettingStore store);
+QString ReadLanguageSetting();
+void SaveLanguageSetting(const QString& name);
+
+// Creates AppLanguage, asks for a language when none is stored and loads its texts.
+void InitLanguage();
+
+// The translation of a key through AppLanguage (the key itself when there is none yet).
+QString Tr(const QString& key);
+QString TranslateFilterText(const QString& englishText);

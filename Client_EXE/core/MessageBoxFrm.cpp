@@ -1,0 +1,169 @@
+#include "MessageBoxFrm.h"
+#include "Language.h"
+#include "WindowTitleHandler.h"
+#include "ui_MessageBoxFrm.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+
+std::function<void(const QString&)> MessageBoxLogProc;
+
+namespace {
+QMutex MessageBoxLock;
+int OpenMessageBoxCount = 0;
+
+void LogBox(const QString& text) {
+    if (MessageBoxLogProc)
+        MessageBoxLogProc(text);
+}
+
+// Removes the box from the title painter and frees it however showing ended.
+struct BoxGuard {
+    TMessageBoxFrm* Box;
+    ~BoxGuard() {
+        UnregisterTitle(Box);
+        delete Box;
+    }
+};
+
+struct CountGuard {
+    CountGuard() { IncOpenMessageBoxCount(); }
+    ~CountGuard() { DecOpenMessageBoxCount(); }
+};
+} // namespace
+
+void IncOpenMessageBoxCount() {
+    QMutexLocker locker(&MessageBoxLock);
+    ++OpenMessageBoxCount;
+}
+
+void DecOpenMessageBoxCount() {
+    QMutexLocker locker(&MessageBoxLock);
+    if (OpenMessageBoxCount > 0)
+        --OpenMessageBoxCount;
+}
+
+bool IsMessageBoxOpen() {
+    QMutexLocker locker(&MessageBoxLock);
+    return OpenMessageBoxCount > 0;
+}
+
+TMessageBoxFrm::TMessageBoxFrm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
+      ui(new Ui::MessageBoxFrm) {
+    ui->setupUi(this);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(12);
+    setFont(font);
+    QStyle* style = this->style();
+    ui->WarningIcon->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(IconSize, IconSize));
+    ui->ErrorIcon->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(IconSize, IconSize));
+    ui->ConfirmIcon->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(IconSize, IconSize));
+    connect(ui->OkBtn, &QPushButton::clicked, this, [this] { Click(mrOk, "OK"); });
+    connect(ui->YesBtn, &QPushButton::clicked, this, [this] { Click(mrYes, "YES"); });
+    connect(ui->NoBtn, &QPushButton::clicked, this, [this] { Click(mrNo, "NO"); });
+}
+
+TMessageBoxFrm::~TMessageBoxFrm() {
+    delete ui;
+}
+
+void TMessageBoxFrm::Click(int result, const char* name) {
+    LogBox(QStringLiteral("* [MSG] [%1] clicked.").arg(QLatin1String(name)));
+    done(result);
+}
+
+void TMessageBoxFrm::reject() {
+    done(mrClosed);
+}
+
+QSize TMessageBoxFrm::ClientSize(int textWidth, int buttonCount, bool icon, int screenWidth,
+                                 const std::function<int(int)>& labelHeight) {
+    const int iconWidth = icon ? IconColumnWidth : 0;
+    const int maxText = screenWidth / 3 - 2 * TextBorder - iconWidth;
+    const int width = qMax(qMin(textWidth, maxText), buttonCount * ButtonPanelWidth);
+    const int clientWidth = width + 2 * TextBorder;
+    const int labelWidth = clientWidth - iconWidth - 2 * TextBorder;
+    const int header = icon ? HeaderHeight : 0;
+    int height = FooterHeight + header + labelHeight(labelWidth) + 2 * TextBorder;
+    if (icon)
+        height = qMax(height, FooterHeight + 2 * IconTop + IconSize + header);
+    return {clientWidth, height};
+}
+
+void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind,
+                           const QString& caption, int screenWidth) {
+    LogBox(QStringLiteral("* [MSG] ") + text);
+    ui->WarningIcon->setVisible(iconKind == miWarning);
+    ui->ErrorIcon->setVisible(iconKind == miError);
+    ui->ConfirmIcon->setVisible(iconKind == miConfirm);
+    IconShown = iconKind == miWarning || iconKind == miError || iconKind == miConfirm;
+    ui->HeaderPnl->setVisible(IconShown);
+    ui->IconContainerPnl->setVisible(IconShown);
+
+    setWindowTitle(caption);
+    ui->DialogTextLab->setText(text);
+
+    ui->OkPnl->setVisible(buttons & mbOk);
+    ui->YesPnl->setVisible(buttons & mbYes);
+    ui->NoPnl->setVisible(buttons & mbNo);
+    Buttons = bool(buttons & mbOk) + bool(buttons & mbYes) + bool(buttons & mbNo);
+
+    const QFontMetrics metrics(ui->DialogTextLab->font());
+    const QSize size = ClientSize(
+        metrics.horizontalAdvance(text), Buttons, IconShown, screenWidth, [&](int labelWidth) {
+            ui->DialogTextLab->setFixedWidth(qMax(1, labelWidth));
+            return metrics.boundingRect(QRect(0, 0, qMax(1, labelWidth), 100000),
+                                        Qt::TextWordWrap, text)
+                .height();
+        });
+    ui->ButtonContainerPnl->setFixedWidth(Buttons * ButtonPanelWidth);
+    setFixedSize(size);
+
+    ui->OkBtn->setText(Tr(QStringLiteral("Ok")));
+    ui->YesBtn->setText(Tr(QStringLiteral("Yes")));
+    ui->NoBtn->setText(Tr(QStringLiteral("No")));
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
+                   int buttons) {
+    Q_UNUSED(owner);
+    QWidget* parent = QApplication::activeWindow();
+    auto* box = new TMessageBoxFrm(parent);
+    BoxGuard guard{box};
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    box->Build(text, buttons, iconKind, caption, screen ? screen->geometry().width() : 1024);
+    RegisterTitle(box);
+    // A box asked for while another is on screen (a server push during a question) waits a
+    // moment so that the two do not appear in the same instant.
+    if (IsMessageBoxOpen())
+        for (int i = 0; i < 10; ++i) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        }
+    CountGuard count;
+    return box->exec();
+}
+
+int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind,
+                          int buttons) {
+    return ShowMessageBox(text, caption, iconKind, nullptr, buttons);
+}
+
+int ShowMessageBoxIcon(const QString& text, int iconKind, int buttons) {
+    return ShowMessageBox(text, QString(), iconKind, nullptr, buttons);
+}
+
+int ShowMessageBoxFor(const QString& text, int iconKind, int buttons, QWidget* owner) {
+    return ShowMessageBox(text, QString(), iconKind, owner, buttons);
+}
+
+void ShowPlainMessage(const QString& text) {
+    ShowMessageBox(text, QString(), miNone, nullptr, mbOk);
+}

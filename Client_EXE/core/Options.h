@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// Station and operator options copied from the settings store after each log-in. They are
+// read through the hooks of Globals, so they work on whatever connection the bootstrap gave.
+
+extern bool ShowEventAfter;
+extern int ShowEventAfterTime; // seconds
+extern bool HideEventScreen;
+extern bool PlaySoundForNewArchiveEvents;
+extern int SoundStartAfter;    // seconds
+extern int SoundDelayInterval; // seconds
+extern bool PlaySoundForNewEvents;
+extern int SoundPlayingInterval; // seconds
+extern QString SoundForNewEvents;
+extern QString HistoryRepeated; // "Yes" or "No"
+extern QString HistoryViewAll;  // "Yes" or "No"
+// Server time of the last "clear archive list", as "yyyy.mm.dd hh:nn:ss".
+extern QString ArchiveStartTime;
+// Refreshes the archive list; the event desk fills it in.
+extern std::function<void()> OnArchiveListRefresh;
+
+void LoadEventOptions();
+void LoadSoundOptions();
+void LoadHistoryRepeated();
+void LoadHistoryViewAll();
+bool IsClearScreenOnLogin();
+void ClearArchiveList();
+
+// A value of a row read through the hooks, by column name in any case; empty when absent.
+QString RowText(const QVariantMap& row, const QString& column);

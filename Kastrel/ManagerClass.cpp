@@ -1,0 +1,445 @@
+#include "ManagerClass.h"
+
+#include "ManagerDatabase.h"
+#include "SettingsManager.h"
+#include "Translator.h"
+#include "eventlog/EventLog.h"
+#include "module/ModulePath.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+
+#include <exception>
+
+namespace {
+
+struct State {
+    QRecursiveMutex stateLock;
+    QRecursiveMutex logLock; // re-entered: the opening logs while it holds it
+    QMutex messageHandlerLock;
+
+    WindowMain* window = nullptr;
+    SettingsManager* settings = nullptr;
+    Translator translator;
+    TEventOperation eventAssigned = nullptr;
+    TEventOperation eventCancelled = nullptr;
+    TEventOperation eventFinished = nullptr;
+    TShowObjectFilter showObjectFilter = nullptr;
+    int32_t eventId = -1;
+    int32_t eventRegionId = -1;
+    int32_t sender = 0;
+    int32_t userId = 0;
+    ManagerMode mode = ManagerMode::None;
+    DatabaseSettings database;
+    int64_t permissions = 0;
+    bool logging = false; // set by the first opening
+    QString logFolder;
+};
+
+// Never destroyed: the library is not unloaded and its window outlives any static teardown.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+bool OnUserInterfaceThread() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QString LogLine(const QString& message) {
+    return QStringLiteral("[%1] %2\r\n")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             message);
+}
+
+bool FolderWritable(const QString& folder) {
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+void MarkProbeDone(bool connected, ManagerMode mode) {
+    WindowMain* window = ManagerClass::mainWindow();
+    ManagerClass::BeginInvokeThis(window, QStringLiteral("KastrelFrm"), [=] {
+        window->SetReady(true);
+        if (!connected)
+            return;
+        window->SetManagerMode(mode);
+    });
+}
+
+// The probe of each opening, on a worker thread: the database may take its full time-out.
+void StartProbe(DatabaseSettings settings, ManagerMode mode) {
+    QThreadPool::globalInstance()->start([settings, mode] {
+        try {
+            QThread::currentThread()->setObjectName(QStringLiteral("sqlTryConnect"));
+            const auto failure = ManagerDatabase::Probe(settings);
+            if (failure)
+                ManagerClass::DoLog(
+                    QStringLiteral("[SQL_CONNECT] Error occured while trying to connect to "
+                                   "database. ") +
+                    *failure);
+            MarkProbeDone(!failure, mode);
+        } catch (const std::exception& e) {
+            ManagerClass::ReportFailure(QString::fromUtf8(e.what()), QStringLiteral("sqlTryConnect"));
+        } catch (...) {
+            ManagerClass::ReportFailure(QStringLiteral("unknown failure"),
+                                        QStringLiteral("sqlTryConnect"));
+        }
+    });
+}
+
+} // namespace
+
+// ---- Opening and the other entry points -------------------------------------------------------
+
+void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
+                               TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,
+                               int32_t ASender, bool ADriverSelectionMode) {
+    if (!OnUserInterfaceThread())
+        return; // the window needs the host's QApplication and its thread
+    State& s = S();
+    WindowMain* window = nullptr;
+    ManagerMode mode = ADriverSelectionMode ? ManagerMode::DriverSelection : ManagerMode::Free;
+    {
+        QMutexLocker logLock(&s.logLock);
+        QMutexLocker stateLock(&s.stateLock);
+        // The user first, so that every line of this opening goes to this user's log file.
+        s.userId = AUserID;
+        s.logging = true;
+        if (!s.settings)
+            s.settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+        if (!s.settings->LoadSettings())
+            s.settings->LoadSettingsFromOrvexRegistry();
+        s.settings->LoadTranslation(s.translator);
+        BuildConnectionString();
+        if (!s.window) {
+            s.eventAssigned = AAssignedEvent;
+            s.eventCancelled = ACancelledEvent;
+            s.eventFinished = AFinishedEvent;
+            s.window = new WindowMain;
+            s.translator.TranslateWindow(s.window);
+            s.window->SetServerStatus(false);
+            s.window->SetSQLStatus(false);
+        }
+        s.sender = ASender;
+        if (mode == ManagerMode::Free) {
+            const ManagerConfig& c = s.settings->Settings;
+            s.window->SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
+        }
+        s.window->StartStatusTimer();
+        window = s.window;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    StartProbe(DatabaseConnection(), mode);
+}
+
+void ManagerClass::ShutDown() {
+    WindowMain* window = mainWindow();
+    if (!window)
+        return;
+    window->SetReady(false);
+    InvokeThis(window, QStringLiteral("KastrelFrm"), [window] {
+        window->Stop();
+        window->DeleteAllMessages();
+        window->close(); // hides; a driver selection still open is given up
+    });
+}
+
+void ManagerClass::CancelAssignment() {
+    if (WindowMain* window = mainWindow())
+        window->SetManagerMode(ManagerMode::Free);
+}
+
+void ManagerClass::ReEnableWindow() {
+    WindowMain* window = mainWindow();
+    if (!window)
+        return;
+    DoLog(QStringLiteral("Trying to enable window."));
+    InvokeThis(window, QStringLiteral("KastrelFrm"), [window] {
+        window->setEnabled(true);
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+void ManagerClass::CheckHealth() {
+    State& s = S();
+    QMutexLocker stateLock(&s.stateLock);
+    if (!s.settings) {
+        auto* settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+        if (!settings->LoadSettings()) {
+            delete settings;
+            return;
+        }
+        s.settings = settings;
+    }
+    // The health-check message travels on the manager-server link, which this build of the
+    // library does not have yet: with the settings loaded there is nothing more to do.
+}
+
+void ManagerClass::ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
+    DoLog(QStringLiteral("Requested to show objects on the map."));
+    WindowMain* window = mainWindow();
+    if (!window) {
+        DoLog(QStringLiteral("Main window is non existent so unable to show objects on the map."));
+        return;
+    }
+    // Copied before anything else: the host may free its buffer as soon as this returns.
+    QString text;
+    if (AObjects && ALen > 0)
+        text = QString::fromUtf8(AObjects, ALen);
+    window->SetBaseObjectMarkerQuery(text);
+    window->ShowObjectsOnMap();
+}
+
+void ManagerClass::ObjectStateChange(int32_t AObjectID) {
+    if (WindowMain* window = mainWindow())
+        window->UpdateObjectMarkerState(AObjectID);
+}
+
+// ---- State --------------------------------------------------------------------------------------
+
+int32_t ManagerClass::EventID() {
+    QMutexLocker lock(&S().stateLock);
+    return S().eventId;
+}
+
+void ManagerClass::SetEventID(int32_t id) {
+    QMutexLocker lock(&S().stateLock);
+    S().eventId = id;
+}
+
+void ManagerClass::SetEventAndRegion(int32_t eventId, int32_t regionId) {
+    QMutexLocker lock(&S().stateLock);
+    S().eventId = eventId;
+    S().eventRegionId = regionId;
+}
+
+int32_t ManagerClass::EventRegionID() {
+    QMutexLocker lock(&S().stateLock);
+    return S().eventRegionId;
+}
+
+int32_t ManagerClass::Sender() {
+    QMutexLocker lock(&S().stateLock);
+    return S().sender;
+}
+
+int32_t ManagerClass::UserID() {
+    QMutexLocker lock(&S().stateLock);
+    return S().userId;
+}
+
+ManagerMode ManagerClass::CurrentManagerMode() {
+    QMutexLocker lock(&S().stateLock);
+    return S().mode;
+}
+
+void ManagerClass::SetCurrentManagerMode(ManagerMode mode) {
+    QMutexLocker lock(&S().stateLock);
+    S().mode = mode;
+}
+
+DatabaseSettings ManagerClass::DatabaseConnection() {
+    QMutexLocker lock(&S().stateLock);
+    return S().database;
+}
+
+void ManagerClass::BuildConnectionString() {
+    State& s = S();
+    QMutexLocker lock(&s.stateLock);
+    if (!s.settings)
+        return;
+    const ManagerConfig& c = s.settings->Settings;
+    s.database = DatabaseSettings{c.SQLServer, c.SQLUserName, c.SQLPassword, 2};
+}
+
+void ManagerClass::SetUserPermissions(int64_t permissions) {
+    QMutexLocker lock(&S().stateLock);
+    S().permissions = permissions;
+}
+
+int64_t ManagerClass::UserPermissions() {
+    QMutexLocker lock(&S().stateLock);
+    return S().permissions;
+}
+
+void ManagerClass::SetShowObjectFilter(TShowObjectFilter callback) {
+    QMutexLocker lock(&S().stateLock);
+    S().showObjectFilter = callback;
+}
+
+TShowObjectFilter ManagerClass::ShowObjectFilter() {
+    QMutexLocker lock(&S().stateLock);
+    return S().showObjectFilter;
+}
+
+WindowMain* ManagerClass::mainWindow() {
+    QMutexLocker lock(&S().stateLock);
+    return S().window;
+}
+
+SettingsManager* ManagerClass::Settings() {
+    QMutexLocker lock(&S().stateLock);
+    return S().settings;
+}
+
+Translator& ManagerClass::Translation() { return S().translator; }
+
+QString ManagerClass::Translate(const QString& key, int kind) {
+    return S().translator.Translate(key, kind == 1 ? Translator::Hint : Translator::Text);
+}
+
+// ---- Callbacks ----------------------------------------------------------------------------------
+
+namespace {
+void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
+    if (!callback)
+        return;
+    try {
+        callback(ManagerClass::Sender(), eventId);
+    } catch (...) {
+        ManagerClass::DoLog(QStringLiteral("Error occured while calling back '%1'.")
+                                .arg(QLatin1String(name)));
+    }
+}
+} // namespace
+
+void ManagerClass::CancelDriverSelection() {
+    const int32_t eventId = EventID();
+    if (WindowMain* window = mainWindow(); window && CurrentManagerMode() != ManagerMode::Free)
+        window->SetManagerMode(ManagerMode::Free);
+    SetEventID(-1);
+    if (eventId != -1)
+        CallEventCancelled(eventId);
+}
+
+void ManagerClass::CallEventAssigned(int32_t eventId) {
+    const TEventOperation callback = S().eventAssigned;
+    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"),
+                    [callback, eventId] { CallHost(callback, "EventAssigned", eventId); });
+}
+
+void ManagerClass::CallEventCancelled(int32_t eventId) {
+    CallHost(S().eventCancelled, "EventCancelled", eventId);
+}
+
+void ManagerClass::CallEventFinished(int32_t eventId) {
+    CallHost(S().eventFinished, "EventFinished", eventId);
+}
+
+void ManagerClass::CallShowObjectFilter() {
+    const TShowObjectFilter callback = ShowObjectFilter();
+    if (!callback) {
+        DoLog(QStringLiteral("Was attempting to show object filter, however filter is not set."));
+        return;
+    }
+    try {
+        callback();
+    } catch (...) {
+        DoLog(QStringLiteral("Error occured while calling back 'ShowObjectFilter'."));
+    }
+}
+
+// ---- Log ----------------------------------------------------------------------------------------
+
+QString ManagerClass::LibraryFolder() {
+    static const QString folder =
+        module::folderOfAddress(reinterpret_cast<const void*>(&ManagerClass::LibraryFolder));
+    return folder;
+}
+
+// Beside the library when its folder is writable (a per-user installation); otherwise, as in
+// a shared program folder, in the user's own data folder.
+QString ManagerClass::LogFilePath() {
+    State& s = S();
+    QMutexLocker lock(&s.logLock);
+    if (s.logFolder.isEmpty()) {
+        s.logFolder = LibraryFolder();
+        if (!FolderWritable(s.logFolder)) {
+            s.logFolder =
+                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                QStringLiteral("/Orvex/Kastrel");
+            QDir().mkpath(s.logFolder);
+        }
+    }
+    return QDir(s.logFolder).filePath(QStringLiteral("Manager_%1.log").arg(UserID()));
+}
+
+void ManagerClass::DoLog(const QString& AMessage) {
+    State& s = S();
+    QMutexLocker lock(&s.logLock);
+    if (!s.logging)
+        return;
+    QFile file(LogFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(LogLine(AMessage).toUtf8()); // a failed write is ignored
+}
+
+void ManagerClass::ReportFailure(const QString& message, const QString& detail) {
+    eventlog::reportError(QStringLiteral("Kastrel_%1").arg(UserID()),
+                          QStringLiteral("Error occurred: %1.\n%2").arg(message, detail));
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+void ManagerClass::SQLServerState(bool on) {
+    WindowMain* window = mainWindow();
+    if (!window)
+        return;
+    BeginInvokeThis(window, QStringLiteral("sqlStatusImg"), [window, on] { window->SetSQLStatus(on); });
+}
+
+namespace {
+void Invoke(QObject* owner, const QString& component, std::function<void()> function,
+            Qt::ConnectionType type) {
+    if (!owner)
+        return;
+    const bool required = QThread::currentThread() != owner->thread();
+    auto guarded = [component, required, function = std::move(function)] {
+        try {
+            function();
+        } catch (const std::exception& e) {
+            ManagerClass::DoLog(
+                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
+                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
+                         QString::fromUtf8(e.what()), component));
+        } catch (...) {
+            ManagerClass::DoLog(
+                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
+                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
+                         QStringLiteral("unknown failure"), component));
+        }
+    };
+    if (!required && type == Qt::BlockingQueuedConnection)
+        guarded();
+    else
+        QMetaObject::invokeMethod(owner, std::move(guarded), type);
+}
+} // namespace
+
+void ManagerClass::InvokeThis(QObject* owner, const QString& component,
+                              std::function<void()> function) {
+    Invoke(owner, component, std::move(function), Qt::BlockingQueuedConnection);
+}
+
+void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
+                                   std::function<void()> function) {
+    Invoke(owner, component, std::move(function), Qt::QueuedConnection);
+}
+
+double ManagerClass::GetDouble(const QString& text) {
+    QString value = text;
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    return value.trimmed().toDouble();
+}

@@ -1,0 +1,60 @@
+#include "ManagerDatabase.h"
+
+#include "ManagerClass.h"
+#include "sql/Connection.h"
+
+namespace ManagerDatabase {
+namespace {
+
+sql::ConnectionSettings ToSql(const DatabaseSettings& s) {
+    sql::ConnectionSettings settings;
+    settings.host = s.Server;
+    settings.database = QStringLiteral("nedu");
+    settings.user = s.UserName;
+    settings.password = s.Password;
+    settings.timeoutSeconds = s.TimeoutSeconds;
+    settings.name = QStringLiteral("Kastrel");
+    return settings;
+}
+
+// A driver's message may echo the connection text; the password never reaches a log.
+QString FailureText(const std::exception& e, const DatabaseSettings& s) {
+    QString text = QString::fromUtf8(e.what());
+    if (!s.Password.isEmpty())
+        text.replace(s.Password, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<sql::Connection> Open(const DatabaseSettings& settings) {
+    if (settings.Server.trimmed().isEmpty())
+        throw DatabaseError("No database server is set.");
+    try {
+        return std::make_unique<sql::Connection>(ToSql(settings));
+    } catch (const std::exception& e) {
+        throw DatabaseError(FailureText(e, settings).toStdString());
+    }
+}
+
+std::unique_ptr<sql::Connection> OpenForWindow() {
+    try {
+        auto connection = Open(ManagerClass::DatabaseConnection());
+        ManagerClass::SQLServerState(true);
+        return connection;
+    } catch (...) {
+        ManagerClass::SQLServerState(false);
+        throw;
+    }
+}
+
+std::optional<QString> Probe(const DatabaseSettings& settings) {
+    try {
+        Open(settings)->close();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace ManagerDatabase

@@ -1,0 +1,40 @@
+#pragma once
+// Loads and saves the plug-in's settings: Kastrel.xml beside the library, or, when that file is
+// missing or unreadable, the connection values and the language the main program keeps in the
+// current user's registry; and loads the plug-in's translation.
+
+#include "ManagerConfig.h"
+
+#include <functional>
+
+class Translator;
+
+class SettingsManager {
+public:
+    using Logger = std::function<void(const QString&)>;
+
+    // `folder`: where Kastrel.xml and the "Language" folder live (the library's folder).
+    SettingsManager(QString folder, Logger logger);
+
+    ManagerConfig Settings;
+
+    bool LoadSettings();
+    bool LoadSettingsFromOrvexRegistry();
+    bool SaveSettings();
+    void LoadTranslation(Translator& translator);
+
+    QString SettingsPath() const;
+
+    // The main program's keys, read only.
+    static inline const QString ClientKey = QStringLiteral("Software\\OrvexNetClient");
+    static inline const QString LanguageKey = QStringLiteral("Software\\OrvexNetServer");
+
+private:
+    void Log(const QString& text) const {
+        if (FLogger)
+            FLogger(text);
+    }
+
+    QString FFolder;
+    Logger FLogger;
+};

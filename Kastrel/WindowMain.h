@@ -1,0 +1,60 @@
+#pragma once
+// The dispatch window. For now the shell that the entry points drive: modes, readiness, the
+// two connection indicators, hiding on close; its panes come with the map and driver tables.
+
+#include <QMutex>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+enum class ManagerMode : uint8_t {
+    None = 0,
+    Free = 1,
+    DriverSelection = 2,
+    ZoomToDriver = 3,
+    ZoomToObject = 4,
+    ZoomToObjectAndDriver = 5,
+    DrawZone = 6,
+};
+
+class WindowMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindowMain(QWidget* parent = nullptr);
+
+    bool Ready() const;
+    void SetReady(bool ready);
+
+    void SetManagerMode(ManagerMode mode);
+    void SetMapLocation(double latitude, double longitude, double zoom);
+    void StartStatusTimer() {}
+    void StopStatusTimer() {}
+    void Stop() { StopStatusTimer(); }
+    void DeleteAllMessages() {}
+
+    void SetBaseObjectMarkerQuery(const QString& query);
+    QString BaseObjectMarkerQuery() const;
+    void ShowObjectsOnMap() {}
+    void UpdateObjectMarkerState(int objectId) { FLastObjectStateChange = objectId; }
+    int LastObjectStateChange() const { return FLastObjectStateChange; }
+
+    bool ServerStatus() const { return FServerStatus; }
+    void SetServerStatus(bool on);
+    bool SQLStatus() const { return FSQLStatus; }
+    void SetSQLStatus(bool on);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    mutable QMutex FCS; // guards FReady and FBaseObjectMarkerQuery
+    bool FReady = false;
+    QString FBaseObjectMarkerQuery;
+    bool FServerStatus = false;
+    bool FSQLStatus = false;
+    int FLastObjectStateChange = 0;
+    QLabel* FServerStatusImg;
+    QLabel* FSqlStatusImg;
+};

@@ -1,0 +1,380 @@
+// Option loaders, per-operator settings and grid layouts, read and written through the hooks
+// of Globals, here filled by a fake settings store.
+#include "ColumnLayout.h"
+#include "Globals.h"
+#include "Options.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// The variables table: title -> (global row, operator row); each row is text, val1, val2.
+struct Row {
+    QString Text, Val1, Val2;
+};
+
+struct FakeStore {
+    QMap<QString, Row> Global, Operator;
+    QMap<QString, QVariantMap> Sql; // statement part -> first row
+    QStringList Written;
+
+    void Attach(TGlobals& g) {
+        g.OnGetVariable = [this](const QString& title, QString& text, bool global) {
+            const auto& rows = global ? Global : Operator;
+            if (!rows.contains(title))
+                return false;
+            text = rows.value(title).Text;
+            return true;
+        };
+        g.OnGetVariableWithValue = [this](const QString& title, QString& text, QString& val1,
+                                          bool global) {
+            const auto& rows = global ? Global : Operator;
+            if (!rows.contains(title))
+                return false;
+            text = rows.value(title).Text;
+            val1 = rows.value(title).Val1;
+            return true;
+        };
+        g.OnSetVariable = [this](const QString& title, const QString& text, bool global) {
+            Written << QStringLiteral("%1=%2%3").arg(title, text, global ? " (global)" : "");
+            (global ? Global : Operator)[title].Text = text;
+        };
+        g.OnOpenSQL = [this](const QString& sql, QVariantMap& row) {
+            for (auto it = Sql.constBegin(); it != Sql.constEnd(); ++it)
+                if (sql.contains(it.key())) {
+                    row = it.value();
+                    return true;
+                }
+            return false;
+        };
+    }
+};
+
+QVariantMap MakeRow(std::initializer_list<std::pair<const char*, QVariant>> values) {
+    QVariantMap m;
+    for (const auto& [k, v] : values)
+        m.insert(QLatin1String(k), v);
+    return m;
+}
+
+QStandardItemModel* MakeModel(const QStringList& fields, QObject* parent) {
+    auto* model = new QStandardItemModel(1, int(fields.size()), parent);
+    for (int c = 0; c < fields.size(); ++c)
+        model->setHeaderData(c, Qt::Horizontal, fields.at(c), FieldNameRole);
+    return model;
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void alarmState();
+    void alarmStateKeepsValuesWithoutRow();
+    void objectListInitialState_data();
+    void objectListInitialState();
+    void defaultMap_data();
+    void defaultMap();
+    void cardOpenModeAndSave();
+    void eventOptions();
+    void soundOptionsDefaults();
+    void soundOptions();
+    void history();
+    void clearScreen();
+    void clearArchiveList();
+    void parseLayout_data();
+    void parseLayout();
+    void parseLayoutBadWidth();
+    void applyLayout();
+    void applyLayoutUnknownFieldHidesAll();
+    void applyEmptyLayoutShowsPlainFields();
+    void layoutRoundTrip();
+    void loadLayoutFallsBack();
+
+private:
+    QTemporaryDir Dir;
+    TGlobals* G = nullptr;
+    FakeStore Store;
+};
+
+void TestSettings::init() {
+    Store = FakeStore();
+    G = new TGlobals(QString(), Dir.path());
+    Globals = G;
+    Store.Attach(*G);
+}
+
+void TestSettings::cleanup() {
+    delete G;
+    Globals = nullptr;
+}
+
+void TestSettings::alarmState() {
+    Store.Sql.insert(QStringLiteral("alarmStateSettings"),
+                     MakeRow({{"Priority", "4"}, {"Count", "2"}, {"Time", "45"},
+                              {"BakColor", "255"}, {"TextColor", "16777215"}}));
+    G->LoadAlarmStateSettings();
+    QCOMPARE(G->AlarmStatePriority, 4);
+    QCOMPARE(G->AlarmStateCount, 2);
+    QCOMPARE(G->AlarmStateTime, 45);
+    QCOMPARE(G->AlarmStateBakColor, 255);
+    QCOMPARE(G->AlarmStateTextColor, 16777215);
+}
+
+void TestSettings::alarmStateKeepsValuesWithoutRow() {
+    G->LoadAlarmStateSettings();
+    QCOMPARE(G->AlarmStatePriority, 5);
+    QCOMPARE(G->AlarmStateCount, 3);
+    QCOMPARE(G->AlarmStateTime, 20);
+    // A value that is no number keeps the one before.
+    Store.Sql.insert(QStringLiteral("alarmStateSettings"),
+                     MakeRow({{"Priority", "x"}, {"Count", QVariant()}, {"Time", "90"}}));
+    G->LoadAlarmStateSettings();
+    QCOMPARE(G->AlarmStatePriority, 5);
+    QCOMPARE(G->AlarmStateCount, 3);
+    QCOMPARE(G->AlarmStateTime, 90);
+}
+
+void TestSettings::objectListInitialState_data() {
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<bool>("emptyList");
+    QTest::newRow("no row") << "-" << "-" << true;
+    QTest::newRow("0") << "-" << "0" << true;
+    QTest::newRow("1 lists all") << "-" << "1" << false;
+    QTest::newRow("station row") << "1" << "-" << false;
+    QTest::newRow("own beats station") << "1" << "0" << true;
+}
+
+void TestSettings::objectListInitialState() {
+    QFETCH(QString, global);
+    QFETCH(QString, own);
+    QFETCH(bool, emptyList);
+    if (global != QLatin1String("-"))
+        Store.Global[QStringLiteral("ObjectListInitialState")].Text = global;
+    if (own != QLatin1String("-"))
+        Store.Operator[QStringLiteral("ObjectListInitialState")].Text = own;
+    G->LoadUserSettings();
+    QCOMPARE(G->ObjectListInitialState, emptyList);
+}
+
+void TestSettings::defaultMap_data() {
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<int>("map");
+    QTest::newRow("neither") << "-" << "-" << 0;
+    QTest::newRow("station's") << "2" << "-" << 2;
+    QTest::newRow("own") << "2" << "3" << 3;
+    QTest::newRow("not a number") << "-" << "x" << 0;
+}
+
+void TestSettings::defaultMap() {
+    QFETCH(QString, global);
+    QFETCH(QString, own);
+    QFETCH(int, map);
+    if (global != QLatin1String("-"))
+        Store.Global[QStringLiteral("DefaultMap")].Text = global;
+    if (own != QLatin1String("-"))
+        Store.Operator[QStringLiteral("DefaultMap")].Text = own;
+    G->DefaultMap = 9;
+    G->LoadUserSettings();
+    QCOMPARE(G->DefaultMap, map);
+}
+
+void TestSettings::cardOpenModeAndSave() {
+    Store.Operator[QStringLiteral("ObjectCardOpenMode")] = {QStringLiteral("1"),
+                                                          QStringLiteral("1"), QString()};
+    Store.Operator[QStringLiteral("ObjectFilterSorting")].Text = QStringLiteral("name");
+    G->LoadUserSettings();
+    QVERIFY(G->ObjectCardInsteadOfList);
+    QVERIFY(G->ToggleObjectView);
+    QCOMPARE(G->ObjectFilterSorting, QStringLiteral("name"));
+    G->ObjectCardInsteadOfList = false;
+    G->ObjectFilterSorting = QStringLiteral("objectnr");
+    G->SaveUserSettings();
+    QCOMPARE(Store.Written,
+             QStringList({"ObjectFilterSorting=objectnr", "ObjectCardOpenMode=0"}));
+    // val1 is left as it was.
+    QCOMPARE(Store.Operator.value(QStringLiteral("ObjectCardOpenMode")).Val1, QStringLiteral("1"));
+}
+
+void TestSettings::eventOptions() {
+    Store.Sql.insert(QStringLiteral("'eventoccurtime'"),
+                     MakeRow({{"text", "30"}, {"val1", "Yes"}}));
+    Store.Sql.insert(QStringLiteral("'clearscreenonlogin'"), MakeRow({{"val1", "Yes"}}));
+    Store.Sql.insert(QStringLiteral("'PlaySoundForNewArchiveEvent'"), MakeRow({{"text", "No"}}));
+    LoadEventOptions();
+    QVERIFY(ShowEventAfter);
+    QCOMPARE(ShowEventAfterTime, 30);
+    QVERIFY(HideEventScreen);
+    QVERIFY(!PlaySoundForNewArchiveEvents);
+}
+
+void TestSettings::soundOptionsDefaults() {
+    SoundStartAfter = 7;
+    LoadSoundOptions();
+    QCOMPARE(SoundStartAfter, 0);
+    QCOMPARE(SoundDelayInterval, 0);
+    QVERIFY(PlaySoundForNewEvents);
+    QCOMPARE(SoundPlayingInterval, 15);
+    QCOMPARE(SoundForNewEvents, QString());
+}
+
+void TestSettings::soundOptions() {
+    Store.Sql.insert(QStringLiteral("'SoundStartAfter'"), MakeRow({{"val1", "5"}}));
+    Store.Sql.insert(QStringLiteral("'SoundDelayInterval'"), MakeRow({{"val1", "12"}}));
+    Store.Sql.insert(QStringLiteral("'NewEventsSounds'"),
+                     MakeRow({{"text", "bell.wav"}, {"val1", "40"}, {"val2", "No"}}));
+    LoadSoundOptions();
+    QCOMPARE(SoundStartAfter, 5);
+    QCOMPARE(SoundDelayInterval, 12);
+    QVERIFY(!PlaySoundForNewEvents);
+    QCOMPARE(SoundPlayingInterval, 40);
+    QCOMPARE(SoundForNewEvents, QStringLiteral("bell.wav"));
+}
+
+void TestSettings::history() {
+    LoadHistoryRepeated();
+    LoadHistoryViewAll();
+    QCOMPARE(HistoryRepeated, QStringLiteral("No"));
+    QCOMPARE(HistoryViewAll, QStringLiteral("No"));
+    Store.Global[QStringLiteral("HistoryRepeated")].Text = QStringLiteral("Yes");
+    Store.Global[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("Yes");
+    Store.Operator[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("No");
+    LoadHistoryRepeated();
+    LoadHistoryViewAll();
+    QCOMPARE(HistoryRepeated, QStringLiteral("Yes"));
+    QCOMPARE(HistoryViewAll, QStringLiteral("No"));
+}
+
+void TestSettings::clearScreen() {
+    QVERIFY(!IsClearScreenOnLogin());
+    Store.Operator[QStringLiteral("clearscreenonlogin")].Text = QStringLiteral("Yes");
+    QVERIFY(!IsClearScreenOnLogin()); // only the station's row counts
+    Store.Global[QStringLiteral("clearscreenonlogin")].Text = QStringLiteral("Yes");
+    QVERIFY(IsClearScreenOnLogin());
+}
+
+void TestSettings::clearArchiveList() {
+    int refreshed = 0;
+    OnArchiveListRefresh = [&refreshed] { ++refreshed; };
+    ClearArchiveList();
+    QCOMPARE(refreshed, 0);
+    Store.Sql.insert(QStringLiteral("GETDATE()"),
+                     MakeRow({{"", QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9))}}));
+    ClearArchiveList();
+    QCOMPARE(ArchiveStartTime, QStringLiteral("2026.03.01 14:05:09"));
+    QCOMPARE(refreshed, 1);
+    OnArchiveListRefresh = nullptr;
+}
+
+void TestSettings::parseLayout_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("two") << "objectnr_95;name_240;" << QStringList{"objectnr", "name"}
+                         << QList<int>{95, 240};
+    QTest::newRow("tail ignored") << "a_1;b_2" << QStringList{"a"} << QList<int>{1};
+    QTest::newRow("skipped entries") << "a__1;b;c_3;" << QStringList{"c"} << QList<int>{3};
+    QTest::newRow("empty") << "" << QStringList{} << QList<int>{};
+}
+
+void TestSettings::parseLayout() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+    QFETCH(QList<int>, widths);
+    const QList<TTmpObject> parsed = ParseColumnsLayout(text);
+    QStringList gotFields;
+    QList<int> gotWidths;
+    for (const TTmpObject& o : parsed) {
+        gotFields << o.Text;
+        gotWidths << o.Value;
+    }
+    QCOMPARE(gotFields, fields);
+    QCOMPARE(gotWidths, widths);
+}
+
+void TestSettings::parseLayoutBadWidth() {
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ParseColumnsLayout(QStringLiteral("a_b_c;")));
+}
+
+void TestSettings::applyLayout() {
+    QTableView view;
+    view.setModel(MakeModel({"objectnr", "name", "address", "zone_id"}, &view));
+    ApplyTableLayout(ParseColumnsLayout(QStringLiteral("name_240;missing_5;objectnr_95;")), &view);
+    QHeaderView* h = view.horizontalHeader();
+    QVERIFY(!h->isSectionHidden(1));
+    QVERIFY(!h->isSectionHidden(0));
+    QVERIFY(h->isSectionHidden(2));
+    QVERIFY(h->isSectionHidden(3));
+    QCOMPARE(h->visualIndex(1), 0);
+    QCOMPARE(h->visualIndex(0), 2);
+    QCOMPARE(h->sectionSize(1), 240);
+    QCOMPARE(h->sectionSize(0), 95);
+    QCOMPARE(GetTableLayout(&view), QStringLiteral("name_240;objectnr_95;"));
+}
+
+void TestSettings::applyLayoutUnknownFieldHidesAll() {
+    QTableView view;
+    view.setModel(MakeModel({"objectnr", "name"}, &view));
+    ApplyTableLayout(ParseColumnsLayout(QStringLiteral("other_10;")), &view);
+    QVERIFY(view.horizontalHeader()->isSectionHidden(0));
+    QVERIFY(view.horizontalHeader()->isSectionHidden(1));
+    QCOMPARE(GetTableLayout(&view), QString());
+}
+
+void TestSettings::applyEmptyLayoutShowsPlainFields() {
+    QTableView view;
+    view.setModel(MakeModel({"objectnr", "zone_id", "name"}, &view));
+    ApplyTableLayout({}, &view);
+    QVERIFY(!view.horizontalHeader()->isSectionHidden(0));
+    QVERIFY(view.horizontalHeader()->isSectionHidden(1));
+    QVERIFY(!view.horizontalHeader()->isSectionHidden(2));
+    QCOMPARE(view.horizontalHeader()->sectionSize(2), 64);
+    // Fields with "_" are never listed.
+    view.horizontalHeader()->setSectionHidden(1, false);
+    QCOMPARE(GetTableLayout(&view), QStringLiteral("objectnr_64;name_64;"));
+}
+
+void TestSettings::layoutRoundTrip() {
+    QTableView view;
+    view.setObjectName(QStringLiteral("ObjectsGrd"));
+    view.setModel(MakeModel({"objectnr", "name"}, &view));
+    view.setSortingEnabled(true);
+    view.horizontalHeader()->resizeSection(0, 80);
+    view.horizontalHeader()->resizeSection(1, 200);
+    view.horizontalHeader()->moveSection(1, 0);
+    view.sortByColumn(1, Qt::AscendingOrder);
+    SaveTableLayout(&view);
+    QCOMPARE(Store.Written,
+             QStringList({"ObjectsGrd=name_200;objectnr_80;", "ObjectsGrdSorting=name"}));
+
+    QTableView other;
+    other.setObjectName(QStringLiteral("ObjectsGrd"));
+    other.setModel(MakeModel({"objectnr", "name"}, &other));
+    LoadTableLayout(&other);
+    QCOMPARE(GetTableLayout(&other), QStringLiteral("name_200;objectnr_80;"));
+}
+
+void TestSettings::loadLayoutFallsBack() {
+    Store.Global[QStringLiteral("EventsGrd")].Text = QStringLiteral("a_1;");
+    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
+    Store.Operator[QStringLiteral("EventsGrd")].Text = QString(); // empty: station's row
+    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
+    Store.Operator[QStringLiteral("EventsGrd")].Text = QStringLiteral("b_2;");
+    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("b_2;"));
+    // A damaged stored layout opens the grid with its plain columns.
+    Store.Operator[QStringLiteral("EventsGrd")].Text = QStringLiteral("a_x;");
+    QTableView view;
+    view.setObjectName(QStringLiteral("EventsGrd"));
+    view.setModel(MakeModel({"a", "b"}, &view));
+    LoadTableLayout(&view);
+    QCOMPARE(GetTableLayout(&view), QStringLiteral("a_64;b_64;"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_Settings.moc"

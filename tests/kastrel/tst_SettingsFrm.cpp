@@ -1,0 +1,178 @@
+#include "SettingsFrm.h"
+#include "ui_SettingsFrm.h"
+
+#include <QtTest>
+
+// The settings dialog's binding to the record and its checks on Save; the outside probes and
+// message boxes are replaced by recorders.
+class TestSettingsFrm : public QObject {
+    Q_OBJECT
+
+    struct Probes {
+        int server = 0, database = 0, errors = 0, questions = 0;
+        bool serverUp = true, databaseUp = true, answerYes = false;
+        QString lastQuestion;
+    };
+
+    static void Attach(SettingsFrm& frm, Probes& p) {
+        frm.ServerProbe = [&p](const QString&, quint16) { return ++p.server, p.serverUp; };
+        frm.DatabaseProbe = [&p](const QString&, const QString&, const QString&) {
+            return ++p.database, p.databaseUp;
+        };
+        frm.ShowError = [&p](const QString&, const QString&) { ++p.errors; };
+        frm.AskYesNo = [&p](const QString& text, const QString&) {
+            ++p.questions;
+            p.lastQuestion = text;
+            return p.answerYes;
+        };
+    }
+
+    static ManagerConfig Config() {
+        ManagerConfig c;
+        c.ServerIP = QStringLiteral("127.0.0.1");
+        c.ServerPort = 30006;
+        c.SQLServer = QStringLiteral("db");
+        return c;
+    }
+
+private slots:
+    void unknownProviderShownAsOpenStreetMap() {
+        ManagerConfig c = Config();
+        c.MapProviderIndex = 99;
+        SettingsFrm frm;
+        frm.SetDataSource(&c);
+        QCOMPARE(frm.Form().mapProviderCmb->currentText(), QStringLiteral("Open street map"));
+        QCOMPARE(c.MapProviderIndex, 1);
+        QCOMPARE(frm.Form().mapProviderCmb->count(), 9);
+    }
+
+    void saveWritesTheControlsBack() {
+        ManagerConfig c = Config();
+        c.MapProviderIndex = 17;
+        c.ObjectTooltipElements.ShowAddress = true; // second line of the object list
+        SettingsFrm frm;
+        Probes p;
+        Attach(frm, p);
+        frm.SetDataSource(&c);
+        auto& ui = frm.Form();
+        QVERIFY(ui.objectElementsLst->item(1)->checkState() == Qt::Checked);
+        ui.sqlUserNameTxt->setText(QStringLiteral("newUser"));
+        ui.sqlPasswordTxt->setText(QStringLiteral("newPass"));
+        ui.historyTimeSpn->setValue(3600);
+        ui.showObjectTooltipChk->setChecked(true);
+        ui.objectElementsLst->item(2)->setCheckState(Qt::Checked); // number
+        ui.mapProviderCmb->setCurrentIndex(ui.mapProviderCmb->findText(QStringLiteral("Yandex")));
+        ui.saveBtn->click();
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+        QCOMPARE(c.SQLUserName, QStringLiteral("newUser"));
+        QCOMPARE(c.SQLPassword, QStringLiteral("newPass"));
+        QCOMPARE(c.HistoryTime, 3600);
+        QVERIFY(c.ShowObjectTooltip);
+        QVERIFY(c.ObjectTooltipElements.ShowAddress && c.ObjectTooltipElements.ShowNumber);
+        QVERIFY(!c.ObjectTooltipElements.ShowName);
+        QCOMPARE(c.MapProviderIndex, 35);
+        QCOMPARE(c.MapProviderName, QStringLiteral("Yandex"));
+        // Same manager address and port: only the database is probed.
+        QCOMPARE(p.server, 0);
+        QCOMPARE(p.database, 1);
+    }
+
+    void invalidAddressStaysOpen_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("blanks ignored") << QStringLiteral(" 10.0.0.1 ") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("host name") << QStringLiteral("server.local") << false;
+        QTest::newRow("ipv6") << QStringLiteral("::1") << false;
+        QTest::newRow("out of range") << QStringLiteral("10.0.0.256") << false;
+    }
+    void invalidAddressStaysOpen() {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        ManagerConfig c = Config();
+        SettingsFrm frm;
+        Probes p;
+        Attach(frm, p);
+        frm.SetDataSource(&c);
+        frm.Form().serverIPTxt->setText(address);
+        frm.Form().saveBtn->click();
+        QCOMPARE(p.errors, valid ? 0 : 1);
+        QCOMPARE(frm.result(), int(valid ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(c.ServerIP, valid ? address : QStringLiteral("127.0.0.1"));
+        QCOMPARE(p.server, valid ? 1 : 0); // a changed address is probed
+    }
+
+    void unreachableServersAskBeforeSaving_data() {
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<bool>("databaseUp");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("server down, no") << false << true << false << false;
+        QTest::newRow("server down, yes") << false << true << true << true;
+        QTest::newRow("database down, no") << true << false << false << false;
+        QTest::newRow("database down, yes") << true << false << true << true;
+    }
+    void unreachableServersAskBeforeSaving() {
+        QFETCH(bool, serverUp);
+        QFETCH(bool, databaseUp);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, saved);
+        ManagerConfig c = Config();
+        SettingsFrm frm;
+        Probes p;
+        p.serverUp = serverUp;
+        p.databaseUp = databaseUp;
+        p.answerYes = answerYes;
+        Attach(frm, p);
+        frm.SetDataSource(&c);
+        frm.Form().serverPortSpn->setValue(30007);
+        frm.Form().saveBtn->click();
+        QCOMPARE(p.questions, 1);
+        QCOMPARE(c.ServerPort, saved ? 30007 : 30006);
+        QCOMPARE(frm.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+    }
+
+    void tooltipWithoutElementsIsCleared() {
+        ManagerConfig c = Config();
+        SettingsFrm frm;
+        Probes p;
+        Attach(frm, p);
+        frm.SetDataSource(&c);
+        frm.Form().showDriverTooltipChk->setChecked(true);
+        frm.Form().showObjectTooltipChk->setChecked(true);
+        frm.Form().driverElementsLst->item(1)->setCheckState(Qt::Checked);
+        frm.Form().saveBtn->click();
+        QVERIFY(c.ShowDriverTooltip);
+        QVERIFY(c.DriverTooltipElements.ShowSpeed);
+        QVERIFY(!c.ShowObjectTooltip);
+    }
+
+    void tooltipBoxesEnableTheirLists() {
+        ManagerConfig c = Config();
+        SettingsFrm frm;
+        frm.SetDataSource(&c);
+        QVERIFY(!frm.Form().driverElementsLst->isEnabled());
+        frm.Form().showDriverTooltipChk->setChecked(true);
+        QVERIFY(frm.Form().driverElementsLst->isEnabled());
+        QVERIFY(!frm.Form().objectElementsLst->isEnabled());
+    }
+
+    void cancelLeavesTheRecord() {
+        ManagerConfig c = Config();
+        SettingsFrm frm;
+        frm.SetDataSource(&c);
+        frm.Form().sqlUserNameTxt->setText(QStringLiteral("changed"));
+        frm.Form().closeBtn->click();
+        QCOMPARE(frm.result(), int(QDialog::Rejected));
+        QVERIFY(c.SQLUserName.isEmpty());
+    }
+
+    void passwordIsMasked() {
+        SettingsFrm frm;
+        QCOMPARE(frm.Form().sqlPasswordTxt->echoMode(), QLineEdit::Password);
+        QCOMPARE(frm.font().family(), QStringLiteral("Verdana"));
+    }
+};
+
+QTEST_MAIN(TestSettingsFrm)
+#include "tst_SettingsFrm.moc"
