@@ -45,6 +45,7 @@ struct Batch {
     std::vector<Step> steps;
     bool controlsTransactions = false; // holds BEGIN/COMMIT/ROLLBACK/SAVE TRANSACTION
     int statementCount = 0;
+    bool writes = false; // holds a statement that may write
 };
 
 using BatchPtr = std::shared_ptr<const Batch>;

@@ -8,7 +8,9 @@
 namespace sql {
 
 Connection::Connection() = default;
-Connection::Connection(const ConnectionSettings& settings) { open(settings); }
+Connection::Connection(const ConnectionSettings& settings) {
+    open(settings);
+}
 Connection::~Connection() = default;
 Connection::Connection(Connection&& other) noexcept = default;
 Connection& Connection::operator=(Connection&& other) noexcept = default;
@@ -36,20 +38,29 @@ Connection Connection::clone() const {
     return Connection(settings_);
 }
 
-void Connection::close() { backend_.reset(); }
-bool Connection::isOpen() const { return backend_ != nullptr; }
+void Connection::close() {
+    backend_.reset();
+}
+bool Connection::isOpen() const {
+    return backend_ != nullptr;
+}
 
 BackendKind Connection::backend() const {
     return settings_.isEmbedded() ? BackendKind::Embedded : BackendKind::SqlServer;
 }
 
-QString Connection::name() const { return settings_.name; }
-const ConnectionSettings& Connection::settings() const { return settings_; }
+QString Connection::name() const {
+    return settings_.name;
+}
+const ConnectionSettings& Connection::settings() const {
+    return settings_;
+}
 
 Backend& Connection::requireOpen() const {
     if (!backend_)
-        throw Error(QStringLiteral("the database connection \"%1\" is not open").arg(settings_.name),
-                    {}, Error::Kind::Connection);
+        throw Error(
+            QStringLiteral("the database connection \"%1\" is not open").arg(settings_.name), {},
+            Error::Kind::Connection);
     return *backend_;
 }
 
@@ -87,8 +98,12 @@ QList<ResultSet> Connection::runScript(const QString& text, const Params& params
     return all;
 }
 
-QVariantMap Connection::outputs() const { return backend_ ? backend_->outputs() : QVariantMap(); }
-int Connection::transactionCount() { return requireOpen().transactionCount(); }
+QVariantMap Connection::outputs() const {
+    return backend_ ? backend_->outputs() : QVariantMap();
+}
+int Connection::transactionCount() {
+    return requireOpen().transactionCount();
+}
 QByteArray Connection::contextInfo() const {
     return backend_ ? backend_->contextInfo() : QByteArray();
 }
@@ -99,6 +114,8 @@ QList<ResultSet> Connection::nativeQuery(const QString& text, const Params& para
     return backend.runNative(text, params);
 }
 
-void* Connection::nativeHandle() const { return backend_ ? backend_->handle() : nullptr; }
+void* Connection::nativeHandle() const {
+    return backend_ ? backend_->handle() : nullptr;
+}
 
 } // namespace sql

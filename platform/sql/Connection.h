@@ -51,8 +51,8 @@ public:
     QList<ResultSet> query(const QString& text, const Params& params = {},
                            const Macros& macros = {}, const QString& component = {});
     // The first result set of the batch (empty when it produced none).
-    ResultSet queryFirst(const QString& text, const Params& params = {},
-                         const Macros& macros = {}, const QString& component = {});
+    ResultSet queryFirst(const QString& text, const Params& params = {}, const Macros& macros = {},
+                         const QString& component = {});
     // Runs a batch; returns the rows affected by its last INSERT/UPDATE/DELETE (-1 if none).
     qint64 exec(const QString& text, const Params& params = {}, const Macros& macros = {},
                 const QString& component = {});

@@ -11,9 +11,10 @@ struct ConnectionSettings {
     QString database = QStringLiteral("nedu");
     QString user;
     QString password;
-    int timeoutSeconds = 5; // log-in time-out; on the embedded station the busy time-out
-    QString name;           // the connection's name in the SQL monitor
+    int timeoutSeconds = 5;       // log-in time-out; on the embedded station the busy time-out
+    QString name;                 // the connection's name in the SQL monitor
     bool createIfMissing = false; // embedded only: create an empty main database file
+    int busyTimeoutMs = 0;        // embedded only: overrides the busy time-out when > 0
 
     static constexpr const char* embeddedPrefix = "file:";
     bool isEmbedded() const { return host.startsWith(QLatin1String(embeddedPrefix)); }

@@ -18,8 +18,10 @@ bool isNumber(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Bool:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -52,13 +54,54 @@ qint64 blobToInt(const QByteArray& bytes, int width) {
     return v;
 }
 
+// "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]", as the station stores date-times: parsed by hand, since
+// report and list queries convert every row.
+QDateTime parseIso(QStringView t) {
+    auto num = [&](int at, int len, int* out) {
+        if (at + len > t.size())
+            return false;
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            if (!t[i].isDigit())
+                return false;
+            v = v * 10 + t[i].digitValue();
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!num(0, 4, &y) || t.size() < 10 || t[4] != u'-' || !num(5, 2, &mo) || t[7] != u'-' ||
+        !num(8, 2, &d))
+        return {};
+    if (t.size() > 10) {
+        if ((t[10] != u' ' && t[10] != u'T') || !num(11, 2, &h) || t.size() < 16 || t[13] != u':' ||
+            !num(14, 2, &mi))
+            return {};
+        if (t.size() > 16 && (t[16] != u':' || !num(17, 2, &sec)))
+            return {};
+        if (t.size() > 19) {
+            if (t[19] != u'.' || t.size() > 23 || t.size() < 21)
+                return {};
+            int frac = 0;
+            if (!num(20, int(t.size()) - 20, &frac))
+                return {};
+            ms = t.size() == 21 ? frac * 100 : t.size() == 22 ? frac * 10 : frac;
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC); // only its fields are used: no time-zone look-ups
+}
+
 QDateTime parseDateTime(const QString& text, int style) {
     const QString t = text.trimmed();
-    QDateTime dt = ResultSet::toDateTime(t);
+    QDateTime dt = parseIso(t);
     if (dt.isValid())
         return dt;
     static const QList<QPair<int, const char*>> styled = {
-        {102, "yyyy.MM.dd"}, {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"}, {101, "MM/dd/yyyy"},
+        {102, "yyyy.MM.dd"}, {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"},         {101, "MM/dd/yyyy"},
         {112, "yyyyMMdd"},   {108, "HH:mm:ss"},   {120, "yyyy-MM-dd HH:mm:ss"}};
     for (const auto& [s, format] : styled)
         if (style < 0 || style == s) {
@@ -82,16 +125,28 @@ QString formatDateTime(const QDateTime& dt, int style) {
             .arg(dt.time().minute(), 2, 10, QLatin1Char('0'))
             .arg(dt.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    case 101: return dt.toString(QStringLiteral("MM/dd/yyyy"));
-    case 102: return dt.toString(QStringLiteral("yyyy.MM.dd"));
-    case 103: return dt.toString(QStringLiteral("dd/MM/yyyy"));
-    case 104: return dt.toString(QStringLiteral("dd.MM.yyyy"));
-    case 108: return dt.toString(QStringLiteral("HH:mm:ss"));
-    case 112: return dt.toString(QStringLiteral("yyyyMMdd"));
-    case 114: return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
-    case 120: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case 121: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case 126: return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case 101:
+        return dt.toString(QStringLiteral("MM/dd/yyyy"));
+    case 102:
+        return QString::asprintf("%04d.%02d.%02d", dt.date().year(), dt.date().month(),
+                                 dt.date().day());
+    case 103:
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104:
+        return dt.toString(QStringLiteral("dd.MM.yyyy"));
+    case 108:
+        return QString::asprintf("%02d:%02d:%02d", dt.time().hour(), dt.time().minute(),
+                                 dt.time().second());
+    case 112:
+        return dt.toString(QStringLiteral("yyyyMMdd"));
+    case 114:
+        return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 120:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 121:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 126:
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     default:
         throw Error(QStringLiteral("CONVERT style %1 is not supported").arg(style), {},
                     Error::Kind::Unsupported);
@@ -117,15 +172,15 @@ QString textForm(const QVariant& v) {
 } // namespace
 
 QVariant convertValue(const QString& typeText, const QVariant& value, int style) {
-    static const QRegularExpression shape(
-        QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = shape.match(typeText);
-    if (!m.hasMatch())
-        throw Error(QStringLiteral("unsupported data type \"%1\"").arg(typeText), {},
-                    Error::Kind::Unsupported);
-    const QString type = m.captured(1).toUpper();
-    const QString lengthText = m.captured(2);
+    // "NAME" or "NAME(n)" / "NAME(MAX)" / "NAME(p,s)", as the translator writes them.
+    const qsizetype open = typeText.indexOf(QLatin1Char('('));
+    const QString type = (open < 0 ? typeText : typeText.left(open)).trimmed().toUpper();
+    QString lengthText;
+    if (open >= 0) {
+        const qsizetype close = typeText.indexOf(QLatin1Char(')'), open);
+        lengthText =
+            typeText.mid(open + 1, close - open - 1).section(QLatin1Char(','), 0, 0).trimmed();
+    }
     if (value.isNull())
         return {};
     if (type == u"INT" || type == u"INTEGER" || type == u"BIGINT" || type == u"SMALLINT" ||
@@ -191,16 +246,18 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
         } else {
             bytes = textForm(value).toUtf8();
         }
-        if (!lengthText.isEmpty() && lengthText.compare(QLatin1String("max"), Qt::CaseInsensitive) != 0)
+        if (!lengthText.isEmpty() &&
+            lengthText.compare(QLatin1String("max"), Qt::CaseInsensitive) != 0)
             bytes = bytes.left(lengthText.toInt());
         return bytes;
     }
-    if (type == u"DATETIME" || type == u"SMALLDATETIME" || type == u"DATETIME2" || type == u"DATE" ||
-        type == u"TIME") {
+    if (type == u"DATETIME" || type == u"SMALLDATETIME" || type == u"DATETIME2" ||
+        type == u"DATE" || type == u"TIME") {
         const QDateTime dt = parseDateTime(textForm(value), style);
         if (!dt.isValid())
             throw Error(QStringLiteral("Conversion failed when converting date and/or time from "
-                                       "character string '%1'").arg(textForm(value)));
+                                       "character string '%1'")
+                            .arg(textForm(value)));
         if (type == u"DATE")
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
         if (type == u"TIME")

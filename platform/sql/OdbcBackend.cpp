@@ -30,12 +30,17 @@ QString braced(const QString& value) {
            QLatin1Char('}');
 }
 
+// Keys match case-insensitively, with or without their ':' or '@'.
 QVariant lookup(const Params& params, const QString& name, bool* found) {
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        QStringView key(it.key());
+        if (key.startsWith(u':') || key.startsWith(u'@'))
+            key = key.mid(1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
             *found = true;
             return it.value();
         }
+    }
     *found = false;
     return {};
 }
@@ -46,10 +51,10 @@ public:
         static QAtomicInt counter;
         name_ = QStringLiteral("orvex-odbc-%1").arg(counter.fetchAndAddRelaxed(1));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        QString dsn = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
-                          .arg(braced(odbcDriverName()), braced(settings.host),
-                               braced(settings.database), braced(settings.user),
-                               braced(settings.password));
+        QString dsn =
+            QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
+                .arg(braced(odbcDriverName()), braced(settings.host), braced(settings.database),
+                     braced(settings.user), braced(settings.password));
         if (odbcDriverName().contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
             dsn += QStringLiteral("ClientCharset=UTF-8;TDS_Version=7.4;");
         dsn += QStringLiteral("APP=OrvexMSclient;");
@@ -99,32 +104,54 @@ public:
 private:
     QList<ResultSet> execute(const QString& text, const Params& params, qint64* lastAffected) {
         // :name markers (and @name where the caller gave a value of that name) become '?'.
-        QString odbcText;
+        // Two output forms: "{:RETURN_VALUE = CALL ...}" binds an output marker, and a final
+        // "SET :name = expr" becomes "SELECT expr AS [name]" read back into outputs.
+        const QList<Token> tokens = tokenize(text);
+        QString odbcText, setOutput, returnOutput;
         QVariantList values;
         int copied = 0;
-        for (const Token& token : tokenize(text)) {
+        for (int i = 0; i < tokens.size(); ++i) {
+            const Token& token = tokens[i];
+            if (token.isWord("SET") && i + 2 < tokens.size() &&
+                tokens[i + 1].type == TokenType::Param && tokens[i + 2].isSymbol("=")) {
+                setOutput = tokens[i + 1].value;
+                odbcText += QStringView(text).mid(copied, token.pos - copied);
+                odbcText += QStringLiteral("SELECT ");
+                copied = tokens[i + 2].pos + 1;
+                i += 2;
+                continue;
+            }
             if (token.type != TokenType::Param && token.type != TokenType::Variable)
                 continue;
+            const bool isReturn = token.type == TokenType::Param && i > 0 &&
+                                  tokens[i - 1].isSymbol("{") && i + 1 < tokens.size() &&
+                                  tokens[i + 1].isSymbol("=");
             bool found = false;
             QVariant value = lookup(params, token.value, &found);
-            if (token.type == TokenType::Variable && !found)
+            if (isReturn) {
+                returnOutput = token.value;
+                value = 0;
+            } else if (token.type == TokenType::Variable && !found) {
                 continue;
-            if (!found)
+            } else if (!found) {
                 throw Error(QStringLiteral("parameter :%1 has no value").arg(token.value), text,
                             Error::Kind::Parameter);
+            }
             odbcText += QStringView(text).mid(copied, token.pos - copied);
             odbcText += QLatin1Char('?');
             copied = token.pos + token.length;
             values.append(value);
         }
         odbcText += QStringView(text).mid(copied);
+        if (!setOutput.isEmpty())
+            odbcText += QStringLiteral(" AS [%1]").arg(setOutput);
 
         QSqlQuery query(QSqlDatabase::database(name_, false));
         query.setForwardOnly(true);
         if (!query.prepare(odbcText))
             throw Error(query.lastError().text(), text, Error::Kind::Database);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
+        for (int i = 0; i < values.size(); ++i)
+            query.addBindValue(values[i], i == 0 && !returnOutput.isEmpty() ? QSql::Out : QSql::In);
         if (!query.exec())
             throw Error(query.lastError().text(), text, Error::Kind::Database);
         QList<ResultSet> results;
@@ -145,6 +172,10 @@ private:
                 *lastAffected = query.numRowsAffected();
             }
         } while (query.nextResult());
+        if (!setOutput.isEmpty() && !results.isEmpty())
+            outputs_.insert(setOutput, results.takeLast().value(0, 0));
+        if (!returnOutput.isEmpty())
+            outputs_.insert(returnOutput, query.boundValue(0));
         return results;
     }
 

@@ -36,7 +36,7 @@ QDateTime ResultSet::toDateTime(const QVariant& value) {
     const QString text = value.toString().trimmed();
     static const char* formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                     "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                                    "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
+                                    "yyyy-MM-dd HH:mm",        "yyyy-MM-dd"};
     for (const char* format : formats) {
         QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
         if (parsed.isValid())

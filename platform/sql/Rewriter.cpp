@@ -14,25 +14,147 @@ namespace sql::detail {
 const QSet<QString>& reserved() {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char* w :
-             {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BACKUP", "BEGIN", "BETWEEN",
-              "BREAK", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED",
-              "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTINUE",
-              "CREATE", "CROSS", "CURRENT", "CURRENT_TIMESTAMP", "CURSOR", "DATABASE", "DBCC",
-              "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISTINCT",
-              "DISTRIBUTED", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE",
-              "EXISTS", "EXIT", "FETCH", "FILE", "FOR", "FOREIGN", "FREETEXT", "FROM", "FULL",
-              "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY",
-              "IDENTITY_INSERT", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS",
-              "JOIN", "KEY", "KILL", "LEFT", "LIKE", "MERGE", "NOCHECK", "NONCLUSTERED", "NOT",
-              "NULL", "OF", "OFF", "ON", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET",
-              "OPENXML", "OPTION", "OR", "ORDER", "OUTER", "OVER", "PERCENT", "PIVOT", "PLAN",
-              "PRIMARY", "PRINT", "PROC", "PROCEDURE", "RAISERROR", "READTEXT", "REFERENCES",
-              "RESTORE", "RETURN", "REVOKE", "RIGHT", "ROLLBACK", "ROWCOUNT", "SAVE", "SCHEMA",
-              "SELECT", "SET", "SHUTDOWN", "SOME", "TABLE", "TABLESAMPLE", "THEN", "TO", "TOP",
-              "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE", "UNION", "UNIQUE", "UNPIVOT", "UPDATE",
-              "UPDATETEXT", "USE", "VALUES", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH",
-              "WRITETEXT"})
+        for (const char* w : {"ADD",
+                              "ALL",
+                              "ALTER",
+                              "AND",
+                              "ANY",
+                              "AS",
+                              "ASC",
+                              "BACKUP",
+                              "BEGIN",
+                              "BETWEEN",
+                              "BREAK",
+                              "BULK",
+                              "BY",
+                              "CASCADE",
+                              "CASE",
+                              "CHECK",
+                              "CHECKPOINT",
+                              "CLOSE",
+                              "CLUSTERED",
+                              "COLLATE",
+                              "COLUMN",
+                              "COMMIT",
+                              "COMPUTE",
+                              "CONSTRAINT",
+                              "CONTAINS",
+                              "CONTINUE",
+                              "CREATE",
+                              "CROSS",
+                              "CURRENT",
+                              "CURRENT_TIMESTAMP",
+                              "CURSOR",
+                              "DATABASE",
+                              "DBCC",
+                              "DEALLOCATE",
+                              "DECLARE",
+                              "DEFAULT",
+                              "DELETE",
+                              "DENY",
+                              "DESC",
+                              "DISTINCT",
+                              "DISTRIBUTED",
+                              "DROP",
+                              "ELSE",
+                              "END",
+                              "ESCAPE",
+                              "EXCEPT",
+                              "EXEC",
+                              "EXECUTE",
+                              "EXISTS",
+                              "EXIT",
+                              "FETCH",
+                              "FILE",
+                              "FOR",
+                              "FOREIGN",
+                              "FREETEXT",
+                              "FROM",
+                              "FULL",
+                              "FUNCTION",
+                              "GOTO",
+                              "GRANT",
+                              "GROUP",
+                              "HAVING",
+                              "HOLDLOCK",
+                              "IDENTITY",
+                              "IDENTITY_INSERT",
+                              "IF",
+                              "IN",
+                              "INDEX",
+                              "INNER",
+                              "INSERT",
+                              "INTERSECT",
+                              "INTO",
+                              "IS",
+                              "JOIN",
+                              "KEY",
+                              "KILL",
+                              "LEFT",
+                              "LIKE",
+                              "MERGE",
+                              "NOCHECK",
+                              "NONCLUSTERED",
+                              "NOT",
+                              "NULL",
+                              "OF",
+                              "OFF",
+                              "ON",
+                              "OPEN",
+                              "OPENDATASOURCE",
+                              "OPENQUERY",
+                              "OPENROWSET",
+                              "OPENXML",
+                              "OPTION",
+                              "OR",
+                              "ORDER",
+                              "OUTER",
+                              "OVER",
+                              "PERCENT",
+                              "PIVOT",
+                              "PLAN",
+                              "PRIMARY",
+                              "PRINT",
+                              "PROC",
+                              "PROCEDURE",
+                              "RAISERROR",
+                              "READTEXT",
+                              "REFERENCES",
+                              "RESTORE",
+                              "RETURN",
+                              "REVOKE",
+                              "RIGHT",
+                              "ROLLBACK",
+                              "ROWCOUNT",
+                              "SAVE",
+                              "SCHEMA",
+                              "SELECT",
+                              "SET",
+                              "SHUTDOWN",
+                              "SOME",
+                              "TABLE",
+                              "TABLESAMPLE",
+                              "THEN",
+                              "TO",
+                              "TOP",
+                              "TRAN",
+                              "TRANSACTION",
+                              "TRIGGER",
+                              "TRUNCATE",
+                              "UNION",
+                              "UNIQUE",
+                              "UNPIVOT",
+                              "UPDATE",
+                              "UPDATETEXT",
+                              "USE",
+                              "VALUES",
+                              "VIEW",
+                              "WAITFOR",
+                              "WHEN",
+                              "WHERE",
+                              "WHILE",
+                              "WITH",
+                              "WRITETEXT"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -44,12 +166,13 @@ const QSet<QString>& refused() {
     static const QSet<QString> words = [] {
         QSet<QString> s;
         for (const char* w :
-             {"ALTER", "BACKUP", "BREAK", "BULK", "CHECKPOINT", "CLOSE", "COMPUTE", "CONTAINS",
-              "CONTINUE", "CURSOR", "DBCC", "DEALLOCATE", "DENY", "FETCH", "FREETEXT", "GOTO",
-              "GRANT", "KILL", "MERGE", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET",
-              "OPENXML", "OPTION", "OVER", "PIVOT", "RAISERROR", "READTEXT", "RESTORE", "RETURN",
-              "REVOKE", "SHUTDOWN", "TABLESAMPLE", "UNPIVOT", "UPDATETEXT", "USE", "WAITFOR",
-              "WHILE", "WRITETEXT"})
+             {"ALTER",   "BACKUP",   "BREAK",          "BULK",        "CHECKPOINT", "CLOSE",
+              "COMPUTE", "CONTAINS", "CONTINUE",       "CURSOR",      "DBCC",       "DEALLOCATE",
+              "DENY",    "FETCH",    "FREETEXT",       "GOTO",        "GRANT",      "KILL",
+              "MERGE",   "OPEN",     "OPENDATASOURCE", "OPENQUERY",   "OPENROWSET", "OPENXML",
+              "OPTION",  "OVER",     "PIVOT",          "RAISERROR",   "READTEXT",   "RESTORE",
+              "RETURN",  "REVOKE",   "SHUTDOWN",       "TABLESAMPLE", "UNPIVOT",    "UPDATETEXT",
+              "USE",     "WAITFOR",  "WHILE",          "WRITETEXT"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -109,16 +232,20 @@ bool isOperand(const Unit& u) {
     case Unit::Kind::Name:
     case Unit::Kind::Function:
     case Unit::Kind::Group:
-    case Unit::Kind::Case: return true;
+    case Unit::Kind::Case:
+        return true;
     case Unit::Kind::Token:
         switch (u.token.type) {
         case TokenType::String:
         case TokenType::Number:
         case TokenType::Binary:
         case TokenType::Param:
-        case TokenType::Variable: return true;
-        case TokenType::Word: return u.token.isWord("NULL") || u.token.isWord("CURRENT_TIMESTAMP");
-        default: return false;
+        case TokenType::Variable:
+            return true;
+        case TokenType::Word:
+            return u.token.isWord("NULL") || u.token.isWord("CURRENT_TIMESTAMP");
+        default:
+            return false;
         }
     }
     return false;
@@ -175,10 +302,10 @@ QString rawText(const Units& us) {
 
 const QSet<QString>& knownTypes() {
     static const QSet<QString> types{
-        "INT",   "INTEGER",  "BIGINT",    "SMALLINT", "TINYINT", "BIT",       "FLOAT",
-        "REAL",  "DECIMAL",  "NUMERIC",   "MONEY",    "CHAR",    "VARCHAR",   "NCHAR",
-        "NVARCHAR", "TEXT",  "NTEXT",     "SYSNAME",  "VARBINARY", "BINARY",  "IMAGE",
-        "DATETIME", "SMALLDATETIME", "DATETIME2", "DATE", "TIME"};
+        "INT",      "INTEGER",       "BIGINT",    "SMALLINT", "TINYINT",   "BIT",     "FLOAT",
+        "REAL",     "DECIMAL",       "NUMERIC",   "MONEY",    "CHAR",      "VARCHAR", "NCHAR",
+        "NVARCHAR", "TEXT",          "NTEXT",     "SYSNAME",  "VARBINARY", "BINARY",  "IMAGE",
+        "DATETIME", "SMALLDATETIME", "DATETIME2", "DATE",     "TIME"};
     return types;
 }
 
@@ -186,13 +313,15 @@ const QSet<QString>& knownTypes() {
 QString typeText(const Units& us, int begin, int end) {
     if (end - begin != 1 ||
         (us[begin].kind != Unit::Kind::Name && us[begin].kind != Unit::Kind::Function))
-        unsupported(QStringLiteral("data type \"%1\"").arg(rawText(Units(us.begin() + begin, us.begin() + end))));
+        unsupported(QStringLiteral("data type \"%1\"")
+                        .arg(rawText(Units(us.begin() + begin, us.begin() + end))));
     const Unit& u = us[begin];
     const QString name = u.lastName().toUpper();
     if (!knownTypes().contains(name))
         unsupported(QStringLiteral("data type \"%1\"").arg(name));
     if (u.kind == Unit::Kind::Function)
-        return name + QLatin1Char('(') + rawText(u.children).remove(QLatin1Char(' ')) + QLatin1Char(')');
+        return name + QLatin1Char('(') + rawText(u.children).remove(QLatin1Char(' ')) +
+               QLatin1Char(')');
     return name;
 }
 
@@ -258,8 +387,8 @@ Units buildUnits(const QList<Token>& tokens, int begin, int end) {
             i = endAt + 1;
             continue;
         }
-        const bool callWord = (t.isWord("LEFT") || t.isWord("RIGHT")) && i + 1 < end &&
-                              tokens[i + 1].isSymbol("(");
+        const bool callWord =
+            (t.isWord("LEFT") || t.isWord("RIGHT")) && i + 1 < end && tokens[i + 1].isSymbol("(");
         if (t.isName() && (!isReservedWord(t) || callWord)) {
             Unit n;
             n.kind = Unit::Kind::Name;
@@ -324,15 +453,18 @@ QString Rewriter::emitName(const Unit& unit) {
     if (is(0, "sys") || is(1, "sys")) {
         const QString db = is(1, "sys") ? p[0].value : QString();
         const QString object = p.last().value.toLower();
-        if (object == u"databases" && (db.isEmpty() || db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0))
+        if (object == u"databases" &&
+            (db.isEmpty() || db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0))
             return QStringLiteral(
                 "(SELECT CASE name WHEN 'main' THEN 'nedu' WHEN 'temp' THEN 'tempdb' ELSE name END "
                 "AS name, seq AS database_id FROM pragma_database_list)");
         if (object == u"objects" || object == u"tables") {
-            const QString schema = db.isEmpty() || db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0
-                                       ? QStringLiteral("main")
-                                   : db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0
-                                       ? QStringLiteral("temp") : db;
+            const QString schema =
+                db.isEmpty() || db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("main")
+                : db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("temp")
+                    : db;
             return QStringLiteral(
                        "(SELECT name, rowid AS object_id, CASE type WHEN 'table' THEN 'U' ELSE 'V' "
                        "END AS type, CASE type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END AS "
@@ -345,9 +477,10 @@ QString Rewriter::emitName(const Unit& unit) {
     QStringList out;
     if (p.size() >= 3 && (p[1].value.isEmpty() || is(1, "dbo"))) {
         const QString db = p[0].value;
-        out.append(db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0     ? QStringLiteral("main")
-                   : db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 ? QStringLiteral("temp")
-                                                                                  : quoteIdentifier(db));
+        out.append(
+            db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0     ? QStringLiteral("main")
+            : db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 ? QStringLiteral("temp")
+                                                                            : quoteIdentifier(db));
         p = p.mid(2);
     } else if (p.size() >= 2 && is(0, "dbo")) {
         p = p.mid(1);
@@ -374,10 +507,15 @@ QString Rewriter::emitFunction(const Unit& unit) {
     const Units& args = unit.children;
     const auto parts = splitTop(args, 0, int(args.size()));
     auto argText = [&]() { return render(args, 0, int(args.size())); };
-    auto call = [&](const char* fn) { return QLatin1String(fn) + QLatin1Char('(') + argText() + QLatin1Char(')'); };
+    auto call = [&](const char* fn) {
+        return QLatin1String(fn) + QLatin1Char('(') + argText() + QLatin1Char(')');
+    };
     auto arity = [&](int low, int high) {
         if (parts.size() < low || parts.size() > high)
-            throw Error(QStringLiteral("%1 takes %2 argument(s), not %3").arg(unit.lastName()).arg(low).arg(parts.size()),
+            throw Error(QStringLiteral("%1 takes %2 argument(s), not %3")
+                            .arg(unit.lastName())
+                            .arg(low)
+                            .arg(parts.size()),
                         {}, Error::Kind::Syntax);
     };
     auto scalar = registry_.scalars.constFind(name);
@@ -394,31 +532,54 @@ QString Rewriter::emitFunction(const Unit& unit) {
         const int as = findTop(args, "AS");
         if (as < 0)
             throw Error(QStringLiteral("CAST without AS"), {}, Error::Kind::Syntax);
-        return QStringLiteral("orvex_convert('%1', %2)").arg(typeText(args, as + 1, int(args.size())), render(args, 0, as));
+        return QStringLiteral("orvex_convert('%1', %2)")
+            .arg(typeText(args, as + 1, int(args.size())), render(args, 0, as));
     }
     if (name == u"convert") {
         arity(2, 3);
         QString style;
         if (parts.size() == 3) {
             const auto [b, e] = parts[2];
-            if (e - b != 1 || args[b].kind != Unit::Kind::Token || args[b].token.type != TokenType::Number)
+            if (e - b != 1 || args[b].kind != Unit::Kind::Token ||
+                args[b].token.type != TokenType::Number)
                 unsupported(QStringLiteral("CONVERT with a computed style"));
             style = QStringLiteral(", ") + args[b].token.text;
         }
         return QStringLiteral("orvex_convert('%1', %2%3)")
-            .arg(typeText(args, parts[0].first, parts[0].second), render(args, parts[1].first, parts[1].second), style);
+            .arg(typeText(args, parts[0].first, parts[0].second),
+                 render(args, parts[1].first, parts[1].second), style);
     }
-    struct Map { const char* tsql; const char* sqlite; int low, high; };
+    struct Map {
+        const char* tsql;
+        const char* sqlite;
+        int low, high;
+    };
     static const Map maps[] = {
-        {"isnull", "ifnull", 2, 2},      {"coalesce", "coalesce", 2, 99}, {"nullif", "nullif", 2, 2},
-        {"abs", "abs", 1, 1},            {"round", "round", 1, 2},        {"count", "count", 1, 1},
-        {"sum", "sum", 1, 1},            {"min", "min", 1, 1},            {"max", "max", 1, 1},
-        {"upper", "upper", 1, 1},        {"lower", "lower", 1, 1},        {"ltrim", "ltrim", 1, 1},
-        {"rtrim", "rtrim", 1, 1},        {"len", "orvex_len", 1, 1},      {"charindex", "orvex_charindex", 2, 3},
-        {"substring", "substr", 3, 3},   {"replace", "orvex_replace", 3, 3}, {"space", "orvex_space", 1, 1},
-        {"left", "orvex_left", 2, 2},    {"right", "orvex_right", 2, 2},  {"getdate", "orvex_getdate", 0, 0},
-        {"sysdatetime", "orvex_getdate", 0, 0}, {"scope_identity", "last_insert_rowid", 0, 0},
-        {"ident_current", "orvex_ident_current", 1, 1}, {"object_id", "orvex_object_id", 1, 2},
+        {"isnull", "ifnull", 2, 2},
+        {"coalesce", "coalesce", 2, 99},
+        {"nullif", "nullif", 2, 2},
+        {"abs", "abs", 1, 1},
+        {"round", "round", 1, 2},
+        {"count", "count", 1, 1},
+        {"sum", "sum", 1, 1},
+        {"min", "min", 1, 1},
+        {"max", "max", 1, 1},
+        {"upper", "upper", 1, 1},
+        {"lower", "lower", 1, 1},
+        {"ltrim", "ltrim", 1, 1},
+        {"rtrim", "rtrim", 1, 1},
+        {"len", "orvex_len", 1, 1},
+        {"charindex", "orvex_charindex", 2, 3},
+        {"substring", "substr", 3, 3},
+        {"replace", "orvex_replace", 3, 3},
+        {"space", "orvex_space", 1, 1},
+        {"left", "orvex_left", 2, 2},
+        {"right", "orvex_right", 2, 2},
+        {"getdate", "orvex_getdate", 0, 0},
+        {"sysdatetime", "orvex_getdate", 0, 0},
+        {"scope_identity", "last_insert_rowid", 0, 0},
+        {"ident_current", "orvex_ident_current", 1, 1},
+        {"object_id", "orvex_object_id", 1, 2},
         {"context_info", "orvex_context_info", 0, 0},
     };
     for (const Map& m : maps) {
@@ -439,13 +600,23 @@ QString Rewriter::emitToken(const Units& us, int i) {
         if (kwAt(us, i - 1, "AS"))
             return quoteIdentifier(t.value); // AS 'alias'
         const QString s = sqlString(t.value);
-        // Literals compare as SQL Server's case-insensitive collation does.
-        return isComparison(us, i - 1) || isComparison(us, i + 1) ? s + QStringLiteral(" COLLATE ORVEX_CI") : s;
+        // Literals compare as SQL Server's case-insensitive collation does. One without
+        // letters or trailing blanks (a date, a number) compares the same either way and
+        // keeps the column's own collation, so an index on the column still serves.
+        const bool caseMatters =
+            t.value.endsWith(QLatin1Char(' ')) ||
+            std::any_of(t.value.begin(), t.value.end(), [](QChar c) { return c.isLetter(); });
+        return caseMatters && (isComparison(us, i - 1) || isComparison(us, i + 1))
+                   ? s + QStringLiteral(" COLLATE ORVEX_CI")
+                   : s;
     }
     case TokenType::Binary:
-        return QStringLiteral("X'%1'").arg(t.value.size() % 2 ? QLatin1Char('0') + t.value : t.value);
-    case TokenType::Number: return t.text;
-    case TokenType::Param: return QLatin1Char(':') + t.value;
+        return QStringLiteral("X'%1'").arg(t.value.size() % 2 ? QLatin1Char('0') + t.value
+                                                              : t.value);
+    case TokenType::Number:
+        return t.text;
+    case TokenType::Param:
+        return QLatin1Char(':') + t.value;
     case TokenType::Variable: {
         if (!t.value.startsWith(QLatin1Char('@')))
             return QLatin1Char('@') + t.value;
@@ -463,7 +634,8 @@ QString Rewriter::emitToken(const Units& us, int i) {
             return QStringLiteral(">=");
         if (t.text == u"!>")
             return QStringLiteral("<=");
-        if (t.text == u"{" || t.text == u"}" || t.text == u"?" || t.text == u":" || t.text == u";" || t.text == u"!")
+        if (t.text == u"{" || t.text == u"}" || t.text == u"?" || t.text == u":" ||
+            t.text == u";" || t.text == u"!")
             unsupported(QStringLiteral("'%1' here").arg(t.text));
         return t.text;
     case TokenType::Word: {
@@ -474,7 +646,8 @@ QString Rewriter::emitToken(const Units& us, int i) {
             return QStringLiteral("orvex_getdate()");
         return upper;
     }
-    case TokenType::Quoted: return quoteIdentifier(t.value);
+    case TokenType::Quoted:
+        return quoteIdentifier(t.value);
     }
     return t.text;
 }
@@ -482,18 +655,24 @@ QString Rewriter::emitToken(const Units& us, int i) {
 QString Rewriter::emitUnit(const Units& us, int i) {
     const Unit& u = us[i];
     switch (u.kind) {
-    case Unit::Kind::Token: return emitToken(us, i);
-    case Unit::Kind::Group: return QLatin1Char('(') + render(u.children, 0, int(u.children.size())) + QLatin1Char(')');
-    case Unit::Kind::Case: return QStringLiteral("CASE ") + render(u.children, 0, int(u.children.size())) + QStringLiteral(" END");
+    case Unit::Kind::Token:
+        return emitToken(us, i);
+    case Unit::Kind::Group:
+        return QLatin1Char('(') + render(u.children, 0, int(u.children.size())) + QLatin1Char(')');
+    case Unit::Kind::Case:
+        return QStringLiteral("CASE ") + render(u.children, 0, int(u.children.size())) +
+               QStringLiteral(" END");
     case Unit::Kind::Name:
     case Unit::Kind::Function: {
         QString text = u.kind == Unit::Kind::Name ? emitName(u) : emitFunction(u);
         const bool derived = text.startsWith(QLatin1Char('(')) &&
-            (u.kind == Unit::Kind::Name || registry_.tableFunctions.contains(u.lastName().toLower()));
+                             (u.kind == Unit::Kind::Name ||
+                              registry_.tableFunctions.contains(u.lastName().toLower()));
         if (derived) {
             // A catalog view or table-valued function in FROM: give it its name as alias.
-            const bool aliased = i + 1 < int(us.size()) && (kw(us[i + 1], "AS") ||
-                (us[i + 1].kind == Unit::Kind::Name && us[i + 1].parts.size() == 1));
+            const bool aliased = i + 1 < int(us.size()) &&
+                                 (kw(us[i + 1], "AS") || (us[i + 1].kind == Unit::Kind::Name &&
+                                                          us[i + 1].parts.size() == 1));
             if (!aliased)
                 text += QStringLiteral(" AS ") + quoteIdentifier(u.lastName());
         }
@@ -537,208 +716,6 @@ QString Rewriter::emitRun(const Units& us, int begin, int end) {
 
 QString Rewriter::render(const Units& units, int begin, int end) {
     return emitLevel(Units(units.begin() + begin, units.begin() + end));
-}
-
-void Rewriter::stripHints(Units& us) {
-    static const QSet<QString> hints{"NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "REPEATABLEREAD",
-                                     "SERIALIZABLE", "HOLDLOCK", "TABLOCK", "TABLOCKX", "UPDLOCK",
-                                     "XLOCK", "ROWLOCK", "PAGLOCK", "NOWAIT", "READPAST",
-                                     "READCOMMITTEDLOCK"};
-    static const QSet<QString> exclusive{"SERIALIZABLE", "HOLDLOCK", "TABLOCK", "TABLOCKX",
-                                         "UPDLOCK", "XLOCK", "PAGLOCK", "REPEATABLEREAD"};
-    for (int i = 0; i + 1 < int(us.size()); ++i) {
-        if (!kw(us[i], "WITH") || us[i + 1].kind != Unit::Kind::Group)
-            continue;
-        bool lock = false;
-        bool allHints = !us[i + 1].children.empty();
-        for (const Unit& h : us[i + 1].children) {
-            if (h.isSymbol(","))
-                continue;
-            const QString word = h.kind == Unit::Kind::Name ? h.lastName().toUpper()
-                                 : h.kind == Unit::Kind::Token ? h.token.value.toUpper() : QString();
-            if (!hints.contains(word)) {
-                allHints = false;
-                break;
-            }
-            lock = lock || exclusive.contains(word);
-        }
-        if (!allHints) {
-            if (i > 0 && us[i - 1].kind == Unit::Kind::Name)
-                unsupported(QStringLiteral("table hint %1").arg(rawText(us[i + 1].children)));
-            continue; // a common table expression
-        }
-        if (lock) {
-            for (int k = i - 1; k >= 1; --k) {
-                if (us[k].kind == Unit::Kind::Name && (kw(us[k - 1], "FROM") || kw(us[k - 1], "JOIN") ||
-                    kw(us[k - 1], "UPDATE") || kw(us[k - 1], "INTO") || kw(us[k - 1], "DELETE") || us[k - 1].isSymbol(","))) {
-                    QString schema, table;
-                    tableOf(us[k], &schema, &table);
-                    if (schema != u"temp" && !locks_.contains(schema))
-                        locks_.append(schema);
-                    break;
-                }
-            }
-        }
-        us.erase(us.begin() + i, us.begin() + i + 2);
-        --i;
-    }
-}
-
-// "SELECT name = expr" (T-SQL's alias form) -> "expr AS name"; variable assignment is refused.
-void Rewriter::selectAliases(Units& us) {
-    const int select = findTop(us, "SELECT");
-    if (select < 0)
-        return;
-    int end = int(us.size());
-    for (int i = select + 1; i < end; ++i)
-        if (kw(us[i], "FROM") || kw(us[i], "WHERE") || kw(us[i], "GROUP") || kw(us[i], "ORDER") ||
-            kw(us[i], "UNION") || kw(us[i], "HAVING") || kw(us[i], "EXCEPT") || kw(us[i], "INTERSECT") ||
-            kw(us[i], "FOR") || kw(us[i], "INTO")) {
-            if (kw(us[i], "INTO"))
-                unsupported(QStringLiteral("SELECT ... INTO"));
-            end = i;
-            break;
-        }
-    const auto items = splitTop(us, select + 1, end);
-    for (int k = int(items.size()) - 1; k >= 0; --k) {
-        const auto [b, e] = items[k];
-        if (e - b < 3 || !us[b + 1].isSymbol("="))
-            continue;
-        const Unit& target = us[b];
-        if (target.kind == Unit::Kind::Token && target.token.type == TokenType::Variable)
-            unsupported(QStringLiteral("SELECT @variable = ..."));
-        QString alias;
-        if (target.kind == Unit::Kind::Name && target.parts.size() == 1)
-            alias = target.parts[0].value;
-        else if (target.kind == Unit::Kind::Token && target.token.type == TokenType::String)
-            alias = target.token.value;
-        else
-            continue;
-        Units item(us.begin() + b + 2, us.begin() + e);
-        item.push_back(wordUnit("AS"));
-        Unit name = nameUnit(alias);
-        name.parts[0].quoted = true;
-        item.push_back(name);
-        us.erase(us.begin() + b, us.begin() + e);
-        us.insert(us.begin() + b, item.begin(), item.end());
-    }
-}
-
-QString Rewriter::emitLevel(Units us) {
-    // COLLATE <SQL Server collation> -> ours.
-    for (int i = 0; i + 1 < int(us.size()); ++i)
-        if (kw(us[i], "COLLATE") && us[i + 1].kind == Unit::Kind::Name) {
-            const QString c = us[i + 1].lastName().toUpper();
-            Unit w = wordUnit(c.contains(QLatin1String("_CS")) || c.contains(QLatin1String("BIN")) ? "BINARY" : "ORVEX_CI");
-            us[i + 1] = w;
-        }
-    const int forAt = findTop(us, "FOR");
-    if (forAt >= 0 && kwAt(us, forAt + 1, "XML"))
-        return forXmlPath(us);
-    stripHints(us);
-    selectAliases(us);
-    // TOP n -> LIMIT n at the end of this SELECT.
-    QString limit;
-    const int select = findTop(us, "SELECT");
-    if (select >= 0) {
-        int t = select + 1;
-        if (kwAt(us, t, "DISTINCT") || kwAt(us, t, "ALL"))
-            ++t;
-        if (kwAt(us, t, "TOP")) {
-            if (t + 1 >= int(us.size()))
-                throw Error(QStringLiteral("TOP without a count"), {}, Error::Kind::Syntax);
-            const Unit& count = us[t + 1];
-            int drop = 2;
-            if (count.kind == Unit::Kind::Group)
-                limit = render(count.children, 0, int(count.children.size()));
-            else if (count.kind == Unit::Kind::Token && (count.token.type == TokenType::Number ||
-                     count.token.type == TokenType::Param || count.token.type == TokenType::Variable))
-                limit = emitToken(us, t + 1);
-            else
-                throw Error(QStringLiteral("TOP without a count"), {}, Error::Kind::Syntax);
-            if (kwAt(us, t + 2, "PERCENT")) {
-                if (limit.trimmed() != u"100")
-                    unsupported(QStringLiteral("TOP (%1) PERCENT").arg(limit));
-                limit.clear(); // all rows: it only lets a derived table keep its ORDER BY
-                drop = 3;
-            }
-            if (kwAt(us, t + drop, "WITH") && kwAt(us, t + drop + 1, "TIES"))
-                unsupported(QStringLiteral("TOP ... WITH TIES"));
-            us.erase(us.begin() + t, us.begin() + t + drop);
-            if (findTop(us, "UNION") >= 0 || findTop(us, "EXCEPT") >= 0 || findTop(us, "INTERSECT") >= 0)
-                unsupported(QStringLiteral("TOP in a branch of UNION (put the branch in parentheses)"));
-        }
-    }
-    for (const Unit& u : us)
-        if (kw(u, "APPLY") || kw(u, "OFFSET"))
-            unsupported(u.lastName().isEmpty() ? u.token.value.toUpper() : u.lastName().toUpper());
-    QString out;
-    const int n = int(us.size());
-    for (int i = 0; i < n;) {
-        if (!isOperand(us[i]) && !isArith(us[i])) {
-            if (i > 0 && !us[i].isSymbol(","))
-                out += QLatin1Char(' ');
-            out += emitUnit(us, i++);
-            continue;
-        }
-        int j = i;
-        bool lastOperand = false;
-        while (j < n) {
-            if (isOperand(us[j])) {
-                if (lastOperand)
-                    break;
-                lastOperand = true;
-            } else if (isArith(us[j])) {
-                lastOperand = false;
-            } else {
-                break;
-            }
-            ++j;
-        }
-        if (i > 0)
-            out += QLatin1Char(' ');
-        out += emitRun(us, i, j);
-        i = j;
-    }
-    if (!limit.isEmpty())
-        out += QStringLiteral(" LIMIT ") + limit;
-    return out;
-}
-
-// (SELECT '.' + x FROM ... FOR XML PATH('')): string aggregation in the select's order.
-QString Rewriter::forXmlPath(const Units& us) {
-    const int forAt = findTop(us, "FOR");
-    const int select = findTop(us, "SELECT");
-    if (select != 0 || forAt + 3 != int(us.size()) || us[forAt + 2].kind != Unit::Kind::Function ||
-        us[forAt + 2].lastName().compare(QLatin1String("PATH"), Qt::CaseInsensitive) != 0 ||
-        us[forAt + 2].children.size() != 1 || us[forAt + 2].children[0].token.type != TokenType::String ||
-        !us[forAt + 2].children[0].token.value.isEmpty())
-        unsupported(QStringLiteral("FOR XML other than FOR XML PATH('')"));
-    const int from = findTop(us, "FROM");
-    const int listEnd = from >= 0 ? from : forAt;
-    int listBegin = 1;
-    if (kwAt(us, listBegin, "DISTINCT") || kwAt(us, listBegin, "ALL"))
-        ++listBegin;
-    if (kwAt(us, listBegin, "TOP"))
-        listBegin += 2;
-    Units list(us.begin() + listBegin, us.begin() + listEnd);
-    if (splitTop(list, 0, int(list.size())).size() != 1)
-        unsupported(QStringLiteral("FOR XML PATH('') over several columns"));
-    const int as = findTop(list, "AS");
-    if (as >= 0) {
-        if (as + 2 != int(list.size()) || list[as + 1].kind != Unit::Kind::Name ||
-            list[as + 1].lastName() != u"text()")
-            unsupported(QStringLiteral("FOR XML PATH('') with a named column"));
-        list.resize(as);
-    }
-    if (list.size() == 1 && list[0].kind == Unit::Kind::Name)
-        unsupported(QStringLiteral("FOR XML PATH('') of a bare column (it makes XML elements)"));
-    Units inner(us.begin(), us.begin() + listBegin);
-    inner.insert(inner.end(), list.begin(), list.end());
-    inner.push_back(wordUnit("AS"));
-    inner.push_back(nameUnit(QStringLiteral("orvex_v")));
-    inner.insert(inner.end(), us.begin() + listEnd, us.begin() + forAt);
-    return QStringLiteral("SELECT group_concat(orvex_xml(orvex_v), '') FROM (%1)").arg(emitLevel(inner));
 }
 
 } // namespace sql::detail

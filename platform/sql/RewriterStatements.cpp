@@ -45,7 +45,9 @@ TableRef targetRef(const Units& us, int from, int end, const QString& target) {
             r.alias = us[r.index].lastName();
         return r;
     }
-    unsupported(QStringLiteral("an UPDATE/DELETE target \"%1\" that its FROM clause does not name once").arg(target));
+    unsupported(
+        QStringLiteral("an UPDATE/DELETE target \"%1\" that its FROM clause does not name once")
+            .arg(target));
 }
 
 } // namespace
@@ -100,9 +102,10 @@ QString Rewriter::statement(const Units& input) {
     if (kw(first, "CREATE")) {
         if (kwAt(us, 1, "TABLE"))
             return createTable(us);
-        us.erase(std::remove_if(us.begin(), us.end(), [](const Unit& u) {
-                     return kw(u, "CLUSTERED") || kw(u, "NONCLUSTERED");
-                 }), us.end());
+        us.erase(std::remove_if(
+                     us.begin(), us.end(),
+                     [](const Unit& u) { return kw(u, "CLUSTERED") || kw(u, "NONCLUSTERED"); }),
+                 us.end());
         if (kwAt(us, 1, "INDEX") || (kwAt(us, 1, "UNIQUE") && kwAt(us, 2, "INDEX")))
             return emitLevel(us);
         unsupported(QStringLiteral("CREATE %1").arg(us.size() > 1 ? rawText({us[1]}) : QString()));
@@ -134,11 +137,13 @@ QString Rewriter::updateWithFrom(const Units& us) {
     for (const auto& [b, e] : splitTop(us, set + 1, from)) {
         if (e - b < 3 || us[b].kind != Unit::Kind::Name || !us[b + 1].isSymbol("="))
             throw Error(QStringLiteral("malformed SET list"), {}, Error::Kind::Syntax);
-        assignments.append(QStringLiteral("%1 = (SELECT %2 FROM %3 WHERE %4.rowid = orvex_target.rowid%5 LIMIT 1)")
-                               .arg(quoteIdentifier(us[b].lastName()), render(us, b + 2, e), fromText, alias,
-                                    whereText.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(whereText)));
+        assignments.append(
+            QStringLiteral("%1 = (SELECT %2 FROM %3 WHERE %4.rowid = orvex_target.rowid%5 LIMIT 1)")
+                .arg(quoteIdentifier(us[b].lastName()), render(us, b + 2, e), fromText, alias,
+                     whereText.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(whereText)));
     }
-    return QStringLiteral("UPDATE %1 AS orvex_target SET %2 WHERE orvex_target.rowid IN (SELECT %3.rowid FROM %4%5)")
+    return QStringLiteral("UPDATE %1 AS orvex_target SET %2 WHERE orvex_target.rowid IN (SELECT "
+                          "%3.rowid FROM %4%5)")
         .arg(table, assignments.join(QStringLiteral(", ")), alias, fromText,
              whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText);
 }
@@ -184,7 +189,8 @@ QStringList Rewriter::deleteOutputInto(const Units& input) {
     }
     const QString list = render(us, out + 1, listEnd);
     const QString table = emitName(us[target]);
-    const QString where = whereAt < 0 ? QString() : QStringLiteral(" WHERE ") + render(us, whereAt + 1, end);
+    const QString where =
+        whereAt < 0 ? QString() : QStringLiteral(" WHERE ") + render(us, whereAt + 1, end);
     if (into < 0)
         return {QStringLiteral("DELETE FROM %1%2 RETURNING %3").arg(table, where, list)};
     const int intoEnd = whereAt < 0 ? end : whereAt;
@@ -193,12 +199,15 @@ QStringList Rewriter::deleteOutputInto(const Units& input) {
     QString columns;
     const Unit& destination = us[into + 1];
     if (destination.kind == Unit::Kind::Function) // "INTO t (a, b)" reads as a call
-        columns = QStringLiteral(" (%1)").arg(render(destination.children, 0, int(destination.children.size())));
+        columns = QStringLiteral(" (%1)").arg(
+            render(destination.children, 0, int(destination.children.size())));
     else if (into + 2 < intoEnd && us[into + 2].kind == Unit::Kind::Group)
-        columns = QStringLiteral(" (%1)").arg(render(us[into + 2].children, 0, int(us[into + 2].children.size())));
+        columns = QStringLiteral(" (%1)").arg(
+            render(us[into + 2].children, 0, int(us[into + 2].children.size())));
     Unit destinationName = destination;
     destinationName.kind = Unit::Kind::Name;
-    return {QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4%5").arg(emitName(destinationName), columns, list, table, where),
+    return {QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4%5")
+                .arg(emitName(destinationName), columns, list, table, where),
             QStringLiteral("DELETE FROM %1%2").arg(table, where)};
 }
 
@@ -220,9 +229,11 @@ QString Rewriter::createTable(const Units& us) {
             continue;
         if (kw(def[0], "CONSTRAINT") || kw(def[0], "PRIMARY") || kw(def[0], "UNIQUE") ||
             kw(def[0], "FOREIGN") || kw(def[0], "CHECK")) {
-            def.erase(std::remove_if(def.begin(), def.end(), [](const Unit& u) {
-                          return kw(u, "CLUSTERED") || kw(u, "NONCLUSTERED");
-                      }), def.end());
+            def.erase(std::remove_if(def.begin(), def.end(),
+                                     [](const Unit& u) {
+                                         return kw(u, "CLUSTERED") || kw(u, "NONCLUSTERED");
+                                     }),
+                      def.end());
             columns.append(emitLevel(def));
             continue;
         }
@@ -242,7 +253,8 @@ QString Rewriter::createTable(const Units& us) {
             if (kw(def[k], "CLUSTERED") || kw(def[k], "NONCLUSTERED"))
                 continue;
             collate = collate || kw(def[k], "COLLATE");
-            if (kw(def[k], "DEFAULT") && k + 1 < int(def.size()) && (def[k + 1].kind == Unit::Kind::Function || def[k + 1].kind == Unit::Kind::Case)) {
+            if (kw(def[k], "DEFAULT") && k + 1 < int(def.size()) &&
+                (def[k + 1].kind == Unit::Kind::Function || def[k + 1].kind == Unit::Kind::Case)) {
                 rest.push_back(def[k]);
                 Unit group;
                 group.kind = Unit::Kind::Group;
@@ -273,7 +285,8 @@ QString Rewriter::createTable(const Units& us) {
     const bool temp = schema == u"temp";
     const QString tableName = temp ? quoteIdentifier(table) : emitName(name);
     return QStringLiteral("CREATE %1TABLE %2 (%3)")
-        .arg(temp ? QStringLiteral("TEMP ") : QString(), tableName, columns.join(QStringLiteral(", ")));
+        .arg(temp ? QStringLiteral("TEMP ") : QString(), tableName,
+             columns.join(QStringLiteral(", ")));
 }
 
 } // namespace sql::detail

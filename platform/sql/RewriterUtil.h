@@ -6,6 +6,8 @@
 namespace sql::detail {
 
 bool kw(const Unit& u, const char* upper);
+bool isOperand(const Unit& u);
+bool isArith(const Unit& u);
 bool kwAt(const Units& us, int i, const char* upper);
 int findTop(const Units& us, const char* word, int from = 0, int end = -1);
 QList<QPair<int, int>> splitTop(const Units& us, int begin, int end);

@@ -24,7 +24,9 @@ QString quoteName(const QString& name) {
            QLatin1Char('"');
 }
 
-bool truthy(const QVariant& v) { return !v.isNull() && v.toDouble() != 0; }
+bool truthy(const QVariant& v) {
+    return !v.isNull() && v.toDouble() != 0;
+}
 
 void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     if (value.isNull())
@@ -38,15 +40,20 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
-    case QMetaType::UChar: sqlite3_bind_int64(st, index, value.toLongLong()); return;
+    case QMetaType::UChar:
+        sqlite3_bind_int64(st, index, value.toLongLong());
+        return;
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(st, index, value.toDouble()); return;
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, value.toDouble());
+        return;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     QString text;
     if (value.typeId() == QMetaType::QDateTime)
@@ -61,13 +68,18 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Keys match case-insensitively, with or without their ':' or '@'.
 const QVariant* findParam(const Params& params, const QString& name) {
     auto it = params.constFind(name);
     if (it != params.constEnd())
         return &it.value();
-    for (auto i = params.constBegin(); i != params.constEnd(); ++i)
-        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+    for (auto i = params.constBegin(); i != params.constEnd(); ++i) {
+        QStringView key(i.key());
+        if (key.startsWith(u':') || key.startsWith(u'@'))
+            key = key.mid(1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
             return &i.value();
+    }
     return nullptr;
 }
 
@@ -133,11 +145,14 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
         refuse(QStringLiteral("it is not a folder"));
     if (!dir.isReadable() || !dir.isExecutable())
         refuse(QStringLiteral("the folder cannot be read"));
-    const QString database = settings.database.isEmpty() ? QStringLiteral("nedu") : settings.database;
+    const QString database =
+        settings.database.isEmpty() ? QStringLiteral("nedu") : settings.database;
     const QString mainFile = QDir(folder).filePath(database + QStringLiteral(".db"));
     if (!QFileInfo::exists(mainFile) && !settings.createIfMissing)
         refuse(QStringLiteral("%1 does not exist").arg(mainFile));
-    busyMs_ = (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
+    busyMs_ = settings.busyTimeoutMs > 0
+                  ? settings.busyTimeoutMs
+                  : (settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5) * 1000;
 
     static QAtomicInt counter;
     qtName_ = QStringLiteral("orvex-station-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -206,7 +221,8 @@ void SqliteBackend::attachArchives(const QString& folder, const QString& mainFil
     const int room = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
     const QStringList names = (fixed + monthly).mid(0, room);
     for (const QString& name : names) {
-        sqlite3_stmt* st = prepare(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteName(name)), {});
+        sqlite3_stmt* st =
+            prepare(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteName(name)), {});
         const QByteArray path = QDir(folder).filePath(name + QStringLiteral(".db")).toUtf8();
         sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(st);
@@ -223,7 +239,9 @@ void SqliteBackend::fail(const QString& source, int code) {
     if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) {
         kind = Error::Kind::Busy;
         message = QStringLiteral("the station database is locked by another session; gave up after "
-                                 "waiting %1 ms (%2)").arg(busyMs_).arg(message);
+                                 "waiting %1 ms (%2)")
+                      .arg(busyMs_)
+                      .arg(message);
     }
     if (state_.tranCount > 0 && sqlite3_get_autocommit(db_)) {
         // SQLite ended the transaction itself (for example on a full disk).
@@ -273,7 +291,8 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(st, i);
         if (!raw)
-            throw Error(QStringLiteral("a '?' parameter has no name"), source, Error::Kind::Parameter);
+            throw Error(QStringLiteral("a '?' parameter has no name"), source,
+                        Error::Kind::Parameter);
         const QString name = QString::fromUtf8(raw + 1);
         const QVariant* value = nullptr;
         if (raw[0] == '@') {
@@ -284,8 +303,9 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
         if (!value && ctx.params)
             value = findParam(*ctx.params, name);
         if (!value)
-            throw Error(raw[0] == '@' ? QStringLiteral("Must declare the scalar variable \"@%1\"").arg(name)
-                                      : QStringLiteral("parameter :%1 has no value").arg(name),
+            throw Error(raw[0] == '@'
+                            ? QStringLiteral("Must declare the scalar variable \"@%1\"").arg(name)
+                            : QStringLiteral("parameter :%1 has no value").arg(name),
                         source.isEmpty() ? sqlText : source, Error::Kind::Parameter);
         bindValue(st, i, *value);
     }
@@ -309,7 +329,8 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
         const QString verb = sqlText.left(7).toUpper();
-        if (verb.startsWith(u"INSERT") || verb.startsWith(u"UPDATE") || verb.startsWith(u"DELETE")) {
+        if (verb.startsWith(u"INSERT") || verb.startsWith(u"UPDATE") ||
+            verb.startsWith(u"DELETE")) {
             *ctx.lastAffected = sqlite3_changes64(db_);
             set.rowsAffected = *ctx.lastAffected;
         }
@@ -339,20 +360,50 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
     // A batch of several statements writes all or nothing, unless it manages transactions.
     const bool atomic = batch->statementCount > 1 && !batch->controlsTransactions;
     if (!atomic) {
-        execSteps(batch->steps, ctx);
+        const int startCount = state_.tranCount;
+        try {
+            execSteps(batch->steps, ctx);
+        } catch (...) {
+            // A failed batch does not leave behind a transaction it opened itself: that
+            // would hold the station's write lock against every other operator.
+            if (startCount == 0 && state_.tranCount > 0) {
+                if (!sqlite3_get_autocommit(db_))
+                    sqlite3_exec(db_,
+                                 outerIsSavepoint_ ? "ROLLBACK TO orvex_tran; RELEASE orvex_tran"
+                                                   : "ROLLBACK",
+                                 nullptr, nullptr, nullptr);
+                state_.tranCount = 0;
+                savepoints_.clear();
+                outerName_.clear();
+            }
+            throw;
+        }
         return results;
     }
-    plain(QStringLiteral("SAVEPOINT orvex_batch"));
-    try {
-        execSteps(batch->steps, ctx);
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db_)) {
+    // Outside any transaction a writing batch takes the write lock first, so it waits for
+    // other sessions instead of failing on a lock upgrade half-way.
+    const bool topLevel = sqlite3_get_autocommit(db_);
+    if (topLevel)
+        plain(batch->writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), text);
+    else
+        plain(QStringLiteral("SAVEPOINT orvex_batch"));
+    auto undo = [&] {
+        if (sqlite3_get_autocommit(db_))
+            return;
+        if (topLevel) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
             sqlite3_exec(db_, "ROLLBACK TO orvex_batch", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE orvex_batch", nullptr, nullptr, nullptr);
         }
+    };
+    try {
+        execSteps(batch->steps, ctx);
+        plain(topLevel ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE orvex_batch"), text);
+    } catch (...) {
+        undo();
         throw;
     }
-    plain(QStringLiteral("RELEASE orvex_batch"));
     return results;
 }
 
@@ -372,10 +423,18 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
     case Step::Kind::If:
         execSteps(truthy(evalScalar(step.sql, step.source, ctx)) ? step.body : step.elseBody, ctx);
         return;
-    case Step::Kind::Block: execSteps(step.body, ctx); return;
-    case Step::Kind::BeginTran: beginTran(step); return;
-    case Step::Kind::CommitTran: endTran(true, step.source); return;
-    case Step::Kind::RollbackTran: rollbackTran(step); return;
+    case Step::Kind::Block:
+        execSteps(step.body, ctx);
+        return;
+    case Step::Kind::BeginTran:
+        beginTran(step);
+        return;
+    case Step::Kind::CommitTran:
+        endTran(true, step.source);
+        return;
+    case Step::Kind::RollbackTran:
+        rollbackTran(step);
+        return;
     case Step::Kind::SaveTran:
         if (state_.tranCount == 0)
             throw Error(QStringLiteral("The SAVE TRANSACTION request has no active transaction"),
@@ -407,8 +466,9 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         outputs_.insert(step.name, evalScalar(step.sql, step.source, ctx));
         return;
     case Step::Kind::Exec: {
-        auto it = registry_->procedures.constFind(step.name.toLower());
-        if (it == registry_->procedures.constEnd())
+        const auto current = detail::registry(); // procedures registered after the open count too
+        auto it = current->procedures.constFind(step.name.toLower());
+        if (it == current->procedures.constEnd())
             throw Error(QStringLiteral("Could not find stored procedure '%1'").arg(step.name),
                         step.source, Error::Kind::Unsupported);
         QVariantList args;
@@ -429,24 +489,32 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         plain(QStringLiteral("DELETE FROM %1.%2").arg(schema, quoteName(step.name)), step.source);
         ResultSet seq;
         runStatement(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = "
-                                    "'sqlite_sequence'").arg(schema), step.source, ctx, &seq);
+                                    "'sqlite_sequence'")
+                         .arg(schema),
+                     step.source, ctx, &seq);
         if (seq.value(0, 0).toInt() > 0) {
             Params name{{QStringLiteral("t"), step.name}};
             Context c{ctx.owner, &name, nullptr, nullptr};
-            runStatement(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = :t COLLATE NOCASE")
-                             .arg(schema), step.source, c, nullptr);
+            runStatement(
+                QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = :t COLLATE NOCASE")
+                    .arg(schema),
+                step.source, c, nullptr);
         }
         return;
     }
-    case Step::Kind::Isolation: isolation_ = step.name; return;
+    case Step::Kind::Isolation:
+        isolation_ = step.name;
+        return;
     case Step::Kind::LockDatabases:
         if (sqlite3_get_autocommit(db_))
             return; // outside a transaction the lock would end with the statement anyway
         for (const QString& schema : step.args) {
             // Rewriting the header field takes the database's write lock now.
             const QString q = quoteName(schema);
-            const QVariant version = evalScalar(QStringLiteral("PRAGMA %1.user_version").arg(q), step.source, ctx);
-            plain(QStringLiteral("PRAGMA %1.user_version = %2").arg(q).arg(version.toLongLong()), step.source);
+            const QVariant version =
+                evalScalar(QStringLiteral("PRAGMA %1.user_version").arg(q), step.source, ctx);
+            plain(QStringLiteral("PRAGMA %1.user_version = %2").arg(q).arg(version.toLongLong()),
+                  step.source);
         }
         return;
     case Step::Kind::Atomic:
@@ -460,7 +528,8 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         }
         plain(QStringLiteral("RELEASE orvex_atomic"), step.source);
         return;
-    case Step::Kind::Nothing: return;
+    case Step::Kind::Nothing:
+        return;
     }
 }
 
@@ -474,7 +543,8 @@ void SqliteBackend::beginTran(const Step& step) {
             // a lock upgrade.
             const bool exclusive = isolation_ == u"SERIALIZABLE" || isolation_ == u"SNAPSHOT" ||
                                    isolation_ == u"REPEATABLE READ";
-            plain(exclusive ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), step.source);
+            plain(exclusive ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+                  step.source);
         }
         outerName_ = step.name;
         savepoints_.clear();
@@ -484,9 +554,10 @@ void SqliteBackend::beginTran(const Step& step) {
 
 void SqliteBackend::endTran(bool commit, const QString& source) {
     if (state_.tranCount == 0)
-        throw Error(QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION")
-                        .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")),
-                    source);
+        throw Error(
+            QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION")
+                .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")),
+            source);
     if (commit && state_.tranCount > 1) {
         --state_.tranCount;
         return;
@@ -516,7 +587,9 @@ void SqliteBackend::rollbackTran(const Step& step) {
         }
         if (outerName_.compare(step.name, Qt::CaseInsensitive) != 0)
             throw Error(QStringLiteral("Cannot roll back %1. No transaction or savepoint of that "
-                                       "name was found").arg(step.name), step.source);
+                                       "name was found")
+                            .arg(step.name),
+                        step.source);
     }
     endTran(false, step.source);
 }

@@ -24,11 +24,21 @@ quint32 computeKey(char32_t cp) {
         if (parts.size() == 2 && parts[1] >= 0x300 && parts[1] < 0x370) {
             quint32 rank;
             switch (parts[1]) {
-            case 0x328: rank = 1; break; // ogonek: ą ę į ų
-            case 0x304: rank = 2; break; // macron: ū
-            case 0x307: rank = 3; break; // dot above: ė
-            case 0x30C: rank = 4; break; // caron: č š ž
-            default: rank = 8 + (parts[1] - 0x300); break;
+            case 0x328:
+                rank = 1;
+                break; // ogonek: ą ę į ų
+            case 0x304:
+                rank = 2;
+                break; // macron: ū
+            case 0x307:
+                rank = 3;
+                break; // dot above: ė
+            case 0x30C:
+                rank = 4;
+                break; // caron: č š ž
+            default:
+                rank = 8 + (parts[1] - 0x300);
+                break;
             }
             return (quint32(QChar::toCaseFolded(char32_t(parts[0]))) << 8) | rank;
         }
@@ -206,12 +216,14 @@ ORVEX_FN(fnLower) {
     resultText(ctx, textOf(argv[0]).toLower());
 }
 ORVEX_FN(fnPlus) {
-    guarded(ctx, [&] { resultToSqlite(ctx, plusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
+    guarded(ctx,
+            [&] { resultToSqlite(ctx, plusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
 }
 ORVEX_FN(fnConvert) {
     guarded(ctx, [&] {
         const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL
-                              ? sqlite3_value_int(argv[2]) : -1;
+                              ? sqlite3_value_int(argv[2])
+                              : -1;
         resultToSqlite(ctx, convertValue(textOf(argv[0]), fromSqlite(argv[1]), style));
     });
 }
@@ -223,7 +235,9 @@ ORVEX_FN(fnLen) {
         s.chop(1);
     sqlite3_result_int64(ctx, s.toUcs4().size());
 }
-QString fold(const QString& s) { return s.toCaseFolded(); }
+QString fold(const QString& s) {
+    return s.toCaseFolded();
+}
 ORVEX_FN(fnCharIndex) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
@@ -269,7 +283,9 @@ ORVEX_FN(fnRight) {
 ORVEX_FN(fnGetDate) {
     resultText(ctx, ResultSet::fromDateTime(QDateTime::currentDateTime()));
 }
-ORVEX_FN(fnTranCount) { sqlite3_result_int(ctx, stateOf(ctx)->tranCount); }
+ORVEX_FN(fnTranCount) {
+    sqlite3_result_int(ctx, stateOf(ctx)->tranCount);
+}
 ORVEX_FN(fnContextInfo) {
     const QByteArray& info = stateOf(ctx)->contextInfo;
     qint64 value = 0;
@@ -309,14 +325,17 @@ bool splitObjectName(sqlite3* db, const QString& text, QString* schema, QString*
         return false;
     *name = parts.last().trimmed();
     QString database = parts.size() == 3 ? parts[0].trimmed() : QString();
-    if (name->startsWith(QLatin1Char('#')) || database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+    if (name->startsWith(QLatin1Char('#')) ||
+        database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
         *schema = QStringLiteral("temp");
-    else if (database.isEmpty() || database.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0)
+    else if (database.isEmpty() ||
+             database.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0)
         *schema = QStringLiteral("main");
     else {
         // Only an attached database: anything else is simply not there.
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM pragma_database_list WHERE name = ?1 COLLATE NOCASE",
+        sqlite3_prepare_v2(db,
+                           "SELECT name FROM pragma_database_list WHERE name = ?1 COLLATE NOCASE",
                            -1, &st, nullptr);
         const QByteArray utf8 = database.toUtf8();
         sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -344,7 +363,8 @@ QVariant scalar(sqlite3* db, const QString& sqlText, const QString& bind) {
 }
 
 QString quotedName(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 ORVEX_FN(fnObjectId) {
@@ -354,9 +374,10 @@ ORVEX_FN(fnObjectId) {
     QString schema, name;
     if (!splitObjectName(db, textOf(argv[0]), &schema, &name))
         return sqlite3_result_null(ctx);
-    resultToSqlite(ctx, scalar(db, QStringLiteral("SELECT rowid FROM %1.sqlite_master WHERE type IN "
-                                                 "('table','view') AND name = ?1 COLLATE NOCASE")
-                                       .arg(quotedName(schema)),
+    resultToSqlite(ctx, scalar(db,
+                               QStringLiteral("SELECT rowid FROM %1.sqlite_master WHERE type IN "
+                                              "('table','view') AND name = ?1 COLLATE NOCASE")
+                                   .arg(quotedName(schema)),
                                name));
 }
 ORVEX_FN(fnIdentCurrent) {
@@ -367,14 +388,20 @@ ORVEX_FN(fnIdentCurrent) {
     if (!splitObjectName(db, textOf(argv[0]), &schema, &name))
         return sqlite3_result_null(ctx);
     const QString s = quotedName(schema);
-    const QVariant table = scalar(db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = "
-                                                    "'table' AND name = ?1 COLLATE NOCASE").arg(s), name);
+    const QVariant table = scalar(db,
+                                  QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = "
+                                                 "'table' AND name = ?1 COLLATE NOCASE")
+                                      .arg(s),
+                                  name);
     if (table.isNull())
         return sqlite3_result_null(ctx);
-    QVariant seq = scalar(db, QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?1").arg(s),
-                          table.toString());
+    QVariant seq =
+        scalar(db, QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?1").arg(s),
+               table.toString());
     if (seq.isNull())
-        seq = scalar(db, QStringLiteral("SELECT max(rowid) FROM %1.%2").arg(s, quotedName(table.toString())), {});
+        seq = scalar(
+            db, QStringLiteral("SELECT max(rowid) FROM %1.%2").arg(s, quotedName(table.toString())),
+            {});
     resultToSqlite(ctx, seq.isNull() ? QVariant(1) : seq); // an unused table reports its seed
 }
 
@@ -406,13 +433,17 @@ bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
 
 QVariant fromSqlite(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
-    case SQLITE_TEXT: return QVariant(textOf(value));
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QVariant(textOf(value));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
                                    sqlite3_value_bytes(value)));
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -428,23 +459,28 @@ void resultToSqlite(sqlite3_context* ctx, const QVariant& value) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
-    case QMetaType::UChar: return sqlite3_result_int64(ctx, value.toLongLong());
+    case QMetaType::UChar:
+        return sqlite3_result_int64(ctx, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_result_double(ctx, value.toDouble());
+    case QMetaType::Float:
+        return sqlite3_result_double(ctx, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    case QMetaType::QDateTime: return resultText(ctx, ResultSet::fromDateTime(value.toDateTime()));
+    case QMetaType::QDateTime:
+        return resultText(ctx, ResultSet::fromDateTime(value.toDateTime()));
     case QMetaType::QDate:
         return resultText(ctx, value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000")));
-    default: return resultText(ctx, value.toString());
+    default:
+        return resultText(ctx, value.toString());
     }
 }
 
 void installFunctions(sqlite3* db, SessionState* state, const Registry& registry) {
-    const int text = SQLITE_UTF8;
-    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // Innocuous: the station's schema (defaults, audit triggers) may use them.
+    const int text = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    const int det = text | SQLITE_DETERMINISTIC;
     struct Def {
         const char* name;
         int args;
@@ -452,23 +488,34 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Def defs[] = {
-        {"like", 2, det, fnLike},           {"like", 3, det, fnLike},
-        {"upper", 1, det, fnUpper},         {"lower", 1, det, fnLower},
-        {"orvex_plus", 2, det, fnPlus},     {"orvex_convert", 2, det, fnConvert},
-        {"orvex_convert", 3, det, fnConvert}, {"orvex_len", 1, det, fnLen},
-        {"orvex_charindex", 2, det, fnCharIndex}, {"orvex_charindex", 3, det, fnCharIndex},
-        {"orvex_replace", 3, det, fnReplace}, {"orvex_space", 1, det, fnSpace},
-        {"orvex_left", 2, det, fnLeft},     {"orvex_right", 2, det, fnRight},
-        {"orvex_getdate", 0, text, fnGetDate}, {"orvex_trancount", 0, text, fnTranCount},
-        {"orvex_context_info", 0, text, fnContextInfo}, {"orvex_xml", 1, det, fnXml},
-        {"orvex_object_id", 1, text, fnObjectId}, {"orvex_object_id", 2, text, fnObjectId},
+        {"like", 2, det, fnLike},
+        {"like", 3, det, fnLike},
+        {"upper", 1, det, fnUpper},
+        {"lower", 1, det, fnLower},
+        {"orvex_plus", 2, det, fnPlus},
+        {"orvex_convert", 2, det, fnConvert},
+        {"orvex_convert", 3, det, fnConvert},
+        {"orvex_len", 1, det, fnLen},
+        {"orvex_charindex", 2, det, fnCharIndex},
+        {"orvex_charindex", 3, det, fnCharIndex},
+        {"orvex_replace", 3, det, fnReplace},
+        {"orvex_space", 1, det, fnSpace},
+        {"orvex_left", 2, det, fnLeft},
+        {"orvex_right", 2, det, fnRight},
+        {"orvex_getdate", 0, text, fnGetDate},
+        {"orvex_trancount", 0, text, fnTranCount},
+        {"orvex_context_info", 0, text, fnContextInfo},
+        {"orvex_xml", 1, det, fnXml},
+        {"orvex_object_id", 1, text, fnObjectId},
+        {"orvex_object_id", 2, text, fnObjectId},
         {"orvex_ident_current", 1, text, fnIdentCurrent},
     };
     for (const Def& d : defs)
-        sqlite3_create_function_v2(db, d.name, d.args, d.flags, state, d.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, d.name, d.args, d.flags, state, d.fn, nullptr, nullptr,
+                                   nullptr);
     sqlite3_create_collation_v2(db, "ORVEX_CI", SQLITE_UTF8, nullptr, collationCallback, nullptr);
     for (const ScalarEntry& entry : registry.scalars)
-        sqlite3_create_function_v2(db, entry.name.toUtf8().constData(), entry.argCount, SQLITE_UTF8,
+        sqlite3_create_function_v2(db, entry.name.toUtf8().constData(), entry.argCount, text,
                                    const_cast<ScalarEntry*>(&entry), fnExtension, nullptr, nullptr,
                                    nullptr);
 }

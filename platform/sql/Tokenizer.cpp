@@ -7,13 +7,18 @@
 namespace sql {
 
 bool Token::isWord(const char* upperName) const {
-    return type == TokenType::Word && value.compare(QLatin1String(upperName), Qt::CaseInsensitive) == 0;
+    return type == TokenType::Word &&
+           value.compare(QLatin1String(upperName), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == u'_' || c == u'#';
+}
+bool isNamePart(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@';
+}
 
 QString excerpt(const QString& text, int pos) {
     return text.mid(qMax(0, pos - 20), 60).simplified();

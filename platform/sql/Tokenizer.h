@@ -25,7 +25,9 @@ struct Token {
     bool spaceBefore = false; // whitespace or a comment precedes it
 
     bool isWord(const char* upperName) const; // a bare word, case-insensitively
-    bool isSymbol(const char* symbol) const { return type == TokenType::Symbol && text == QLatin1String(symbol); }
+    bool isSymbol(const char* symbol) const {
+        return type == TokenType::Symbol && text == QLatin1String(symbol);
+    }
     bool isName() const { return type == TokenType::Word || type == TokenType::Quoted; }
 };
 

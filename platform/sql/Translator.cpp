@@ -27,11 +27,11 @@ namespace {
 
 const QSet<QString>& startWords() {
     static const QSet<QString> words{
-        "SELECT", "INSERT",   "UPDATE",   "DELETE",  "SET",    "DECLARE", "IF",     "ELSE",
-        "BEGIN",  "END",      "COMMIT",   "ROLLBACK", "SAVE",  "EXEC",    "EXECUTE", "TRUNCATE",
-        "CREATE", "DROP",     "PRINT",    "RETURN",  "WHILE",  "ALTER",   "MERGE",  "USE",
-        "GRANT",  "REVOKE",   "DENY",     "BACKUP",  "RESTORE", "DBCC",   "KILL",   "WAITFOR",
-        "RAISERROR", "GOTO",  "OPEN",     "CLOSE",   "FETCH",  "DEALLOCATE"};
+        "SELECT",    "INSERT", "UPDATE", "DELETE",   "SET",     "DECLARE",   "IF",      "ELSE",
+        "BEGIN",     "END",    "COMMIT", "ROLLBACK", "SAVE",    "EXEC",      "EXECUTE", "TRUNCATE",
+        "CREATE",    "DROP",   "PRINT",  "RETURN",   "WHILE",   "ALTER",     "MERGE",   "USE",
+        "GRANT",     "REVOKE", "DENY",   "BACKUP",   "RESTORE", "DBCC",      "KILL",    "WAITFOR",
+        "RAISERROR", "GOTO",   "OPEN",   "CLOSE",    "FETCH",   "DEALLOCATE"};
     return words;
 }
 
@@ -49,6 +49,7 @@ public:
         parseBlock(batch.steps, false);
         batch.controlsTransactions = controls_;
         batch.statementCount = count_;
+        batch.writes = writes_;
         return batch;
     }
 
@@ -163,7 +164,8 @@ private:
 
     // Where a plain statement ends: at ';' or where the next statement starts.
     int statementEnd(int start) const {
-        const QString kind = at(start).type == TokenType::Word ? at(start).value.toUpper() : QString();
+        const QString kind =
+            at(start).type == TokenType::Word ? at(start).value.toUpper() : QString();
         int depth = 0, cases = 0;
         bool sawSet = false, sawBody = false;
         for (int i = start + 1; i < size(); ++i) {
@@ -244,13 +246,15 @@ private:
     QString expr(int begin, int end) {
         if (begin >= end)
             syntax(QStringLiteral("an expression is missing"), begin > 0 ? begin - 1 : 0);
-        return guarded(begin, end, [&](Rewriter& r) { return r.expression(buildUnits(tokens_, begin, end)); });
+        return guarded(begin, end,
+                       [&](Rewriter& r) { return r.expression(buildUnits(tokens_, begin, end)); });
     }
 
     bool isTranName(int i) const {
-        return i < size() && (at(i).type == TokenType::Quoted ||
-                              (at(i).type == TokenType::Word && !isStartWord(at(i)) &&
-                               !at(i).isWord("WORK") && !at(i).isWord("TRAN") && !at(i).isWord("TRANSACTION")));
+        return i < size() &&
+               (at(i).type == TokenType::Quoted ||
+                (at(i).type == TokenType::Word && !isStartWord(at(i)) && !at(i).isWord("WORK") &&
+                 !at(i).isWord("TRAN") && !at(i).isWord("TRANSACTION")));
     }
 
     Step transaction(Step::Kind kind, int next) {
@@ -258,8 +262,10 @@ private:
         Step s;
         s.kind = kind;
         if (next < size() && at(next).type == TokenType::Variable)
-            throw Error(QStringLiteral("not supported on the embedded station: a transaction name in a variable"),
-                        source(start, next + 1), Error::Kind::Unsupported);
+            throw Error(
+                QStringLiteral(
+                    "not supported on the embedded station: a transaction name in a variable"),
+                source(start, next + 1), Error::Kind::Unsupported);
         if (isTranName(next))
             s.name = at(next++).value;
         pos_ = next;
@@ -278,7 +284,8 @@ private:
                 ++next;
             --count_;
             pos_ = begin;
-            Step s = transaction(first.isWord("COMMIT") ? Step::Kind::CommitTran : Step::Kind::RollbackTran, next);
+            Step s = transaction(
+                first.isWord("COMMIT") ? Step::Kind::CommitTran : Step::Kind::RollbackTran, next);
             if (pos_ != end)
                 syntax(QStringLiteral("unexpected text after the transaction statement"), pos_);
             return s;
@@ -296,6 +303,9 @@ private:
         }
         Step s;
         s.source = source(begin, end);
+        for (const char* verb :
+             {"INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP", "EXEC", "EXECUTE"})
+            writes_ = writes_ || first.isWord(verb);
         if (first.isWord("SET"))
             return setStatement(begin, end, s);
         if (first.isWord("DECLARE"))
@@ -352,15 +362,17 @@ private:
             syntax(QStringLiteral("SET without a setting"), begin);
         const Token& t = at(k);
         const QString w = t.type == TokenType::Word ? t.value.toUpper() : QString();
-        static const QSet<QString> accepted{"NOCOUNT", "ANSI_NULLS", "ANSI_WARNINGS", "ANSI_PADDING",
-                                            "QUOTED_IDENTIFIER", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL",
-                                            "LOCK_TIMEOUT", "TEXTSIZE", "DEADLOCK_PRIORITY", "IDENTITY_INSERT"};
+        static const QSet<QString> accepted{
+            "NOCOUNT",           "ANSI_NULLS",        "ANSI_WARNINGS",           "ANSI_PADDING",
+            "QUOTED_IDENTIFIER", "ARITHABORT",        "CONCAT_NULL_YIELDS_NULL", "LOCK_TIMEOUT",
+            "TEXTSIZE",          "DEADLOCK_PRIORITY", "IDENTITY_INSERT"};
         if (accepted.contains(w)) {
             s.kind = Step::Kind::Nothing;
             return s;
         }
         if (w == u"DATEFORMAT") {
-            if (k + 1 < end && at(k + 1).value.compare(QLatin1String("ymd"), Qt::CaseInsensitive) == 0) {
+            if (k + 1 < end &&
+                at(k + 1).value.compare(QLatin1String("ymd"), Qt::CaseInsensitive) == 0) {
                 s.kind = Step::Kind::Nothing; // date-times are ISO text here
                 return s;
             }
@@ -381,8 +393,10 @@ private:
             s.sql = QStringLiteral("SELECT ") + expr(k + 1, end);
             return s;
         }
-        if ((t.type == TokenType::Variable || t.type == TokenType::Param) && k + 1 < end && at(k + 1).isSymbol("=")) {
-            s.kind = t.type == TokenType::Variable ? Step::Kind::SetVariable : Step::Kind::SetOutput;
+        if ((t.type == TokenType::Variable || t.type == TokenType::Param) && k + 1 < end &&
+            at(k + 1).isSymbol("=")) {
+            s.kind =
+                t.type == TokenType::Variable ? Step::Kind::SetVariable : Step::Kind::SetOutput;
             s.name = t.value;
             s.sql = QStringLiteral("SELECT ") + expr(k + 2, end);
             return s;
@@ -411,7 +425,8 @@ private:
             if (wordAt(typeAt, "AS"))
                 ++typeAt;
             if (wordAt(typeAt, "TABLE") || wordAt(typeAt, "CURSOR"))
-                unsupported(s, QStringLiteral("DECLARE @%1 %2").arg(d.name, at(typeAt).value.toUpper()));
+                unsupported(
+                    s, QStringLiteral("DECLARE @%1 %2").arg(d.name, at(typeAt).value.toUpper()));
             int eq = typeAt;
             while (eq < i && !at(eq).isSymbol("="))
                 ++eq;
@@ -449,7 +464,8 @@ private:
             if (findTop(us, "OUTPUT", b, e) >= 0 || findTop(us, "OUT", b, e) >= 0)
                 unsupported(s, QStringLiteral("OUTPUT procedure arguments"));
             const Units arg(us.begin() + b, us.begin() + e);
-            s.args.append(QStringLiteral("SELECT ") + guarded(0, 0, [&](Rewriter& r) { return r.expression(arg); }));
+            s.args.append(QStringLiteral("SELECT ") +
+                          guarded(0, 0, [&](Rewriter& r) { return r.expression(arg); }));
         }
     }
 
@@ -487,7 +503,8 @@ private:
             syntax(QStringLiteral("CALL without a procedure"), start);
         s.name = at(nameEnd - 1).value;
         int argsAt = nameEnd;
-        if (argsAt + 1 < close && at(argsAt).isSymbol(";") && at(argsAt + 1).type == TokenType::Number)
+        if (argsAt + 1 < close && at(argsAt).isSymbol(";") &&
+            at(argsAt + 1).type == TokenType::Number)
             argsAt += 2; // procedure number
         if (argsAt < close) {
             if (!at(argsAt).isSymbol("(") || !at(close - 1).isSymbol(")"))
@@ -497,6 +514,7 @@ private:
         }
         pos_ = close + 1;
         count_ += 2;
+        writes_ = true;
         return s;
     }
 
@@ -511,6 +529,7 @@ private:
     int pos_ = 0;
     bool controls_ = false;
     int count_ = 0;
+    bool writes_ = false;
 };
 
 QMutex cacheMutex;

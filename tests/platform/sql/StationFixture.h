@@ -2,6 +2,7 @@
 
 // A small embedded station of the tests' own: a few tables in nedu.db and an archive file.
 #include "sql/Connection.h"
+#include "sql/Extensions.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,23 @@ inline void runRawSqlite(const QString& file, const char* script) {
     sqlite3_close(db);
 }
 
-inline sql::ConnectionSettings stationSettings(const QString& folder, const QString& name = QStringLiteral("main")) {
+inline sql::ConnectionSettings stationSettings(const QString& folder,
+                                               const QString& name = QStringLiteral("main")) {
     sql::ConnectionSettings s;
     s.host = QStringLiteral("file:") + folder;
     s.name = name;
     s.timeoutSeconds = 1;
     return s;
+}
+
+// Test stations need no durability: skipping the disk syncs keeps the suites fast.
+inline void skipDiskSyncs() {
+    sql::Extensions::registerConnectionSetup([](sql::Connection& c) {
+        for (const sql::ResultSet& r : c.nativeQuery(QStringLiteral("PRAGMA database_list")))
+            for (const QVariantList& row : r.rows)
+                c.nativeQuery(
+                    QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+    });
 }
 
 // Builds the fixture in dir (the schema needs the layer's ORVEX_CI collation, so it is created
@@ -71,9 +83,16 @@ inline sql::ConnectionSettings buildStation(const QString& folder) {
 // A copy of one fixture built once per test program: building it costs disk syncs.
 inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
     static QTemporaryDir model;
+    static const bool fast = (skipDiskSyncs(), true);
+    Q_UNUSED(fast);
     static const bool built = (buildStation(model.path()), true);
     Q_UNUSED(built);
-    for (const char* file : {"nedu.db", "nedu_archive.db"})
-        QFile::copy(QDir(model.path()).filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file)));
+    for (const char* file : {"nedu.db", "nedu_archive.db"}) {
+        QFile from(QDir(model.path()).filePath(QLatin1String(file)));
+        QFile to(QDir(dir.path()).filePath(QLatin1String(file)));
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+            qFatal("fixture: cannot copy %s", file);
+        to.write(from.readAll());
+    }
     return stationSettings(dir.path());
 }
