@@ -26,17 +26,16 @@ namespace {
 constexpr int liveEvents = 100000;
 constexpr int archivedEvents = 1000000;
 
-sql::Connection openStation(const QString& dir)
-{
+sql::Connection openStation(const QString& dir) {
     sql::ConnectionSettings settings;
     settings.host = QStringLiteral("file:") + dir;
     settings.name = QStringLiteral("bench");
     return sql::Connection(settings);
 }
 
-void generate(const QString& dir)
-{
-    std::printf("generating %d live and %d archived events in %s ...\n", liveEvents, archivedEvents, qPrintable(dir));
+void generate(const QString& dir) {
+    std::printf("generating %d live and %d archived events in %s ...\n", liveEvents, archivedEvents,
+                qPrintable(dir));
     stationdb::CreateOptions options;
     options.demo = true;
     options.force = true;
@@ -44,38 +43,51 @@ void generate(const QString& dir)
     stationdb::createStation(dir, options);
     sql::Connection c = openStation(dir);
     // Events spread over the demo objects; 5 % of the live ones new, the rest in handling.
-    const QString columns = QStringLiteral(
-        "(id, receivernr, linenr, objectnr, groupnr, clasificator, eventcode, zonenumber, status, receivedtime, "
-        "priority, selectable, lockedby, receivername, linename, reactionid, eventname, ObjectName, objectdbid, "
-        "relationid, playsound, repeated, Reminder%1)");
-    const QString select = QStringLiteral(
-        "SELECT %1 + n.i, 1, 1, o.objectid, o.subgroup, 'E', '130', '001', %2, "
-        "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime', '-' || ((%3 - n.i) * %4) || ' seconds'), "
-        "n.i % 100, 0, %5, 'Receiver 1', 'Line 1', 1 + n.i % 7, 'Burglary alarm', o.name, o.Id, o.relationid, "
-        "'Yes', 'No', 'No'%6 FROM n JOIN objects o ON o.Id = 1 + n.i % (SELECT COUNT(*) FROM objects)");
+    const QString columns =
+        QStringLiteral("(id, receivernr, linenr, objectnr, groupnr, clasificator, eventcode, "
+                       "zonenumber, status, receivedtime, "
+                       "priority, selectable, lockedby, receivername, linename, reactionid, "
+                       "eventname, ObjectName, objectdbid, "
+                       "relationid, playsound, repeated, Reminder%1)");
+    const QString select =
+        QStringLiteral("SELECT %1 + n.i, 1, 1, o.objectid, o.subgroup, 'E', '130', '001', %2, "
+                       "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime', '-' || ((%3 - n.i) * %4) "
+                       "|| ' seconds'), "
+                       "n.i % 100, 0, %5, 'Receiver 1', 'Line 1', 1 + n.i % 7, 'Burglary alarm', "
+                       "o.name, o.Id, o.relationid, "
+                       "'Yes', 'No', 'No'%6 FROM n JOIN objects o ON o.Id = 1 + n.i % (SELECT "
+                       "COUNT(*) FROM objects)");
     c.nativeQuery(QStringLiteral("BEGIN"));
-    c.nativeQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO nedu_archive.events %2 %3")
-                      .arg(archivedEvents)
-                      .arg(columns.arg(QStringLiteral(", addedtoarchivetime, closedby")),
-                           select.arg(QStringLiteral("1000000"), QStringLiteral("2"), QString::number(archivedEvents),
-                                      QStringLiteral("2"), QStringLiteral("0"),
-                                      QStringLiteral(", strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime', '-' || "
-                                                     "((1000000 - n.i) * 2) || ' seconds'), 'operator'"))));
-    c.nativeQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO main.events %2 %3")
-                      .arg(liveEvents)
-                      .arg(columns.arg(QString()),
-                           select.arg(QStringLiteral("3000000"),
-                                      QStringLiteral("CASE WHEN n.i % 20 = 0 THEN 0 WHEN n.i % 2 = 0 THEN 1 ELSE 3 END"),
-                                      QString::number(liveEvents), QStringLiteral("1"),
-                                      QStringLiteral("CASE WHEN n.i % 20 = 0 THEN 0 ELSE 1 + n.i % 2 END"), QString())));
+    c.nativeQuery(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO nedu_archive.events %2 %3")
+            .arg(archivedEvents)
+            .arg(columns.arg(QStringLiteral(", addedtoarchivetime, closedby")),
+                 select.arg(
+                     QStringLiteral("1000000"), QStringLiteral("2"),
+                     QString::number(archivedEvents), QStringLiteral("2"), QStringLiteral("0"),
+                     QStringLiteral(", strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime', '-' || "
+                                    "((1000000 - n.i) * 2) || ' seconds'), 'operator'"))));
+    c.nativeQuery(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO main.events %2 %3")
+            .arg(liveEvents)
+            .arg(columns.arg(QString()),
+                 select.arg(QStringLiteral("3000000"),
+                            QStringLiteral(
+                                "CASE WHEN n.i % 20 = 0 THEN 0 WHEN n.i % 2 = 0 THEN 1 ELSE 3 END"),
+                            QString::number(liveEvents), QStringLiteral("1"),
+                            QStringLiteral("CASE WHEN n.i % 20 = 0 THEN 0 ELSE 1 + n.i % 2 END"),
+                            QString())));
     c.nativeQuery(QStringLiteral("COMMIT"));
     c.nativeQuery(QStringLiteral("ANALYZE"));
 }
 
 // The new-events list in SQLite's own dialect, the same work as the T-SQL text.
-const char* const bareNewEvents = R"sql(SELECT (SELECT COUNT(*) FROM events WHERE status = 0) AS EvCount_,
+const char* const bareNewEvents =
+    R"sql(SELECT (SELECT COUNT(*) FROM events WHERE status = 0) AS EvCount_,
     ev.id AS id_, ev.status AS status_, ev.objectnr AS objectnr_,
     printf('%X - %X - %X - %X', ev.receivernr, ev.linenr, ev.objectnr, ev.groupnr) AS objectnr,
     ev.objectname, ob.id AS objectid_,
@@ -116,8 +128,7 @@ ORDER BY locked_, priority_ DESC, ev.receivedtime)sql";
 
 // Bare SQLite needs the schema's collation to read the station; ASCII-blind case folding is
 // enough for the benchmark's data.
-int foldCompare(void*, int n1, const void* a, int n2, const void* b)
-{
+int foldCompare(void*, int n1, const void* a, int n2, const void* b) {
     const QString x = QString::fromUtf8(static_cast<const char*>(a), n1);
     const QString y = QString::fromUtf8(static_cast<const char*>(b), n2);
     return x.compare(y, Qt::CaseInsensitive);
@@ -125,17 +136,18 @@ int foldCompare(void*, int n1, const void* a, int n2, const void* b)
 
 struct Bare {
     sqlite3* db = nullptr;
-    explicit Bare(const QString& dir)
-    {
+    explicit Bare(const QString& dir) {
         sqlite3_open(QDir(dir).filePath(QStringLiteral("nedu.db")).toUtf8().constData(), &db);
         sqlite3_create_collation(db, "ORVEX_CI", SQLITE_UTF8, nullptr, foldCompare);
         sqlite3_busy_timeout(db, 5000);
-        exec(QStringLiteral("ATTACH DATABASE '%1' AS nedu_archive").arg(QDir(dir).filePath(QStringLiteral("nedu_archive.db"))));
+        exec(QStringLiteral("ATTACH DATABASE '%1' AS nedu_archive")
+                 .arg(QDir(dir).filePath(QStringLiteral("nedu_archive.db"))));
     }
     ~Bare() { sqlite3_close(db); }
-    void exec(const QString& text) { sqlite3_exec(db, text.toUtf8().constData(), nullptr, nullptr, nullptr); }
-    int rows(const char* text, qint64 bind)
-    {
+    void exec(const QString& text) {
+        sqlite3_exec(db, text.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    int rows(const char* text, qint64 bind) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, text, -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
@@ -154,8 +166,7 @@ struct Bare {
     }
 };
 
-double medianMs(int runs, const std::function<void()>& work)
-{
+double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -167,15 +178,14 @@ double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-void report(const char* what, double layer, double bare)
-{
-    std::printf("%-34s layer %9.3f ms   bare SQLite %9.3f ms   ratio %.2f\n", what, layer, bare, layer / bare);
+void report(const char* what, double layer, double bare) {
+    std::printf("%-34s layer %9.3f ms   bare SQLite %9.3f ms   ratio %.2f\n", what, layer, bare,
+                layer / bare);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     stationdb::registerExtensions();
     QTemporaryDir temp;
@@ -189,45 +199,66 @@ int main(int argc, char** argv)
         int layerRows = 0;
         int bareRows = 0;
         const double listLayer = medianMs(21, [&] {
-            layerRows = c.queryFirst(QString::fromLatin1(deskstatements::newEvents), {{"user", 1}}).rowCount();
+            layerRows = c.queryFirst(QString::fromLatin1(deskstatements::newEvents), {{"user", 1}})
+                            .rowCount();
         });
         const double listBare = medianMs(21, [&] { bareRows = bare.rows(bareNewEvents, 1); });
         std::printf("new-events list: %d rows through the layer, %d bare\n", layerRows, bareRows);
         report("new-events list", listLayer, listBare);
+        // The same SQLite text through the layer's connection: the cost of reading results
+        // into the layer's values, apart from translation and the T-SQL functions.
+        const double listNative = medianMs(21, [&] {
+            c.nativeQuery(QString::fromLatin1(bareNewEvents), {{"user", 1}});
+        });
+        report("new-events list, SQLite text", listNative, listBare);
 
         // Each run moves a different taken event, with its notes.
         qint64 next = 3000001;
         const double moveLayer = medianMs(21, [&] {
-            while (c.queryFirst(QStringLiteral("SELECT status FROM events WHERE id = :id"), {{"id", next}})
+            while (c.queryFirst(QStringLiteral("SELECT status FROM events WHERE id = :id"),
+                                {{"id", next}})
                        .value(0, 0)
-                       .toInt()
-                   == 0)
+                       .toInt() == 0)
                 ++next;
             c.exec(QStringLiteral("EXEC ToTempTable :id"), {{"id", next}});
             c.runScript(QString::fromLatin1(deskstatements::moveStart));
-            c.exec(QString::fromLatin1(deskstatements::moveEvent), {{"id", next}, {"status", 2}, {"closedby", "bench"}});
+            c.exec(QString::fromLatin1(deskstatements::moveEvent),
+                   {{"id", next}, {"status", 2}, {"closedby", "bench"}});
             c.exec(QString::fromLatin1(deskstatements::moveCommit));
             c.runScript(QString::fromLatin1(deskstatements::moveEnd));
             ++next;
         });
         const double moveBare = medianMs(21, [&] {
             ++next;
-            bare.exec(QStringLiteral(
-                "BEGIN IMMEDIATE; INSERT INTO nedu_archive.events (id, receivernr, linenr, objectnr, clasificator, "
-                "eventcode, groupnr, zonenumber, receivedtime, priority, reactedtime, receivername, linename, "
-                "retranslator, receivedlevel, retranslatorlevel, reactiontype, eventsource, eventname, reactionid, "
-                "repeated, playsound, Reminder, RemindInMinutes, RemindInHours, RemindFromTime, Remind, RemindAtTime, "
-                "ObjectName, eventdescid, objectdbid, relationid, reactedby, action, wasDriverAcquired, status, "
-                "selectable, addedtoarchivetime, closedby) SELECT id, receivernr, linenr, objectnr, clasificator, "
-                "eventcode, groupnr, zonenumber, receivedtime, priority, reactedtime, receivername, linename, "
-                "retranslator, receivedlevel, retranslatorlevel, reactiontype, eventsource, eventname, reactionid, "
-                "repeated, playsound, Reminder, RemindInMinutes, RemindInHours, RemindFromTime, Remind, RemindAtTime, "
-                "ObjectName, eventdescid, objectdbid, relationid, reactedby, action, wasDriverAcquired, 2, 1, "
-                "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'bench' FROM events WHERE id = %1; "
-                "DELETE FROM events WHERE id = %1; "
-                "INSERT INTO nedu_archive.eventsnotes (eventid, objectid, note, notetime, UserName, id, ref, type, "
-                "extraData) SELECT eventid, objectid, note, notetime, UserName, id, ref, type, extraData FROM "
-                "eventsnotes WHERE eventid = %1; DELETE FROM eventsnotes WHERE eventid = %1; COMMIT;")
+            bare.exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO nedu_archive.events (id, "
+                                     "receivernr, linenr, objectnr, clasificator, "
+                                     "eventcode, groupnr, zonenumber, receivedtime, priority, "
+                                     "reactedtime, receivername, linename, "
+                                     "retranslator, receivedlevel, retranslatorlevel, "
+                                     "reactiontype, eventsource, eventname, reactionid, "
+                                     "repeated, playsound, Reminder, RemindInMinutes, "
+                                     "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
+                                     "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
+                                     "action, wasDriverAcquired, status, "
+                                     "selectable, addedtoarchivetime, closedby) SELECT id, "
+                                     "receivernr, linenr, objectnr, clasificator, "
+                                     "eventcode, groupnr, zonenumber, receivedtime, priority, "
+                                     "reactedtime, receivername, linename, "
+                                     "retranslator, receivedlevel, retranslatorlevel, "
+                                     "reactiontype, eventsource, eventname, reactionid, "
+                                     "repeated, playsound, Reminder, RemindInMinutes, "
+                                     "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
+                                     "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
+                                     "action, wasDriverAcquired, 2, 1, "
+                                     "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'bench' "
+                                     "FROM events WHERE id = %1; "
+                                     "DELETE FROM events WHERE id = %1; "
+                                     "INSERT INTO nedu_archive.eventsnotes (eventid, objectid, "
+                                     "note, notetime, UserName, id, ref, type, "
+                                     "extraData) SELECT eventid, objectid, note, notetime, "
+                                     "UserName, id, ref, type, extraData FROM "
+                                     "eventsnotes WHERE eventid = %1; DELETE FROM eventsnotes "
+                                     "WHERE eventid = %1; COMMIT;")
                           .arg(next));
         });
         report("archive move of one event", moveLayer, moveBare);

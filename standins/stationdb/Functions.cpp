@@ -8,8 +8,7 @@ namespace stationdb {
 
 namespace {
 
-std::optional<qint64> toInteger(const QVariant& value)
-{
+std::optional<qint64> toInteger(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     bool ok = false;
@@ -23,7 +22,6 @@ std::optional<qint64> toInteger(const QVariant& value)
         return static_cast<qint64>(d);
     }
     case QMetaType::QString:
-    case QMetaType::QByteArray:
         n = value.toString().trimmed().toLongLong(&ok);
         break;
     default:
@@ -33,16 +31,17 @@ std::optional<qint64> toInteger(const QVariant& value)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-QChar padChar(const QVariant& pad)
-{
+QChar padChar(const QVariant& pad) {
     const QString text = pad.toString();
     return text.isEmpty() ? QChar(u' ') : text.at(0);
 }
 
 } // namespace
 
-QVariant hex(const QVariant& number)
-{
+QVariant hex(const QVariant& number) {
+    // A blob keeps SQLite's own hex() behaviour, which this function replaces on the station.
+    if (number.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(number.toByteArray().toHex().toUpper());
     const auto n = toInteger(number);
     if (!n)
         return QVariant();
@@ -52,8 +51,7 @@ QVariant hex(const QVariant& number)
     return QString::number(bits, 16).toUpper();
 }
 
-QVariant rightPad(const QVariant& text, const QVariant& width, const QVariant& pad)
-{
+QVariant rightPad(const QVariant& text, const QVariant& width, const QVariant& pad) {
     if (!text.isValid() || text.isNull())
         return QVariant();
     const auto w = toInteger(width);
@@ -67,8 +65,7 @@ QVariant rightPad(const QVariant& text, const QVariant& width, const QVariant& p
     return s + QString(*w - s.size(), padChar(pad));
 }
 
-QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVariant& text)
-{
+QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVariant& text) {
     if (!text.isValid() || text.isNull())
         return QVariant();
     const QString s = text.toString();
@@ -78,8 +75,8 @@ QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVarian
     return QString(*len - s.size(), padChar(pad)) + s;
 }
 
-int forwardingCycle(qint64 firstTarget, const std::function<std::optional<qint64>(qint64)>& nextTarget)
-{
+int forwardingCycle(qint64 firstTarget,
+                    const std::function<std::optional<qint64>(qint64)>& nextTarget) {
     QSet<qint64> passed;
     std::optional<qint64> current = firstTarget;
     while (current) {

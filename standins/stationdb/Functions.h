@@ -12,7 +12,8 @@ namespace stationdb {
 
 // dbo.Hex: upper-case hexadecimal text of a whole number. Negative numbers are shown as
 // their 32-bit two's complement (64-bit when they do not fit), as the station's columns
-// hold them. NULL and text that is no number give NULL.
+// hold them; a blob gives the hexadecimal text of its bytes. NULL and text that is no number
+// give NULL.
 QVariant hex(const QVariant& number);
 
 // dbo.RPAD(text, width, pad): the text padded on the right with the pad character, or cut,
@@ -28,6 +29,7 @@ QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVarian
 // `nextTarget` returns the object the given object forwards that code to, or nothing when it
 // does not forward it. The result is 1 when the chain starting at `firstTarget` comes back
 // to an object it has already passed (a cycle), else 0.
-int forwardingCycle(qint64 firstTarget, const std::function<std::optional<qint64>(qint64)>& nextTarget);
+int forwardingCycle(qint64 firstTarget,
+                    const std::function<std::optional<qint64>(qint64)>& nextTarget);
 
 } // namespace stationdb

@@ -14,13 +14,14 @@ struct ProcedureResult;
 // table-valued functions, as the SQLite SELECT that stands in for the call.
 namespace stationdb::procedures {
 
-// dbo.ManageSelectableArchive: (re)builds ##archive_events with the newest archived events,
-// as many as the "maxselarchiveevents" setting says (100 when unset).
+// dbo.ManageSelectableArchive: (re)builds the session's ##archive_events: the newest
+// archived events, as many as the "maxselarchiveevents" setting says (100 when unset), and
+// every event archived after them (see ArchiveList.cpp).
 void manageSelectableArchive(sql::Connection& connection);
 
 // ToTempTable and its bulk forms: put the events that are about to be moved to the archive
-// into ##archive_events, so the archive list shows them without a rebuild. They do nothing
-// while the session has no ##archive_events (the list's next build reads the archive).
+// into ##archive_events, so the archive list shows them at once. They do nothing while the
+// session has no ##archive_events (its first build reads the archive).
 void toTempTable(sql::Connection& connection, const QVariantList& args);
 void toTempTableByEvent(sql::Connection& connection, const QVariantList& args);
 void toTempTableByObjId(sql::Connection& connection, const QVariantList& args);

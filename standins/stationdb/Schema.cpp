@@ -2,8 +2,7 @@
 
 namespace stationdb {
 
-QString databaseName(Database db, const QDate& month)
-{
+QString databaseName(Database db, const QDate& month) {
     switch (db) {
     case Database::Nedu:
         return QStringLiteral("nedu");
@@ -19,13 +18,11 @@ QString databaseName(Database db, const QDate& month)
     return {};
 }
 
-QString databaseFileName(Database db, const QDate& month)
-{
+QString databaseFileName(Database db, const QDate& month) {
     return databaseName(db, month) + QStringLiteral(".db");
 }
 
-QStringList splitStatements(const QString& script)
-{
+QStringList splitStatements(const QString& script) {
     QStringList out;
     QString current;
     bool inTrigger = false;
@@ -49,13 +46,12 @@ QStringList splitStatements(const QString& script)
     return out;
 }
 
-QStringList schemaStatements(Database db)
-{
+QStringList schemaStatements(Database db) {
     QString script;
     switch (db) {
     case Database::Nedu:
-        script = QString::fromUtf8(ddl::neduSecurityAndEvents) + QString::fromUtf8(ddl::neduObjects)
-            + QString::fromUtf8(ddl::neduDictionaries);
+        script = QString::fromUtf8(ddl::neduSecurityAndEvents) +
+                 QString::fromUtf8(ddl::neduObjects) + QString::fromUtf8(ddl::neduDictionaries);
         break;
     case Database::Archive:
         script = QString::fromUtf8(ddl::archiveEvents) + QString::fromUtf8(ddl::archiveOnly);
@@ -71,29 +67,27 @@ QStringList schemaStatements(Database db)
     return splitStatements(script);
 }
 
-const QList<AuditedTable>& auditedTables()
-{
+const QList<AuditedTable>& auditedTables() {
     static const QList<AuditedTable> tables = {
-        {"objects", "Id"},     {"eventsdescription", "Id"}, {"corresppersons", "id"},
-        {"sheduler", "id"},    {"objecttypes", "id"},       {"objectimages", "Id"},
+        {"objects", "Id"},  {"eventsdescription", "Id"}, {"corresppersons", "id"},
+        {"sheduler", "id"}, {"objecttypes", "id"},       {"objectimages", "Id"},
     };
     return tables;
 }
 
 namespace {
 
-// A value as the log's text: blobs as hexadecimal, everything cut to 8000 characters.
-QString logText(const QString& ref)
-{
-    return QStringLiteral("substr(CASE typeof(%1) WHEN 'blob' THEN hex(%1) ELSE CAST(%1 AS TEXT) END, 1, 8000)")
+// A value as the log's text: blobs as X'..' literals, everything cut to 8000 characters.
+QString logText(const QString& ref) {
+    return QStringLiteral("substr(CASE typeof(%1) WHEN 'blob' THEN quote(%1) ELSE CAST(%1 AS TEXT) "
+                          "END, 1, 8000)")
         .arg(ref);
 }
 
 const char* const now = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
 
-QString logTrigger(const QString& table, const QString& key, const QStringList& columns, const QString& when,
-                   int action)
-{
+QString logTrigger(const QString& table, const QString& key, const QStringList& columns,
+                   const QString& when, int action) {
     // One log row per field: changed fields on update, every non-NULL field on insert and delete.
     const QString row = action == 1 ? QStringLiteral("NEW") : QStringLiteral("OLD");
     QStringList selects;
@@ -107,20 +101,21 @@ QString logTrigger(const QString& table, const QString& key, const QStringList& 
             cond = QStringLiteral("%1 IS NOT %2").arg(oldRef, newRef);
         else
             cond = QStringLiteral("%1 IS NOT NULL").arg(action == 1 ? newRef : oldRef);
-        selects.append(QStringLiteral("SELECT %1.\"%2\", '%3', %4, %5, orvex_context_info(), %6, %7 WHERE %8")
-                           .arg(row, key, c, oldText, newText, QLatin1String(now))
-                           .arg(action)
-                           .arg(cond));
+        selects.append(
+            QStringLiteral("SELECT %1.\"%2\", '%3', %4, %5, orvex_context_info(), %6, %7 WHERE %8")
+                .arg(row, key, c, oldText, newText, QLatin1String(now))
+                .arg(action)
+                .arg(cond));
     }
     return QStringLiteral("CREATE TRIGGER %1_log_%2 AFTER %3 ON %1\nBEGIN\n"
-                          "    INSERT INTO %1_log (\"rowid\", fieldname, old, new, userid, modtime, action)\n    %4;\nEND;")
+                          "    INSERT INTO %1_log (\"rowid\", fieldname, old, new, userid, "
+                          "modtime, action)\n    %4;\nEND;")
         .arg(table, when.toLower(), when, selects.join(QStringLiteral("\n    UNION ALL ")));
 }
 
 } // namespace
 
-QStringList auditStatements(const AuditedTable& audited, const QStringList& columns)
-{
+QStringList auditStatements(const AuditedTable& audited, const QStringList& columns) {
     const QString table = QString::fromLatin1(audited.table);
     const QString key = QString::fromLatin1(audited.key);
     return {

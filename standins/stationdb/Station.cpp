@@ -14,22 +14,20 @@ namespace stationdb {
 
 namespace {
 
-const QStringList& databaseFilePatterns()
-{
-    static const QStringList patterns = {QStringLiteral("nedu.db*"), QStringLiteral("nedu_archive*.db*"),
+const QStringList& databaseFilePatterns() {
+    static const QStringList patterns = {QStringLiteral("nedu.db*"),
+                                         QStringLiteral("nedu_archive*.db*"),
                                          QStringLiteral("VevOV.db*")};
     return patterns;
 }
 
-void removeStationFiles(QDir dir)
-{
+void removeStationFiles(QDir dir) {
     for (const QString& file : dir.entryList(databaseFilePatterns(), QDir::Files))
         dir.remove(file);
 }
 
 // A CREATE statement of an attached database, with its object named in that database.
-QString inSchema(const QString& statement, const QString& schema)
-{
+QString inSchema(const QString& statement, const QString& schema) {
     static const QRegularExpression head(QStringLiteral(R"(^CREATE (TABLE|INDEX|TRIGGER) (\w+))"));
     QString out = statement;
     const auto m = head.match(out);
@@ -38,18 +36,19 @@ QString inSchema(const QString& statement, const QString& schema)
     return out;
 }
 
-void createSchema(sql::Connection& connection, Database db, const QString& schema)
-{
+void createSchema(sql::Connection& connection, Database db, const QString& schema) {
     for (const QString& statement : schemaStatements(db))
-        connection.nativeQuery(schema == QLatin1String("main") ? statement : inSchema(statement, schema));
+        connection.nativeQuery(schema == QLatin1String("main") ? statement
+                                                               : inSchema(statement, schema));
 }
 
-void createAuditTriggers(sql::Connection& connection)
-{
+void createAuditTriggers(sql::Connection& connection) {
     for (const AuditedTable& table : auditedTables()) {
-        const sql::ResultSet rs = connection.nativeQuery(QStringLiteral("SELECT name FROM pragma_table_info(:t)"),
-                                                         {{"t", QString::fromLatin1(table.table)}})
-                                      .value(0);
+        const sql::ResultSet rs =
+            connection
+                .nativeQuery(QStringLiteral("SELECT name FROM pragma_table_info(:t)"),
+                             {{"t", QString::fromLatin1(table.table)}})
+                .value(0);
         QStringList columns;
         for (const QVariantList& row : rs.rows)
             columns.append(row.value(0).toString());
@@ -58,8 +57,7 @@ void createAuditTriggers(sql::Connection& connection)
     }
 }
 
-void fill(sql::Connection& connection, const CreateOptions& options, CreatedStation& created)
-{
+void fill(sql::Connection& connection, const CreateOptions& options, CreatedStation& created) {
     rows::Exec exec = [&connection](const QString& statement, const QVariantMap& params) {
         connection.nativeQuery(statement, params);
     };
@@ -70,20 +68,23 @@ void fill(sql::Connection& connection, const CreateOptions& options, CreatedStat
 
 } // namespace
 
-CreatedStation createStation(const QString& path, const CreateOptions& options)
-{
+CreatedStation createStation(const QString& path, const CreateOptions& options) {
     QDir dir(path);
-    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    if (dir.exists() &&
+        !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         if (!options.force)
-            throw StationError(QStringLiteral("the folder %1 is not empty (use --force to replace its station)")
-                                   .arg(QDir::toNativeSeparators(dir.absolutePath())));
+            throw StationError(
+                QStringLiteral("the folder %1 is not empty (use --force to replace its station)")
+                    .arg(QDir::toNativeSeparators(dir.absolutePath())));
         removeStationFiles(dir);
     }
     if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
-        throw StationError(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(dir.absolutePath())));
+        throw StationError(QStringLiteral("cannot create the folder %1")
+                               .arg(QDir::toNativeSeparators(dir.absolutePath())));
 
     CreatedStation created;
-    Account admin{QStringLiteral("administrator"), options.adminPassword, options.adminPassword.isEmpty()};
+    Account admin{QStringLiteral("administrator"), options.adminPassword,
+                  options.adminPassword.isEmpty()};
     if (admin.generated)
         admin.password = secret::generatePassword();
     created.accounts.append(admin);
@@ -96,13 +97,14 @@ CreatedStation createStation(const QString& path, const CreateOptions& options)
         settings.createIfMissing = true;
         sql::Connection connection(settings);
 
-        QList<std::pair<Database, QDate>> attached = {{Database::Archive, {}}, {Database::ArchivePrev, {}},
-                                                      {Database::VevOV, {}}};
+        QList<std::pair<Database, QDate>> attached = {
+            {Database::Archive, {}}, {Database::ArchivePrev, {}}, {Database::VevOV, {}}};
         if (options.demo)
             attached.append({Database::MonthlyArchive, QDate::currentDate()});
         for (const auto& [db, month] : attached)
-            connection.nativeQuery(QStringLiteral("ATTACH DATABASE :file AS %1").arg(databaseName(db, month)),
-                                   {{"file", dir.absoluteFilePath(databaseFileName(db, month))}});
+            connection.nativeQuery(
+                QStringLiteral("ATTACH DATABASE :file AS %1").arg(databaseName(db, month)),
+                {{"file", dir.absoluteFilePath(databaseFileName(db, month))}});
 
         connection.nativeQuery(QStringLiteral("BEGIN"));
         createSchema(connection, Database::Nedu, QStringLiteral("main"));
@@ -115,8 +117,9 @@ CreatedStation createStation(const QString& path, const CreateOptions& options)
         connection.close();
     } catch (const std::exception& e) {
         removeStationFiles(dir);
-        throw StationError(QStringLiteral("cannot create the station in %1: %2")
-                               .arg(QDir::toNativeSeparators(dir.absolutePath()), QString::fromUtf8(e.what())));
+        throw StationError(
+            QStringLiteral("cannot create the station in %1: %2")
+                .arg(QDir::toNativeSeparators(dir.absolutePath()), QString::fromUtf8(e.what())));
     }
     return created;
 }

@@ -20,19 +20,19 @@ public:
 };
 
 struct CreateOptions {
-    bool demo = false;       // add the small living demo station
-    bool force = false;      // allow an existing non-empty folder (its databases are replaced)
-    QString adminPassword;   // empty: one is generated and returned
+    bool demo = false;     // add the small living demo station
+    bool force = false;    // allow an existing non-empty folder (its databases are replaced)
+    QString adminPassword; // empty: one is generated and returned
 };
 
 struct Account {
     QString userName;
-    QString password;   // in the clear only here, to be shown once
+    QString password; // in the clear only here, to be shown once
     bool generated = false;
 };
 
 struct CreatedStation {
-    QList<Account> accounts;   // administrator first, then the demo's users
+    QList<Account> accounts; // administrator first, then the demo's users
 };
 
 // Makes the station folder with every database, the version rows, the rows a station needs

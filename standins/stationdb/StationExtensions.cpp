@@ -9,15 +9,15 @@
 
 namespace stationdb {
 
-void registerExtensions()
-{
+void registerExtensions() {
     static std::once_flag once;
     std::call_once(once, [] {
         using sql::Extensions::registerProcedure;
         using sql::Extensions::registerScalarFunction;
         using sql::Extensions::registerTableFunction;
 
-        registerScalarFunction(QStringLiteral("Hex"), 1, [](const QVariantList& a) { return hex(a.value(0)); });
+        registerScalarFunction(QStringLiteral("Hex"), 1,
+                               [](const QVariantList& a) { return hex(a.value(0)); });
         registerScalarFunction(QStringLiteral("RPAD"), 3, [](const QVariantList& a) {
             return rightPad(a.value(0), a.value(1), a.value(2));
         });
@@ -26,7 +26,8 @@ void registerExtensions()
         });
 
         registerTableFunction(QStringLiteral("EventsHistory"), procedures::eventsHistorySql);
-        registerTableFunction(QStringLiteral("EventsHistoryByDBId"), procedures::eventsHistoryByDbIdSql);
+        registerTableFunction(QStringLiteral("EventsHistoryByDBId"),
+                              procedures::eventsHistoryByDbIdSql);
 
         registerProcedure(QStringLiteral("ManageSelectableArchive"),
                           [](sql::Connection& c, const QVariantList&, sql::ProcedureResult&) {

@@ -4,8 +4,7 @@
 
 namespace stationdb {
 
-const QList<std::pair<QString, QString>>& databaseVersionRows()
-{
+const QList<std::pair<QString, QString>>& databaseVersionRows() {
     static const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("dbversion"), QStringLiteral("89")},
         {QStringLiteral("dbversion2.33"), QStringLiteral("100")},
@@ -17,15 +16,14 @@ const QList<std::pair<QString, QString>>& databaseVersionRows()
 
 namespace rows {
 
-QString isoTime(const QDateTime& t)
-{
+QString isoTime(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 namespace {
 
 struct Shortcut {
-    int type;   // 1 general, 2 events window, 3 list window
+    int type; // 1 general, 2 events window, 3 list window
     const char* name;
     const char* key;
 };
@@ -136,32 +134,43 @@ const Setting settings[] = {
     {"HistoryViewAll", "No", nullptr, nullptr, nullptr},
 };
 
-QVariant text(const char* s)
-{
+QVariant text(const char* s) {
     return s ? QVariant(QString::fromUtf8(s)) : QVariant();
 }
 
 } // namespace
 
-void insertStationRows(const Exec& exec, const Account& administrator)
-{
-    const QString variable = QStringLiteral(
-        "INSERT INTO variables (title, login, text, val1, val2, val3) VALUES (:title, NULL, :text, :val1, :val2, :val3)");
+void insertStationRows(const Exec& exec, const Account& administrator) {
+    const QString variable =
+        QStringLiteral("INSERT INTO variables (title, login, text, val1, val2, val3) VALUES "
+                       "(:title, NULL, :text, :val1, :val2, :val3)");
     for (const auto& [title, value] : databaseVersionRows())
-        exec(variable, {{"title", title}, {"text", value}, {"val1", QVariant()}, {"val2", QVariant()},
+        exec(variable, {{"title", title},
+                        {"text", value},
+                        {"val1", QVariant()},
+                        {"val2", QVariant()},
                         {"val3", QVariant()}});
     for (const Setting& s : settings)
-        exec(variable, {{"title", text(s.title)}, {"text", text(s.text)}, {"val1", text(s.val1)},
-                        {"val2", text(s.val2)}, {"val3", text(s.val3)}});
+        exec(variable, {{"title", text(s.title)},
+                        {"text", text(s.text)},
+                        {"val1", text(s.val1)},
+                        {"val2", text(s.val2)},
+                        {"val3", text(s.val3)}});
 
-    exec(QStringLiteral("INSERT INTO users (id, firstname, lastname, username, password, usergroup) "
-                        "VALUES (1, :first, :last, :name, :password, 0)"),
-         {{"first", QStringLiteral("Station")}, {"last", QStringLiteral("Administrator")},
-          {"name", administrator.userName}, {"password", secret::hashUserPassword(administrator.password)}});
+    exec(
+        QStringLiteral("INSERT INTO users (id, firstname, lastname, username, password, usergroup) "
+                       "VALUES (1, :first, :last, :name, :password, 0)"),
+        {{"first", QStringLiteral("Station")},
+         {"last", QStringLiteral("Administrator")},
+         {"name", administrator.userName},
+         {"password", secret::hashUserPassword(administrator.password)}});
 
     for (int i = 0; i < 53; ++i)
-        exec(QStringLiteral("INSERT INTO shortcuts (id, type, shortcut, name) VALUES (:id, :type, :shortcut, :name)"),
-             {{"id", i + 1}, {"type", shortcuts[i].type}, {"shortcut", text(shortcuts[i].key)},
+        exec(QStringLiteral("INSERT INTO shortcuts (id, type, shortcut, name) VALUES (:id, :type, "
+                            ":shortcut, :name)"),
+             {{"id", i + 1},
+              {"type", shortcuts[i].type},
+              {"shortcut", text(shortcuts[i].key)},
               {"name", text(shortcuts[i].name)}});
 }
 

@@ -15,28 +15,25 @@
 
 namespace {
 
-QTextStream& out()
-{
+QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
 }
 
-QTextStream& err()
-{
+QTextStream& err() {
     static QTextStream stream(stderr);
     return stream;
 }
 
-int usage()
-{
+int usage() {
     err() << "usage: orvex-stationdb create DIR [--demo] [--admin-password P] [--force]\n"
-             "       orvex-stationdb sql DIR   (T-SQL batches separated by GO lines on standard input)\n";
+             "       orvex-stationdb sql DIR   (T-SQL batches separated by GO lines on standard "
+             "input)\n";
     err().flush();
     return 2;
 }
 
-int create(const QStringList& args)
-{
+int create(const QStringList& args) {
     stationdb::CreateOptions options;
     QString dir;
     for (int i = 0; i < args.size(); ++i) {
@@ -66,20 +63,20 @@ int create(const QStringList& args)
 
 // A value as one tab-separated cell: NULL as the word, blobs as 0x..., and the characters
 // that would break the layout escaped.
-QString cell(const QVariant& value)
-{
+QString cell(const QVariant& value) {
     if (value.isNull())
         return QStringLiteral("NULL");
     if (value.typeId() == QMetaType::QByteArray)
         return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
     QString text = value.toString();
     text.replace(u'\\', QLatin1String("\\\\")).replace(u'\t', QLatin1String("\\t"));
     text.replace(u'\n', QLatin1String("\\n")).replace(u'\r', QLatin1String("\\r"));
     return text;
 }
 
-void print(const sql::ResultSet& rs)
-{
+void print(const sql::ResultSet& rs) {
     out() << rs.columns.join(u'\t') << "\n";
     for (const QVariantList& row : rs.rows) {
         QStringList cells;
@@ -89,17 +86,17 @@ void print(const sql::ResultSet& rs)
     }
 }
 
-int runSql(const QStringList& args)
-{
+int runSql(const QStringList& args) {
     if (args.size() != 1)
         return usage();
     const QString dir = args.first();
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
-        throw stationdb::StationError(
-            QStringLiteral("no station in %1 (nedu.db is missing)").arg(QDir::toNativeSeparators(dir)));
+        throw stationdb::StationError(QStringLiteral("no station in %1 (nedu.db is missing)")
+                                          .arg(QDir::toNativeSeparators(dir)));
     stationdb::registerExtensions();
     sql::ConnectionSettings settings;
-    settings.host = QLatin1String(sql::ConnectionSettings::embeddedPrefix) + QDir(dir).absolutePath();
+    settings.host =
+        QLatin1String(sql::ConnectionSettings::embeddedPrefix) + QDir(dir).absolutePath();
     settings.name = QStringLiteral("orvex-stationdb");
     sql::Connection connection(settings);
 
@@ -136,8 +133,7 @@ int runSql(const QStringList& args)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -6,7 +6,8 @@ namespace deskstatements {
 
 // The new-events list: the first 100 status-0 events the operator may receive, with object,
 // reaction and lock data; order locked_, priority_ descending, receivedtime.
-inline const char* const newEvents = R"sql(SELECT (SELECT COUNT(*) FROM nedu.dbo.events WHERE status = 0) AS EvCount_,
+inline const char* const newEvents =
+    R"sql(SELECT (SELECT COUNT(*) FROM nedu.dbo.events WHERE status = 0) AS EvCount_,
     ev.id AS id_, ev.status AS status_, ev.objectnr AS objectnr_,
     dbo.Hex(ev.receivernr) + ' - ' + dbo.Hex(ev.linenr) + ' - ' + dbo.Hex(ev.objectnr) + ' - ' + dbo.Hex(ev.groupnr) AS objectnr,
     dbo.Hex(ev.receivernr) + ' - ' + dbo.Hex(ev.linenr) + ' - ' + dbo.Hex(ev.objectnr) AS objectnr_no_sub_,
@@ -53,7 +54,8 @@ LEFT JOIN nedu.dbo.users lu ON lu.id = ev.holder
 ORDER BY locked_, priority_ DESC, ev.receivedtime)sql";
 
 // The archive script: build the list table when the session has none, then read it.
-inline const char* const archiveScript = R"sql(IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive
+inline const char* const archiveScript =
+    R"sql(IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive
 GO
 SELECT a.id_, a.status_, a.objectnr_, a.objectnr, a.objectname, a.objectid_, a.addedtoarchivetime, a.straightToArchive AS straightToArchive_
 FROM ##archive_events a
@@ -68,7 +70,8 @@ WHERE (a.objectid_ IS NOT NULL OR g.showunknownobjects = 'Yes' OR uo.val1 = 'Yes
 ORDER BY a.id_)sql";
 
 // Taking (3) or repeating (1) an event: the first take records when and by whom.
-inline const char* const setStatus = R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0,
+inline const char* const setStatus =
+    R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0,
     reactedtime = CASE WHEN :status = 3 AND status = 0 THEN GETDATE() ELSE reactedtime END,
     reactedby = CASE WHEN :status = 3 AND status = 0 THEN :username ELSE reactedby END,
     lockedby = :uid
@@ -83,11 +86,12 @@ WHERE &lockingWhat)sql";
 
 inline const char* const unlockEvents = "UPDATE events SET lockedby = 0 WHERE status in (0,1)";
 
-inline const char* const moveStart = "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\nGO\n"
-                                     "BEGIN TRANSACTION moveToArchive\nGO\n"
-                                     "SELECT TOP(1) id FROM nedu_archive.dbo.events WITH (TABLOCKX HOLDLOCK)\nGO\n"
-                                     "SELECT TOP(1) id FROM nedu.dbo.events WITH (TABLOCKX HOLDLOCK)\nGO\n"
-                                     "SET IDENTITY_INSERT nedu_archive.dbo.events ON\nGO\n";
+inline const char* const moveStart =
+    "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\nGO\n"
+    "BEGIN TRANSACTION moveToArchive\nGO\n"
+    "SELECT TOP(1) id FROM nedu_archive.dbo.events WITH (TABLOCKX HOLDLOCK)\nGO\n"
+    "SELECT TOP(1) id FROM nedu.dbo.events WITH (TABLOCKX HOLDLOCK)\nGO\n"
+    "SET IDENTITY_INSERT nedu_archive.dbo.events ON\nGO\n";
 
 inline const char* const moveEvent = R"sql(DELETE FROM nedu.dbo.events
 OUTPUT deleted.id, deleted.receivernr, deleted.linenr, deleted.objectnr, deleted.clasificator, deleted.eventcode,

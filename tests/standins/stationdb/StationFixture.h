@@ -11,8 +11,7 @@
 // A demo station made once per test program; tests that change it work on a copy.
 class StationFixture {
 public:
-    void create(bool demo = true)
-    {
+    void create(bool demo = true) {
         stationdb::CreateOptions options;
         options.demo = demo;
         options.adminPassword = QStringLiteral("admin-secret");
@@ -23,8 +22,7 @@ public:
     const stationdb::CreatedStation& created() const { return created_; }
 
     // A fresh copy of the station in its own folder, kept until the fixture goes.
-    QString copy()
-    {
+    QString copy() {
         auto dir = std::make_unique<QTemporaryDir>();
         const QDir from(master_.path());
         for (const QString& file : from.entryList({QStringLiteral("*.db")}, QDir::Files))
@@ -33,8 +31,7 @@ public:
         return copies_.back()->path();
     }
 
-    static sql::Connection open(const QString& path, const QString& name = QStringLiteral("test"))
-    {
+    static sql::Connection open(const QString& path, const QString& name = QStringLiteral("test")) {
         stationdb::registerExtensions();
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + path;
@@ -42,8 +39,8 @@ public:
         return sql::Connection(settings);
     }
 
-    static QVariant scalar(sql::Connection& c, const QString& statement, const sql::Params& params = {})
-    {
+    static QVariant scalar(sql::Connection& c, const QString& statement,
+                           const sql::Params& params = {}) {
         const sql::ResultSet rs = c.queryFirst(statement, params);
         return rs.isEmpty() ? QVariant() : rs.value(0, 0);
     }

@@ -22,8 +22,7 @@ private:
         QString out;
         QString err;
     };
-    static Run run(const QStringList& args, const QByteArray& input = {})
-    {
+    static Run run(const QStringList& args, const QByteArray& input = {}) {
         QProcess p;
         p.start(QStringLiteral(ORVEX_BIN_DIR "/orvex-stationdb"), args);
         if (!p.waitForStarted())
@@ -31,14 +30,14 @@ private:
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
     QTemporaryDir station;
 };
 
-void TestStationCli::createPrintsGeneratedPasswordOnce()
-{
+void TestStationCli::createPrintsGeneratedPasswordOnce() {
     const Run r = run({QStringLiteral("create"), station.path()});
     QCOMPARE(r.exitCode, 0);
     const QRegularExpression line(QStringLiteral("Password of administrator: (\\S+)"));
@@ -47,7 +46,8 @@ void TestStationCli::createPrintsGeneratedPasswordOnce()
     const QString password = m.captured(1);
     QCOMPARE(r.out.count(password), 1);
 
-    const Run q = run({QStringLiteral("sql"), station.path()}, "SELECT password FROM users WHERE id = 1\n");
+    const Run q =
+        run({QStringLiteral("sql"), station.path()}, "SELECT password FROM users WHERE id = 1\n");
     QCOMPARE(q.exitCode, 0);
     const QStringList lines = q.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -55,50 +55,56 @@ void TestStationCli::createPrintsGeneratedPasswordOnce()
     QVERIFY(!q.out.contains(password));
 }
 
-void TestStationCli::refusesUsedFolderUnlessForced()
-{
+void TestStationCli::refusesUsedFolderUnlessForced() {
     QTemporaryDir dir;
     QFile other(QDir(dir.path()).filePath(QStringLiteral("notes.txt")));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
-    Run r = run({QStringLiteral("create"), dir.path(), QStringLiteral("--admin-password"), QStringLiteral("pw")});
+    Run r = run({QStringLiteral("create"), dir.path(), QStringLiteral("--admin-password"),
+                 QStringLiteral("pw")});
     QVERIFY(r.exitCode != 0);
     QVERIFY(r.err.contains(QLatin1String("not empty")));
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("nedu.db"))));
 
-    r = run({QStringLiteral("create"), dir.path(), QStringLiteral("--admin-password"), QStringLiteral("pw"),
-             QStringLiteral("--force")});
+    r = run({QStringLiteral("create"), dir.path(), QStringLiteral("--admin-password"),
+             QStringLiteral("pw"), QStringLiteral("--force")});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(!r.out.contains(QLatin1String("Password of")));   // nothing generated, nothing printed
-    QVERIFY(QFile::exists(other.fileName()));                // only the station's files are replaced
+    QVERIFY(!r.out.contains(QLatin1String("Password of"))); // nothing generated, nothing printed
+    QVERIFY(QFile::exists(other.fileName()));               // only the station's files are replaced
     QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("nedu_archive.db"))));
 }
 
-void TestStationCli::sqlRoundTrip_data()
-{
+void TestStationCli::sqlRoundTrip_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("fails");
     QTest::newRow("two batches")
-        << QByteArray("SELECT 1 AS a, 'x y' AS b\nGO\nSELECT title FROM variables WHERE title LIKE 'dbversion%' "
+        << QByteArray("SELECT 1 AS a, 'x y' AS b\nGO\nSELECT title FROM variables WHERE title LIKE "
+                      "'dbversion%' "
                       "ORDER BY title\ngo\n")
-        << "a\tb\n1\tx y\n\ntitle\ndbversion\ndbversion2.33\ndbversion2.34\ndbversion2.35\n" << false;
-    QTest::newRow("NULL and escaped tab") << QByteArray("SELECT NULL AS n, 'a' + CHAR(9) + 'b' AS t\n")
-                                          << "n\tt\nNULL\ta\\tb\n" << false;
-    QTest::newRow("write then read") << QByteArray("UPDATE shortcuts SET shortcut = 'F5' WHERE id = 1\nGO\n"
-                                                   "SELECT shortcut FROM [nedu].[dbo].[shortcuts] WHERE id = 1\n")
-                                     << "shortcut\nF5\n" << false;
-    QTest::newRow("error after a good batch") << QByteArray("SELECT 2 AS k\nGO\nSELECT * FROM nosuchtable\nGO\nSELECT 3\n")
-                                              << "k\n2\n" << true;
+        << "a\tb\n1\tx y\n\ntitle\ndbversion\ndbversion2.33\ndbversion2.34\ndbversion2.35\n"
+        << false;
+    QTest::newRow("NULL and escaped tab")
+        << QByteArray("SELECT NULL AS n, 'a\tb' AS t, 'x\\y' AS u\n")
+        << "n\tt\tu\nNULL\ta\\tb\tx\\\\y\n"
+        << false;
+    QTest::newRow("write then read")
+        << QByteArray("UPDATE shortcuts SET shortcut = 'F5' WHERE id = 1\nGO\n"
+                      "SELECT shortcut FROM [nedu].[dbo].[shortcuts] WHERE id = 1\n")
+        << "shortcut\nF5\n"
+        << false;
+    QTest::newRow("error after a good batch")
+        << QByteArray("SELECT 2 AS k\nGO\nSELECT * FROM nosuchtable\nGO\nSELECT 3\n") << "k\n2\n"
+        << true;
 }
 
-void TestStationCli::sqlRoundTrip()
-{
+void TestStationCli::sqlRoundTrip() {
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
     QFETCH(bool, fails);
     if (!QFile::exists(QDir(station.path()).filePath(QStringLiteral("nedu.db"))))
-        QCOMPARE(run({QStringLiteral("create"), station.path(), QStringLiteral("--admin-password"), QStringLiteral("x")})
+        QCOMPARE(run({QStringLiteral("create"), station.path(), QStringLiteral("--admin-password"),
+                      QStringLiteral("x")})
                      .exitCode,
                  0);
     const Run r = run({QStringLiteral("sql"), station.path()}, input);
@@ -112,8 +118,7 @@ void TestStationCli::sqlRoundTrip()
     }
 }
 
-void TestStationCli::sqlWithoutStation()
-{
+void TestStationCli::sqlWithoutStation() {
     QTemporaryDir empty;
     const Run r = run({QStringLiteral("sql"), empty.path()}, "SELECT 1\n");
     QVERIFY(r.exitCode != 0);
