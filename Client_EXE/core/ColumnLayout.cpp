@@ -56,9 +56,9 @@ QList<TTmpObject> ParseColumnsLayout(const QString& text) {
         bool ok = false;
         const int width = entry.mid(sep + 1).trimmed().toInt(&ok);
         if (!ok)
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not a valid column width").arg(entry.mid(sep + 1))
-                    .toStdString());
+            throw std::invalid_argument(QStringLiteral("'%1' is not a valid column width")
+                                            .arg(entry.mid(sep + 1))
+                                            .toStdString());
         result.append({entry.left(sep), width});
     }
     return result;
@@ -135,8 +135,8 @@ void LoadTableLayout(QTableView* view) {
     }
     ApplyTableLayout(layout, view);
     // The sort order is kept as field names; the first one that the view has is applied.
-    const QStringList fields = LoadGridSorting(view->objectName()).split(QLatin1Char(';'),
-                                                                          Qt::SkipEmptyParts);
+    const QStringList fields =
+        LoadGridSorting(view->objectName()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& field : fields) {
         const int section = view->model() ? FindSection(view->model(), field.trimmed()) : -1;
         if (section >= 0 && view->isSortingEnabled()) {

@@ -52,8 +52,8 @@ QString RepairDateText(const QString& text) {
     if (!r.at(6).isDigit() && r.at(5).isDigit())
         r[6] = QLatin1Char('0');
     const QString monthText = r.mid(5, 2);
-    if (!StillTyping(monthText) && (!AllDigits(monthText) || monthText.toInt() < 1 ||
-                                    monthText.toInt() > 12))
+    if (!StillTyping(monthText) &&
+        (!AllDigits(monthText) || monthText.toInt() < 1 || monthText.toInt() > 12))
         r.replace(5, 2, QStringLiteral("01"));
     if (r.size() < 10)
         return r;

@@ -10,7 +10,7 @@
 namespace Ui {
 class TimeFrame;
 class DateFrame;
-}
+} // namespace Ui
 
 // Repairs of a time text "hh:nn:ss" as it is typed: an hour above 23 becomes 23, minutes or
 // seconds above 59 become 59. A part still being typed ("_" blanks) is left alone.

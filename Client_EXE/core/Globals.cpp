@@ -1,9 +1,11 @@
 #include "Globals.h"
 #include "MessageBoxFrm.h"
 #include "WindowTitleHandler.h"
+#include "crash.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -34,6 +36,8 @@ TGlobals::TGlobals(QObject* parent) : QObject(parent) {
         documents.clear();
     }
     Init(documents, QCoreApplication::applicationDirPath());
+    // The program's crash reports go beside its log.
+    crash::install();
 }
 
 TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent)
@@ -44,6 +48,7 @@ TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObje
 TGlobals::~TGlobals() {
     FlushTimer.stop();
     MessageBoxLogProc = nullptr;
+    crash::setBeforeReport(nullptr);
     Logger->StopLog();
     if (Globals == this)
         Globals = nullptr;
@@ -85,6 +90,11 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     TSQLLogger* logger = Logger;
     MessageBoxLogProc = [logger](const QString& text) { logger->Log(text); };
 
+    // A crash flushes the log first, so the lines that explain it are on disk; the wait is
+    // short because the crashing thread may hold the log's lock.
+    crash::setReportFolder(QFileInfo(Logger->FileName()).absolutePath());
+    crash::setBeforeReport([logger] { logger->TryFlush(500); });
+
     FlushTimer.setInterval(LogFlushIntervalMs);
     connect(&FlushTimer, &QTimer::timeout, this, [this] { Logger->Flush(); });
     FlushTimer.start();
@@ -95,17 +105,17 @@ void TGlobals::LoadAlarmStateSettings() {
         return;
     QVariantMap row;
     try {
-        if (!OnOpenSQL(QStringLiteral(
-                           "SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
-                           "c.text AS BakColor, c.val1 AS TextColor "
-                           "FROM variables a, variables c "
-                           "WHERE a.title = 'alarmStateSettings' "
-                           "AND c.title = 'eventAlarmStateColors'"),
-                       row))
+        if (!OnOpenSQL(
+                QStringLiteral("SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
+                               "c.text AS BakColor, c.val1 AS TextColor "
+                               "FROM variables a, variables c "
+                               "WHERE a.title = 'alarmStateSettings' "
+                               "AND c.title = 'eventAlarmStateColors'"),
+                row))
             return;
     } catch (const std::exception& e) {
         Logger->Log(QStringLiteral("[Globals] Could not read alarm state settings: ") +
-                       QString::fromUtf8(e.what()));
+                    QString::fromUtf8(e.what()));
         return;
     }
     // A value that is not a number keeps what was there before.

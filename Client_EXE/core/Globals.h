@@ -31,12 +31,12 @@ public:
     static constexpr int LogMaxFiles = 40;
     static constexpr int LogFlushIntervalMs = 2000;
 
-    // Uses the user's documents folder and the program's folder.
+    // Uses the user's documents folder and the program's folder, and installs the crash
+    // handler.
     explicit TGlobals(QObject* parent = nullptr);
     // Tests hand in their own folders; an empty documents folder means "none known".
     TGlobals(const QString& documentsDir, const QString& programDir, QObject* parent = nullptr);
     ~TGlobals() override;
-
 
     void LoadAlarmStateSettings();
     void LoadUserSettings();

@@ -94,8 +94,8 @@ QString EncodeBase64(const QString& text) {
 }
 
 QString DecodeBase64(const QString& text, bool* ok) {
-    const auto result = QByteArray::fromBase64Encoding(
-        text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto result = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
     if (ok)
         *ok = bool(result);
     return result ? QString::fromUtf8(*result) : QString();
@@ -149,7 +149,8 @@ QString RTFToPlainText(const QString& text) {
 QString HTMLEncodeChar(QChar c, const QSet<QChar>& set) {
     if (!set.contains(c) && c.unicode() < 256)
         return QString(c);
-    return QStringLiteral("&#") + QStringLiteral("%1").arg(int(c.unicode()), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("&#") +
+           QStringLiteral("%1").arg(int(c.unicode()), 4, 10, QLatin1Char('0'));
 }
 
 QString HTMLEncodeText(const QString& text, const QSet<QChar>& set) {
@@ -178,20 +179,34 @@ QString ObjectNumberText(const QString& receiver, const QString& line, qint64 ob
 
 TCharsetInfo CharsetForCodePage(int codePage) {
     switch (codePage) {
-    case 874: return {222, QStringLiteral("THAI_CHARSET")};
-    case 932: return {128, QStringLiteral("SHIFTJIS_CHARSET")};
-    case 936: return {134, QStringLiteral("GB2312_CHARSET")};
-    case 949: return {129, QStringLiteral("HANGEUL_CHARSET")};
-    case 950: return {136, QStringLiteral("CHINESEBIG5_CHARSET")};
-    case 1250: return {238, QStringLiteral("EASTEUROPE_CHARSET")};
-    case 1251: return {204, QStringLiteral("RUSSIAN_CHARSET")};
-    case 1252: return {0, QStringLiteral("ANSI_CHARSET")};
-    case 1253: return {161, QStringLiteral("GREEK_CHARSET")};
-    case 1254: return {162, QStringLiteral("TURKISH_CHARSET")};
-    case 1255: return {177, QStringLiteral("HEBREW_CHARSET")};
-    case 1256: return {178, QStringLiteral("ARABIC_CHARSET")};
-    case 1257: return {186, QStringLiteral("BALTIC_CHARSET")};
-    default: return {1, QStringLiteral("DEFAULT_CHARSET")};
+    case 874:
+        return {222, QStringLiteral("THAI_CHARSET")};
+    case 932:
+        return {128, QStringLiteral("SHIFTJIS_CHARSET")};
+    case 936:
+        return {134, QStringLiteral("GB2312_CHARSET")};
+    case 949:
+        return {129, QStringLiteral("HANGEUL_CHARSET")};
+    case 950:
+        return {136, QStringLiteral("CHINESEBIG5_CHARSET")};
+    case 1250:
+        return {238, QStringLiteral("EASTEUROPE_CHARSET")};
+    case 1251:
+        return {204, QStringLiteral("RUSSIAN_CHARSET")};
+    case 1252:
+        return {0, QStringLiteral("ANSI_CHARSET")};
+    case 1253:
+        return {161, QStringLiteral("GREEK_CHARSET")};
+    case 1254:
+        return {162, QStringLiteral("TURKISH_CHARSET")};
+    case 1255:
+        return {177, QStringLiteral("HEBREW_CHARSET")};
+    case 1256:
+        return {178, QStringLiteral("ARABIC_CHARSET")};
+    case 1257:
+        return {186, QStringLiteral("BALTIC_CHARSET")};
+    default:
+        return {1, QStringLiteral("DEFAULT_CHARSET")};
     }
 }
 

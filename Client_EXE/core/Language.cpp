@@ -64,9 +64,7 @@ void SaveLanguageSetting(const QString& name) {
 }
 
 TLanguage::TLanguage() : ProgramDir(QCoreApplication::applicationDirPath()) {
-    ShowPlainMessage = [](const QString& text) {
-        QMessageBox::warning(nullptr, QString(), text);
-    };
+    ShowPlainMessage = [](const QString& text) { QMessageBox::warning(nullptr, QString(), text); };
 }
 
 QString TLanguage::FilePath(const QString& fileName) const {
@@ -182,7 +180,7 @@ bool TLanguage::IsRegistered(const QString& name) const {
 void TLanguage::TranslateForm(QWidget* form) {
     if (!form)
         return;
-    if (!form->property(NoLangProperty).toBool())
+    if (!form->property(NoLangProperty).toBool() && !NameToKey(form->objectName()).isEmpty())
         form->setWindowTitle(KeyText(form->objectName()));
     for (QObject* child : form->children())
         TranslateComponent(child);
@@ -206,6 +204,8 @@ void TLanguage::TranslateComponent(QObject* component) {
         component->property(NoLangProperty).toBool())
         return;
     const QString key = NameToKey(name);
+    if (key.isEmpty())
+        return; // a name without a key: nothing to look up
     if (auto* w = qobject_cast<QWidget*>(component); w && !w->toolTip().isEmpty())
         w->setToolTip(Translate(QStringLiteral("hint") + key));
     TranslateWidgetRules(component, key);
@@ -230,8 +230,8 @@ void TLanguage::TranslateWidgetRules(QObject* component, const QString& key) {
         // Tab texts of a bare tab bar are stored as key and suffix ("NewEventsTab").
         if (!qobject_cast<QTabWidget*>(bar->parent()))
             for (int i = 0; i < bar->count(); ++i) {
-                const QString stored = RememberedKey(bar, QStringLiteral("orvexTab%1").arg(i),
-                                                     bar->tabText(i));
+                const QString stored =
+                    RememberedKey(bar, QStringLiteral("orvexTab%1").arg(i), bar->tabText(i));
                 bar->setTabText(i, Translate(NameToKey(stored)));
             }
     } else if (auto* menu = qobject_cast<QMenu*>(component)) {
@@ -260,6 +260,10 @@ void InitLanguage() {
     if (ReadLanguageSetting().isEmpty())
         ShowLanguageChooser(AppLanguage->LanguageNames);
     AppLanguage->LoadLanguage(QStringLiteral("Language.lng"));
+}
+
+bool IsNoLangArgument(const QStringList& arguments) {
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("nolang");
 }
 
 QString Tr(const QString& key) {

@@ -71,6 +71,9 @@ void SaveLanguageSetting(const QString& name);
 
 // Creates AppLanguage, asks for a language when none is stored and loads its texts.
 void InitLanguage();
+// Whether the program was started with "nolang" as its first argument (every text then shows
+// its key).
+bool IsNoLangArgument(const QStringList& arguments);
 
 // The translation of a key through AppLanguage (the key itself when there is none yet).
 QString Tr(const QString& key);

@@ -97,8 +97,8 @@ QSize TMessageBoxFrm::ClientSize(int textWidth, int buttonCount, bool icon, int 
     return {clientWidth, height};
 }
 
-void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind,
-                           const QString& caption, int screenWidth) {
+void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind, const QString& caption,
+                           int screenWidth) {
     LogBox(QStringLiteral("* [MSG] ") + text);
     ui->WarningIcon->setVisible(iconKind == miWarning);
     ui->ErrorIcon->setVisible(iconKind == miError);
@@ -119,8 +119,8 @@ void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind,
     const QSize size = ClientSize(
         metrics.horizontalAdvance(text), Buttons, IconShown, screenWidth, [&](int labelWidth) {
             ui->DialogTextLab->setFixedWidth(qMax(1, labelWidth));
-            return metrics.boundingRect(QRect(0, 0, qMax(1, labelWidth), 100000),
-                                        Qt::TextWordWrap, text)
+            return metrics
+                .boundingRect(QRect(0, 0, qMax(1, labelWidth), 100000), Qt::TextWordWrap, text)
                 .height();
         });
     ui->ButtonContainerPnl->setFixedWidth(Buttons * ButtonPanelWidth);
@@ -151,8 +151,7 @@ int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QW
     return box->exec();
 }
 
-int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind,
-                          int buttons) {
+int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons) {
     return ShowMessageBox(text, caption, iconKind, nullptr, buttons);
 }
 

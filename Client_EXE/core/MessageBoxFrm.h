@@ -59,8 +59,7 @@ private:
 
 int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
                    int buttons);
-int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind,
-                          int buttons);
+int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons);
 int ShowMessageBoxIcon(const QString& text, int iconKind, int buttons);
 int ShowMessageBoxFor(const QString& text, int iconKind, int buttons, QWidget* owner);
 void ShowPlainMessage(const QString& text);

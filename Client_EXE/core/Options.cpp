@@ -64,9 +64,8 @@ void LoadEventOptions() {
     ShowEventAfterTime = ToInt(RowText(occur, QStringLiteral("text")), 0);
     HideEventScreen = RowText(FirstRow(QStringLiteral("clearscreenonlogin")),
                               QStringLiteral("val1")) == QLatin1String(Yes);
-    PlaySoundForNewArchiveEvents =
-        RowText(FirstRow(QStringLiteral("PlaySoundForNewArchiveEvent")), QStringLiteral("text")) ==
-        QLatin1String(Yes);
+    PlaySoundForNewArchiveEvents = RowText(FirstRow(QStringLiteral("PlaySoundForNewArchiveEvent")),
+                                           QStringLiteral("text")) == QLatin1String(Yes);
 }
 
 void LoadSoundOptions() {

@@ -18,12 +18,45 @@ TInternalLogger::TInternalLogger() : LastRotateCheckValue(QDateTime::fromMSecsSi
 TInternalLogger::~TInternalLogger() = default;
 
 QString TInternalLogger::FormatLine(const QDateTime& time, const QString& text) {
-    return QStringLiteral("[ ") + time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")) +
-           QStringLiteral(" ] ") + text;
+    // "[ yyyy.mm.dd HH:nn:ss.zzz ] " written by hand: this runs for every logged line.
+    const QDate d = time.date();
+    const QTime t = time.time();
+    char16_t head[28];
+    auto put = [&head](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            head[at + i] = char16_t(u'0' + value % 10);
+    };
+    head[0] = u'[';
+    head[1] = head[12] = head[25] = u' ';
+    put(2, d.year(), 4);
+    head[6] = head[9] = u'.';
+    put(7, d.month(), 2);
+    put(10, d.day(), 2);
+    put(13, t.hour(), 2);
+    head[15] = head[18] = u':';
+    put(16, t.minute(), 2);
+    put(19, t.second(), 2);
+    head[21] = u'.';
+    put(22, t.msec(), 3);
+    head[26] = u']';
+    head[27] = u' ';
+    QString line;
+    line.reserve(28 + text.size());
+    line.append(QStringView(head, 28));
+    line.append(text);
+    return line;
 }
 
-QDateTime TInternalLogger::NowLocked() const {
-    return ClockFn ? ClockFn() : QDateTime::currentDateTime();
+QDateTime TInternalLogger::NowLocked() {
+    if (ClockFn)
+        return ClockFn();
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms - OffsetCheckedAt > 60 * 1000 || ms < OffsetCheckedAt) {
+        UtcOffsetSecs = QDateTime::currentDateTime().offsetFromUtc();
+        OffsetCheckedAt = ms;
+    }
+    // Local wall-clock time, held as UTC so that no further conversion happens.
+    return QDateTime::fromMSecsSinceEpoch(ms + qint64(UtcOffsetSecs) * 1000, Qt::UTC);
 }
 
 void TInternalLogger::AppendLocked(const QString& text) {
@@ -70,12 +103,12 @@ void TInternalLogger::FlushLocked() {
             LastErrorValue = file.errorString();
             return;
         }
-        QByteArray block;
+        Block.resize(0);
         for (const QString& line : std::as_const(Buffer)) {
-            block += line.toUtf8();
-            block += "\r\n";
+            Block += line.toUtf8();
+            Block += "\r\n";
         }
-        if (file.write(block) != block.size() || !file.flush()) {
+        if (file.write(Block) != Block.size() || !file.flush()) {
             LastErrorValue = file.errorString();
             return;
         }

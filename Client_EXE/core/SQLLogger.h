@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 
 // The program log: lines are kept in memory and written to the file in blocks, so that
 // logging every SQL statement does not open the file each time. Any thread may log.
@@ -51,14 +53,19 @@ protected:
 private:
     void FlushLocked();
     void RotateLocked();
-    QDateTime NowLocked() const;
+    QDateTime NowLocked();
 
     QStringList Buffer;
+    QByteArray Block; // reused for every write, so a flush does not allocate anew
     QString FileNameValue;
     QString BaseNameValue;
     qint64 MaxFileSizeValue = 1048576;
     int MaxFilesValue = 4;
     QDateTime LastRotateCheckValue;
+    // Asking the system for the local time costs microseconds; its UTC offset is kept for a
+    // minute instead, so a line costs little more than the clock read.
+    qint64 OffsetCheckedAt = std::numeric_limits<qint64>::min() / 2;
+    int UtcOffsetSecs = 0;
     QString LastErrorValue;
     Clock ClockFn;
 };

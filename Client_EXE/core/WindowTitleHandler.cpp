@@ -5,9 +5,8 @@ TWindowTitleHandler* WindowTitleHandler = nullptr;
 namespace {
 QString Key(const QWidget* form) {
     // Unnamed windows still get an entry of their own.
-    return form->objectName().isEmpty()
-               ? QStringLiteral("@%1").arg(quintptr(form), 0, 16)
-               : form->objectName();
+    return form->objectName().isEmpty() ? QStringLiteral("@%1").arg(quintptr(form), 0, 16)
+                                        : form->objectName();
 }
 } // namespace
 

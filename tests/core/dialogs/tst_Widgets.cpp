@@ -37,11 +37,16 @@ private slots:
 void TestWidgets::timeRepair_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("repaired");
-    QTest::newRow("all too big") << "25:61:99" << "23:59:59";
-    QTest::newRow("fine") << "12:34:56" << "12:34:56";
-    QTest::newRow("limits") << "23:59:59" << "23:59:59";
-    QTest::newRow("still typing") << "2_:__:__" << "2_:__:__";
-    QTest::newRow("letters") << "ab:00:00" << "23:00:00";
+    QTest::newRow("all too big") << "25:61:99"
+                                 << "23:59:59";
+    QTest::newRow("fine") << "12:34:56"
+                          << "12:34:56";
+    QTest::newRow("limits") << "23:59:59"
+                            << "23:59:59";
+    QTest::newRow("still typing") << "2_:__:__"
+                                  << "2_:__:__";
+    QTest::newRow("letters") << "ab:00:00"
+                             << "23:00:00";
 }
 
 void TestWidgets::timeRepair() {
@@ -53,19 +58,32 @@ void TestWidgets::timeRepair() {
 void TestWidgets::dateRepair_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("repaired");
-    QTest::newRow("feb 29 common year") << "2009.02.29" << "2009.02.28";
-    QTest::newRow("feb 29 leap year") << "2008.02.29" << "2008.02.29";
-    QTest::newRow("month 13") << "2010.13.05" << "2010.01.05";
-    QTest::newRow("month 0") << "2010.00.05" << "2010.01.05";
-    QTest::newRow("day 35") << "2010.05.35" << "2010.05.30";
-    QTest::newRow("april 31") << "2010.04.31" << "2010.04.30";
-    QTest::newRow("day 0") << "2010.05.00" << "2010.05.01";
-    QTest::newRow("day 45") << "2010.05.45" << "2010.05.01";
-    QTest::newRow("feb 30") << "2010.02.30" << "2010.02.01";
-    QTest::newRow("month digit typed") << "2010.1_.__" << "2010.10.__";
-    QTest::newRow("day being typed") << "2010.05.3_" << "2010.05.3_";
-    QTest::newRow("short") << "2010.0" << "2010.0";
-    QTest::newRow("valid") << "2024.12.31" << "2024.12.31";
+    QTest::newRow("feb 29 common year") << "2009.02.29"
+                                        << "2009.02.28";
+    QTest::newRow("feb 29 leap year") << "2008.02.29"
+                                      << "2008.02.29";
+    QTest::newRow("month 13") << "2010.13.05"
+                              << "2010.01.05";
+    QTest::newRow("month 0") << "2010.00.05"
+                             << "2010.01.05";
+    QTest::newRow("day 35") << "2010.05.35"
+                            << "2010.05.30";
+    QTest::newRow("april 31") << "2010.04.31"
+                              << "2010.04.30";
+    QTest::newRow("day 0") << "2010.05.00"
+                           << "2010.05.01";
+    QTest::newRow("day 45") << "2010.05.45"
+                            << "2010.05.01";
+    QTest::newRow("feb 30") << "2010.02.30"
+                            << "2010.02.01";
+    QTest::newRow("month digit typed") << "2010.1_.__"
+                                       << "2010.10.__";
+    QTest::newRow("day being typed") << "2010.05.3_"
+                                     << "2010.05.3_";
+    QTest::newRow("short") << "2010.0"
+                           << "2010.0";
+    QTest::newRow("valid") << "2024.12.31"
+                           << "2024.12.31";
 }
 
 void TestWidgets::dateRepair() {
@@ -137,9 +155,8 @@ void TestWidgets::dateFrameGetDate() {
 void TestWidgets::calendarDoubleClick() {
     QTimer::singleShot(0, [] {
         QTRY_VERIFY(QApplication::activeModalWidget());
-        auto* calendar =
-            QApplication::activeModalWidget()->findChild<QCalendarWidget*>(
-                QStringLiteral("MonthCalendar"));
+        auto* calendar = QApplication::activeModalWidget()->findChild<QCalendarWidget*>(
+            QStringLiteral("MonthCalendar"));
         QCOMPARE(calendar->selectedDate(), QDate(2026, 3, 1));
         calendar->setSelectedDate(QDate(2026, 3, 5));
         emit calendar->activated(QDate(2026, 3, 5));

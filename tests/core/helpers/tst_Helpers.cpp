@@ -44,10 +44,14 @@ private slots:
 void TestHelpers::wildcards_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one") << "1_2" << "1?2";
-    QTest::newRow("several") << "__9" << "??9";
-    QTest::newRow("none") << "123" << "123";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one") << "1_2"
+                         << "1?2";
+    QTest::newRow("several") << "__9"
+                             << "??9";
+    QTest::newRow("none") << "123"
+                          << "123";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestHelpers::wildcards() {
@@ -60,9 +64,12 @@ void TestHelpers::wildcards() {
 void TestHelpers::likePattern_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("stars") << "jo*n*" << "JO%N%";
-    QTest::newRow("quote stays") << "o'brien" << "O'BRIEN";
-    QTest::newRow("lithuanian") << "šilas" << "ŠILAS";
+    QTest::newRow("stars") << "jo*n*"
+                           << "JO%N%";
+    QTest::newRow("quote stays") << "o'brien"
+                                 << "O'BRIEN";
+    QTest::newRow("lithuanian") << "šilas"
+                                << "ŠILAS";
 }
 
 void TestHelpers::likePattern() {
@@ -97,8 +104,8 @@ void TestHelpers::dateTimeToSQLText_data() {
     QTest::newRow("time") << QDateTime(d, QTime(14, 5, 9)) << false << "2026-03-01 14:05:09";
     QTest::newRow("midnight flag") << QDateTime(d, QTime(0, 0)) << true << "2026-03-01 00:00:00";
     QTest::newRow("midnight plain") << QDateTime(d, QTime(0, 0)) << false << "2026-03-01";
-    QTest::newRow("below 0.00001 day") << QDateTime(d, QTime(0, 0, 0, 500)) << true
-                                       << "2026-03-01 00:00:00";
+    QTest::newRow("below 0.00001 day")
+        << QDateTime(d, QTime(0, 0, 0, 500)) << true << "2026-03-01 00:00:00";
     QTest::newRow("one second") << QDateTime(d, QTime(0, 0, 1)) << true << "2026-03-01 00:00:01";
 }
 
@@ -118,11 +125,21 @@ void TestHelpers::fixDecimalSeparator_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("result");
-    QTest::newRow("has comma") << "1,5" << "," << "1,5";
-    QTest::newRow("dot to comma") << "1.5" << "," << "1,5";
-    QTest::newRow("comma to dot") << "1,5" << "." << "1.5";
-    QTest::newRow("has dot") << "1.5" << "." << "1.5";
-    QTest::newRow("integer") << "15" << "," << "15";
+    QTest::newRow("has comma") << "1,5"
+                               << ","
+                               << "1,5";
+    QTest::newRow("dot to comma") << "1.5"
+                                  << ","
+                                  << "1,5";
+    QTest::newRow("comma to dot") << "1,5"
+                                  << "."
+                                  << "1.5";
+    QTest::newRow("has dot") << "1.5"
+                             << "."
+                             << "1.5";
+    QTest::newRow("integer") << "15"
+                             << ","
+                             << "15";
 }
 
 void TestHelpers::fixDecimalSeparator() {
@@ -177,11 +194,16 @@ void TestHelpers::seconds() {
 void TestHelpers::base64_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("padding 2") << "a" << "YQ==";
-    QTest::newRow("padding 1") << "ab" << "YWI=";
-    QTest::newRow("no padding") << "abc" << "YWJj";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("password") << "Slaptas1" << "U2xhcHRhczE=";
+    QTest::newRow("padding 2") << "a"
+                               << "YQ==";
+    QTest::newRow("padding 1") << "ab"
+                               << "YWI=";
+    QTest::newRow("no padding") << "abc"
+                                << "YWJj";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("password") << "Slaptas1"
+                              << "U2xhcHRhczE=";
 }
 
 void TestHelpers::base64() {
@@ -212,8 +234,10 @@ void TestHelpers::indexOfText() {
 void TestHelpers::rtfToPlainText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("plain text") << "Hello" << "Hello";
-    QTest::newRow("rich") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\par}" << "Hello";
+    QTest::newRow("plain text") << "Hello"
+                                << "Hello";
+    QTest::newRow("rich") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\par}"
+                          << "Hello";
     QTest::newRow("two words") << "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard Gate open\\par\r\n}"
                                << "Gate open";
 }
@@ -227,12 +251,17 @@ void TestHelpers::rtfToPlainText() {
 void TestHelpers::htmlEncode_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("semicolon") << "a;b" << "a&#0059b";
+    QTest::newRow("semicolon") << "a;b"
+                               << "a&#0059b";
     QTest::newRow("high code") << QString(QChar(12345)) << "&#12345";
-    QTest::newRow("lithuanian") << "š" << "&#0353";
-    QTest::newRow("line break") << "a\r\nb" << "a&#0013&#0010b";
-    QTest::newRow("bar") << "x|y" << "x&#0124y";
-    QTest::newRow("latin-1 kept") << "é<" << "é<";
+    QTest::newRow("lithuanian") << "š"
+                                << "&#0353";
+    QTest::newRow("line break") << "a\r\nb"
+                                << "a&#0013&#0010b";
+    QTest::newRow("bar") << "x|y"
+                         << "x&#0124y";
+    QTest::newRow("latin-1 kept") << "é<"
+                                  << "é<";
 }
 
 void TestHelpers::htmlEncode() {
@@ -249,9 +278,13 @@ void TestHelpers::objectNumberText_data() {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("full");
     QTest::addColumn<QString>("noSubgroup");
-    QTest::newRow("lists") << "1" << "2" << qint64(0x1ab) << qint64(10) << " - "
-                           << "1 - 2 - 1AB - A" << "1 - 2 - 1AB";
-    QTest::newRow("card") << "12" << "3_" << qint64(255) << qint64(0) << "-" << "12-3?-FF-0"
+    QTest::newRow("lists") << "1"
+                           << "2" << qint64(0x1ab) << qint64(10) << " - "
+                           << "1 - 2 - 1AB - A"
+                           << "1 - 2 - 1AB";
+    QTest::newRow("card") << "12"
+                          << "3_" << qint64(255) << qint64(0) << "-"
+                          << "12-3?-FF-0"
                           << "12-3?-FF";
 }
 
@@ -311,8 +344,8 @@ void TestHelpers::fitColumnWidths_data() {
     QTest::addColumn<int>("available");
     QTest::addColumn<QList<int>>("fitted");
     QTest::newRow("grow") << QList<int>{100, 50} << 200 << QList<int>{125, 75};
-    QTest::newRow("grow remainder dropped") << QList<int>{10, 10, 10} << 40
-                                            << QList<int>{13, 13, 13};
+    QTest::newRow("grow remainder dropped")
+        << QList<int>{10, 10, 10} << 40 << QList<int>{13, 13, 13};
     QTest::newRow("shrink rounds up") << QList<int>{100, 50} << 100 << QList<int>{67, 34};
     QTest::newRow("exact") << QList<int>{60, 40} << 100 << QList<int>{60, 40};
     QTest::newRow("none") << QList<int>{} << 100 << QList<int>{};

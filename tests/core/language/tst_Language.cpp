@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -31,6 +33,9 @@ private slots:
     void noLangSubtreeUntouched();
     void secondRegistrationKeepsTranslations();
     void definitionFile();
+    void noLangArgument_data();
+    void noLangArgument();
+    void initAsksForLanguage();
 
 private:
     void WriteTable(const QList<TLanguageFileEntry>& entries);
@@ -90,11 +95,21 @@ void TestLanguage::selectsStoredLanguage_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("title");
-    QTest::newRow("second") << "Lietuvių" << "Lietuvių" << "Pavadinimas";
-    QTest::newRow("first") << "English" << "English" << "Title";
-    QTest::newRow("unknown takes first") << "Deutsch" << "English" << "Title";
-    QTest::newRow("case matters") << "english" << "English" << "Title";
-    QTest::newRow("none stored") << "" << "English" << "Title";
+    QTest::newRow("second") << "Lietuvių"
+                            << "Lietuvių"
+                            << "Pavadinimas";
+    QTest::newRow("first") << "English"
+                           << "English"
+                           << "Title";
+    QTest::newRow("unknown takes first") << "Deutsch"
+                                         << "English"
+                                         << "Title";
+    QTest::newRow("case matters") << "english"
+                                  << "English"
+                                  << "Title";
+    QTest::newRow("none stored") << ""
+                                 << "English"
+                                 << "Title";
 }
 
 void TestLanguage::selectsStoredLanguage() {
@@ -291,6 +306,52 @@ void TestLanguage::definitionFile() {
     QCOMPARE(parsed.Entries.first().Key, QStringLiteral("Title"));
     QCOMPARE(parsed.Entries.first().Texts.first(), QStringLiteral("Pavadinimas"));
     QCOMPARE(parsed.Entries.last().Texts.first(), QStringLiteral("?Extra?"));
+}
+
+void TestLanguage::noLangArgument_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("noLang");
+    QTest::newRow("first") << QStringList{"prog", "nolang"} << true;
+    QTest::newRow("case matters") << QStringList{"prog", "NoLang"} << false;
+    QTest::newRow("second place") << QStringList{"prog", "x", "nolang"} << false;
+    QTest::newRow("none") << QStringList{"prog"} << false;
+}
+
+void TestLanguage::noLangArgument() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, noLang);
+    QCOMPARE(IsNoLangArgument(arguments), noLang);
+}
+
+void TestLanguage::initAsksForLanguage() {
+    // No stored language: the chooser offers the file's languages and stores the pick.
+    Stored.clear();
+    AppLanguage = nullptr;
+    delete Lang;
+    Lang = new TLanguage;
+    Lang->ProgramDir = Dir.path();
+    AppLanguage = Lang;
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget* chooser = QApplication::activeModalWidget();
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Language Choose Form"));
+        const auto radios = chooser->findChildren<QRadioButton*>();
+        for (QRadioButton* r : radios)
+            offered << r->text();
+        QVERIFY(radios.first()->isChecked());
+        radios.last()->setChecked(true);
+        chooser->findChild<QPushButton*>(QStringLiteral("SelectBtn"))->click();
+    });
+    InitLanguage();
+    QCOMPARE(offered, QStringList({"English", "Lietuvių"}));
+    QCOMPARE(Stored, QStringLiteral("Lietuvių"));
+    QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
+    QCOMPARE(Tr(QStringLiteral("Ok")), QStringLiteral("Gerai"));
+
+    // With a stored language no question is asked.
+    InitLanguage();
+    QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
 }
 
 QTEST_MAIN(TestLanguage)

@@ -12,9 +12,9 @@
 namespace {
 // Widget classes translated by their component name.
 const QSet<QString> NamedClasses = {
-    QStringLiteral("QLabel"),       QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
-    QStringLiteral("QCheckBox"),    QStringLiteral("QRadioButton"), QStringLiteral("QGroupBox"),
-    QStringLiteral("QMenu"),        QStringLiteral("QCommandLinkButton")};
+    QStringLiteral("QLabel"),    QStringLiteral("QPushButton"),       QStringLiteral("QToolButton"),
+    QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton"),      QStringLiteral("QGroupBox"),
+    QStringLiteral("QMenu"),     QStringLiteral("QCommandLinkButton")};
 
 QString NameToKey(const QString& name) {
     return name.left(qMax<qsizetype>(0, name.size() - 3));
@@ -99,10 +99,10 @@ void ScanForm(const QString& path, QList<Use>& uses) {
 void ScanCode(const QString& path, QList<Use>& uses) {
     // Tr("key"), Translate(QStringLiteral("key")) and the like; keys built at run time
     // ("hint" + a name) come from the forms.
-    static const QRegularExpression call(QStringLiteral(
-        "\\b(?:Tr|Translate|TranslateFilterText)\\(\\s*"
-        "(?:(?:QStringLiteral|QLatin1String)\\(\\s*\"((?:[^\"\\\\]|\\\\.)+)\"\\s*\\)"
-        "|\"((?:[^\"\\\\]|\\\\.)+)\")\\s*[,)]"));
+    static const QRegularExpression call(
+        QStringLiteral("\\b(?:Tr|Translate|TranslateFilterText)\\(\\s*"
+                       "(?:(?:QStringLiteral|QLatin1String)\\(\\s*\"((?:[^\"\\\\]|\\\\.)+)\"\\s*\\)"
+                       "|\"((?:[^\"\\\\]|\\\\.)+)\")\\s*[,)]"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

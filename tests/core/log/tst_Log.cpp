@@ -29,6 +29,7 @@ class TestLog : public QObject {
     Q_OBJECT
 private slots:
     void lineFormat();
+    void stampIsLocalTime();
     void baseName_data();
     void baseName();
     void fullBufferIsWritten();
@@ -51,11 +52,24 @@ void TestLog::lineFormat() {
              QStringLiteral("[ 2026.03.01 14:05:09.042 ] "));
 }
 
+void TestLog::stampIsLocalTime() {
+    TInternalLogger log;
+    const QDateTime before = QDateTime::currentDateTime();
+    log.Log(QStringLiteral("now"));
+    const QString line = log.BufferedLines().first();
+    const QDateTime stamped =
+        QDateTime::fromString(line.mid(2, 23), QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+    QVERIFY2(stamped.isValid(), qPrintable(line));
+    QVERIFY(qAbs(before.msecsTo(stamped)) < 2000);
+}
+
 void TestLog::baseName_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("base");
-    QTest::newRow("numbered") << "/a/program_log_1.txt" << "/a/program_log";
-    QTest::newRow("plain") << "/a/log.txt" << "/a/log";
+    QTest::newRow("numbered") << "/a/program_log_1.txt"
+                              << "/a/program_log";
+    QTest::newRow("plain") << "/a/log.txt"
+                           << "/a/log";
 }
 
 void TestLog::baseName() {
@@ -249,9 +263,9 @@ void TestLog::globalsTimerFlushes() {
     TGlobals g(QString(), program.path());
     const QString file = program.path() + QStringLiteral("/program_log_1.txt");
     g.Logger->Log(QStringLiteral("soon on disk"));
-    QTRY_VERIFY_WITH_TIMEOUT(ReadLines(file).join(QLatin1Char('\n')).contains(
-                                 QStringLiteral("soon on disk")),
-                             TGlobals::LogFlushIntervalMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadLines(file).join(QLatin1Char('\n')).contains(QStringLiteral("soon on disk")),
+        TGlobals::LogFlushIntervalMs + 2000);
 }
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -114,9 +114,11 @@ void TestSettings::cleanup() {
 }
 
 void TestSettings::alarmState() {
-    Store.Sql.insert(QStringLiteral("alarmStateSettings"),
-                     MakeRow({{"Priority", "4"}, {"Count", "2"}, {"Time", "45"},
-                              {"BakColor", "255"}, {"TextColor", "16777215"}}));
+    Store.Sql.insert(QStringLiteral("alarmStateSettings"), MakeRow({{"Priority", "4"},
+                                                                    {"Count", "2"},
+                                                                    {"Time", "45"},
+                                                                    {"BakColor", "255"},
+                                                                    {"TextColor", "16777215"}}));
     G->LoadAlarmStateSettings();
     QCOMPARE(G->AlarmStatePriority, 4);
     QCOMPARE(G->AlarmStateCount, 2);
@@ -143,11 +145,16 @@ void TestSettings::objectListInitialState_data() {
     QTest::addColumn<QString>("global");
     QTest::addColumn<QString>("own");
     QTest::addColumn<bool>("emptyList");
-    QTest::newRow("no row") << "-" << "-" << true;
-    QTest::newRow("0") << "-" << "0" << true;
-    QTest::newRow("1 lists all") << "-" << "1" << false;
-    QTest::newRow("station row") << "1" << "-" << false;
-    QTest::newRow("own beats station") << "1" << "0" << true;
+    QTest::newRow("no row") << "-"
+                            << "-" << true;
+    QTest::newRow("0") << "-"
+                       << "0" << true;
+    QTest::newRow("1 lists all") << "-"
+                                 << "1" << false;
+    QTest::newRow("station row") << "1"
+                                 << "-" << false;
+    QTest::newRow("own beats station") << "1"
+                                       << "0" << true;
 }
 
 void TestSettings::objectListInitialState() {
@@ -166,10 +173,14 @@ void TestSettings::defaultMap_data() {
     QTest::addColumn<QString>("global");
     QTest::addColumn<QString>("own");
     QTest::addColumn<int>("map");
-    QTest::newRow("neither") << "-" << "-" << 0;
-    QTest::newRow("station's") << "2" << "-" << 2;
-    QTest::newRow("own") << "2" << "3" << 3;
-    QTest::newRow("not a number") << "-" << "x" << 0;
+    QTest::newRow("neither") << "-"
+                             << "-" << 0;
+    QTest::newRow("station's") << "2"
+                               << "-" << 2;
+    QTest::newRow("own") << "2"
+                         << "3" << 3;
+    QTest::newRow("not a number") << "-"
+                                  << "x" << 0;
 }
 
 void TestSettings::defaultMap() {
@@ -187,7 +198,7 @@ void TestSettings::defaultMap() {
 
 void TestSettings::cardOpenModeAndSave() {
     Store.Operator[QStringLiteral("ObjectCardOpenMode")] = {QStringLiteral("1"),
-                                                          QStringLiteral("1"), QString()};
+                                                            QStringLiteral("1"), QString()};
     Store.Operator[QStringLiteral("ObjectFilterSorting")].Text = QStringLiteral("name");
     G->LoadUserSettings();
     QVERIFY(G->ObjectCardInsteadOfList);
@@ -196,8 +207,7 @@ void TestSettings::cardOpenModeAndSave() {
     G->ObjectCardInsteadOfList = false;
     G->ObjectFilterSorting = QStringLiteral("objectnr");
     G->SaveUserSettings();
-    QCOMPARE(Store.Written,
-             QStringList({"ObjectFilterSorting=objectnr", "ObjectCardOpenMode=0"}));
+    QCOMPARE(Store.Written, QStringList({"ObjectFilterSorting=objectnr", "ObjectCardOpenMode=0"}));
     // val1 is left as it was.
     QCOMPARE(Store.Operator.value(QStringLiteral("ObjectCardOpenMode")).Val1, QStringLiteral("1"));
 }

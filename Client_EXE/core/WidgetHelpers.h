@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QTableView;
+class QWidget;
+struct TCharsetInfo;
+
+// Refreshes the object list when the main window shows it; the main window fills the hook.
+extern std::function<void()> OnRefreshObjectsTab;
+void RefreshObjectsTab();
+
+// The cursor position in the control's client coordinates.
+QPoint GetMousePosInControl(const QWidget* control);
+
+// The font character set of the workstation's ANSI code page. Qt draws Unicode text, so a
+// font needs no character set here: the system reports none and DEFAULT_CHARSET results.
+TCharsetInfo GetSystemCharset();
+QString GetSystemCharsetName();
+// Kept for the grids and edits that set the character set on their fonts; with Unicode fonts
+// they only log what they would set.
+void SetNextGridCharset(QTableView* grid);
+void SetEditCharset(QWidget* edit);
