@@ -77,6 +77,34 @@ bool Server::start(QString* error) {
         return fail(QStringLiteral("time port"), QStringLiteral("cannot listen"));
     if (!m_http->listen(m_options.address, m_options.httpPort))
         return fail(QStringLiteral("http port"), m_http->errorString());
+    QString why;
+    if (!m_options.stationDir.isEmpty() && !m_station.open(m_options.stationDir, &why))
+        return fail(QStringLiteral("station"), why);
+    return true;
+}
+
+bool Server::writeDemoAlarm(QString* error) {
+    if (!m_station.writeDemoAlarm(m_random, error))
+        return false;
+    broadcast(QStringLiteral("Refresh0"));
+    return true;
+}
+
+bool Server::startDemoAlarms(double perMinute) {
+    if (!m_station.isOpen())
+        return false;
+    if (!m_demoTimer) {
+        m_demoTimer = new QTimer(this);
+        connect(m_demoTimer, &QTimer::timeout, this, [this] {
+            QString error;
+            if (!writeDemoAlarm(&error))
+                qWarning("orvex-monitoring-server: demo alarm not written: %s", qPrintable(error));
+        });
+    }
+    m_demoTimer->stop();
+    if (perMinute > 0) {
+        m_demoTimer->start(qMax(100, int(60000.0 / perMinute)));
+    }
     return true;
 }
 
@@ -222,7 +250,10 @@ void Server::handleLine(Client* client, const QString& line) {
         bool taken = false;
         for (Client* c : std::as_const(m_clients))
             taken |= c != client && !name.isEmpty() && c->userName == name;
-        const bool yes = faults.canLogin && !taken;
+        // With a station, only its users may log in; "___" is the name-less check after a
+        // reconnection.
+        const bool known = !m_station.isOpen() || name == QLatin1String("___") || m_station.userExists(name);
+        const bool yes = faults.canLogin && !taken && known;
         if (yes && name != QLatin1String("___"))
             client->userName = name;
         reply(client, yes ? QStringLiteral("CanLoginYes") : QStringLiteral("CanLoginNo_"), faults.replyDelayMs);
@@ -265,7 +296,7 @@ void Server::onDiscovery() {
             continue;
         // The embedded station needs no database password: a placeholder goes in its place, so
         // no secret ever travels in the clear on the network.
-        const QString dbHost = m_options.stationDir.isEmpty() ? advertisedHost() : m_options.stationDir;
+        const QString dbHost = m_station.isOpen() ? m_station.databaseHost() : advertisedHost();
         const QStringList lines{QStringLiteral("DB"), dbHost, QStringLiteral("nedu"),
                                 QStringLiteral("orvex"), QStringLiteral("LQ=="), QStringLiteral("Srv"),
                                 advertisedHost(), QString::number(m_port)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StationLink.h"
 #include "TimeService.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class QUdpSocket;
 
 namespace monitoring_server {
@@ -62,6 +64,11 @@ public:
     void disconnectAll();
     // Sends one line to every client.
     void broadcast(const QString& line);
+    // Writes a demo alarm into the station every 60/perMinute seconds and pushes "Refresh0";
+    // 0 stops. False when no station is open.
+    bool startDemoAlarms(double perMinute);
+    // One demo alarm now; False (with a message) when it could not be written.
+    bool writeDemoAlarm(QString* error = nullptr);
     int clientCount() const;
     // Every line received, in order, and the confirmations sent (command key + number).
     QStringList received() const { return m_received; }
@@ -97,6 +104,8 @@ private:
     QStringList m_received;
     QStringList m_confirmationsSent;
     QRandomGenerator m_random{1};
+    StationLink m_station;
+    QTimer* m_demoTimer = nullptr;
 };
 
 } // namespace monitoring_server

@@ -61,10 +61,15 @@ int main(int argc, char** argv) {
         }
         options.stationDir = dir.absolutePath();
     }
+    double demoRate = 0;
     if (parser.isSet(QStringLiteral("demo-alarms"))) {
-        std::fprintf(stderr, "orvex-monitoring-server: --demo-alarms needs the station database "
-                             "layer, which this build does not have yet\n");
-        return 2;
+        bool ok = false;
+        demoRate = parser.value(QStringLiteral("demo-alarms")).toDouble(&ok);
+        if (!ok || demoRate <= 0 || options.stationDir.isEmpty()) {
+            std::fprintf(stderr, "orvex-monitoring-server: --demo-alarms needs a rate above 0 "
+                                 "(alarms per minute) and --station\n");
+            return 2;
+        }
     }
 
     monitoring_server::Server server(options);
@@ -73,6 +78,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvex-monitoring-server: %s\n", qPrintable(error));
         return 1;
     }
+    if (demoRate > 0)
+        server.startDemoAlarms(demoRate);
     std::printf("orvex-monitoring-server: lines %u, discovery %u, time %u, map %u on %s\n",
                 server.port(), server.discoveryPort(), server.timePort(), server.httpPort(),
                 qPrintable(options.address.toString()));

@@ -52,6 +52,8 @@ private slots:
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get());
         connect(module.get(), &TConnectionsModule::DataReceived, this, [this](const QString& line) {
+            // Lines are read on the reader thread but handled on this one.
+            QCOMPARE(QThread::currentThread(), thread());
             received << line;
             table->ProcessCommand(line);
         });

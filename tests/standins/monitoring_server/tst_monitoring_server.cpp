@@ -1,5 +1,7 @@
 // The monitoring-server stand-in seen from bare sockets.
 #include "MonitoringServer.h"
+#include "Station.h"
+#include "sql/Connection.h"
 
 #include <QNetworkDatagram>
 #include <QTcpSocket>
@@ -139,6 +141,43 @@ private slots:
             QVERIFY(qAbs(unix - QDateTime::currentSecsSinceEpoch()) <= 2);
         }
         QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void station() {
+        QTemporaryDir dir;
+        stationdb::CreateOptions create;
+        create.demo = true;
+        create.adminPassword = QStringLiteral("not-used-here");
+        const stationdb::CreatedStation created = stationdb::createStation(dir.path(), create);
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = dir.path();
+        Server withStation(o);
+        QString error;
+        QVERIFY2(withStation.start(&error), qPrintable(error));
+
+        Peer p;
+        QVERIFY(p.open(withStation.port()));
+        p.send("CheckIfConnectednobody_1");
+        p.send("CheckIfConnected" + created.accounts.value(0).userName.toUtf8() + "_1");
+        QTRY_COMPARE(p.lines(), (QStringList{"CanLoginNo_", "CanLoginYes"}));
+
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + dir.path();
+        sql::Connection c(settings);
+        auto count = [&c] {
+            return c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0")).value(0, 0).toInt();
+        };
+        const int before = count();
+        QVERIFY2(withStation.writeDemoAlarm(&error), qPrintable(error));
+        QCOMPARE(count(), before + 1);
+        QTRY_VERIFY(p.lines().contains(QStringLiteral("Refresh0")));
+
+        monitoring_server::Options bad = o;
+        bad.stationDir = dir.filePath(QStringLiteral("missing"));
+        Server wrong(bad);
+        QVERIFY(!wrong.start(&error));
+        QVERIFY(error.startsWith(QStringLiteral("station")));
     }
 
     void mapPage() {
