@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -65,11 +66,15 @@ bool FolderWritable(const QString& folder) {
     return !folder.isEmpty() && info.isDir() && info.isWritable();
 }
 
-void MarkProbeDone(bool connected, ManagerMode mode) {
+// Counts the openings: a probe that finishes after a later opening must not set the mode the
+// later opening asked for back to its own.
+std::atomic<quint64> openingCount{0};
+
+void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
     WindowMain* window = ManagerClass::mainWindow();
     ManagerClass::BeginInvokeThis(window, QStringLiteral("KastrelFrm"), [=] {
         window->SetReady(true);
-        if (!connected)
+        if (!connected || opening != openingCount.load())
             return;
         window->SetManagerMode(mode);
     });
@@ -77,7 +82,8 @@ void MarkProbeDone(bool connected, ManagerMode mode) {
 
 // The probe of each opening, on a worker thread: the database may take its full time-out.
 void StartProbe(DatabaseSettings settings, ManagerMode mode) {
-    QThreadPool::globalInstance()->start([settings, mode] {
+    const quint64 opening = ++openingCount;
+    QThreadPool::globalInstance()->start([settings, mode, opening] {
         try {
             QThread::currentThread()->setObjectName(QStringLiteral("sqlTryConnect"));
             const auto failure = ManagerDatabase::Probe(settings);
@@ -86,7 +92,7 @@ void StartProbe(DatabaseSettings settings, ManagerMode mode) {
                     QStringLiteral("[SQL_CONNECT] Error occured while trying to connect to "
                                    "database. ") +
                     *failure);
-            MarkProbeDone(!failure, mode);
+            MarkProbeDone(!failure, mode, opening);
         } catch (const std::exception& e) {
             ManagerClass::ReportFailure(QString::fromUtf8(e.what()), QStringLiteral("sqlTryConnect"));
         } catch (...) {

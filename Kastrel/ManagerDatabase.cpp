@@ -1,7 +1,10 @@
 #include "ManagerDatabase.h"
 
 #include "ManagerClass.h"
+#include "Station.h"
 #include "sql/Connection.h"
+
+#include <mutex>
 
 namespace ManagerDatabase {
 namespace {
@@ -30,6 +33,12 @@ QString FailureText(const std::exception& e, const DatabaseSettings& s) {
 std::unique_ptr<sql::Connection> Open(const DatabaseSettings& settings) {
     if (settings.Server.trimmed().isEmpty())
         throw DatabaseError("No database server is set.");
+    // The embedded station stands in for SQL Server: its database functions (dbo.HEX ...)
+    // must exist on this library's connections too.
+    if (ToSql(settings).isEmbedded()) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { stationdb::registerExtensions(); });
+    }
     try {
         return std::make_unique<sql::Connection>(ToSql(settings));
     } catch (const std::exception& e) {

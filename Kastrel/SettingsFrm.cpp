@@ -2,6 +2,7 @@
 
 #include "ManagerClass.h"
 #include "Translator.h"
+#include "sqlbrowser/SqlBrowser.h"
 #include "ui_SettingsFrm.h"
 
 #include <QEvent>
@@ -64,7 +65,7 @@ SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Settings
         return QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    ListSqlServers = [] { return QStringList(); };
+    ListSqlServers = [] { return sqlbrowser::listInstances(); };
 
     const Translator& translator = ManagerClass::Translation();
     if (const auto languages = translator.AvailableLanguages())

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,10 +184,55 @@ private slots:
         QCOMPARE(cancelled, QList<int>{47});
     }
 
+    void reachableDatabaseSetsTheMode() {
+        const QString station = dir.filePath(QStringLiteral("station"));
+        QVERIFY(QDir().mkpath(station));
+        QFile database(station + QStringLiteral("/nedu.db"));
+        QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
+        database.close();
+        WriteSettings("<ManagerConfig><SQLServer>file:" + station.toUtf8() +
+                      "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
+        // The probes of the earlier openings log into the file of the user current then.
+        QThreadPool::globalInstance()->waitForDone();
+        ClearCallbacks();
+        QVERIFY(manager->AssignEvent(50, 9, -1));
+        QTRY_COMPARE(Window()->windowTitle(), QStringLiteral("Pasirinkite ekipažą įvykiui"));
+        QVERIFY(!Log(9).contains(QStringLiteral("[SQL_CONNECT]")));
+        // Escape gives the selection up and tells the host.
+        QTest::keyClick(Window(), Qt::Key_Escape);
+        QCOMPARE(cancelled, QList<int>{50});
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Ekipažų valdymas"));
+        Window()->close();
+        QCOMPARE(cancelled, QList<int>{50});
+    }
+
     void eachUserHasALogFile() {
         manager->OpenManager(8);
-        QTRY_VERIFY(Log(8).contains(QStringLiteral("[SQL_CONNECT]")));
+        QTRY_VERIFY(Log(8).contains(QStringLiteral("Settings path is ")));
         Window()->close();
+    }
+
+    void withoutSettingsFileTheMainProgramsValuesAreUsed() {
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QFile::remove(QDir(program).filePath(QStringLiteral("Kastrel.xml"))));
+        QSettings registry(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
+        registry.setValue("Software/OrvexNetClient/DBConnection/Host",
+                          QStringLiteral("file:") + dir.filePath(QStringLiteral("station")));
+        registry.setValue("Software/OrvexNetClient/DBConnection/UserName", "op");
+        registry.setValue("Software/OrvexNetClient/DBConnection/Password", "b3A="); // earlier form
+        registry.setValue("Software/OrvexNetClient/TCPConnection/Host", "127.0.0.1");
+        registry.setValue("Software/OrvexNetServer/Language", "English");
+        registry.sync();
+        ClearCallbacks();
+        QVERIFY(manager->AssignEvent(60, 10, -1));
+        QTRY_COMPARE(Window()->windowTitle(), QStringLiteral("Select a driver for the event"));
+        const QString log = Log(10);
+        QVERIFY(log.contains(QStringLiteral("Settings file does not exist.")));
+        QVERIFY(!log.contains(QStringLiteral("Error occured")));
+        manager->CancelAssignment();
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
+        Window()->close();
+        QVERIFY(cancelled.isEmpty());
     }
 
     void cleanupTestCase() {

@@ -1,6 +1,7 @@
 #include "SettingsFrm.h"
 #include "ui_SettingsFrm.h"
 
+#include <QAbstractItemView>
 #include <QtTest>
 
 // The settings dialog's binding to the record and its checks on Save; the outside probes and
@@ -165,6 +166,25 @@ private slots:
         frm.Form().closeBtn->click();
         QCOMPARE(frm.result(), int(QDialog::Rejected));
         QVERIFY(c.SQLUserName.isEmpty());
+    }
+
+    void serverListIsFilledOnFirstOpening() {
+        ManagerConfig c = Config();
+        c.SQLServer = QStringLiteral("DB");
+        SettingsFrm frm;
+        int listings = 0;
+        frm.ListSqlServers = [&] {
+            ++listings;
+            return QStringList{"a\\SQLEXPRESS", "db"};
+        };
+        frm.SetDataSource(&c);
+        frm.show();
+        QTest::mouseClick(frm.Form().sqlServerCmb, Qt::LeftButton);
+        QTest::keyClick(frm.Form().sqlServerCmb->view(), Qt::Key_Escape);
+        QCOMPARE(frm.Form().sqlServerCmb->count(), 2);
+        QCOMPARE(frm.Form().sqlServerCmb->currentText(), QStringLiteral("db"));
+        QTest::mouseClick(frm.Form().sqlServerCmb, Qt::LeftButton);
+        QCOMPARE(listings, 1);
     }
 
     void passwordIsMasked() {
