@@ -3,6 +3,7 @@
 #include "ServerDiscovery.h"
 #include "StartupFixture.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -23,6 +24,7 @@ private slots:
     void tcpRecord_data();
     void tcpRecord();
     void serverHost();
+    void networkSettings();
     void discoveryAnswer_data();
     void discoveryAnswer();
 
@@ -126,6 +128,32 @@ void TestRecords::serverHost() {
     QCOMPARE(ExtractServerHost(QStringLiteral("db01\\SQLEXPRESS")), QStringLiteral("db01"));
     QCOMPARE(ExtractServerHost(QStringLiteral("db01")), QStringLiteral("db01"));
     QCOMPARE(ExtractServerHost(QStringLiteral("a\\b\\c")), QStringLiteral("a"));
+}
+
+void TestRecords::networkSettings() {
+    const TNetworkSettings defaults = TNetworkSettings::Load();
+    QCOMPARE(defaults.BroadcastAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(defaults.DiscoveryPort, 2011);
+    QCOMPARE(defaults.TimePort, 37);
+    // The layout tools/demo writes by hand.
+    QFile ini(registry::storeFile());
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Software]\nOrvexNetClient\\Network\\BroadcastAddress=127.0.0.1\n"
+              "OrvexNetClient\\Network\\DiscoveryPort=12011\nOrvexNetClient\\Network\\TimePort=8737\n");
+    ini.close();
+    const TNetworkSettings demo = TNetworkSettings::Load();
+    QCOMPARE(demo.BroadcastAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(demo.DiscoveryPort, 12011);
+    QCOMPARE(demo.TimePort, 8737);
+    // Values that cannot be used keep the defaults.
+    const QString key = QStringLiteral("\\Software\\OrvexNetClient\\Network");
+    registry::writeString(key, QStringLiteral("BroadcastAddress"), QStringLiteral("everyone"));
+    registry::writeString(key, QStringLiteral("DiscoveryPort"), QStringLiteral("70000"));
+    registry::writeString(key, QStringLiteral("TimePort"), QStringLiteral("x"));
+    const TNetworkSettings bad = TNetworkSettings::Load();
+    QCOMPARE(bad.BroadcastAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(bad.DiscoveryPort, 2011);
+    QCOMPARE(bad.TimePort, 37);
 }
 
 void TestRecords::discoveryAnswer_data() {
