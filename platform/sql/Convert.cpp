@@ -4,7 +4,6 @@
 #include "sql/SqliteFunctions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace sql::detail {
@@ -291,6 +290,25 @@ QVariant plusValues(const QVariant& a, const QVariant& b) {
     if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
         return x.toDouble() + y.toDouble();
     return x.toLongLong() + y.toLongLong();
+}
+
+QVariant minusValues(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return {};
+    auto number = [](const QVariant& v) {
+        if (isNumber(v))
+            return v;
+        const QVariant n =
+            v.typeId() == QMetaType::QString ? parseNumber(v.toString()) : QVariant();
+        if (n.isNull()) // a date-time or other text: SQLite would quietly make it a number
+            throw Error(QStringLiteral("'-' cannot subtract from the value '%1'").arg(v.toString()),
+                        {}, Error::Kind::Unsupported);
+        return n;
+    };
+    const QVariant x = number(a), y = number(b);
+    if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
+        return x.toDouble() - y.toDouble();
+    return x.toLongLong() - y.toLongLong();
 }
 
 } // namespace sql::detail

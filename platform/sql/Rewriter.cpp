@@ -693,23 +693,23 @@ QString Rewriter::emitPlain(const Units& us, int begin, int end) {
 }
 
 // One run of operands and arithmetic operators: a binary '+' becomes orvex_plus, which joins
-// texts and adds numbers by the values' types, as SQL Server does by the operands' types.
+// texts and adds numbers by the values' types, as SQL Server does by the operands' types; a
+// binary '-' becomes orvex_minus, which refuses texts that are no numbers.
 QString Rewriter::emitRun(const Units& us, int begin, int end) {
     QList<int> ops;
-    bool plus = false;
     for (int i = begin + 1; i < end; ++i)
-        if ((us[i].isSymbol("+") || us[i].isSymbol("-")) && isOperand(us[i - 1])) {
+        if ((us[i].isSymbol("+") || us[i].isSymbol("-")) && isOperand(us[i - 1]))
             ops.append(i);
-            plus = plus || us[i].isSymbol("+");
-        }
-    if (!plus)
+    if (ops.isEmpty())
         return emitPlain(us, begin, end);
+    // Both become functions: SQLite would quietly turn a text (a date) into a number.
     QString acc = emitPlain(us, begin, ops[0]);
     for (int k = 0; k < ops.size(); ++k) {
         const int from = ops[k] + 1, to = k + 1 < ops.size() ? ops[k + 1] : end;
-        const QString term = emitPlain(us, from, to);
-        acc = us[ops[k]].isSymbol("+") ? QStringLiteral("orvex_plus(%1, %2)").arg(acc, term)
-                                       : QStringLiteral("%1 - %2").arg(acc, term);
+        acc = QStringLiteral("%1(%2, %3)")
+                  .arg(us[ops[k]].isSymbol("+") ? QLatin1String("orvex_plus")
+                                                : QLatin1String("orvex_minus"),
+                       acc, emitPlain(us, from, to));
     }
     return acc;
 }

@@ -6,6 +6,7 @@
 namespace sql::detail {
 
 bool kw(const Unit& u, const char* upper);
+bool isReservedWord(const Token& t);
 bool isOperand(const Unit& u);
 bool isArith(const Unit& u);
 bool kwAt(const Units& us, int i, const char* upper);

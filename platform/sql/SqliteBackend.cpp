@@ -110,6 +110,7 @@ private:
     void execStep(const Step& step, Context& ctx);
     // Runs one SQLite statement; returns its rows when it has columns.
     bool runStatement(const QString& sqlText, const QString& source, Context& ctx, ResultSet* out);
+    bool runPrepared(sqlite3_stmt* st, const QString& source, Context& ctx, ResultSet* out);
     QVariant evalScalar(const QString& sqlText, const QString& source, Context& ctx);
     void plain(const QString& sqlText, const QString& source = {});
     sqlite3_stmt* prepare(const QString& sqlText, const QString& source);
@@ -279,7 +280,12 @@ void SqliteBackend::plain(const QString& sqlText, const QString& source) {
 
 bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, Context& ctx,
                                  ResultSet* out) {
-    sqlite3_stmt* st = prepare(sqlText, source);
+    return runPrepared(prepare(sqlText, source), source.isEmpty() ? sqlText : source, ctx, out);
+}
+
+bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context& ctx,
+                                ResultSet* out) {
+    // source is the statement as the caller wrote it (for messages); never empty here.
     struct Reset {
         sqlite3_stmt* st;
         ~Reset() {
@@ -306,7 +312,7 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
             throw Error(raw[0] == '@'
                             ? QStringLiteral("Must declare the scalar variable \"@%1\"").arg(name)
                             : QStringLiteral("parameter :%1 has no value").arg(name),
-                        source.isEmpty() ? sqlText : source, Error::Kind::Parameter);
+                        source, Error::Kind::Parameter);
         bindValue(st, i, *value);
     }
     const int columns = sqlite3_column_count(st);
@@ -320,7 +326,7 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            fail(source.isEmpty() ? sqlText : source, rc);
+            fail(source, rc);
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
@@ -328,9 +334,8 @@ bool SqliteBackend::runStatement(const QString& sqlText, const QString& source, 
         set.rows.append(std::move(row));
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
-        const QString verb = sqlText.left(7).toUpper();
-        if (verb.startsWith(u"INSERT") || verb.startsWith(u"UPDATE") ||
-            verb.startsWith(u"DELETE")) {
+        const QByteArray verb = QByteArray(sqlite3_sql(st)).trimmed().left(6).toUpper();
+        if (verb.startsWith("INSERT") || verb.startsWith("UPDATE") || verb.startsWith("DELETE")) {
             *ctx.lastAffected = sqlite3_changes64(db_);
             set.rowsAffected = *ctx.lastAffected;
         }
@@ -609,12 +614,16 @@ QList<ResultSet> SqliteBackend::runNative(const QString& text, const Params& par
             fail(text, rc);
         if (!st)
             break;
-        const QString one = QString::fromUtf8(tail, int(next - tail));
-        sqlite3_finalize(st);
         tail = next;
         ResultSet set;
-        if (runStatement(one.trimmed(), text, ctx, &set))
-            results.append(std::move(set));
+        try {
+            if (runPrepared(st, text, ctx, &set))
+                results.append(std::move(set));
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        sqlite3_finalize(st);
     }
     return results;
 }

@@ -4,8 +4,6 @@
 #include "sql/ResultSet.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
-#include <cmath>
 #include <sqlite3.h>
 
 namespace sql::detail {
@@ -219,6 +217,10 @@ ORVEX_FN(fnPlus) {
     guarded(ctx,
             [&] { resultToSqlite(ctx, plusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
 }
+ORVEX_FN(fnMinus) {
+    guarded(ctx,
+            [&] { resultToSqlite(ctx, minusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
+}
 ORVEX_FN(fnConvert) {
     guarded(ctx, [&] {
         const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL
@@ -405,9 +407,6 @@ ORVEX_FN(fnIdentCurrent) {
     resultToSqlite(ctx, seq.isNull() ? QVariant(1) : seq); // an unused table reports its seed
 }
 
-struct ScalarHolder {
-    const ScalarEntry* entry;
-};
 
 ORVEX_FN(fnExtension) {
     const auto* entry = static_cast<const ScalarEntry*>(sqlite3_user_data(ctx));
@@ -493,6 +492,7 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
         {"upper", 1, det, fnUpper},
         {"lower", 1, det, fnLower},
         {"orvex_plus", 2, det, fnPlus},
+        {"orvex_minus", 2, det, fnMinus},
         {"orvex_convert", 2, det, fnConvert},
         {"orvex_convert", 3, det, fnConvert},
         {"orvex_len", 1, det, fnLen},

@@ -33,6 +33,8 @@ QVariant convertValue(const QString& type, const QVariant& value, int style = -1
 // T-SQL '+': texts are joined, numbers added; a text meeting a number is converted to a number,
 // as SQL Server's type precedence does. Throws sql::Error when that conversion fails.
 QVariant plusValues(const QVariant& a, const QVariant& b);
+// T-SQL '-' on numbers (and texts holding numbers); anything else is an error.
+QVariant minusValues(const QVariant& a, const QVariant& b);
 
 QVariant fromSqlite(sqlite3_value* value);
 void resultToSqlite(sqlite3_context* context, const QVariant& value);

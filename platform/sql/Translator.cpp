@@ -7,7 +7,8 @@
 //   session (##x is not shared between sessions here: each client has its own connection).
 // - '+' -> orvex_plus(a, b): texts are joined, numbers added, a text meeting a number is
 //   converted to a number; the values' storage types decide, as the column types do on SQL
-//   Server (VARCHAR columns hold text, INT columns numbers).
+//   Server (VARCHAR columns hold text, INT columns numbers). '-' -> orvex_minus(a, b), which
+//   refuses a text that is no number (SQLite would quietly read a date as its year).
 // - String literals next to a comparison get COLLATE ORVEX_CI; text columns carry it in the
 //   schema, so comparisons, ORDER BY and LIKE ignore letter case as SQL Server's do.
 // - Anything else outside the subset is refused with an error naming the construct.
@@ -253,8 +254,8 @@ private:
     bool isTranName(int i) const {
         return i < size() &&
                (at(i).type == TokenType::Quoted ||
-                (at(i).type == TokenType::Word && !isStartWord(at(i)) && !at(i).isWord("WORK") &&
-                 !at(i).isWord("TRAN") && !at(i).isWord("TRANSACTION")));
+                (at(i).type == TokenType::Word && !isStartWord(at(i)) && !isReservedWord(at(i)) &&
+                 !at(i).isWord("WORK") && !at(i).isWord("TRAN") && !at(i).isWord("TRANSACTION")));
     }
 
     Step transaction(Step::Kind kind, int next) {

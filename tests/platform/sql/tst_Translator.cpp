@@ -5,6 +5,7 @@
 
 #include "sql/Translator.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -47,6 +48,13 @@ void registerStationCode() {
         [](sql::Connection& c, const QVariantList&, sql::ProcedureResult& out) {
             out.returnValue =
                 c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cities")).value(0, 0).toInt();
+        });
+    // Builds the session's ##archive_events, as the station's procedure does.
+    sql::Extensions::registerProcedure(
+        QStringLiteral("ManageSelectableArchive"),
+        [](sql::Connection& c, const QVariantList&, sql::ProcedureResult&) {
+            c.nativeQuery(QStringLiteral("CREATE TEMP TABLE \"##archive_events\" AS "
+                                         "SELECT id AS id_, eventcode FROM events"));
         });
     sql::Extensions::registerTableFunction(
         QStringLiteral("ObjectEvents"), [](const QStringList& args) {
@@ -115,7 +123,7 @@ private slots:
             "1-2-FF");
         row("+ adds numbers", "SELECT objectid + 1, 2 + 3 * 4 FROM objects WHERE id = 1", "256|14");
         row("+ text meets number", "SELECT '5' + 1", "6");
-        row("+ with minus", "SELECT 10 - 3 + 2", "9");
+        row("+ with minus", "SELECT 10 - 3 + 2, 10 - -1, '7' - 2, 2.5 - 1", "9|11|5|1.5");
         row("+ null", "SELECT 'a' + NULL", "NULL");
         row("REPLACE around +",
             "SELECT REPLACE(receivernr + '-' + linenr + '-' + dbo.Hex(objectid), '_', '?') "
@@ -223,6 +231,11 @@ private slots:
             "SELECT id_, CASE WHEN OBJECT_ID('tempdb..##archive_events') IS NULL THEN 0 ELSE 1 END "
             "FROM ##archive_events",
             "4|1");
+        row("##table built by a procedure",
+            "IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive "
+            "IF OBJECT_ID('tempdb..##archive_events') IS NULL EXEC dbo.ManageSelectableArchive "
+            "SELECT COUNT(*) FROM ##archive_events WHERE eventcode LIKE 'e%'",
+            "2");
         row("OBJECT_ID of a missing table",
             "SELECT CASE WHEN OBJECT_ID('tempdb..#nothing') IS NULL THEN 'none' END", "none");
         row("sys.databases", "SELECT name FROM sys.databases WHERE name LIKE 'nedu_archive%'",
@@ -264,6 +277,8 @@ private slots:
             "2");
         row("ORDER BY Lithuanian", "SELECT name FROM cities ORDER BY name",
             "Ąžuolynė;Kaunas;Šiauliai;Vilnius");
+        row("ORDER BY computed text", "SELECT c.name FROM cities c ORDER BY '' + c.name DESC, c.id",
+            "Vilnius;Šiauliai;Kaunas;Ąžuolynė");
         row("UPPER LOWER", "SELECT UPPER('ąčęėįšųūž'), LOWER('ĄČĘĖĮŠŲŪŽ')", "ĄČĘĖĮŠŲŪŽ|ąčęėįšųūž");
         row("alias = expression", "SELECT total = COUNT(*) FROM objects", "3");
         row("UNION ALL over archive",
@@ -335,6 +350,7 @@ private slots:
         row("EXEC dbo.EchoArgs @a = 1", "named procedure arguments");
         row("SELECT CAST(1 AS XML)", "XML");
         row("SELECT CONVERT(VARCHAR, GETDATE(), 999)", "style 999");
+        row("SELECT GETDATE() - 1", "subtract");
         row("SELECT name FROM cities FOR XML PATH('')", "bare column");
         row("SELECT @@SPID", "@@SPID");
         row("UPDATE TOP (1) objects SET name = 'x'", "UPDATE TOP");
@@ -409,6 +425,39 @@ private slots:
         for (std::thread& t : threads)
             t.join();
         QCOMPARE(failures.load(), 0);
+    }
+
+    // Any jumble of T-SQL words is translated or refused with sql::Error, never a crash.
+    void jumbledInputIsRefusedCleanly() {
+        static const char* vocabulary[] = {
+            "SELECT",  "TOP",         "(",        ")",         "1",        "FROM",   "objects",
+            "o",       ",",           ".",        "dbo",       "nedu",     "WHERE",  "=",
+            "'x'",     "+",           "-",        "*",         "AND",      "OR",     "NOT",
+            "IF",      "ELSE",        "BEGIN",    "END",       "CASE",     "WHEN",   "THEN",
+            "UPDATE",  "SET",         "DELETE",   "INSERT",    "INTO",     "VALUES", "OUTPUT",
+            "deleted", "JOIN",        "ON",       "WITH",      "TABLOCKX", "FOR",    "XML",
+            "PATH",    "''",          "EXEC",     "{",         "}",        "CALL",   ":p",
+            "@v",      "@@TRANCOUNT", "DECLARE",  "INT",       "CAST",     "AS",     "CONVERT",
+            "COMMIT",  "ROLLBACK",    "SAVE",     "TRAN",      "[x]",      ";",      "#t",
+            "CREATE",  "TABLE",       "IDENTITY", "PERCENT",   "UNION",    "ALL",    "GO",
+            "0x1",     "N'y'",        "LIKE",     "ESCAPE",    "IS",       "NULL",   "ORDER",
+            "BY",      "TRUNCATE",    "sys",      "databases", "..",
+        };
+        QRandomGenerator random(20261216);
+        int translated = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QStringList words;
+            const int length = 1 + int(random.bounded(14));
+            for (int w = 0; w < length; ++w)
+                words.append(
+                    QString::fromLatin1(vocabulary[random.bounded(int(std::size(vocabulary)))]));
+            try {
+                sql::detail::translateUncached(words.join(QLatin1Char(' ')));
+                ++translated;
+            } catch (const sql::Error&) {
+            }
+        }
+        QVERIFY(translated > 0);
     }
 
     void translationIsCached() {
