@@ -30,6 +30,8 @@ private slots:
     void auditTriggers_data();
     void auditTriggers();
     void noteDefaults();
+    void queriesUseIndexes_data();
+    void queriesUseIndexes();
 
 private:
     StationFixture fixture;
@@ -284,7 +286,7 @@ void TestStationDb::copyRows() {
     QFETCH(int, expected);
     const QString path = fixture.copy();
     sql::Connection c = StationFixture::open(path);
-    // Object row 3 is a subgroup of object row 1 with persons of its own? Start it empty.
+    // Object row 3 (an object of its own) starts without contact persons.
     c.exec(QStringLiteral("DELETE FROM corresppersons WHERE objectid = 3"));
     const int users =
         StationFixture::scalar(c, QStringLiteral("SELECT COUNT(*) FROM users")).toInt();
@@ -516,6 +518,48 @@ void TestStationDb::noteDefaults() {
     const QDateTime time = sql::ResultSet::toDateTime(rs.value(0, QStringLiteral("notetime")));
     QVERIFY(time.isValid());
     QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestStationDb::queriesUseIndexes_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("events by status") << "SELECT id FROM main.events WHERE status = 0"
+                                      << "ix_events_status";
+    QTest::newRow("events by lock holder") << "SELECT id FROM main.events WHERE lockedby = 2"
+                                           << "ix_events_lockedby";
+    QTest::newRow("events by relation") << "SELECT id FROM main.events WHERE relationid = 5"
+                                        << "ix_events_relationid";
+    QTest::newRow("events by object number")
+        << "SELECT id FROM main.events WHERE objectnr = 300 AND receivernr = 1 AND linenr = 1"
+        << "ix_events_objectnr";
+    QTest::newRow("archive by receive time")
+        << "SELECT id FROM nedu_archive.events WHERE receivedtime >= '2026-01-01'"
+        << "ix_events_receivedtime";
+    QTest::newRow("archive by object row")
+        << "SELECT id FROM nedu_archive.events WHERE objectdbid = 4"
+        << "ix_events_objectdbid";
+    QTest::newRow("objects by number")
+        << "SELECT Id FROM main.objects WHERE receivernr = '1' AND linenr = '1' "
+           "AND objectid = 300"
+        << "ix_objects_number";
+    QTest::newRow("objects by relation") << "SELECT Id FROM main.objects WHERE relationid = 5"
+                                         << "ix_objects_relationid";
+    QTest::newRow("notes by event") << "SELECT note FROM main.eventsnotes WHERE eventid = 301"
+                                    << "ix_eventsnotes_eventid";
+    QTest::newRow("archived notes by event")
+        << "SELECT note FROM nedu_archive.eventsnotes WHERE eventid = 301"
+        << "ix_eventsnotes_eventid";
+}
+
+void TestStationDb::queriesUseIndexes() {
+    QFETCH(QString, statement);
+    QFETCH(QString, index);
+    sql::Connection c = StationFixture::open(fixture.masterPath());
+    QString plan;
+    for (const QVariantList& row :
+         c.nativeQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).value(0).rows)
+        plan += row.last().toString() + u'\n';
+    QVERIFY2(plan.contains(index), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TestStationDb)
