@@ -74,6 +74,8 @@ QString TGlobals::PrepareLogFolder(const QString& documentsDir) {
 }
 
 void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
+    if (!Globals)
+        Globals = this;
     MyDocumentsDir = PrepareLogFolder(documentsDir);
     LoggerOwner = std::make_unique<TSQLLogger>();
     Logger = LoggerOwner.get();

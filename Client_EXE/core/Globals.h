@@ -73,5 +73,5 @@ private:
     QTimer FlushTimer;
 };
 
-// The one instance, created first by the program block.
+// The one instance, created first by the program block; the first TGlobals made sets it.
 extern TGlobals* Globals;
