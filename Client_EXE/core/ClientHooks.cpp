@@ -17,7 +17,9 @@ QString HookUserName() {
     return ClientHooks().CurrentUserName ? ClientHooks().CurrentUserName() : QString();
 }
 
-int HookUserType() { return ClientHooks().CurrentUserType ? ClientHooks().CurrentUserType() : 0; }
+int HookUserType() {
+    return ClientHooks().CurrentUserType ? ClientHooks().CurrentUserType() : 0;
+}
 
 QString HookTranslate(const QString& key) {
     return ClientHooks().Translate ? ClientHooks().Translate(key) : Tr(key);
@@ -41,6 +43,8 @@ void HookCloseReportPreviews() {
     if (ClientHooks().CloseReportPreviews)
         ClientHooks().CloseReportPreviews();
     else // bounded: a window that refuses to close must not hold the loop
-        for (int i = 0; i < 64 && TWindowHandler::CloseWindowByClassPart(QStringLiteral("TppPrintPreview")); ++i) {
+        for (int i = 0;
+             i < 64 && TWindowHandler::CloseWindowByClassPart(QStringLiteral("TppPrintPreview"));
+             ++i) {
         }
 }

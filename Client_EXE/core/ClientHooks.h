@@ -28,7 +28,7 @@ struct TClientHooks {
     // Event desk.
     std::function<void(int list)> RefreshEventList; // 0 new, 1 active, 2 archive
     std::function<void()> RefreshObjectsColors;
-    std::function<void(qint64 objectId)> ObjectStateChange;       // the patrol-dispatch binding
+    std::function<void(qint64 objectId)> ObjectStateChange; // the patrol-dispatch binding
     std::function<void(const QString& objectIds)> ObjectStatusUpdated; // ",id," list, for the card
     std::function<void(const QString& argument)> ReloadEventLocking;
     std::function<void()> ReloadAlarmStateSettings;

@@ -6,9 +6,6 @@
 #include "StationData.h"
 #include "WireText.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <stdexcept>
 
 TClientCommandHandler* ClientCommandHandler = nullptr;
@@ -27,7 +24,9 @@ bool IsCurrentUserName(const QString& text) {
     const QString name = HookUserName();
     return !name.isEmpty() && (text == name || text == WireField::Plain(name));
 }
-bool IsCurrentUserId(const QString& text) { return text == HookUserId(); }
+bool IsCurrentUserId(const QString& text) {
+    return text == HookUserId();
+}
 } // namespace
 
 // ---------------------------------------------------------------- dispatch
@@ -116,30 +115,34 @@ void TClientCommandHandler::RegisterAnswers() {
 
 void TClientCommandHandler::RegisterDesk() {
     TClientHooks& h = ClientHooks();
-    RegisterCommand(QStringLiteral("ShowMessage"), [](const QString& a) {
-        HookShowPlainMessage(HookTranslate(a));
-    });
+    RegisterCommand(QStringLiteral("ShowMessage"),
+                    [](const QString& a) { HookShowPlainMessage(HookTranslate(a)); });
     RegisterCommand(QStringLiteral("SendMessage:"), [](const QString& a) {
         QString text = a;
         text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
         HookShowMessageBox(text, QString(), 0, 4);
     });
     for (int list = 0; list < 3; ++list)
-        RegisterCommand(QStringLiteral("Refresh%1").arg(list),
-                        [&h, list](const QString&) { CallHook(h.RefreshEventList, "RefreshEventList", list); });
+        RegisterCommand(QStringLiteral("Refresh%1").arg(list), [&h, list](const QString&) {
+            CallHook(h.RefreshEventList, "RefreshEventList", list);
+        });
     RegisterCommand(QStringLiteral("EventNoteAdded_"), [&h](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (f.size() >= 2 && IsCurrentUserName(f[0]) && !f[1].isEmpty())
             CallHook(h.ShowAddedEventNotes, "ShowAddedEventNotes", f[1]);
     });
-    RegisterCommand(QStringLiteral("IsWorkTime_"), [this](const QString& a) { HandleIsWorkTime(a); });
-    RegisterCommand(QStringLiteral("RefreshObjectsStatus"),
-                    [&h](const QString&) { CallHook(h.RefreshObjectsStatus, "RefreshObjectsStatus"); });
-    RegisterCommand(QStringLiteral("RefreshObjectsColors"),
-                    [&h](const QString&) { CallHook(h.RefreshObjectsColors, "RefreshObjectsColors"); });
+    RegisterCommand(QStringLiteral("IsWorkTime_"),
+                    [this](const QString& a) { HandleIsWorkTime(a); });
+    RegisterCommand(QStringLiteral("RefreshObjectsStatus"), [&h](const QString&) {
+        CallHook(h.RefreshObjectsStatus, "RefreshObjectsStatus");
+    });
+    RegisterCommand(QStringLiteral("RefreshObjectsColors"), [&h](const QString&) {
+        CallHook(h.RefreshObjectsColors, "RefreshObjectsColors");
+    });
     RegisterCommand(QStringLiteral("objectStatusUpdated_"),
                     [this](const QString& a) { HandleObjectStatusUpdated(a); });
-    RegisterCommand(QStringLiteral("ObjectEdited_"), [this](const QString& a) { HandleObjectEdited(a); });
+    RegisterCommand(QStringLiteral("ObjectEdited_"),
+                    [this](const QString& a) { HandleObjectEdited(a); });
     RegisterCommand(QStringLiteral("ReloadEventLocking_"), [&h](const QString& a) {
         CallHook(h.ReloadEventLocking, "ReloadEventLocking", a);
     });
@@ -150,7 +153,8 @@ void TClientCommandHandler::RegisterDesk() {
     });
     RegisterCommand(QStringLiteral("SettingsUpdated_"), [this, &h](const QString& a) {
         CallHook(h.SettingsUpdated, "SettingsUpdated");
-        FModule->AcknowledgeCommand(a, QStringLiteral("SettingUpdated"), QStringLiteral("SettingsUpdated_"));
+        FModule->AcknowledgeCommand(a, QStringLiteral("SettingUpdated"),
+                                    QStringLiteral("SettingsUpdated_"));
     });
     RegisterCommand(QStringLiteral("InvalidExportPath"),
                     [&h](const QString&) { CallHook(h.InvalidExportPath, "InvalidExportPath"); });
@@ -185,7 +189,8 @@ void TClientCommandHandler::RegisterForwarding() {
         if (IsCurrentUserName(a))
             FModule->ForwardWait.Answer(true);
     });
-    RegisterCommand(QStringLiteral("ForwardEvent_"), [this](const QString& a) { HandleForwardEvent(a); });
+    RegisterCommand(QStringLiteral("ForwardEvent_"),
+                    [this](const QString& a) { HandleForwardEvent(a); });
     RegisterCommand(QStringLiteral("ForwardEventAccepted_"), [&h](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (IsCurrentUserName(FieldAt(f, 0)))
@@ -219,7 +224,8 @@ void TClientCommandHandler::RegisterDrivers() {
     });
     RegisterCommand(QStringLiteral("DriverReleased_"),
                     [](const QString& a) { StationData->DoDriverReleased(a); });
-    RegisterCommand(QStringLiteral("DriverAction_"), [this](const QString& a) { HandleDriverAction(a); });
+    RegisterCommand(QStringLiteral("DriverAction_"),
+                    [this](const QString& a) { HandleDriverAction(a); });
     RegisterCommand(QStringLiteral("RefreshDislocationZones"),
                     [this](const QString&) { FModule->SendGetDislocationZones(); });
     RegisterCommand(QStringLiteral("RefreshDriversZones"),
@@ -227,7 +233,8 @@ void TClientCommandHandler::RegisterDrivers() {
 }
 
 void TClientCommandHandler::Acknowledge(const QString& key, const QString& tag) {
-    RegisterCommand(key, [this, key, tag](const QString& a) { FModule->AcknowledgeCommand(a, tag, key); });
+    RegisterCommand(
+        key, [this, key, tag](const QString& a) { FModule->AcknowledgeCommand(a, tag, key); });
 }
 
 void TClientCommandHandler::RegisterAcknowledgements() {

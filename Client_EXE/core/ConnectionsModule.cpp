@@ -5,11 +5,11 @@
 #include "TimeoutBuffer.h"
 #include "WireText.h"
 
-std::atomic<bool> TCPOnline{false};
 TConnectionsModule* ConnectionsModule = nullptr;
 
 TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
-    : QObject(parent), MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
+    : QObject(parent),
+      MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
     connect(MainTCPClient, &TLineClient::DataReceived, this, &TConnectionsModule::DataReceived);
     connect(MainTCPClient, &TLineClient::OverlongLine, this, [](qint64 dropped) {
         LinkLog(QStringLiteral("[SConnection] Over-long line of %1 bytes discarded.").arg(dropped));
@@ -58,14 +58,17 @@ bool TConnectionsModule::SendCommand(const QString& line) {
         return false;
     }
     if (!connected || !MainTCPClient->WriteLine(line)) {
-        LinkLog(QStringLiteral("[SConnection] Could not send command. TCP Offline. [%1]").arg(line));
+        LinkLog(
+            QStringLiteral("[SConnection] Could not send command. TCP Offline. [%1]").arg(line));
         return false;
     }
     LinkLog(QStringLiteral("[SConnection] Sending [%1]").arg(line));
     return true;
 }
 
-TTimeoutBuffer* TConnectionsModule::Buffer() const { return FBuffer ? FBuffer : TimeoutBuffer; }
+TTimeoutBuffer* TConnectionsModule::Buffer() const {
+    return FBuffer ? FBuffer : TimeoutBuffer;
+}
 
 bool TConnectionsModule::SendCommandWithAnswer(const QString& command, const QString& expected,
                                                int timeoutSeconds) {
@@ -88,7 +91,8 @@ void TConnectionsModule::AcknowledgeCommand(const QString& reply, const QString&
 bool TConnectionsModule::CheckIfConnected(const QString& userName, int userType) {
     // The name sits right after the word, so nothing in it may look like a field or a line end.
     QString name = WireField::StripControls(userName);
-    const QString line = QStringLiteral("CheckIfConnected") + name + u'_' + QString::number(userType);
+    const QString line =
+        QStringLiteral("CheckIfConnected") + name + u'_' + QString::number(userType);
     return CanLoginWait.Wait([&] { return SendCommand(line); }, CheckIfConnectedMs);
 }
 

@@ -18,9 +18,6 @@ class TIdTime;
 class QTimer;
 class TTimeoutBuffer;
 
-// The link may be read: set by a successful connect of the server link, cleared on every loss.
-extern std::atomic<bool> TCPOnline;
-
 // The program's connections. This half holds the server link: the TCP line connection, the
 // send routines, the request/reply waits and one builder per outgoing command. The database
 // connections sit beside it in the same module.
@@ -75,7 +72,8 @@ public:
     // line holds a line break of its own.
     bool SendCommand(const QString& line);
     // Numbers the command in the confirmed-command buffer and sends it; resent until echoed.
-    bool SendCommandWithAnswer(const QString& command, const QString& expected = QStringLiteral("OK"),
+    bool SendCommandWithAnswer(const QString& command,
+                               const QString& expected = QStringLiteral("OK"),
                                int timeoutSeconds = 5);
     // The buffer used for confirmed commands: the program's single buffer unless one is given.
     void SetTimeoutBuffer(TTimeoutBuffer* buffer) { FBuffer = buffer; }
@@ -128,6 +126,7 @@ public:
                            const QString& eventName, qint64 eventId);
     void SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                             const QString& eventName, qint64 eventId);
+    // The body is passed as typed: the builder quotes it.
     void SendCustomSMSMessage(qint64 objectId, qint64 eventDescId, const QString& phone,
                               const QString& body, int senderKind, qint64 eventId,
                               const QString& note, const QString& eventName);
@@ -138,7 +137,8 @@ public:
     void SendGenerateEvent(qint64 objectId, qint64 templateId, int kind = 2);
     void SendAcquireDriver(const QString& objectNumberText, const QString& eventId,
                            const QString& driverId, const QString& title, qint64 objectId,
-                           const QString& latitude = QString(), const QString& longitude = QString());
+                           const QString& latitude = QString(),
+                           const QString& longitude = QString());
     void SendReleaseDriver(qint64 eventId);
     void SendDriverHistoryReq(qint64 eventId);
     void SendSetObjectCoords(qint64 eventId);

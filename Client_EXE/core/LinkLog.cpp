@@ -16,4 +16,6 @@ void LinkLog(const QString& text) {
         Globals->Logger->Log(text);
 }
 
-void SetLinkLogSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+void SetLinkLogSink(std::function<void(const QString&)> sink) {
+    Sink() = std::move(sink);
+}

@@ -16,7 +16,9 @@ constexpr qint64 Era = 0x100000000LL;
 
 TIdTime::TIdTime(QObject* parent) : QObject(parent), FSocket(new QTcpSocket(this)) {}
 
-TIdTime::~TIdTime() { FSocket->abort(); }
+TIdTime::~TIdTime() {
+    FSocket->abort();
+}
 
 QDateTime TIdTime::FromTimeProtocol(quint32 seconds, qint64 roundTripDelayMs) {
     if (seconds == 0)
@@ -24,8 +26,8 @@ QDateTime TIdTime::FromTimeProtocol(quint32 seconds, qint64 roundTripDelayMs) {
     qint64 since1900 = seconds;
     if (since1900 < 0x80000000LL)
         since1900 += Era;
-    return QDateTime::fromSecsSinceEpoch(since1900 - SecondsFrom1900To1970 + roundTripDelayMs / 1000,
-                                         Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(
+        since1900 - SecondsFrom1900To1970 + roundTripDelayMs / 1000, Qt::UTC);
 }
 
 bool TIdTime::WaitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -57,7 +59,8 @@ bool TIdTime::EnsureConnected() {
         return true;
     FSocket->abort();
     FSocket->connectToHost(Host, Port);
-    return WaitFor([this] { return FSocket->state() == QAbstractSocket::ConnectedState; }, ReadTimeout);
+    return WaitFor([this] { return FSocket->state() == QAbstractSocket::ConnectedState; },
+                   ReadTimeout);
 }
 
 bool TIdTime::ReadFour(quint32& value) {
@@ -99,14 +102,18 @@ QDateTime TIdTime::GetDateTime() {
     return FromTimeProtocol(seconds, RoundTripDelay);
 }
 
-void TIdTime::Disconnect() { FSocket->abort(); }
+void TIdTime::Disconnect() {
+    FSocket->abort();
+}
 
 TServerClock::TServerClock(TMonotonic monotonic, QObject* parent)
     : QObject(parent), FMonotonic(std::move(monotonic)) {
     FElapsed.start();
 }
 
-qint64 TServerClock::Monotonic() const { return FMonotonic ? FMonotonic() : FElapsed.elapsed(); }
+qint64 TServerClock::Monotonic() const {
+    return FMonotonic ? FMonotonic() : FElapsed.elapsed();
+}
 
 void TServerClock::Set(const QDateTime& time) {
     FOffsetMs = time.toMSecsSinceEpoch() - Monotonic();
@@ -161,7 +168,8 @@ void TServerClock::Read() {
         Set(reading);
         return;
     }
-    LinkLog(QStringLiteral("[CLOCK] The server's time could not be read; the workstation's time is used."));
+    LinkLog(QStringLiteral(
+        "[CLOCK] The server's time could not be read; the workstation's time is used."));
     Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
     if (OnSyncFailed) {
         ClockSyncBusy = true;

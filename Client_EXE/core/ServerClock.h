@@ -19,7 +19,7 @@ public:
 
     QString Host;
     quint16 Port = 37;
-    int ReadTimeout = 2500;  // milliseconds per wait
+    int ReadTimeout = 2500;    // milliseconds per wait
     qint64 RoundTripDelay = 0; // half of the last request's round trip, milliseconds
 
     // The server's time (UTC); invalid when no answer came. Throws nothing.
@@ -50,9 +50,9 @@ public:
     explicit TServerClock(TMonotonic monotonic = {}, QObject* parent = nullptr);
 
     bool IsSet() const { return FSet; }
-    void Reset() { FSet = false; }     // the next tick reads the server
-    void Set(const QDateTime& time);  // time from now on
-    QDateTime Now() const;             // invalid while not set
+    void Reset() { FSet = false; }   // the next tick reads the server
+    void Set(const QDateTime& time); // time from now on
+    QDateTime Now() const;           // invalid while not set
 
     // The 1 s tick: every tenth tick (and at once while the clock is not set) the server is
     // read, when ReadAllowed says the link is up and its host answers.
@@ -62,8 +62,8 @@ public:
 
     TIdTime* TimeClient = nullptr;
     std::function<bool()> ReadAllowed;
-    std::function<QDateTime()> LocalNow;  // the workstation's time (now when empty)
-    std::function<void()> OnSyncFailed;   // shows the failure message; the local time is taken
+    std::function<QDateTime()> LocalNow; // the workstation's time (now when empty)
+    std::function<void()> OnSyncFailed;  // shows the failure message; the local time is taken
     int RereadPauseMs = 100;
     static constexpr int MaxRereads = 4;
     static constexpr int AllowedDifferenceMinutes = 30;

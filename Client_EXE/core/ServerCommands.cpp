@@ -12,9 +12,15 @@ namespace {
 QString Line(const QString& name, const QStringList& fields) {
     return fields.isEmpty() ? name : name + fields.join(u'_');
 }
-QString Id(qint64 id) { return QString::number(id); }
-QString UserId() { return Plain(HookUserId()); }
-QString UserName() { return Plain(HookUserName()); }
+QString Id(qint64 id) {
+    return QString::number(id);
+}
+QString UserId() {
+    return Plain(HookUserId());
+}
+QString UserName() {
+    return Plain(HookUserName());
+}
 } // namespace
 
 // ---- confirmed commands ----
@@ -25,7 +31,8 @@ void TConnectionsModule::SendRemoveObjectFromTestControl(qint64 objectId) {
     SendConfirmed(QStringLiteral("RemoveObjectFromTestControl_") + Id(objectId));
 }
 void TConnectionsModule::SendSettingsUpdated(bool telvano) {
-    SendConfirmed(QStringLiteral("SettingsUpdated_") + (telvano ? QStringLiteral("telvano") : QString()));
+    SendConfirmed(QStringLiteral("SettingsUpdated_") +
+                  (telvano ? QStringLiteral("telvano") : QString()));
 }
 void TConnectionsModule::SendRemoveObject(qint64 objectId) {
     SendConfirmed(QStringLiteral("RemoveObject_") + Id(objectId));
@@ -58,7 +65,8 @@ void TConnectionsModule::SendObjectEdited(qint64 objectId, qint64 groupId, const
         LinkLog(QStringLiteral("[SConnection] ObjectEdited_ with an unknown kind not sent."));
         return;
     }
-    SendConfirmed(Line(QStringLiteral("ObjectEdited_"), {Id(objectId), Id(groupId), kind, UserId()}));
+    SendConfirmed(
+        Line(QStringLiteral("ObjectEdited_"), {Id(objectId), Id(groupId), kind, UserId()}));
 }
 void TConnectionsModule::SendReloadEventDescriptionExample(qint64 templateId) {
     SendConfirmed(QStringLiteral("ReloadEventDescriptionExample_") + Id(templateId));
@@ -66,12 +74,18 @@ void TConnectionsModule::SendReloadEventDescriptionExample(qint64 templateId) {
 void TConnectionsModule::SendRemoveEventDescriptionExample(qint64 templateId) {
     SendConfirmed(QStringLiteral("RemoveEventDescriptionExample_") + Id(templateId));
 }
-void TConnectionsModule::SendReloadUsers() { SendConfirmed(QStringLiteral("ReloadUsers")); }
+void TConnectionsModule::SendReloadUsers() {
+    SendConfirmed(QStringLiteral("ReloadUsers"));
+}
 void TConnectionsModule::SendReloadGeneratedEvents() {
     SendConfirmed(QStringLiteral("ReloadGeneratedEvents"));
 }
-void TConnectionsModule::SendReloadReactions() { SendConfirmed(QStringLiteral("ReloadReactions")); }
-void TConnectionsModule::SendReloadSMS() { SendConfirmed(QStringLiteral("ReloadSMS")); }
+void TConnectionsModule::SendReloadReactions() {
+    SendConfirmed(QStringLiteral("ReloadReactions"));
+}
+void TConnectionsModule::SendReloadSMS() {
+    SendConfirmed(QStringLiteral("ReloadSMS"));
+}
 void TConnectionsModule::SendReloadCelebratingDays() {
     SendConfirmed(QStringLiteral("ReloadCelebratingDays"));
 }
@@ -80,25 +94,34 @@ void TConnectionsModule::SendAddToRemindersList(qint64 eventId) {
 }
 
 // ---- plain commands ----
-void TConnectionsModule::SendReloadRetranslators() { SendCommand(QStringLiteral("ReloadRetranslators")); }
-void TConnectionsModule::SendReloadTechnicians() { SendCommand(QStringLiteral("ReloadTechnicians")); }
+void TConnectionsModule::SendReloadRetranslators() {
+    SendCommand(QStringLiteral("ReloadRetranslators"));
+}
+void TConnectionsModule::SendReloadTechnicians() {
+    SendCommand(QStringLiteral("ReloadTechnicians"));
+}
 void TConnectionsModule::SendReloadAlarmStateSettings() {
     SendCommand(QStringLiteral("ReloadAlarmStateSettings"));
 }
 void TConnectionsModule::SendReloadEventLocking(bool singleEventLocking) {
     SendCommand(QStringLiteral("ReloadEventLocking_") + (singleEventLocking ? u'1' : u'0'));
 }
-void TConnectionsModule::SendFixDuplicateEventIDs() { SendCommand(QStringLiteral("FixDuplicateEventIDs")); }
+void TConnectionsModule::SendFixDuplicateEventIDs() {
+    SendCommand(QStringLiteral("FixDuplicateEventIDs"));
+}
 
 void TConnectionsModule::SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                                            const QString& eventName, qint64 eventId) {
-    SendCommand(Line(QStringLiteral("SendSMSMessageFor_"),
-                     {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
+    SendCommand(
+        Line(QStringLiteral("SendSMSMessageFor_"),
+             {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
 }
-void TConnectionsModule::SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
-                                            const QString& eventName, qint64 eventId) {
-    SendCommand(Line(QStringLiteral("SendMailMessageFor_"),
-                     {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
+void TConnectionsModule::SendMailMessageFor(qint64 objectId, qint64 eventDescId,
+                                            const QString& zone, const QString& eventName,
+                                            qint64 eventId) {
+    SendCommand(
+        Line(QStringLiteral("SendMailMessageFor_"),
+             {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
 }
 void TConnectionsModule::SendCustomSMSMessage(qint64 objectId, qint64 eventDescId,
                                               const QString& phone, const QString& body,
@@ -115,13 +138,15 @@ bool TConnectionsModule::SendCallNumber(const QString& phone) {
     int agent = -1;
     if (!TCallFileManager(AgentDir).GetAgentNumber(agent))
         return false;
-    return SendCommand(Line(QStringLiteral("CallNumber_"), {QString::number(agent), Plain(phone), UserId()}));
+    return SendCommand(
+        Line(QStringLiteral("CallNumber_"), {QString::number(agent), Plain(phone), UserId()}));
 }
 bool TConnectionsModule::SendCallDriver(qint64 eventId) {
     int agent = -1;
     if (!TCallFileManager(AgentDir).GetAgentNumber(agent))
         return false;
-    return SendCommand(Line(QStringLiteral("CallDriver_"), {QString::number(agent), Id(eventId), UserId()}));
+    return SendCommand(
+        Line(QStringLiteral("CallDriver_"), {QString::number(agent), Id(eventId), UserId()}));
 }
 
 void TConnectionsModule::SendAddObjectNote(qint64 objectId, const QString& note) {
@@ -138,9 +163,13 @@ void TConnectionsModule::SendAcquireDriver(const QString& objectNumberText, cons
                                            const QString& longitude) {
     QString safeTitle = title;
     safeTitle.replace(u'_', u' ');
-    QStringList fields{QuotedDoubled(HookUserId()), QuotedDoubled(HookUserName()),
-                       QuotedDoubled(objectNumberText), QuotedDoubled(eventId),
-                       QuotedDoubled(driverId), QuotedSingle(safeTitle), Id(objectId)};
+    QStringList fields{QuotedDoubled(HookUserId()),
+                       QuotedDoubled(HookUserName()),
+                       QuotedDoubled(objectNumberText),
+                       QuotedDoubled(eventId),
+                       QuotedDoubled(driverId),
+                       QuotedSingle(safeTitle),
+                       Id(objectId)};
     if (!latitude.isEmpty() && !longitude.isEmpty())
         fields << QuotedDoubled(latitude) << QuotedDoubled(longitude);
     SendCommand(Line(QStringLiteral("AcquireDriver_"), fields));
@@ -154,7 +183,9 @@ void TConnectionsModule::SendDriverHistoryReq(qint64 eventId) {
 void TConnectionsModule::SendSetObjectCoords(qint64 eventId) {
     SendCommand(QStringLiteral("SetObjectCoords_") + Id(eventId));
 }
-void TConnectionsModule::SendRefreshDriverList() { SendCommand(QStringLiteral("RefreshDriverList")); }
+void TConnectionsModule::SendRefreshDriverList() {
+    SendCommand(QStringLiteral("RefreshDriverList"));
+}
 void TConnectionsModule::SendReloadDriversSettings() {
     SendCommand(QStringLiteral("SendReloadDriversSettings"));
 }
@@ -176,8 +207,9 @@ void TConnectionsModule::SendDriverText(const QString& driverId, const QString& 
     SendDriverMsg(driverId, text, mode, {});
 }
 void TConnectionsModule::SendChangeDriverName(const QString& driverId, const QString& newName) {
-    SendCommand(Line(QStringLiteral("ChangeDriverName_"),
-                     {UserId(), QuotedSingle(HookUserName()), Plain(driverId), QuotedSingle(newName)}));
+    SendCommand(
+        Line(QStringLiteral("ChangeDriverName_"),
+             {UserId(), QuotedSingle(HookUserName()), Plain(driverId), QuotedSingle(newName)}));
 }
 
 qint32 TConnectionsModule::DosDateTime(const QDateTime& local) {
@@ -202,7 +234,9 @@ void TConnectionsModule::SendCancelDriverHistory() {
 void TConnectionsModule::SendGetDislocationZones() {
     SendCommand(QStringLiteral("GetDislocationZones_") + UserId());
 }
-void TConnectionsModule::SendGetDriverZones() { SendCommand(QStringLiteral("GetDriverZones_") + UserId()); }
+void TConnectionsModule::SendGetDriverZones() {
+    SendCommand(QStringLiteral("GetDriverZones_") + UserId());
+}
 void TConnectionsModule::SendGetConnectedUsers() {
     SendCommand(QStringLiteral("GetConnectedUsers_") + UserId());
 }
@@ -228,19 +262,21 @@ void TConnectionsModule::SendTrackedObjects(const QString& objectIds) {
     SendCommand(Line(QStringLiteral("TrackedObjects_"), {UserId(), Payload(objectIds)}));
 }
 
-bool TConnectionsModule::SendForwardEvent(const QString& targetUser, const QString& objectNumberText,
-                                          const QString& eventCode, const QString& eventId) {
+bool TConnectionsModule::SendForwardEvent(const QString& targetUser,
+                                          const QString& objectNumberText, const QString& eventCode,
+                                          const QString& eventId) {
     return SendForward(Line(QStringLiteral("ForwardEvent_"),
                             {UserName(), Plain(targetUser), QuotedDoubled(objectNumberText),
                              QuotedDoubled(eventCode), QStringLiteral("forwarding"),
                              QStringLiteral("0"), Plain(eventId)}));
 }
-bool TConnectionsModule::SendRequestEvent(const QString& holderUser, const QString& objectNumberText,
-                                          const QString& eventCode, const QString& eventId) {
-    return SendForward(Line(QStringLiteral("ForwardEvent_"),
-                            {UserName(), Plain(holderUser), QuotedDoubled(objectNumberText),
-                             QuotedDoubled(eventCode), QStringLiteral("requesting"), UserId(),
-                             Plain(eventId)}));
+bool TConnectionsModule::SendRequestEvent(const QString& holderUser,
+                                          const QString& objectNumberText, const QString& eventCode,
+                                          const QString& eventId) {
+    return SendForward(
+        Line(QStringLiteral("ForwardEvent_"),
+             {UserName(), Plain(holderUser), QuotedDoubled(objectNumberText),
+              QuotedDoubled(eventCode), QStringLiteral("requesting"), UserId(), Plain(eventId)}));
 }
 
 void TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QString& newHolderId,

@@ -38,8 +38,7 @@ public:
     std::function<void(const QString& driverId)> OnDriverAcquired;
     std::function<void()> OnDriverNotAcquired;
     std::function<void(const QString& text)> OnDriverReleased;
-    std::function<void(int entryType, const QString& text2, const QStringList& params,
-                       qint64 time)>
+    std::function<void(int entryType, const QString& text2, const QStringList& params, qint64 time)>
         OnDriverAction;
 
 private:

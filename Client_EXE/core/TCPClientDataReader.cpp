@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+std::atomic<bool> TCPOnline{false};
+
 TLinkSocket::TLinkSocket(QString codePage, int maxLineLength)
     : FCodec(codePage), FSplitter(maxLineLength) {
     FSplitter.OnOverlongLine = [this](qint64 dropped) { emit OverlongLine(dropped); };
@@ -64,12 +66,13 @@ void TLinkSocket::DoWrite(const QByteArray& bytes) {
 }
 
 void TLinkSocket::ReadAvailable() {
-    if (!FSocket || !Online)
+    if (!FSocket || !Online || !TCPOnline)
         return;
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
         return;
-    FSplitter.Feed(bytes, [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); });
+    FSplitter.Feed(bytes,
+                   [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); });
 }
 
 void TLinkSocket::OnDisconnected() {
@@ -95,7 +98,8 @@ TLineClient::TLineClient(QString codePage, int maxLineLength, QObject* parent)
 }
 
 TLineClient::~TLineClient() {
-    QMetaObject::invokeMethod(FSocket, [this] { FSocket->DoClose(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [this] { FSocket->DoClose(); }, Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
     delete FSocket;
@@ -110,8 +114,8 @@ bool TLineClient::Connect(const QString& host, quint16 port, int timeoutMs) {
 }
 
 void TLineClient::Disconnect() {
-    QMetaObject::invokeMethod(FSocket, [this] { FSocket->DoDisconnect(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [this] { FSocket->DoDisconnect(); }, Qt::BlockingQueuedConnection);
 }
 
 bool TLineClient::WriteLine(const QString& line) {
@@ -119,7 +123,7 @@ bool TLineClient::WriteLine(const QString& line) {
         return false;
     QByteArray bytes = FCodec.Encode(line);
     bytes.append("\r\n", 2);
-    QMetaObject::invokeMethod(FSocket, [socket = FSocket, bytes] { socket->DoWrite(bytes); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        FSocket, [socket = FSocket, bytes] { socket->DoWrite(bytes); }, Qt::QueuedConnection);
     return true;
 }

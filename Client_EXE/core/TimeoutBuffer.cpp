@@ -21,8 +21,8 @@ int CompareDeadline(const TBufferItem* a, const TBufferItem* b) {
 } // namespace
 
 TTimeoutBuffer::TTimeoutBuffer(TSender sender, TClock clock, QObject* parent)
-    : QObject(parent), FSender(std::move(sender)), FClock(std::move(clock)),
-      FByUid(CompareUid), FByDeadline(CompareDeadline) {
+    : QObject(parent), FSender(std::move(sender)), FClock(std::move(clock)), FByUid(CompareUid),
+      FByDeadline(CompareDeadline) {
     FElapsed.start();
     FTimer.setInterval(1000);
     connect(&FTimer, &QTimer::timeout, this, &TTimeoutBuffer::CheckTimeouts);
@@ -42,7 +42,9 @@ void TTimeoutBuffer::Stop() {
         QThread::msleep(200);
 }
 
-qint64 TTimeoutBuffer::Now() const { return FClock ? FClock() : FElapsed.elapsed(); }
+qint64 TTimeoutBuffer::Now() const {
+    return FClock ? FClock() : FElapsed.elapsed();
+}
 
 int TTimeoutBuffer::Count() const {
     QMutexLocker lock(&FLock);
@@ -170,7 +172,8 @@ void TTimeoutBuffer::Acknowledge(const QString& reply, const QString& tag, const
     // The echo must come back under the command's own name: a number alone could belong to
     // another client's command with the same number.
     if (!item || (!key.isEmpty() && key.compare(item->key, Qt::CaseInsensitive) != 0)) {
-        LinkLog(QStringLiteral("[SConnection] UID was not found in response list. [%1]").arg(reply));
+        LinkLog(
+            QStringLiteral("[SConnection] UID was not found in response list. [%1]").arg(reply));
         return;
     }
     const QString rest = reply.mid(6);

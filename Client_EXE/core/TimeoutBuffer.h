@@ -14,9 +14,9 @@
 // One pending confirmed command.
 struct TBufferItem {
     int uid = 0;
-    QString line;     // the numbered line exactly as sent and resent
-    QString key;      // the command name up to and including its first "_"
-    QString expected; // the reply text expected after the number
+    QString line;        // the numbered line exactly as sent and resent
+    QString key;         // the command name up to and including its first "_"
+    QString expected;    // the reply text expected after the number
     qint64 deadline = 0; // milliseconds on the buffer's clock; unique among pending items
     int timeout = 5;     // seconds between sends
 };

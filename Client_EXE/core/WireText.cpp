@@ -74,7 +74,9 @@ void TLineSplitter::Feed(const char* data, qsizetype size,
 }
 
 namespace {
-bool EndsUnquoted(QChar c) { return c.unicode() <= ' '; }
+bool EndsUnquoted(QChar c) {
+    return c.unicode() <= ' ';
+}
 } // namespace
 
 QStringList SplitCommandFields(const QString& text) {
@@ -133,7 +135,9 @@ QString StripControls(const QString& text) {
     return out;
 }
 
-static QString Quote(QString text) { return u'"' + text + u'"'; }
+static QString Quote(QString text) {
+    return u'"' + text + u'"';
+}
 
 QString QuotedSingle(const QString& text) {
     QString s = StripControls(text);

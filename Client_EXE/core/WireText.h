@@ -38,7 +38,8 @@ public:
     explicit TLineSplitter(int maxLineLength = DefaultMaxLineLength);
 
     // Feeds received bytes; every complete non-empty line goes to onLine in order.
-    void Feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& onLine);
+    void Feed(const char* data, qsizetype size,
+              const std::function<void(const QByteArray&)>& onLine);
     void Feed(const QByteArray& bytes, const std::function<void(const QByteArray&)>& onLine) {
         Feed(bytes.constData(), bytes.size(), onLine);
     }

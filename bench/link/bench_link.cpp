@@ -13,8 +13,9 @@ namespace {
 QByteArray Stream(int lines) {
     QByteArray s;
     for (int i = 0; i < lines; ++i)
-        s += (i % 3 == 0 ? QByteArray("Refresh0") : i % 3 == 1 ? QByteArray("CanReadYes")
-                                                             : QByteArray("ForwardEvent_a_b_\"1 - 2\"_\"E\"_forwarding_0_5")) +
+        s += (i % 3 == 0   ? QByteArray("Refresh0")
+              : i % 3 == 1 ? QByteArray("CanReadYes")
+                           : QByteArray("ForwardEvent_a_b_\"1 - 2\"_\"E\"_forwarding_0_5")) +
              "\r\n";
     return s;
 }
@@ -46,7 +47,8 @@ static void BM_Dispatch(benchmark::State& state) {
     TClientCommandHandler table(&module);
     ClientHooks().RefreshEventList = [](int) {};
     ClientHooks().CurrentUserName = [] { return QStringLiteral("x"); };
-    const QStringList lines{"Refresh0", "refresh1", "Refresh2x", "ForwardEvent_a_b_c_d_e_f_g", "Nothing"};
+    const QStringList lines{"Refresh0", "refresh1", "Refresh2x", "ForwardEvent_a_b_c_d_e_f_g",
+                            "Nothing"};
     for (auto _ : state)
         for (const QString& l : lines)
             table.ProcessCommand(l);

@@ -42,10 +42,11 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture* f = new Fixture;
     TLineSplitter splitter(4096);
-    splitter.Feed(reinterpret_cast<const char*>(data), qsizetype(size), [](const QByteArray& bytes) {
-        const QString line = f->codec.Decode(bytes);
-        SplitCommandFields(line);
-        f->table.ProcessCommand(line);
-    });
+    splitter.Feed(reinterpret_cast<const char*>(data), qsizetype(size),
+                  [](const QByteArray& bytes) {
+                      const QString line = f->codec.Decode(bytes);
+                      SplitCommandFields(line);
+                      f->table.ProcessCommand(line);
+                  });
     return 0;
 }

@@ -17,26 +17,41 @@ const QByteArray DiscoveryRequest = QByteArrayLiteral("OrvexNETv2.35");
 constexpr int MaxLine = 64 * 1024;
 
 const QStringList& confirmedNames() {
-    static const QStringList names{
-        "ReloadObjectInformation_", "RemoveObjectFromTestControl_", "SettingsUpdated_",
-        "RemoveObject_", "ReloadObjectData_", "ReloadObject_", "ReloadObjectDesc_",
-        "RemoveObjectAndSubgroups_", "ReloadObjectAndSubgroups_", "ReloadObjectDisabledEvents_",
-        "ReloadObjectStatusSchedule_", "ObjectEdited_", "ReloadEventDescriptionExample_",
-        "RemoveEventDescriptionExample_", "ReloadUsers_", "ReloadGeneratedEvents_",
-        "ReloadReactions_", "ReloadSMS_", "ReloadCelebratingDays_", "AddToRemindersList_",
-        "SheduleObjectStatusRestore_"};
+    static const QStringList names{"ReloadObjectInformation_",
+                                   "RemoveObjectFromTestControl_",
+                                   "SettingsUpdated_",
+                                   "RemoveObject_",
+                                   "ReloadObjectData_",
+                                   "ReloadObject_",
+                                   "ReloadObjectDesc_",
+                                   "RemoveObjectAndSubgroups_",
+                                   "ReloadObjectAndSubgroups_",
+                                   "ReloadObjectDisabledEvents_",
+                                   "ReloadObjectStatusSchedule_",
+                                   "ObjectEdited_",
+                                   "ReloadEventDescriptionExample_",
+                                   "RemoveEventDescriptionExample_",
+                                   "ReloadUsers_",
+                                   "ReloadGeneratedEvents_",
+                                   "ReloadReactions_",
+                                   "ReloadSMS_",
+                                   "ReloadCelebratingDays_",
+                                   "AddToRemindersList_",
+                                   "SheduleObjectStatusRestore_"};
     return names;
 }
 
 // Lines passed on to the other clients unchanged: forwarding between operators.
 const QStringList& relayedNames() {
-    static const QStringList names{"ForwardEvent_", "ForwardEventOk_", "ForwardEventAccepted_",
-                                   "ForwardEventDeclined_", "ForwardEventCanceled_",
-                                   "EventNoteAdded_"};
+    static const QStringList names{"ForwardEvent_",         "ForwardEventOk_",
+                                   "ForwardEventAccepted_", "ForwardEventDeclined_",
+                                   "ForwardEventCanceled_", "EventNoteAdded_"};
     return names;
 }
 
-QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+QString htmlEscape(const QString& text) {
+    return text.toHtmlEscaped();
+}
 } // namespace
 
 struct Server::Client {
@@ -48,7 +63,8 @@ struct Server::Client {
 
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lines(new QTcpServer(this)),
-      m_http(new QTcpServer(this)), m_discovery(new QUdpSocket(this)), m_time(new TimeService(this)) {
+      m_http(new QTcpServer(this)), m_discovery(new QUdpSocket(this)),
+      m_time(new TimeService(this)) {
     connect(m_lines, &QTcpServer::newConnection, this, &Server::onConnection);
     connect(m_http, &QTcpServer::newConnection, this, &Server::onHttp);
     connect(m_discovery, &QUdpSocket::readyRead, this, &Server::onDiscovery);
@@ -108,18 +124,30 @@ bool Server::startDemoAlarms(double perMinute) {
     return true;
 }
 
-quint16 Server::port() const { return m_port; }
-quint16 Server::discoveryPort() const { return m_discovery->localPort(); }
-quint16 Server::timePort() const { return m_time->port(); }
-quint16 Server::httpPort() const { return m_http->serverPort(); }
-int Server::clientCount() const { return int(m_clients.size()); }
+quint16 Server::port() const {
+    return m_port;
+}
+quint16 Server::discoveryPort() const {
+    return m_discovery->localPort();
+}
+quint16 Server::timePort() const {
+    return m_time->port();
+}
+quint16 Server::httpPort() const {
+    return m_http->serverPort();
+}
+int Server::clientCount() const {
+    return int(m_clients.size());
+}
 
 void Server::clearLog() {
     m_received.clear();
     m_confirmationsSent.clear();
 }
 
-bool Server::isConfirmedName(const QString& key) { return confirmedNames().contains(key); }
+bool Server::isConfirmedName(const QString& key) {
+    return confirmedNames().contains(key);
+}
 
 void Server::setRefuseAccept(bool refuse) {
     if (refuse)
@@ -198,7 +226,8 @@ void Server::onReadyRead(Client* client) {
             line.chop(1);
         if (line.isEmpty())
             continue;
-        handleLine(client, decoder.isValid() ? QString(decoder.decode(line)) : QString::fromLatin1(line));
+        handleLine(client,
+                   decoder.isValid() ? QString(decoder.decode(line)) : QString::fromLatin1(line));
         if (!m_clients.contains(client))
             return; // a fault closed it meanwhile
     }
@@ -242,7 +271,9 @@ void Server::handleLine(Client* client, const QString& line) {
         line == QLatin1String("Refresh2")) {
         broadcast(line);
     } else if (line == QLatin1String("CheckIfReadyForWork")) {
-        reply(client, faults.readyForWork ? QStringLiteral("ReadyForWorkYes") : QStringLiteral("ReadyForWorkNo"),
+        reply(client,
+              faults.readyForWork ? QStringLiteral("ReadyForWorkYes")
+                                  : QStringLiteral("ReadyForWorkNo"),
               faults.replyDelayMs);
     } else if (line.startsWith(QLatin1String("CheckIfConnected"))) {
         const QString rest = line.mid(16);
@@ -252,17 +283,20 @@ void Server::handleLine(Client* client, const QString& line) {
             taken |= c != client && !name.isEmpty() && c->userName == name;
         // With a station, only its users may log in; "___" is the name-less check after a
         // reconnection.
-        const bool known = !m_station.isOpen() || name == QLatin1String("___") || m_station.userExists(name);
+        const bool known =
+            !m_station.isOpen() || name == QLatin1String("___") || m_station.userExists(name);
         const bool yes = faults.canLogin && !taken && known;
         if (yes && name != QLatin1String("___"))
             client->userName = name;
-        reply(client, yes ? QStringLiteral("CanLoginYes") : QStringLiteral("CanLoginNo_"), faults.replyDelayMs);
+        reply(client, yes ? QStringLiteral("CanLoginYes") : QStringLiteral("CanLoginNo_"),
+              faults.replyDelayMs);
     } else if (key == QLatin1String("CanRead_")) {
         const QString eventId = f.value(0), userId = f.value(1);
         QString answer = faults.canReadAnswer;
         if (answer.isEmpty()) {
             const QString holder = m_readers.value(eventId);
-            answer = holder.isEmpty() || holder == userId ? QStringLiteral("Yes") : QStringLiteral("No");
+            answer =
+                holder.isEmpty() || holder == userId ? QStringLiteral("Yes") : QStringLiteral("No");
             if (answer == QLatin1String("Yes"))
                 m_readers[eventId] = userId;
         }
@@ -279,14 +313,22 @@ void Server::handleLine(Client* client, const QString& line) {
         reply(client, QStringLiteral("ConnectedUsers_") + f.value(0) + QStringLiteral("_\"") +
                           names.join(u' ') + u'"');
     } else if (key == QLatin1String("IsWorkTime_")) {
-        reply(client, QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
+        reply(client,
+              QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
+    } else if (line == QLatin1String("RefreshDriverList")) {
+        reply(client, QStringLiteral("RefreshDriverList")); // the stand-in has no patrol drivers
+    } else if (key == QLatin1String("AcquireDriver_")) {
+        QString userId = f.value(0);
+        userId.remove(u'"');
+        reply(client, QStringLiteral("DriverNotAcquired_") + userId);
     } else if (relayedNames().contains(key)) {
         relayToOthers(client, line);
     }
 }
 
 QString Server::advertisedHost() const {
-    return m_options.advertisedHost.isEmpty() ? m_options.address.toString() : m_options.advertisedHost;
+    return m_options.advertisedHost.isEmpty() ? m_options.address.toString()
+                                              : m_options.advertisedHost;
 }
 
 void Server::onDiscovery() {
@@ -297,11 +339,13 @@ void Server::onDiscovery() {
         // The embedded station needs no database password: a placeholder goes in its place, so
         // no secret ever travels in the clear on the network.
         const QString dbHost = m_station.isOpen() ? m_station.databaseHost() : advertisedHost();
-        const QStringList lines{QStringLiteral("DB"), dbHost, QStringLiteral("nedu"),
-                                QStringLiteral("orvex"), QStringLiteral("LQ=="), QStringLiteral("Srv"),
-                                advertisedHost(), QString::number(m_port)};
-        m_discovery->writeDatagram((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
-                                   request.senderAddress(), request.senderPort());
+        const QStringList lines{QStringLiteral("DB"),   dbHost,
+                                QStringLiteral("nedu"), QStringLiteral("orvex"),
+                                QStringLiteral("LQ=="), QStringLiteral("Srv"),
+                                advertisedHost(),       QString::number(m_port)};
+        m_discovery->writeDatagram(
+            (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+            request.senderAddress(), request.senderPort());
     }
 }
 
@@ -315,12 +359,15 @@ void Server::onHttp() {
             const qsizetype at = first.indexOf("id=");
             if (at >= 0)
                 id = QString::fromLatin1(first.mid(at + 3).split(' ').value(0)).left(32);
-            const QByteArray body = QStringLiteral(
-                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvex map</title></head>"
-                "<body><div id=\"map\">Map of user %1</div></body></html>")
-                                        .arg(htmlEscape(id)).toUtf8();
-            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            const QByteArray body =
+                QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvex "
+                               "map</title></head>"
+                               "<body><div id=\"map\">Map of user %1</div></body></html>")
+                    .arg(htmlEscape(id))
+                    .toUtf8();
+            socket->write(
+                "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
     }

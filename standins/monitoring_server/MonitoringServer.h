@@ -26,7 +26,7 @@ struct Options {
     quint16 httpPort = 8780;      // map page
     QString stationDir;           // the embedded station the server works on
     QString codePage = QStringLiteral("windows-1257");
-    QString advertisedHost;       // host named in discovery answers; the listen address if empty
+    QString advertisedHost; // host named in discovery answers; the listen address if empty
 };
 
 // Faults a test can switch on while the server runs.
@@ -37,7 +37,7 @@ struct Faults {
     int replyDelayMs = 0;         // answers to CanRead_, CheckIfConnected, CheckIfReadyForWork
     QString canReadAnswer;        // forced CanRead answer ("Yes"/"No"); empty: by the read table
     bool readyForWork = true;
-    bool canLogin = true;         // False: every log-in check is refused
+    bool canLogin = true; // False: every log-in check is refused
 };
 
 // The monitoring server's line protocol, discovery, time service and map page.

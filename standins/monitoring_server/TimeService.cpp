@@ -25,7 +25,9 @@ bool TimeService::listen(const QHostAddress& address, quint16 port) {
     return m_server->listen(address, port);
 }
 
-quint16 TimeService::port() const { return m_server->serverPort(); }
+quint16 TimeService::port() const {
+    return m_server->serverPort();
+}
 
 void TimeService::answer(QTcpSocket* socket, bool close) {
     if (silent)

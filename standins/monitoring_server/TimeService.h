@@ -26,12 +26,12 @@ public:
     quint16 port() const;
 
     // Test controls.
-    qint64 offsetSeconds = 0;              // added to the current time
-    std::optional<quint32> fixedValue;     // sent instead of the clock (0 means "no answer" to clients)
-    bool silent = false;                   // never answer
-    int delayMs = 0;                       // answer this late
-    int plainWaitMs = 200;                 // how long a connection may take to ask "MyGetTime"
-    std::function<qint64()> unixNow;       // the server's clock (current time when empty)
+    qint64 offsetSeconds = 0;          // added to the current time
+    std::optional<quint32> fixedValue; // sent instead of the clock (0 means "no answer" to clients)
+    bool silent = false;               // never answer
+    int delayMs = 0;                   // answer this late
+    int plainWaitMs = 200;             // how long a connection may take to ask "MyGetTime"
+    std::function<qint64()> unixNow;   // the server's clock (current time when empty)
 
 private:
     void onConnection();

@@ -31,13 +31,18 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Monitoring server stand-in."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("station"), QStringLiteral("Embedded station folder."), QStringLiteral("DIR")},
+        {QStringLiteral("station"), QStringLiteral("Embedded station folder."),
+         QStringLiteral("DIR")},
         {QStringLiteral("port"), QStringLiteral("Line protocol port (8760)."), QStringLiteral("N")},
-        {QStringLiteral("discovery-port"), QStringLiteral("UDP discovery port (2011)."), QStringLiteral("N")},
-        {QStringLiteral("time-port"), QStringLiteral("Time protocol port (37)."), QStringLiteral("N")},
+        {QStringLiteral("discovery-port"), QStringLiteral("UDP discovery port (2011)."),
+         QStringLiteral("N")},
+        {QStringLiteral("time-port"), QStringLiteral("Time protocol port (37)."),
+         QStringLiteral("N")},
         {QStringLiteral("http-port"), QStringLiteral("Map page port (8780)."), QStringLiteral("N")},
-        {QStringLiteral("listen"), QStringLiteral("Address to listen on (127.0.0.1)."), QStringLiteral("ADDRESS")},
-        {QStringLiteral("demo-alarms"), QStringLiteral("Write demo alarms at RATE per minute."), QStringLiteral("RATE")},
+        {QStringLiteral("listen"), QStringLiteral("Address to listen on (127.0.0.1)."),
+         QStringLiteral("ADDRESS")},
+        {QStringLiteral("demo-alarms"), QStringLiteral("Write demo alarms at RATE per minute."),
+         QStringLiteral("RATE")},
     });
     parser.process(app);
 

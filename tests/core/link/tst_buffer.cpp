@@ -12,8 +12,12 @@ class TestBuffer : public QObject {
     QStringList log;
 
     std::unique_ptr<TTimeoutBuffer> Make() {
-        return std::make_unique<TTimeoutBuffer>([this](const QString& l) { sent << l; return true; },
-                                                [this] { return now; });
+        return std::make_unique<TTimeoutBuffer>(
+            [this](const QString& l) {
+                sent << l;
+                return true;
+            },
+            [this] { return now; });
     }
 
 private slots:
@@ -29,12 +33,14 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("uid");
         QTest::addColumn<QString>("line");
-        QTest::newRow("after the underscore") << "ReloadObject_4711" << 12 << "ReloadObject_0000124711";
+        QTest::newRow("after the underscore")
+            << "ReloadObject_4711" << 12 << "ReloadObject_0000124711";
         QTest::newRow("no underscore") << "ReloadUsers" << 12 << "ReloadUsers_000012";
         QTest::newRow("no fields") << "SettingsUpdated_" << 12 << "SettingsUpdated_000012";
-        QTest::newRow("before a text") << "SettingsUpdated_telvano" << 12 << "SettingsUpdated_000012telvano";
-        QTest::newRow("several fields") << "ObjectEdited_5_2_DeletedNo_7" << 999999
-                                        << "ObjectEdited_9999995_2_DeletedNo_7";
+        QTest::newRow("before a text")
+            << "SettingsUpdated_telvano" << 12 << "SettingsUpdated_000012telvano";
+        QTest::newRow("several fields")
+            << "ObjectEdited_5_2_DeletedNo_7" << 999999 << "ObjectEdited_9999995_2_DeletedNo_7";
     }
     void numbering() {
         QFETCH(QString, command);
@@ -64,14 +70,16 @@ private slots:
         QVERIFY(sent.isEmpty());
         now += 4;
         buffer->CheckTimeouts();
-        QCOMPARE(sent, (QStringList{"ReloadUsers_000001", "ReloadSMS_000002", "ReloadReactions_000003"}));
+        QCOMPARE(sent,
+                 (QStringList{"ReloadUsers_000001", "ReloadSMS_000002", "ReloadReactions_000003"}));
         for (int round = 0; round < 3; ++round) {
             sent.clear();
             now += 5010;
             buffer->CheckTimeouts();
             QCOMPARE(sent.size(), 3);
         }
-        buffer->Acknowledge(QStringLiteral("000002OK"), QStringLiteral("ReloadSMS"), QStringLiteral("ReloadSMS_"));
+        buffer->Acknowledge(QStringLiteral("000002OK"), QStringLiteral("ReloadSMS"),
+                            QStringLiteral("ReloadSMS_"));
         sent.clear();
         now += 5010;
         buffer->CheckTimeouts();
@@ -83,15 +91,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("good") << "000001OK" << "ReloadObject_" << true << "Good response received.";
-        QTest::newRow("wrong text") << "000001NO" << "ReloadObject_" << false << "Wrong response received.";
-        QTest::newRow("case matters") << "000001ok" << "ReloadObject_" << false << "Wrong response received.";
-        QTest::newRow("unknown number") << "000002OK" << "ReloadObject_" << false << "UID was not found";
-        QTest::newRow("another command's number") << "000001OK" << "ReloadUsers_" << false << "UID was not found";
-        QTest::newRow("not a number") << "00x001OK" << "ReloadObject_" << false << "Received invalid response.";
-        QTest::newRow("zero") << "000000OK" << "ReloadObject_" << false << "Received invalid response.";
-        QTest::newRow("short") << "1OK" << "ReloadObject_" << false << "";
-        QTest::newRow("five characters") << "0001O" << "ReloadObject_" << false << "";
+        QTest::newRow("good") << "000001OK"
+                              << "ReloadObject_" << true << "Good response received.";
+        QTest::newRow("wrong text") << "000001NO"
+                                    << "ReloadObject_" << false << "Wrong response received.";
+        QTest::newRow("case matters") << "000001ok"
+                                      << "ReloadObject_" << false << "Wrong response received.";
+        QTest::newRow("unknown number") << "000002OK"
+                                        << "ReloadObject_" << false << "UID was not found";
+        QTest::newRow("another command's number") << "000001OK"
+                                                  << "ReloadUsers_" << false << "UID was not found";
+        QTest::newRow("not a number") << "00x001OK"
+                                      << "ReloadObject_" << false << "Received invalid response.";
+        QTest::newRow("zero") << "000000OK"
+                              << "ReloadObject_" << false << "Received invalid response.";
+        QTest::newRow("short") << "1OK"
+                               << "ReloadObject_" << false << "";
+        QTest::newRow("five characters") << "0001O"
+                                         << "ReloadObject_" << false << "";
     }
     void acknowledgements() {
         QFETCH(QString, reply);
@@ -109,11 +126,34 @@ private slots:
             QVERIFY2(log.value(0).contains(logged), qPrintable(log.join(u'\n')));
     }
 
+    void echoHandledDuringAResendTakesTheLock() {
+        // A send may pump messages, so the echo can be handled inside it: the buffer's lock must
+        // be free by then (a held lock would dead-lock here).
+        TTimeoutBuffer* self = nullptr;
+        TTimeoutBuffer buffer(
+            [&self, this](const QString& line) {
+                sent << line;
+                self->Acknowledge(line.mid(line.indexOf(u'_') + 1, 6) + QStringLiteral("OK"),
+                                  QStringLiteral("tag"), line.left(line.indexOf(u'_') + 1));
+                return true;
+            },
+            [this] { return now; });
+        self = &buffer;
+        buffer.Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5);
+        buffer.Register(QStringLiteral("ReloadSMS"), QStringLiteral("OK"), 5);
+        now += 6000;
+        buffer.CheckTimeouts();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(buffer.Count(), 0);
+    }
+
     void secondAcknowledgementIsNotFound() {
         auto buffer = Make();
         buffer->Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5);
-        buffer->Acknowledge(QStringLiteral("000001OK"), QStringLiteral("ReloadUsers"), QStringLiteral("ReloadUsers_"));
-        buffer->Acknowledge(QStringLiteral("000001OK"), QStringLiteral("ReloadUsers"), QStringLiteral("ReloadUsers_"));
+        buffer->Acknowledge(QStringLiteral("000001OK"), QStringLiteral("ReloadUsers"),
+                            QStringLiteral("ReloadUsers_"));
+        buffer->Acknowledge(QStringLiteral("000001OK"), QStringLiteral("ReloadUsers"),
+                            QStringLiteral("ReloadUsers_"));
         QVERIFY(log.last().contains(QStringLiteral("UID was not found in response list.")));
         QCOMPARE(buffer->Count(), 0);
     }
@@ -121,7 +161,8 @@ private slots:
     void stoppedBufferGivesNoNumber() {
         auto buffer = Make();
         buffer->Stop();
-        QCOMPARE(buffer->Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5), QString());
+        QCOMPARE(buffer->Register(QStringLiteral("ReloadUsers"), QStringLiteral("OK"), 5),
+                 QString());
         QCOMPARE(log.last(), QStringLiteral("The received UID value for the message is ZERO."));
     }
 

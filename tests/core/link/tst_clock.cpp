@@ -34,16 +34,20 @@ private slots:
         QTest::newRow("no answer") << quint32(0) << qint64(0) << QDateTime();
         QTest::newRow("2024") << monitoring_server::timeProtocolSeconds(1718000000) << qint64(0)
                               << QDateTime::fromSecsSinceEpoch(1718000000, Qt::UTC);
-        QTest::newRow("whole seconds of the delay") << monitoring_server::timeProtocolSeconds(1718000000)
-                                                    << qint64(1999) << QDateTime::fromSecsSinceEpoch(1718000001, Qt::UTC);
-        QTest::newRow("last second of the first era") << quint32(0xFFFFFFFF) << qint64(0)
-                                                      << QDateTime(QDate(2036, 2, 7), QTime(6, 28, 15), Qt::UTC);
+        QTest::newRow("whole seconds of the delay")
+            << monitoring_server::timeProtocolSeconds(1718000000) << qint64(1999)
+            << QDateTime::fromSecsSinceEpoch(1718000001, Qt::UTC);
+        QTest::newRow("last second of the first era")
+            << quint32(0xFFFFFFFF) << qint64(0)
+            << QDateTime(QDate(2036, 2, 7), QTime(6, 28, 15), Qt::UTC);
         QTest::newRow("next era") << quint32(1) << qint64(0)
                                   << QDateTime(QDate(2036, 2, 7), QTime(6, 28, 17), Qt::UTC);
-        QTest::newRow("upper half stays in the first era") << quint32(0x80000000) << qint64(0)
-                                                           << QDateTime(QDate(1968, 1, 20), QTime(3, 14, 8), Qt::UTC);
-        QTest::newRow("lower half is the next era") << quint32(0x7FFFFFFF) << qint64(0)
-                                                    << QDateTime(QDate(2104, 2, 26), QTime(9, 42, 23), Qt::UTC);
+        QTest::newRow("upper half stays in the first era")
+            << quint32(0x80000000) << qint64(0)
+            << QDateTime(QDate(1968, 1, 20), QTime(3, 14, 8), Qt::UTC);
+        QTest::newRow("lower half is the next era")
+            << quint32(0x7FFFFFFF) << qint64(0)
+            << QDateTime(QDate(2104, 2, 26), QTime(9, 42, 23), Qt::UTC);
     }
     void timeProtocolValues() {
         QFETCH(quint32, seconds);
@@ -53,7 +57,8 @@ private slots:
     }
 
     void serverWrapsIntoTheNextEra() {
-        const qint64 after2036 = QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 after2036 =
+            QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
         service->unixNow = [after2036] { return after2036; };
         QCOMPARE(client->MyGetTime(), QDateTime::fromSecsSinceEpoch(after2036, Qt::UTC));
         QCOMPARE(client->GetDateTime(), QDateTime::fromSecsSinceEpoch(after2036, Qt::UTC));
@@ -101,7 +106,8 @@ private slots:
         QTest::addColumn<qint64>("expectedOffset");
         QTest::addColumn<bool>("failed");
         QTest::newRow("two minutes ahead") << qint64(120) << false << qint64(120) << false;
-        QTest::newRow("two hours ahead, confirmed by re-reads") << qint64(7200) << false << qint64(7200) << false;
+        QTest::newRow("two hours ahead, confirmed by re-reads")
+            << qint64(7200) << false << qint64(7200) << false;
         QTest::newRow("no answer") << qint64(0) << true << qint64(0) << true;
     }
     void tickReadsTheServer() {

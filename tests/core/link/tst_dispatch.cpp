@@ -25,7 +25,9 @@ private slots:
         ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
         ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
         // Boxes are modal: the table's own ones would wait for a click.
-        ClientHooks().ShowPlainMessage = [this](const QString& t) { calls << QStringLiteral("plain ") + t; };
+        ClientHooks().ShowPlainMessage = [this](const QString& t) {
+            calls << QStringLiteral("plain ") + t;
+        };
         ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
             calls << QStringLiteral("box ") + t;
         };
@@ -49,25 +51,39 @@ private slots:
     void dispatchRule_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("call");
-        QTest::newRow("exact") << "Refresh1" << "refresh 1";
-        QTest::newRow("exact ignores case") << "refresh0" << "refresh 0";
-        QTest::newRow("prefix is case-sensitive") << "refresh0x" << "";
-        QTest::newRow("prefix scan") << "Refresh2x" << "refresh 2";
-        QTest::newRow("prefix with message") << "SendMessage:Line1\\nLine2" << "box Line1\r\nLine2";
-        QTest::newRow("prefix not after an unknown key") << "SendMessage:a_b" << "";
-        QTest::newRow("show message key") << "ShowMessageHello" << "plain Hello";
-        QTest::newRow("unknown") << "NoSuchThing" << "";
-        QTest::newRow("unknown with fields") << "NoSuch_1_2" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("exact") << "Refresh1"
+                               << "refresh 1";
+        QTest::newRow("exact ignores case") << "refresh0"
+                                            << "refresh 0";
+        QTest::newRow("prefix is case-sensitive") << "refresh0x"
+                                                  << "";
+        QTest::newRow("prefix scan") << "Refresh2x"
+                                     << "refresh 2";
+        QTest::newRow("prefix with message") << "SendMessage:Line1\\nLine2"
+                                             << "box Line1\r\nLine2";
+        QTest::newRow("prefix not after an unknown key") << "SendMessage:a_b"
+                                                         << "";
+        QTest::newRow("show message key") << "ShowMessageHello"
+                                          << "plain Hello";
+        QTest::newRow("unknown") << "NoSuchThing"
+                                 << "";
+        QTest::newRow("unknown with fields") << "NoSuch_1_2"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void dispatchRule() {
         QFETCH(QString, line);
         QFETCH(QString, call);
-        ClientHooks().RefreshEventList = [this](int l) { calls << QStringLiteral("refresh %1").arg(l); };
+        ClientHooks().RefreshEventList = [this](int l) {
+            calls << QStringLiteral("refresh %1").arg(l);
+        };
         ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
             calls << QStringLiteral("box ") + t;
         };
-        ClientHooks().ShowPlainMessage = [this](const QString& t) { calls << QStringLiteral("plain ") + t; };
+        ClientHooks().ShowPlainMessage = [this](const QString& t) {
+            calls << QStringLiteral("plain ") + t;
+        };
         table->ProcessCommand(line);
         QCOMPARE(calls, call.isEmpty() ? QStringList() : QStringList{call});
     }
@@ -87,8 +103,8 @@ private slots:
         table->ProcessCommand(QStringLiteral("DriverAction_12_notatime_3"));
         QVERIFY(log.last().contains(QStringLiteral("DriverAction_12_notatime_3")));
         const int logged = log.size();
-        table->ProcessCommand(QStringLiteral(
-            "OCoords_{\"date\":1,\"receiver\":\"1\",\"line\":\"2\",\"object_id\":5,\"lat\":54.6,\"lon\":25.2}"));
+        table->ProcessCommand(QStringLiteral("OCoords_{\"date\":1,\"receiver\":\"1\",\"line\":"
+                                             "\"2\",\"object_id\":5,\"lat\":54.6,\"lon\":25.2}"));
         QCOMPARE(log.size(), logged);
     }
 
@@ -107,7 +123,8 @@ private slots:
     }
 
     void acknowledgementRows() {
-        const QString line = buffer->Register(QStringLiteral("ReloadObject_4711"), QStringLiteral("OK"), 5);
+        const QString line =
+            buffer->Register(QStringLiteral("ReloadObject_4711"), QStringLiteral("OK"), 5);
         QCOMPARE(line, QStringLiteral("ReloadObject_0000014711"));
         table->ProcessCommand(QStringLiteral("ReloadObject_000001OK"));
         QCOMPARE(buffer->Count(), 0);
@@ -120,7 +137,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("marks");
         QTest::newRow("deleted") << "ObjectEdited_5_2_DeletedYes_9" << QStringList{"DeletedYes"};
-        QTest::newRow("deleted three fields") << "ObjectEdited_5_2_DeletedYes" << QStringList{"DeletedYes"};
+        QTest::newRow("deleted three fields")
+            << "ObjectEdited_5_2_DeletedYes" << QStringList{"DeletedYes"};
         QTest::newRow("full needs four") << "ObjectEdited_5_2_FullRefresh" << QStringList{};
         QTest::newRow("full") << "ObjectEdited_5_2_FullRefresh_9" << QStringList{"FullRefresh"};
         QTest::newRow("plain edit") << "ObjectEdited_5_2_DeletedNo_9" << QStringList{};
@@ -138,16 +156,19 @@ private slots:
         ClientHooks().PostForwardRequest = [this](const QString& s, const QString& k) {
             calls << s + u'>' + k;
         };
-        table->ProcessCommand(QStringLiteral("ForwardEvent_jonas_petras_\"1 - 2\"_\"E130\"_forwarding_0_55"));
+        table->ProcessCommand(
+            QStringLiteral("ForwardEvent_jonas_petras_\"1 - 2\"_\"E130\"_forwarding_0_55"));
         QVERIFY(calls.isEmpty());
-        table->ProcessCommand(QStringLiteral("ForwardEvent_jonas_ona_\"1 - 2\"_\"E130\"_forwarding_0_55"));
+        table->ProcessCommand(
+            QStringLiteral("ForwardEvent_jonas_ona_\"1 - 2\"_\"E130\"_forwarding_0_55"));
         QCOMPARE(calls, (QStringList{"jonas|1 - 2|E130|forwarding|0|55", "jonas>1 - 2"}));
     }
 
     void connectedUsersTakesTheWholeList_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("quoted") << "ConnectedUsers_7_\"ona jonas petras\"" << QStringList{"ona", "jonas", "petras"};
+        QTest::newRow("quoted") << "ConnectedUsers_7_\"ona jonas petras\""
+                                << QStringList{"ona", "jonas", "petras"};
         QTest::newRow("bare") << "ConnectedUsers_7_ona jonas" << QStringList{"ona", "jonas"};
         QTest::newRow("empty") << "ConnectedUsers_7_" << QStringList{};
     }
@@ -189,11 +210,16 @@ private slots:
     void callerCallback_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain failure") << "CallerCallback_7_fail_" << "failedToCall";
-        QTest::newRow("with error") << "CallerCallback_7_fail_busy[n]line_" << "failedToCallWithError";
-        QTest::newRow("success") << "CallerCallback_7_ok_" << "";
-        QTest::newRow("another user") << "CallerCallback_8_fail_" << "";
-        QTest::newRow("too short") << "CallerCallback_7_fail" << "";
+        QTest::newRow("plain failure") << "CallerCallback_7_fail_"
+                                       << "failedToCall";
+        QTest::newRow("with error") << "CallerCallback_7_fail_busy[n]line_"
+                                    << "failedToCallWithError";
+        QTest::newRow("success") << "CallerCallback_7_ok_"
+                                 << "";
+        QTest::newRow("another user") << "CallerCallback_8_fail_"
+                                      << "";
+        QTest::newRow("too short") << "CallerCallback_7_fail"
+                                   << "";
     }
     void callerCallback() {
         QFETCH(QString, line);

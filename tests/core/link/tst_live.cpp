@@ -6,6 +6,8 @@
 #include "MonitoringServer.h"
 #include "TimeoutBuffer.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -28,7 +30,9 @@ class TestLive : public QObject {
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
         return o;
     }
-    bool Connect() { return module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000); }
+    bool Connect() {
+        return module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000);
+    }
 
 private slots:
     void init() {
@@ -48,7 +52,8 @@ private slots:
         QVERIFY2(server->start(&error), qPrintable(error));
         module = std::make_unique<TConnectionsModule>();
         buffer = std::make_unique<TTimeoutBuffer>(
-            [m = module.get()](const QString& l) { return m->SendCommand(l); }, [this] { return now; });
+            [m = module.get()](const QString& l) { return m->SendCommand(l); },
+            [this] { return now; });
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get());
         connect(module.get(), &TConnectionsModule::DataReceived, this, [this](const QString& line) {
@@ -75,8 +80,30 @@ private slots:
         server->broadcast(QString(70000, u'x'));
         server->broadcast(QStringLiteral("Refresh2"));
         QTRY_COMPARE(received.size(), 3);
-        QCOMPARE(received, (QStringList{"Refresh0", QString::fromUtf8("ShowMessageĄžuolas"), "Refresh2"}));
+        QCOMPARE(received,
+                 (QStringList{"Refresh0", QString::fromUtf8("ShowMessageĄžuolas"), "Refresh2"}));
         QVERIFY(log.join(u'\n').contains(QStringLiteral("Over-long line of 7000")));
+    }
+
+    void linesSplitAcrossSegmentsAreJoined() {
+        // A bare server that writes one line in pieces and two lines in one piece.
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+        TConnectionsModule other;
+        QStringList lines;
+        connect(&other, &TConnectionsModule::DataReceived, this,
+                [&lines](const QString& l) { lines << l; });
+        QVERIFY(other.ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000));
+        QTRY_VERIFY(raw.hasPendingConnections());
+        QTcpSocket* peer = raw.nextPendingConnection();
+        for (const QByteArray& piece :
+             {QByteArray("Refr"), QByteArray("esh0\r"), QByteArray("\nCanRe"),
+              QByteArray("adYes\nRefresh1\r\nRefresh2\n")}) {
+            peer->write(piece);
+            peer->flush();
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE(lines, (QStringList{"Refresh0", "CanReadYes", "Refresh1", "Refresh2"}));
     }
 
     void refreshIsEchoedToTheSender() {
@@ -95,30 +122,49 @@ private slots:
             {[&] { module->SendSettingsUpdated(false); }, "SettingsUpdated_000002"},
             {[&] { module->SendSettingsUpdated(true); }, "SettingsUpdated_000003telvano"},
             {[&] { module->SendReloadUsers(); }, "ReloadUsers_000004"},
-            {[&] { module->SendObjectEdited(5, 2, QStringLiteral("DeletedYes")); }, "ObjectEdited_0000055_2_DeletedYes_7"},
+            {[&] { module->SendObjectEdited(5, 2, QStringLiteral("DeletedYes")); },
+             "ObjectEdited_0000055_2_DeletedYes_7"},
             {[&] { module->SendReloadEventLocking(true); }, "ReloadEventLocking_1"},
             {[&] { module->SendAddObjectNote(9, QStringLiteral("Vartai_\"B\"\r\nkodas")); },
              "AddObjectNote_9_\"Vartai \"\"B\"\"kodas\"_7"},
-            {[&] { module->SendSMSMessageFor(1, 2, QStringLiteral("3"), QStringLiteral("Gaisras \"2\""), 44); },
+            {[&] {
+                 module->SendSMSMessageFor(1, 2, QStringLiteral("3"),
+                                           QStringLiteral("Gaisras \"2\""), 44);
+             },
              "SendSMSMessageFor_1_2_3_\"Gaisras \"\"2\"\"\"_44"},
-            {[&] { module->SendAcquireDriver(QStringLiteral("1 - 2"), QStringLiteral("44"), QStringLiteral("D1"),
-                                              QStringLiteral("A_\"b\""), 9); },
+            {[&] {
+                 module->SendAcquireDriver(QStringLiteral("1 - 2"), QStringLiteral("44"),
+                                           QStringLiteral("D1"), QStringLiteral("A_\"b\""), 9);
+             },
              "AcquireDriver_\"7\"_\"ona\"_\"1 - 2\"_\"44\"_\"D1\"_\"A 'b'\"_9"},
-            {[&] { module->SendAcquireDriver(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("D"),
-                                              QStringLiteral("t"), 9, QStringLiteral("54.6"), QStringLiteral("25.2")); },
+            {[&] {
+                 module->SendAcquireDriver(QStringLiteral("1"), QStringLiteral("4"),
+                                           QStringLiteral("D"), QStringLiteral("t"), 9,
+                                           QStringLiteral("54.6"), QStringLiteral("25.2"));
+             },
              "AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9_\"54.6\"_\"25.2\""},
             {[&] { module->SendChangeDriverName(QStringLiteral("D1"), QStringLiteral("Jo\"nas")); },
              "ChangeDriverName_7_\"ona\"_D1_\"Jo'nas\""},
             {[&] { module->SendGetConnectedUsers(); }, "GetConnectedUsers_7"},
             {[&] { module->SendObjectMarkers(QString()); }, "ObjectMarkers_7_clear"},
-            {[&] { module->SendShowDriverHistory(QStringLiteral("356"), QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)),
-                                                  QDateTime(QDate(1980, 1, 1), QTime(0, 0, 0))); },
+            {[&] {
+                 module->SendShowDriverHistory(QStringLiteral("356"),
+                                               QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)),
+                                               QDateTime(QDate(1980, 1, 1), QTime(0, 0, 0)));
+             },
              QStringLiteral("ShowDriverHistory_7_356_%1_2162688").arg(qint32(0x58B16DAF))},
-            {[&] { module->DeclineForwardedEvent(QStringLiteral("jonas"), QStringLiteral("1 - 2"), QStringLiteral("forwarding")); },
+            {[&] {
+                 module->DeclineForwardedEvent(QStringLiteral("jonas"), QStringLiteral("1 - 2"),
+                                               QStringLiteral("forwarding"));
+             },
              "ForwardEventDeclined_jonas_\"1 - 2\"_forwarding"},
-            {[&] { module->SendCustomSMSMessage(1, 2, QStringLiteral("+370"), QStringLiteral("Žinutė_1"), 1, 44,
-                                                 QStringLiteral("n"), QStringLiteral("E")); },
-             QString::fromUtf8("SendCustomSMSMessage_1_2_+370_\"Žinutė_1\"_1_44_ona_\"n\"_7_\"E\"")},
+            {[&] {
+                 module->SendCustomSMSMessage(1, 2, QStringLiteral("+370"),
+                                              QStringLiteral("Žinutė_1"), 1, 44,
+                                              QStringLiteral("n"), QStringLiteral("E"));
+             },
+             QString::fromUtf8(
+                 "SendCustomSMSMessage_1_2_+370_\"Žinutė_1\"_1_44_ona_\"n\"_7_\"E\"")},
         };
         for (const auto& [send, expected] : cases) {
             server->clearLog();
@@ -149,12 +195,14 @@ private slots:
         QFETCH(int, length);
         QFETCH(QStringList, modes);
         server->clearLog();
-        module->SendDriverMsg(QStringLiteral("D1"), QString(length, u'a'), 3, {QStringLiteral("4"), QStringLiteral("5")});
+        module->SendDriverMsg(QStringLiteral("D1"), QString(length, u'a'), 3,
+                              {QStringLiteral("4"), QStringLiteral("5")});
         QStringList seen;
         if (!modes.isEmpty())
             QTRY_COMPARE(server->received().size(), modes.size());
         for (const QString& line : server->received()) {
-            const QStringList f = SplitCommandFields(line.mid(QStringLiteral("SendDriverMsg_").size()));
+            const QStringList f =
+                SplitCommandFields(line.mid(QStringLiteral("SendDriverMsg_").size()));
             QCOMPARE(f.mid(5), (QStringList{"4", "5"}));
             QVERIFY(f[3].size() <= 199);
             seen << f[4];
@@ -204,9 +252,11 @@ private slots:
         server->faults.confirmTwice = true;
         module->SendReloadUsers();
         QTRY_COMPARE(buffer->Count(), 0);
-        QTRY_VERIFY(log.join(u'\n').contains(QStringLiteral("UID was not found in response list. [000001OK]")));
+        QTRY_VERIFY(log.join(u'\n').contains(
+            QStringLiteral("UID was not found in response list. [000001OK]")));
         server->broadcast(QStringLiteral("ReloadObject_000777OK"));
-        QTRY_VERIFY(log.last().contains(QStringLiteral("UID was not found in response list. [000777OK]")));
+        QTRY_VERIFY(
+            log.last().contains(QStringLiteral("UID was not found in response list. [000777OK]")));
     }
 
     void waitsGetTheirAnswers() {
@@ -229,7 +279,8 @@ private slots:
         server->faults.canReadAnswer = QStringLiteral("No");
         server->faults.replyDelayMs = 800; // answered after the stale Yes arrives
         QVERIFY(!module->CanRead(QStringLiteral("56")));
-        QVERIFY(log.join(u'\n').contains(QStringLiteral("Late answer of an earlier CanRead ignored.")));
+        QVERIFY(
+            log.join(u'\n').contains(QStringLiteral("Late answer of an earlier CanRead ignored.")));
         server->faults.canReadAnswer = QStringLiteral("Yes");
         server->faults.replyDelayMs = 0;
         QVERIFY(module->CanRead(QStringLiteral("57")));
@@ -270,13 +321,28 @@ private slots:
                                           QStringLiteral("E130"), QStringLiteral("55")));
     }
 
+    void programBufferIsMadeByTheFirstConfirmedCommand() {
+        TConnectionsModule program;
+        ConnectionsModule = &program; // the program's buffer resends through this module
+        TClientCommandHandler programTable(&program);
+        connect(&program, &TConnectionsModule::DataReceived, this,
+                [&programTable](const QString& l) { programTable.ProcessCommand(l); });
+        QVERIFY(program.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));
+        program.SendReloadGeneratedEvents();
+        QVERIFY(TimeoutBuffer);
+        QTRY_COMPARE(TimeoutBuffer->Count(), 0);
+        QVERIFY(log.join(u'\n').contains(QStringLiteral("Sending [ReloadGeneratedEvents_")));
+        ConnectionsModule = nullptr;
+    }
+
     void lossIsReported() {
         QSignalSpy lost(module.get(), &TConnectionsModule::ConnectionWithServerLost);
         server->disconnectAll();
         QTRY_COMPARE(lost.size(), 1);
         QVERIFY(!module->ServerLinkConnected());
         QVERIFY(!module->SendCommand(QStringLiteral("PING")));
-        QVERIFY(log.join(u'\n').contains(QStringLiteral("*** Server TCP Connection Loss Detected")));
+        QVERIFY(
+            log.join(u'\n').contains(QStringLiteral("*** Server TCP Connection Loss Detected")));
         QVERIFY(Connect());
         QVERIFY(module->SendCommand(QStringLiteral("PING")));
     }

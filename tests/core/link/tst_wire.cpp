@@ -4,7 +4,8 @@
 #include <QtTest>
 
 namespace {
-QStringList Split(TLineSplitter& splitter, const QList<QByteArray>& reads, qint64* dropped = nullptr) {
+QStringList Split(TLineSplitter& splitter, const QList<QByteArray>& reads,
+                  qint64* dropped = nullptr) {
     QStringList lines;
     TWireCodec codec;
     splitter.OnOverlongLine = [dropped](qint64 n) {
@@ -24,8 +25,10 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("reads");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<qint64>("dropped");
-        QTest::newRow("crlf") << QList<QByteArray>{"Refresh0\r\n"} << QStringList{"Refresh0"} << qint64(0);
-        QTest::newRow("lf only") << QList<QByteArray>{"Refresh0\n"} << QStringList{"Refresh0"} << qint64(0);
+        QTest::newRow("crlf") << QList<QByteArray>{"Refresh0\r\n"} << QStringList{"Refresh0"}
+                              << qint64(0);
+        QTest::newRow("lf only") << QList<QByteArray>{"Refresh0\n"} << QStringList{"Refresh0"}
+                                 << qint64(0);
         QTest::newRow("cr only is not an end")
             << QList<QByteArray>{"Ref0\rRef1\n"} << QStringList{"Ref0\rRef1"} << qint64(0);
         QTest::newRow("only one cr dropped")
@@ -43,11 +46,13 @@ private slots:
             << QList<QByteArray>{QByteArray(10, 'x'), QByteArray(10, 'y') + "\nRefresh0\n"}
             << QStringList{"Refresh0"} << qint64(20);
         QTest::newRow("exactly at the limit with CR")
-            << QList<QByteArray>{QByteArray(16, 'a') + "\r\n"} << QStringList{QString(16, u'a')} << qint64(0);
+            << QList<QByteArray>{QByteArray(16, 'a') + "\r\n"} << QStringList{QString(16, u'a')}
+            << qint64(0);
         QTest::newRow("one over the limit")
             << QList<QByteArray>{QByteArray(17, 'a') + "\r\n"} << QStringList{} << qint64(18);
         QTest::newRow("control characters kept inside")
-            << QList<QByteArray>{"Show\tMessage\x01\n"} << QStringList{"Show\tMessage\x01"} << qint64(0);
+            << QList<QByteArray>{"Show\tMessage\x01\n"} << QStringList{"Show\tMessage\x01"}
+            << qint64(0);
         QTest::newRow("lithuanian letters")
             << QList<QByteArray>{QByteArray::fromHex("53686f7720e0e8e6ebe1f0f8fbfe0a")}
             << QStringList{QString::fromUtf8("Show ąčęėįšųūž")} << qint64(0);
@@ -81,7 +86,8 @@ private slots:
         const QByteArray bytes = codec.Encode(text);
         QCOMPARE(bytes.size(), text.size()); // single-byte on the wire
         QCOMPARE(codec.Decode(bytes), text);
-        QCOMPARE(codec.Encode(QString::fromUtf8("日")).size(), 1); // a substitute, never a split letter
+        QCOMPARE(codec.Encode(QString::fromUtf8("日")).size(),
+                 1); // a substitute, never a split letter
         TWireCodec unknown(QStringLiteral("no-such-codepage"));
         QVERIFY(!unknown.IsValid());
         QCOMPARE(unknown.Decode("abc"), QStringLiteral("abc"));
@@ -130,8 +136,10 @@ private slots:
         single.replace(u'"', u'\'');
         QString note = stripped;
         note.replace(u'_', u' ');
-        const Maker makers[] = {{Plain, stripped}, {QuotedDoubled, stripped},
-                                {QuotedSingle, single}, {QuotedNote, note}};
+        const Maker makers[] = {{Plain, stripped},
+                                {QuotedDoubled, stripped},
+                                {QuotedSingle, single},
+                                {QuotedNote, note}};
         for (const Maker& m : makers) {
             const QString line = QStringLiteral("X_1_") + m.make(value) + QStringLiteral("_9");
             QVERIFY(!line.contains(u'\r') && !line.contains(u'\n'));

@@ -48,14 +48,20 @@ private slots:
     void answers_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("confirmed") << QByteArray("ReloadObject_0000124711") << "ReloadObject_000012OK";
-        QTest::newRow("confirmed bare") << QByteArray("ReloadUsers_000013") << "ReloadUsers_000013OK";
+        QTest::newRow("confirmed")
+            << QByteArray("ReloadObject_0000124711") << "ReloadObject_000012OK";
+        QTest::newRow("confirmed bare")
+            << QByteArray("ReloadUsers_000013") << "ReloadUsers_000013OK";
         QTest::newRow("ready") << QByteArray("CheckIfReadyForWork") << "ReadyForWorkYes";
         QTest::newRow("log-in") << QByteArray("CheckIfConnectedona_1") << "CanLoginYes";
         QTest::newRow("after reconnection") << QByteArray("CheckIfConnected____0") << "CanLoginYes";
         QTest::newRow("can read") << QByteArray("CanRead_55_7") << "CanReadYes";
         QTest::newRow("work time") << QByteArray("IsWorkTime_5_7_55") << "IsWorkTime_5_7_Yes_55";
         QTest::newRow("refresh echo") << QByteArray("Refresh2") << "Refresh2";
+        QTest::newRow("driver list") << QByteArray("RefreshDriverList") << "RefreshDriverList";
+        QTest::newRow("no driver to acquire")
+            << QByteArray("AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9")
+            << "DriverNotAcquired_7";
         QTest::newRow("lf only") << QByteArray("Refresh1\n") << "Refresh1";
     }
     void answers() {
@@ -73,7 +79,9 @@ private slots:
         QTRY_COMPARE(server->clientCount(), 2);
         a.send("Refresh0");
         a.send("ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55");
-        QTRY_COMPARE(b.lines(), (QStringList{"Refresh0", "ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55"}));
+        QTRY_COMPARE(
+            b.lines(),
+            (QStringList{"Refresh0", "ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55"}));
         QTRY_COMPARE(a.lines(), QStringList{"Refresh0"});
     }
 
@@ -86,7 +94,8 @@ private slots:
         QTRY_COMPARE(b.lines(), QStringList{"CanLoginNo_"});
         b.send("CheckIfConnectedjonas_1");
         b.send("GetConnectedUsers_7");
-        QTRY_COMPARE(b.lines(), (QStringList{"CanLoginNo_", "CanLoginYes", "ConnectedUsers_7_\"ona jonas\""}));
+        QTRY_COMPARE(b.lines(),
+                     (QStringList{"CanLoginNo_", "CanLoginYes", "ConnectedUsers_7_\"ona jonas\""}));
     }
 
     void faults() {
@@ -166,7 +175,9 @@ private slots:
         settings.host = QStringLiteral("file:") + dir.path();
         sql::Connection c(settings);
         auto count = [&c] {
-            return c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0")).value(0, 0).toInt();
+            return c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
+                .value(0, 0)
+                .toInt();
         };
         const int before = count();
         QVERIFY2(withStation.writeDemoAlarm(&error), qPrintable(error));
