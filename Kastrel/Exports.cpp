@@ -19,7 +19,8 @@ template <typename F> void Guarded(const char* exportName, F&& body) noexcept {
         }
     } catch (...) {
         try {
-            ManagerClass::ReportFailure(QStringLiteral("unknown failure"), QLatin1String(exportName));
+            ManagerClass::ReportFailure(QStringLiteral("unknown failure"),
+                                        QLatin1String(exportName));
         } catch (...) {
         }
     }
@@ -29,7 +30,8 @@ template <typename F> void Guarded(const char* exportName, F&& body) noexcept {
 
 KASTREL_API void KASTREL_CALL OpenManager_NotModal(int32_t AUserID, TEventOperation AAssignedEvent,
                                                    TEventOperation ACancelledEvent,
-                                                   TEventOperation AFinishedEvent, int32_t ASender) {
+                                                   TEventOperation AFinishedEvent,
+                                                   int32_t ASender) {
     Guarded("OpenManager_NotModal", [&] {
         ManagerClass::SetEventAndRegion(-1, -1);
         ManagerClass::OpenManager(AUserID, AAssignedEvent, ACancelledEvent, AFinishedEvent, ASender,

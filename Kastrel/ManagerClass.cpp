@@ -57,8 +57,7 @@ bool OnUserInterfaceThread() {
 
 QString LogLine(const QString& message) {
     return QStringLiteral("[%1] %2\r\n")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-             message);
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
 }
 
 bool FolderWritable(const QString& folder) {
@@ -94,7 +93,8 @@ void StartProbe(DatabaseSettings settings, ManagerMode mode) {
                     *failure);
             MarkProbeDone(!failure, mode, opening);
         } catch (const std::exception& e) {
-            ManagerClass::ReportFailure(QString::fromUtf8(e.what()), QStringLiteral("sqlTryConnect"));
+            ManagerClass::ReportFailure(QString::fromUtf8(e.what()),
+                                        QStringLiteral("sqlTryConnect"));
         } catch (...) {
             ManagerClass::ReportFailure(QStringLiteral("unknown failure"),
                                         QStringLiteral("sqlTryConnect"));
@@ -300,7 +300,9 @@ SettingsManager* ManagerClass::Settings() {
     return S().settings;
 }
 
-Translator& ManagerClass::Translation() { return S().translator; }
+Translator& ManagerClass::Translation() {
+    return S().translator;
+}
 
 QString ManagerClass::Translate(const QString& key, int kind) {
     return S().translator.Translate(key, kind == 1 ? Translator::Hint : Translator::Text);
@@ -315,8 +317,8 @@ void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
     try {
         callback(ManagerClass::Sender(), eventId);
     } catch (...) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while calling back '%1'.")
-                                .arg(QLatin1String(name)));
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while calling back '%1'.").arg(QLatin1String(name)));
     }
 }
 } // namespace
@@ -373,9 +375,8 @@ QString ManagerClass::LogFilePath() {
     if (s.logFolder.isEmpty()) {
         s.logFolder = LibraryFolder();
         if (!FolderWritable(s.logFolder)) {
-            s.logFolder =
-                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                QStringLiteral("/Orvex/Kastrel");
+            s.logFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Orvex/Kastrel");
             QDir().mkpath(s.logFolder);
         }
     }
@@ -403,7 +404,8 @@ void ManagerClass::SQLServerState(bool on) {
     WindowMain* window = mainWindow();
     if (!window)
         return;
-    BeginInvokeThis(window, QStringLiteral("sqlStatusImg"), [window, on] { window->SetSQLStatus(on); });
+    BeginInvokeThis(window, QStringLiteral("sqlStatusImg"),
+                    [window, on] { window->SetSQLStatus(on); });
 }
 
 namespace {

@@ -80,7 +80,8 @@ public:
 
     // Runs `function` on `owner`'s thread: waits (InvokeThis) or posts (BeginInvokeThis).
     // Failures are logged and swallowed.
-    static void InvokeThis(QObject* owner, const QString& component, std::function<void()> function);
+    static void InvokeThis(QObject* owner, const QString& component,
+                           std::function<void()> function);
     static void BeginInvokeThis(QObject* owner, const QString& component,
                                 std::function<void()> function);
 

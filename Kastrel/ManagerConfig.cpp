@@ -38,7 +38,9 @@ std::optional<double> ParseDouble(const QString& text) {
     return value;
 }
 
-QString BoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString BoolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 QString DoubleText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -158,7 +160,9 @@ private:
 
 } // namespace
 
-std::optional<ReadResult> Parse(const QByteArray& xml) { return Reader(xml).Read(); }
+std::optional<ReadResult> Parse(const QByteArray& xml) {
+    return Reader(xml).Read();
+}
 
 QByteArray Serialize(const ManagerConfig& c) {
     const QString password = secret::protectText(c.SQLPassword);

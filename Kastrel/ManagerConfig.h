@@ -29,7 +29,7 @@ struct ManagerConfig {
     QString ServerIP;
     QString SQLServer;
     QString SQLUserName;
-    QString SQLPassword; // in the clear in memory; protected in the file
+    QString SQLPassword;       // in the clear in memory; protected in the file
     uint16_t HistoryTime = 0;  // seconds
     uint16_t InactiveTime = 0; // minutes
     QString Language;

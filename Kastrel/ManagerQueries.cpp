@@ -69,8 +69,8 @@ SELECT E.receivedtime AS EventTime,
  ORDER BY NE.id
 )sql");
 
-const QString ManagerQueries::Query_CheckIfOrvexEventExists = QStringLiteral(
-    "SELECT 1 AS EventExists FROM nedu.dbo.events WHERE id = :EventId");
+const QString ManagerQueries::Query_CheckIfOrvexEventExists =
+    QStringLiteral("SELECT 1 AS EventExists FROM nedu.dbo.events WHERE id = :EventId");
 
 const QString ManagerQueries::Query_GetIdOfAssignedDriverEvent = QStringLiteral(
     "SELECT TOP 1 id FROM nedu.dbo.NavigatorEvents "
@@ -80,9 +80,9 @@ const QString ManagerQueries::Query_GetOrvexEventIdByDriverEvent = QStringLitera
     "SELECT NE.OrvexEventId FROM nedu.dbo.NavigatorDrivers ND "
     "INNER JOIN nedu.dbo.NavigatorEvents NE ON NE.id = ND.EventId WHERE ND.id = :NavigatorDriver");
 
-const QString ManagerQueries::Query_GetDriverCountForOrvexEvent = QStringLiteral(
-    "SELECT COUNT(*) AS DriverCount FROM nedu.dbo.NavigatorEvents "
-    "WHERE OrvexEventId = :orvexEvent AND AssignedDriverId <> :driver");
+const QString ManagerQueries::Query_GetDriverCountForOrvexEvent =
+    QStringLiteral("SELECT COUNT(*) AS DriverCount FROM nedu.dbo.NavigatorEvents "
+                   "WHERE OrvexEventId = :orvexEvent AND AssignedDriverId <> :driver");
 
 const QString ManagerQueries::Query_GetAssignedEventDetails = QStringLiteral(R"sql(
 SELECT E.id AS EventId, E.eventname AS EventName, E.ObjectName, O.address AS ObjectAddress,
@@ -106,9 +106,10 @@ SELECT E.id AS EventId, E.eventname AS EventName, E.ObjectName, O.address AS Obj
  WHERE NE.id = :NavigatorEvent
 )sql");
 
-const QString ManagerQueries::Query_AddEventNote = QStringLiteral(
-    "INSERT INTO nedu.dbo.eventsnotes (id, eventid, objectid, note, UserName, type, ref, extraData) "
-    "VALUES (1, :EventId, :ObjectID, :NoteText, :UserName, :Type, :Ref, :Extra)");
+const QString ManagerQueries::Query_AddEventNote =
+    QStringLiteral("INSERT INTO nedu.dbo.eventsnotes (id, eventid, objectid, note, UserName, type, "
+                   "ref, extraData) "
+                   "VALUES (1, :EventId, :ObjectID, :NoteText, :UserName, :Type, :Ref, :Extra)");
 
 const QString ManagerQueries::Query_LoadQuickNotes =
     QStringLiteral("SELECT note FROM nedu.dbo.notesexamples");
@@ -124,10 +125,10 @@ const QString ManagerQueries::Query_GetOrvexObjectByOrvexEvent = QStringLiteral(
 const QString ManagerQueries::Query_GetStateNameAndText =
     QStringLiteral("SELECT Name, Text FROM nedu.dbo.NavigatorStates WHERE id = :State");
 
-const QString ManagerQueries::Query_GetDriversHistory = QStringLiteral(
-    "SELECT Id, DriverId AS DriverID, TimeOfRecord AS Time, Latitude, Longitude "
-    "FROM nedu_archive.dbo.NavigatorDriverGPS WHERE TimeOfRecord > :OldestTime "
-    "ORDER BY DriverId, TimeOfRecord");
+const QString ManagerQueries::Query_GetDriversHistory =
+    QStringLiteral("SELECT Id, DriverId AS DriverID, TimeOfRecord AS Time, Latitude, Longitude "
+                   "FROM nedu_archive.dbo.NavigatorDriverGPS WHERE TimeOfRecord > :OldestTime "
+                   "ORDER BY DriverId, TimeOfRecord");
 
 // An object's alarms: its events whose reaction is an alarm, matched by relation id.
 const QString ManagerQueries::Query_GetAllBaseObjects = QStringLiteral(R"sql(
@@ -168,8 +169,8 @@ SELECT DISTINCT O.id
  WHERE R.is_alarm = 'Yes' AND O.latitude IS NOT NULL AND O.longitude IS NOT NULL
 )sql");
 
-const QString ManagerQueries::Query_GetObjectStateColors = QStringLiteral(
-    "SELECT val1, val2, val3 FROM nedu.dbo.variables WHERE title = 'ObjectColors'");
+const QString ManagerQueries::Query_GetObjectStateColors =
+    QStringLiteral("SELECT val1, val2, val3 FROM nedu.dbo.variables WHERE title = 'ObjectColors'");
 
 const QString ManagerQueries::Query_GetDriverListForEditing = QStringLiteral(R"sql(
 SELECT ND.id AS Id, ND.Name, ND.Password,
@@ -193,16 +194,16 @@ const QString ManagerQueries::Query_UpdateDriver = QStringLiteral(
     "UPDATE nedu.dbo.NavigatorDrivers SET Name = :Name, Password = :Password, Active = :Active, "
     "Object = :ObjectNumber WHERE id = :DriverID");
 
-const QString ManagerQueries::Query_InsertDriver = QStringLiteral(
-    "INSERT INTO nedu.dbo.NavigatorDrivers (Name, Password, Active, Object) "
-    "VALUES (:Name, :Password, :Active, :ObjectNumber)");
+const QString ManagerQueries::Query_InsertDriver =
+    QStringLiteral("INSERT INTO nedu.dbo.NavigatorDrivers (Name, Password, Active, Object) "
+                   "VALUES (:Name, :Password, :Active, :ObjectNumber)");
 
 const QString ManagerQueries::Query_DeleteDriver =
     QStringLiteral("DELETE FROM nedu.dbo.NavigatorDrivers WHERE id = :Id");
 
-const QString ManagerQueries::Query_CheckIfDriverFreeAndOffline = QStringLiteral(
-    "SELECT 1 AS FreeAndOffline FROM nedu.dbo.NavigatorDrivers "
-    "WHERE id = :NavigatorDriver AND EventId IS NULL AND State = 1 AND GSM = 0");
+const QString ManagerQueries::Query_CheckIfDriverFreeAndOffline =
+    QStringLiteral("SELECT 1 AS FreeAndOffline FROM nedu.dbo.NavigatorDrivers "
+                   "WHERE id = :NavigatorDriver AND EventId IS NULL AND State = 1 AND GSM = 0");
 
 const QString ManagerQueries::Query_LoadZoneList =
     QStringLiteral("SELECT id AS Id, Name FROM nedu.dbo.NavigatorZones ORDER BY Name");
@@ -216,19 +217,19 @@ const QString ManagerQueries::Query_InsertZoneRelation = QStringLiteral(
 const QString ManagerQueries::Query_DeleteZoneRelation = QStringLiteral(
     "DELETE FROM nedu.dbo.NavigatorZoneRelations WHERE DriverId = :DriverID AND ZoneId = :ZoneID");
 
-const QString ManagerQueries::Query_InsertRegionRelation = QStringLiteral(
-    "INSERT INTO nedu.dbo.NavigatorRegionRelations (DriverID, RegionID) "
-    "VALUES (:DriverID, :RegionID)");
+const QString ManagerQueries::Query_InsertRegionRelation =
+    QStringLiteral("INSERT INTO nedu.dbo.NavigatorRegionRelations (DriverID, RegionID) "
+                   "VALUES (:DriverID, :RegionID)");
 
-const QString ManagerQueries::Query_DeleteRegionRelation = QStringLiteral(
-    "DELETE FROM nedu.dbo.NavigatorRegionRelations "
-    "WHERE DriverID = :DriverID AND RegionID = :RegionID");
+const QString ManagerQueries::Query_DeleteRegionRelation =
+    QStringLiteral("DELETE FROM nedu.dbo.NavigatorRegionRelations "
+                   "WHERE DriverID = :DriverID AND RegionID = :RegionID");
 
 // The identity under an exclusive lock kept to the end of the transaction; no row while the
 // table is empty.
-const QString ManagerQueries::LockTable_Drivers = QStringLiteral(
-    "SELECT TOP 1 IDENT_CURRENT('NavigatorDrivers') AS CurrentId "
-    "FROM nedu.dbo.NavigatorDrivers WITH (TABLOCKX, HOLDLOCK)");
+const QString ManagerQueries::LockTable_Drivers =
+    QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorDrivers') AS CurrentId "
+                   "FROM nedu.dbo.NavigatorDrivers WITH (TABLOCKX, HOLDLOCK)");
 
 const QString ManagerQueries::Query_GetCurrentDriverID =
     QStringLiteral("SELECT IDENT_CURRENT('NavigatorDrivers') AS CurrentId");
@@ -240,13 +241,13 @@ const QString ManagerQueries::Query_UpdateState = QStringLiteral(
     "UPDATE nedu.dbo.NavigatorStates SET Name = :Name, Priority = :Priority, Text = :Text, "
     "Time = :Time WHERE id = :StateID");
 
-const QString ManagerQueries::Query_InsertState = QStringLiteral(
-    "INSERT INTO nedu.dbo.NavigatorStates (Name, Priority, Text, Time) "
-    "VALUES (:Name, :Priority, :Text, :Time)");
+const QString ManagerQueries::Query_InsertState =
+    QStringLiteral("INSERT INTO nedu.dbo.NavigatorStates (Name, Priority, Text, Time) "
+                   "VALUES (:Name, :Priority, :Text, :Time)");
 
-const QString ManagerQueries::Query_InsertDefaultState = QStringLiteral(
-    "INSERT INTO nedu.dbo.NavigatorStates (id, Name, Priority, Text, Time) "
-    "VALUES (:StateID, :Name, :Priority, :Text, :Time)");
+const QString ManagerQueries::Query_InsertDefaultState =
+    QStringLiteral("INSERT INTO nedu.dbo.NavigatorStates (id, Name, Priority, Text, Time) "
+                   "VALUES (:StateID, :Name, :Priority, :Text, :Time)");
 
 QString ManagerQueries::IdentityInsert_States(bool on) {
     return on ? QStringLiteral("SET IDENTITY_INSERT nedu.dbo.NavigatorStates ON")
@@ -256,9 +257,9 @@ QString ManagerQueries::IdentityInsert_States(bool on) {
 const QString ManagerQueries::Query_DeleteState =
     QStringLiteral("DELETE FROM nedu.dbo.NavigatorStates WHERE id = :StateId");
 
-const QString ManagerQueries::LockTable_States = QStringLiteral(
-    "SELECT TOP 1 IDENT_CURRENT('NavigatorStates') AS CurrentId "
-    "FROM nedu.dbo.NavigatorStates WITH (TABLOCKX, HOLDLOCK)");
+const QString ManagerQueries::LockTable_States =
+    QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorStates') AS CurrentId "
+                   "FROM nedu.dbo.NavigatorStates WITH (TABLOCKX, HOLDLOCK)");
 
 const QString ManagerQueries::Query_GetZoneList =
     QStringLiteral("SELECT id, Name AS name FROM nedu.dbo.NavigatorZones ORDER BY id");
@@ -290,20 +291,20 @@ const QString ManagerQueries::Query_DeleteZonePoint =
 const QString ManagerQueries::Query_DeleteZonePoints =
     QStringLiteral("DELETE FROM nedu.dbo.NavigatorZonePoints WHERE ZoneId = :ZoneId");
 
-const QString ManagerQueries::LockTable_Zones = QStringLiteral(
-    "SELECT TOP 1 IDENT_CURRENT('NavigatorZones') AS CurrentId "
-    "FROM nedu.dbo.NavigatorZones WITH (TABLOCKX, HOLDLOCK)");
+const QString ManagerQueries::LockTable_Zones =
+    QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorZones') AS CurrentId "
+                   "FROM nedu.dbo.NavigatorZones WITH (TABLOCKX, HOLDLOCK)");
 
-const QString ManagerQueries::LockTable_ZonePoints = QStringLiteral(
-    "SELECT TOP 1 IDENT_CURRENT('NavigatorZonePoints') AS CurrentId "
-    "FROM nedu.dbo.NavigatorZonePoints WITH (TABLOCKX, HOLDLOCK)");
+const QString ManagerQueries::LockTable_ZonePoints =
+    QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorZonePoints') AS CurrentId "
+                   "FROM nedu.dbo.NavigatorZonePoints WITH (TABLOCKX, HOLDLOCK)");
 
 const QString ManagerQueries::Query_GetCurrentZoneId =
     QStringLiteral("SELECT IDENT_CURRENT('NavigatorZones') AS CurrentId");
 
-const QString ManagerQueries::Query_LoadAllNavigatorNotes = QStringLiteral(
-    "SELECT id AS Id, text AS Text, position AS Position, type AS Type "
-    "FROM nedu.dbo.NavigatorNotes ORDER BY type, position");
+const QString ManagerQueries::Query_LoadAllNavigatorNotes =
+    QStringLiteral("SELECT id AS Id, text AS Text, position AS Position, type AS Type "
+                   "FROM nedu.dbo.NavigatorNotes ORDER BY type, position");
 
 const QString ManagerQueries::Query_InsertNote = QStringLiteral(
     "INSERT INTO nedu.dbo.NavigatorNotes (text, type, position) VALUES (:Text, :Type, :Position)");

@@ -3,9 +3,21 @@
 // :Name parameters; the two texts with a place-holder take integers only, through the
 // data-access layer's &name macros (&driverId, &where), never text from an operator.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct ManagerQueries {
+    // The place-holder values, built from integers only. An empty id list has no statement to
+    // run: callers test for it first.
+    static QString DriverIdMacro(int driverId) { return QString::number(driverId); }
+    static QString IdListMacro(const QList<int>& ids) {
+        QStringList texts;
+        for (int id : ids)
+            texts << QString::number(id);
+        return texts.join(QLatin1Char(','));
+    }
+
     // Drivers and their assignments
     static const QString GQuery_LoadActiveDriverList;
     static const QString Query_LoadAssignedEvents;

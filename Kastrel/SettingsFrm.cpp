@@ -102,11 +102,12 @@ const QList<MapProviderComboItem>& SettingsFrm::MapProviders() {
 
 void SettingsFrm::FillElementLists() {
     const Translator& t = ManagerClass::Translation();
-    for (const char* key :
-         {"driverTooltipName", "driverTooltipSpeed", "driverTooltipLatitude", "driverTooltipLongitude"})
+    for (const char* key : {"driverTooltipName", "driverTooltipSpeed", "driverTooltipLatitude",
+                            "driverTooltipLongitude"})
         ui->driverElementsLst->addItem(t.Translate(QLatin1String(key)));
-    for (const char* key : {"objectTooltipName", "objectTooltipAddress", "objectTooltipObjectNumber",
-                            "objectTooltipLatitude", "objectTooltipLongitude"})
+    for (const char* key :
+         {"objectTooltipName", "objectTooltipAddress", "objectTooltipObjectNumber",
+          "objectTooltipLatitude", "objectTooltipLongitude"})
         ui->objectElementsLst->addItem(t.Translate(QLatin1String(key)));
     for (QListWidget* list : {ui->driverElementsLst, ui->objectElementsLst})
         for (int i = 0; i < list->count(); ++i) {
@@ -240,7 +241,8 @@ void SettingsFrm::WriteBack() {
     c.ShowObjectTooltip = ui->showObjectTooltipChk->isChecked();
     c.EventFinishAction = ui->eventFinishActionChk->isChecked();
     c.DriverTooltipElements = {Checked(ui->driverElementsLst, 0), Checked(ui->driverElementsLst, 1),
-                               Checked(ui->driverElementsLst, 2), Checked(ui->driverElementsLst, 3)};
+                               Checked(ui->driverElementsLst, 2),
+                               Checked(ui->driverElementsLst, 3)};
     auto& o = c.ObjectTooltipElements;
     o.ShowName = Checked(ui->objectElementsLst, 0);
     o.ShowAddress = Checked(ui->objectElementsLst, 1);

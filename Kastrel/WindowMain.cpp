@@ -51,8 +51,8 @@ void WindowMain::SetManagerMode(ManagerMode mode) {
     // Leaving driver selection ends it: there is no event to assign any more.
     if (mode != ManagerMode::DriverSelection)
         ManagerClass::SetEventID(-1);
-    const char* key = mode == ManagerMode::DriverSelection ? "mainTitle_selectionMode"
-                                                           : "mainTitle_freeMode";
+    const char* key =
+        mode == ManagerMode::DriverSelection ? "mainTitle_selectionMode" : "mainTitle_freeMode";
     setWindowTitle(ManagerClass::Translate(QLatin1String(key)));
 }
 

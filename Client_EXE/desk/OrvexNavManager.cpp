@@ -56,15 +56,17 @@ template <typename T> bool Resolve(QLibrary& library, const char* name, T& point
 TOrvexNavManager::TOrvexNavManager(QObject* parent, const QString& libraryPath)
     : QObject(parent), FSender(NextSender()) {
     setObjectName(QStringLiteral("OrvexNavManager"));
-    FLibrary.setFileName(libraryPath.isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath())
-                                   .filePath(QStringLiteral("Kastrel"))
-                             : libraryPath);
+    FLibrary.setFileName(
+        libraryPath.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kastrel"))
+            : libraryPath);
     Senders().insert(FSender, this);
 }
 
 // The library itself stays loaded: it owns a window and threads until the process ends.
-TOrvexNavManager::~TOrvexNavManager() { Senders().remove(FSender); }
+TOrvexNavManager::~TOrvexNavManager() {
+    Senders().remove(FSender);
+}
 
 TOrvexNavManager* TOrvexNavManager::FromSender(int32_t sender) {
     return Senders().value(sender, nullptr);

@@ -45,9 +45,9 @@ public:
 
 private:
     using TAssignEvent = void(KASTREL_CALL*)(int32_t, int32_t, int32_t, TEventOperation,
-                                              TEventOperation, TEventOperation, int32_t);
+                                             TEventOperation, TEventOperation, int32_t);
     using TOpenManager = void(KASTREL_CALL*)(int32_t, TEventOperation, TEventOperation,
-                                              TEventOperation, int32_t);
+                                             TEventOperation, int32_t);
     using TProc = void(KASTREL_CALL*)();
     using TSetShowObjectFilter = void(KASTREL_CALL*)(TShowObjectFilter);
     using TShowObjectsOnMap = void(KASTREL_CALL*)(const char*, int32_t);

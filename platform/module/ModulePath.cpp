@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <iterator>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else

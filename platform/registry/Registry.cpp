@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <string>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
@@ -23,7 +26,9 @@ QStringList segments(const QString& keyPath) {
 
 const QString kRoot = QStringLiteral("HKEY_CURRENT_USER\\");
 
-QString nativePath(const QString& keyPath) { return segments(keyPath).join(QLatin1Char('\\')); }
+QString nativePath(const QString& keyPath) {
+    return segments(keyPath).join(QLatin1Char('\\'));
+}
 
 // Values go through QSettings' registry backend; key existence, creation and deletion need the
 // Win32 calls because QSettings has no notion of an empty key.
@@ -225,8 +230,9 @@ std::optional<int> readInt(const QString& keyPath, const QString& name) {
     if (!value)
         return std::nullopt;
     bool ok = false;
-    const int number = value->typeId() == QMetaType::QString ? value->toString().trimmed().toInt(&ok)
-                                                             : value->toInt(&ok);
+    const int number = value->typeId() == QMetaType::QString
+                           ? value->toString().trimmed().toInt(&ok)
+                           : value->toInt(&ok);
     if (!ok)
         return std::nullopt;
     return number;

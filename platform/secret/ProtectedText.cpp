@@ -102,9 +102,8 @@ std::optional<QString> openProtected(const QString& stored) {
     const auto* cipher = nonce + crypto_secretbox_NONCEBYTES;
     const auto cipherSize = size_t(box.size()) - crypto_secretbox_NONCEBYTES;
     QByteArray plain(qsizetype(cipherSize - crypto_secretbox_MACBYTES), '\0');
-    const bool opened =
-        crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher,
-                                   cipherSize, nonce, key.data()) == 0;
+    const bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                                   cipher, cipherSize, nonce, key.data()) == 0;
     std::optional<QString> text;
     if (opened)
         text = decodeUtf8(plain);
@@ -122,15 +121,16 @@ QString keyFile() {
            QStringLiteral("/Orvex/password.key");
 }
 
-bool isProtectedText(const QString& stored) { return stored.startsWith(kMarker); }
+bool isProtectedText(const QString& stored) {
+    return stored.startsWith(kMarker);
+}
 
 QString protectText(const QString& plain) {
     Key key;
     loadOrCreateKey(key, true);
     QByteArray message = plain.toUtf8();
-    QByteArray box(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
-                       message.size(),
-                   '\0');
+    QByteArray box(
+        qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + message.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
@@ -149,8 +149,8 @@ std::optional<QString> unprotectText(const QString& stored, LegacyForm legacy) {
     for (const QChar c : trimmed)
         if (c.unicode() > 0x7f)
             return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(trimmed.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(trimmed.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decodeUtf8(*decoded);

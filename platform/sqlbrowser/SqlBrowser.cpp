@@ -21,7 +21,8 @@ QList<QHostAddress> defaultTargets() {
     }
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& i : interfaces) {
-        if (!(i.flags() & QNetworkInterface::IsUp) || !(i.flags() & QNetworkInterface::CanBroadcast))
+        if (!(i.flags() & QNetworkInterface::IsUp) ||
+            !(i.flags() & QNetworkInterface::CanBroadcast))
             continue;
         for (const QNetworkAddressEntry& entry : i.addressEntries())
             if (!entry.broadcast().isNull() && !targets.contains(entry.broadcast()))
@@ -47,8 +48,8 @@ QStringList parseResponse(const QByteArray& datagram) {
         if (key.isEmpty()) { // end of one record
             --i;
             if (!server.isEmpty())
-                names << (instance.isEmpty() ||
-                                  instance.compare(QLatin1String("MSSQLSERVER"), Qt::CaseInsensitive) == 0
+                names << (instance.isEmpty() || instance.compare(QLatin1String("MSSQLSERVER"),
+                                                                 Qt::CaseInsensitive) == 0
                               ? server
                               : server + QLatin1Char('\\') + instance);
             server.clear();
@@ -72,7 +73,8 @@ QStringList listInstances(const QList<QHostAddress>& targets, quint16 port, int 
     QStringList names;
     QDeadlineTimer deadline(waitMilliseconds);
     while (!deadline.hasExpired()) {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(deadline.remainingTime())))
+        if (!socket.hasPendingDatagrams() &&
+            !socket.waitForReadyRead(int(deadline.remainingTime())))
             break;
         while (socket.hasPendingDatagrams()) {
             QByteArray datagram(qsizetype(socket.pendingDatagramSize()), '\0');

@@ -10,7 +10,9 @@ std::map<std::string, int> calls;
 TEventOperation assigned = nullptr, cancelled = nullptr, finished = nullptr;
 TShowObjectFilter filter = nullptr;
 int32_t sender = 0;
-void Count(const char* name) { ++calls[name]; }
+void Count(const char* name) {
+    ++calls[name];
+}
 void Keep(TEventOperation a, TEventOperation c, TEventOperation f, int32_t s) {
     assigned = a;
     cancelled = c;
@@ -19,9 +21,11 @@ void Keep(TEventOperation a, TEventOperation c, TEventOperation f, int32_t s) {
 }
 } // namespace
 
-extern "C" ORVEX_EXPORT_C int StubCalls(const char* name) { return calls[name]; }
+ORVEX_EXPORT_C int StubCalls(const char* name) {
+    return calls[name];
+}
 // 0 assigned, 1 cancelled, 2 finished, 3 the object filter.
-extern "C" ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
+ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
     TEventOperation callbacks[] = {assigned, cancelled, finished};
     if (which == 3 && filter)
         filter();
@@ -36,16 +40,24 @@ KASTREL_API void KASTREL_CALL AssignEvent(int32_t, int32_t, int32_t, TEventOpera
     Keep(a, c, f, s);
 }
 #endif
-KASTREL_API void KASTREL_CALL ShutDown(void) { Count("ShutDown"); }
+KASTREL_API void KASTREL_CALL ShutDown(void) {
+    Count("ShutDown");
+}
 KASTREL_API void KASTREL_CALL OpenManager_NotModal(int32_t, TEventOperation a, TEventOperation c,
                                                    TEventOperation f, int32_t s) {
     Count("OpenManager_NotModal");
     Keep(a, c, f, s);
 }
-KASTREL_API void KASTREL_CALL CancelAssignment(void) { Count("CancelAssignment"); }
-KASTREL_API void KASTREL_CALL ReEnableWindow(void) { Count("ReEnableWindow"); }
+KASTREL_API void KASTREL_CALL CancelAssignment(void) {
+    Count("CancelAssignment");
+}
+KASTREL_API void KASTREL_CALL ReEnableWindow(void) {
+    Count("ReEnableWindow");
+}
 #ifndef OMIT_CheckHealth
-KASTREL_API void KASTREL_CALL CheckHealth(void) { Count("CheckHealth"); }
+KASTREL_API void KASTREL_CALL CheckHealth(void) {
+    Count("CheckHealth");
+}
 #endif
 KASTREL_API void KASTREL_CALL SetShowObjectFilter(TShowObjectFilter p) {
     Count("SetShowObjectFilter");
@@ -57,5 +69,7 @@ KASTREL_API void KASTREL_CALL ShowObjectsOnMap(const char* text, int32_t length)
         Count("ShowObjectsOnMap:utf8");
 }
 #ifndef OMIT_ObjectStateChange
-KASTREL_API void KASTREL_CALL ObjectStateChange(int32_t) { Count("ObjectStateChange"); }
+KASTREL_API void KASTREL_CALL ObjectStateChange(int32_t) {
+    Count("ObjectStateChange");
+}
 #endif

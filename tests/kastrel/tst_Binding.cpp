@@ -11,11 +11,13 @@ class TestBinding : public QObject {
         return QStringLiteral(KASTREL_STUB_DIR "/libKastrelStub%1.so").arg(QLatin1String(variant));
     }
     static int Calls(const QString& library, const char* name) {
-        auto count = reinterpret_cast<int (*)(const char*)>(QLibrary::resolve(library, "StubCalls"));
+        auto count =
+            reinterpret_cast<int (*)(const char*)>(QLibrary::resolve(library, "StubCalls"));
         return count ? count(name) : -1;
     }
     static void Fire(const QString& library, int which, int eventId) {
-        auto fire = reinterpret_cast<void (*)(int, int32_t)>(QLibrary::resolve(library, "StubFire"));
+        auto fire =
+            reinterpret_cast<void (*)(int, int32_t)>(QLibrary::resolve(library, "StubFire"));
         QVERIFY(fire);
         fire(which, eventId);
     }
@@ -39,9 +41,9 @@ private slots:
         QVERIFY(m.BindLibrary()); // once bound, stays bound
         QCOMPARE(Calls(lib, "SetShowObjectFilter"), 1);
         CallEverything(m);
-        for (const char* name : {"AssignEvent", "OpenManager_NotModal", "ShutDown",
-                                 "CancelAssignment", "ReEnableWindow", "CheckHealth",
-                                 "ShowObjectsOnMap", "ObjectStateChange"})
+        for (const char* name :
+             {"AssignEvent", "OpenManager_NotModal", "ShutDown", "CancelAssignment",
+              "ReEnableWindow", "CheckHealth", "ShowObjectsOnMap", "ObjectStateChange"})
             QVERIFY2(Calls(lib, name) == 1, name);
         QCOMPARE(Calls(lib, "ShowObjectsOnMap:utf8"), 1);
     }
@@ -100,9 +102,9 @@ private slots:
         QTest::addColumn<QStringList>("unresolved");
         QTest::newRow("last missing")
             << "ObjectStateChange"
-            << QStringList{"AssignEvent", "ShutDown", "OpenManager_NotModal", "CancelAssignment",
-                           "ReEnableWindow", "CheckHealth", "SetShowObjectFilter",
-                           "ShowObjectsOnMap"}
+            << QStringList{"AssignEvent",         "ShutDown",        "OpenManager_NotModal",
+                           "CancelAssignment",    "ReEnableWindow",  "CheckHealth",
+                           "SetShowObjectFilter", "ShowObjectsOnMap"}
             << QStringList{"ObjectStateChange"};
         // Resolution stops at the first missing name: the later ones stay off although present.
         QTest::newRow("middle missing")

@@ -95,9 +95,10 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Settings path is ")));
         QVERIFY(log.contains(QStringLiteral("[SETTINGS] Translation loade for 'Lietuvių'")));
         QVERIFY(!log.contains(QStringLiteral("VerySecret123")));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "))
-                    .match(log)
-                    .hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "))
+                .match(log)
+                .hasMatch());
         QVERIFY(log.endsWith(QStringLiteral("\r\n")));
         // The database indicator shows the failure; the window stays usable.
         auto* sql = window->findChild<QLabel*>(QStringLiteral("sqlStatusImg"));
@@ -117,7 +118,7 @@ private slots:
         // The host's text is copied at once: its buffer may go right after the call.
         auto* text = new QByteArray("SELECT id FROM objects");
         Entry<void (*)(const char*, int32_t)>("ShowObjectsOnMap")(text->constData(),
-                                                                    int32_t(text->size()));
+                                                                  int32_t(text->size()));
         delete text;
         Entry<void (*)(const char*, int32_t)>("ShowObjectsOnMap")("", 0);
         QVERIFY(Log(7).contains(QStringLiteral("Requested to show objects on the map.")));
@@ -169,16 +170,16 @@ private slots:
         ClearCallbacks();
         using AssignE = void (*)(int32_t, int32_t, int32_t, TEventOperation, TEventOperation,
                                  TEventOperation, int32_t, void*);
-        using OpenE = void (*)(int32_t, TEventOperation, TEventOperation, TEventOperation,
-                               int32_t, void*);
+        using OpenE =
+            void (*)(int32_t, TEventOperation, TEventOperation, TEventOperation, int32_t, void*);
         // The callbacks of the first opening stay; these are never called.
         Entry<AssignE>("AssignEventE")(47, 7, -1, nullptr, nullptr, nullptr,
                                        manager->SenderHandle(), reinterpret_cast<void*>(1));
         QVERIFY(Window()->isVisible());
         Window()->close();
         QCOMPARE(cancelled, QList<int>{47});
-        Entry<OpenE>("OpenManager_NotModalE")(7, nullptr, nullptr, nullptr,
-                                              manager->SenderHandle(), nullptr);
+        Entry<OpenE>("OpenManager_NotModalE")(7, nullptr, nullptr, nullptr, manager->SenderHandle(),
+                                              nullptr);
         QVERIFY(Window()->isVisible());
         Window()->close();
         QCOMPARE(cancelled, QList<int>{47});

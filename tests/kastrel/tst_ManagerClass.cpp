@@ -26,9 +26,8 @@ private slots:
         QThread* ranOn = nullptr;
         bool done = false;
         QThread* worker = QThread::create([&] {
-            ManagerClass::InvokeThis(&owner, QStringLiteral("owner"), [&] {
-                ranOn = QThread::currentThread();
-            });
+            ManagerClass::InvokeThis(&owner, QStringLiteral("owner"),
+                                     [&] { ranOn = QThread::currentThread(); });
             done = ranOn != nullptr; // set before InvokeThis returned
         });
         worker->start();

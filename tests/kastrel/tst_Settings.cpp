@@ -104,12 +104,24 @@ private slots:
         SettingsManager m = Manager();
         QVERIFY(m.SaveSettings());
         const QString xml = QString::fromUtf8(ReadFile("Kastrel.xml"));
-        const QStringList order = {"ServerPort", "ServerIP", "SQLServer", "SQLUserName",
-                                   "SQLPassword", "HistoryTime", "InactiveTime", "Language",
-                                   "MapLatitude", "MapLongitude", "MapZoom", "ShowDriverTooltip",
-                                   "ShowObjectTooltip", "DriverTooltipElements",
-                                   "ObjectTooltipElements", "MapProviderName",
-                                   "MapProviderIndex", "EventFinishAction"};
+        const QStringList order = {"ServerPort",
+                                   "ServerIP",
+                                   "SQLServer",
+                                   "SQLUserName",
+                                   "SQLPassword",
+                                   "HistoryTime",
+                                   "InactiveTime",
+                                   "Language",
+                                   "MapLatitude",
+                                   "MapLongitude",
+                                   "MapZoom",
+                                   "ShowDriverTooltip",
+                                   "ShowObjectTooltip",
+                                   "DriverTooltipElements",
+                                   "ObjectTooltipElements",
+                                   "MapProviderName",
+                                   "MapProviderIndex",
+                                   "EventFinishAction"};
         qsizetype last = -1;
         for (const QString& name : order) {
             const qsizetype at = xml.indexOf(QLatin1Char('<') + name + QLatin1Char('>'));
@@ -140,9 +152,12 @@ private slots:
         QTest::newRow("not xml") << QByteArray("hello");
         QTest::newRow("other root") << QByteArray("<Settings/>");
         QTest::newRow("truncated") << QByteArray("<ManagerConfig><ServerPort>1</Server");
-        QTest::newRow("port too big") << QByteArray("<ManagerConfig><ServerPort>70000</ServerPort></ManagerConfig>");
-        QTest::newRow("bad number") << QByteArray("<ManagerConfig><MapZoom>12,5</MapZoom></ManagerConfig>");
-        QTest::newRow("bad bool") << QByteArray("<ManagerConfig><ShowDriverTooltip>yes</ShowDriverTooltip></ManagerConfig>");
+        QTest::newRow("port too big")
+            << QByteArray("<ManagerConfig><ServerPort>70000</ServerPort></ManagerConfig>");
+        QTest::newRow("bad number")
+            << QByteArray("<ManagerConfig><MapZoom>12,5</MapZoom></ManagerConfig>");
+        QTest::newRow("bad bool") << QByteArray(
+            "<ManagerConfig><ShowDriverTooltip>yes</ShowDriverTooltip></ManagerConfig>");
     }
     void unreadableFileKeepsTheRecord() {
         QFETCH(QByteArray, content);
@@ -170,7 +185,8 @@ private slots:
     }
 
     void failedSaveIsSilent() {
-        SettingsManager m(QStringLiteral("/proc/no-such-folder"), [this](const QString& l) { log << l; });
+        SettingsManager m(QStringLiteral("/proc/no-such-folder"),
+                          [this](const QString& l) { log << l; });
         QVERIFY(!m.SaveSettings());
         QVERIFY(log.isEmpty());
     }
@@ -223,10 +239,13 @@ private slots:
         const QString tcpText = QStringLiteral("Error occured while retrieving TCP server "
                                                "connection settings from OrvexMS registry. ");
         QTest::newRow("no db key") << db << QString() << "eA==" << dbText;
-        QTest::newRow("no password") << db << "Password" << "eA==" << dbText;
-        QTest::newRow("no user") << db << "UserName" << "eA==" << dbText;
+        QTest::newRow("no password") << db << "Password"
+                                     << "eA==" << dbText;
+        QTest::newRow("no user") << db << "UserName"
+                                 << "eA==" << dbText;
         QTest::newRow("corrupted password") << QString() << QString() << "!!not base64" << dbText;
-        QTest::newRow("no tcp host") << tcp << "Host" << "eA==" << tcpText;
+        QTest::newRow("no tcp host") << tcp << "Host"
+                                     << "eA==" << tcpText;
         QTest::newRow("no tcp key") << tcp << QString() << "eA==" << tcpText;
     }
     void registryFailuresChangeNothing() {
@@ -294,8 +313,8 @@ private slots:
         QTest::newRow("crlf") << QByteArray("a;b\r\nc;d\r\n")
                               << QList<QStringList>{{"a", "b"}, {"c", "d"}};
         QTest::newRow("empty cells") << QByteArray("a;;\n") << QList<QStringList>{{"a", "", ""}};
-        QTest::newRow("quoted break") << QByteArray("\"x\ny\";z")
-                                      << QList<QStringList>{{"x\ny", "z"}};
+        QTest::newRow("quoted break")
+            << QByteArray("\"x\ny\";z") << QList<QStringList>{{"x\ny", "z"}};
         QTest::newRow("blank lines") << QByteArray("\n\na\n\n") << QList<QStringList>{{"a"}};
     }
     void csvParsing() {

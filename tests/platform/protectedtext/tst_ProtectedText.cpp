@@ -6,7 +6,9 @@
 
 namespace {
 QStringList captured;
-void capture(QtMsgType, const QMessageLogContext&, const QString& text) { captured << text; }
+void capture(QtMsgType, const QMessageLogContext&, const QString& text) {
+    captured << text;
+}
 } // namespace
 
 class TestProtectedText : public QObject {
@@ -48,9 +50,8 @@ private slots:
         QVERIFY(!QFile::exists(keyPath));
         const QString first = secret::protectText(QStringLiteral("a"));
         QVERIFY(QFile::exists(keyPath));
-        QCOMPARE(QFile::permissions(keyPath),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                     QFileDevice::WriteUser);
+        QCOMPARE(QFile::permissions(keyPath), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
         const QByteArray key = keyBytes();
         const QString second = secret::protectText(QStringLiteral("a"));
         QCOMPARE(keyBytes(), key);
@@ -97,8 +98,9 @@ private slots:
         QString stored = secret::protectText(QStringLiteral("password"));
         QByteArray box = QByteArray::fromBase64(stored.mid(6).toLatin1());
         box[box.size() - 1] = char(box.at(box.size() - 1) ^ 1);
-        QCOMPARE(secret::unprotectText(QStringLiteral("ORVX1:") + QString::fromLatin1(box.toBase64())),
-                 std::nullopt);
+        QCOMPARE(
+            secret::unprotectText(QStringLiteral("ORVX1:") + QString::fromLatin1(box.toBase64())),
+            std::nullopt);
         // Another user's key (here: a new key file) cannot open it.
         QVERIFY(QFile::remove(keyPath));
         QCOMPARE(secret::unprotectText(stored), std::nullopt);

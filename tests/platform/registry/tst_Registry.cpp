@@ -103,7 +103,8 @@ private slots:
 
     void emptyNamesAreRefused() {
         QVERIFY(!registry::writeString(QString(), QStringLiteral("v"), QStringLiteral("1")));
-        QVERIFY(!registry::writeString(QStringLiteral("Software\\A"), QString(), QStringLiteral("1")));
+        QVERIFY(
+            !registry::writeString(QStringLiteral("Software\\A"), QString(), QStringLiteral("1")));
         QVERIFY(!registry::keyExists(QStringLiteral("\\")));
         QVERIFY(!registry::deleteKey(QString()));
     }

@@ -23,8 +23,8 @@ private slots:
                       "Version;16.0.1000.6;tcp;1433;;")
             << QStringList{"DB1\\SQLEXPRESS", "DB1"};
         QTest::newRow("wrong kind") << QByteArray("\x04\x02\x00;;", 5) << QStringList{};
-        QTest::newRow("length beyond data") << QByteArray("\x05\xff\x00ServerName;X;;", 17)
-                                            << QStringList{};
+        QTest::newRow("length beyond data")
+            << QByteArray("\x05\xff\x00ServerName;X;;", 17) << QStringList{};
         QTest::newRow("no server name") << Answer("InstanceName;A;;") << QStringList{};
         QTest::newRow("too short") << QByteArray("\x05", 1) << QStringList{};
     }
