@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "CommandHandler.h"
 #include "ConnectionBootstrap.h"
 #include "ConnectionsModule.h"
 #include "Language.h"
@@ -48,6 +49,9 @@ bool TMainFrm::FormCreate() {
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
     ConnectionsModule->DatabasePingTimer->start();
+    // The object list's automatic refresh follows the settings, as when the server asks.
+    if (ClientCommandHandler)
+        ClientCommandHandler->HandleListRefreshOptionChange();
     ConnectionReady = true;
     return true;
 }
