@@ -3,6 +3,7 @@
 #include "ConnectionBootstrap.h"
 #include "ConnectionsModule.h"
 #include "Language.h"
+#include "Session.h"
 #include "ServerClock.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
@@ -47,6 +48,7 @@ bool TMainFrm::FormCreate() {
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
+    InstallSession();
     ConnectionsModule->DatabasePingTimer->start();
     ConnectionReady = true;
     return true;
@@ -54,6 +56,8 @@ bool TMainFrm::FormCreate() {
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
     if (ConnectionsModule && ConnectionReady) {
+        if (ConnectionsModule->DatabaseConnected())
+            PerformLogoff();
         ConnectionsModule->DatabasePingTimer->stop();
         ConnectionsModule->DisconnectServer();
         ConnectionsModule->DisconnectDatabase();
