@@ -90,4 +90,6 @@ int ProgramMain(int argc, char** argv) {
     return exitCode;
 }
 
-int main(int argc, char** argv) { return ProgramMain(argc, argv); }
+int main(int argc, char** argv) {
+    return ProgramMain(argc, argv);
+}

@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "CommandHandler.h"
 #include "ConnectionBootstrap.h"
 #include "ConnectionsModule.h"
 #include "Language.h"
@@ -50,6 +51,9 @@ bool TMainFrm::FormCreate() {
     RegisterTitle(this);
     InstallSession();
     ConnectionsModule->DatabasePingTimer->start();
+    // The object list's automatic refresh follows the settings, as when the server asks.
+    if (ClientCommandHandler)
+        ClientCommandHandler->HandleListRefreshOptionChange();
     ConnectionReady = true;
     return true;
 }

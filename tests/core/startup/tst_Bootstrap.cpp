@@ -7,8 +7,8 @@
 #include "MonitoringServer.h"
 #include "ProgramStart.h"
 #include "ServerListFrm.h"
-#include "Station.h"
 #include "StartupFixture.h"
+#include "Station.h"
 
 #include <QUdpSocket>
 #include <QtTest>
@@ -57,6 +57,8 @@ private slots:
     void firstStartRunsDiscovery();
     void refusedDatabaseRunsDiscovery();
     void wrongVersionRunsDiscovery();
+    void refusedServerRunsDiscovery();
+    void crashReportQuestion();
     void wrongVersionEverywhereEndsWithoutSaving();
     void nothingFoundEndsAfterThreeRounds();
     void retryGivesFreshAttempts();
@@ -65,7 +67,9 @@ private slots:
     void noLangArgument();
 
 private:
-    void UseDiscoveryPort(quint16 port) { registry::writeInt(NetworkKey, QStringLiteral("DiscoveryPort"), port); }
+    void UseDiscoveryPort(quint16 port) {
+        registry::writeInt(NetworkKey, QStringLiteral("DiscoveryPort"), port);
+    }
     void StoreRecords(const QString& dbHost) {
         registry::writeString(DB, QStringLiteral("Host"), dbHost);
         registry::writeString(DB, QStringLiteral("UserName"), QStringLiteral("orvex"));
@@ -123,10 +127,13 @@ void TestBootstrap::init() {
     F.Ended = 0;
     ListShown = Listed = DatabaseDialogs = 0;
     ResetProgramEnding();
-    registry::writeString(NetworkKey, QStringLiteral("BroadcastAddress"), QStringLiteral("127.0.0.1"));
+    registry::writeString(NetworkKey, QStringLiteral("BroadcastAddress"),
+                          QStringLiteral("127.0.0.1"));
     UseDiscoveryPort(Good->discoveryPort());
     StartupUi().ServerList = nullptr;
-    StartupUi().DatabaseDialog = [this](TDatabaseConnectionInfo&) { return ++DatabaseDialogs, false; };
+    StartupUi().DatabaseDialog = [this](TDatabaseConnectionInfo&) {
+        return ++DatabaseDialogs, false;
+    };
     StartupUi().ServerDialog = [](TTCPConnectionInfo&) { return false; };
 }
 
@@ -172,6 +179,38 @@ void TestBootstrap::wrongVersionRunsDiscovery() {
     QCOMPARE(F.Messages, QStringList{QStringLiteral("WrongDBVersionContactVendor")});
     QCOMPARE(Rounds, 1);
     QCOMPARE(registry::readString(DB, QStringLiteral("Host")).value_or(QString()), GoodHost);
+}
+
+void TestBootstrap::refusedServerRunsDiscovery() {
+    StoreRecords(GoodHost);
+    registry::writeInt(TCP, QStringLiteral("Port"), SilentUdpPort()); // nobody listens on TCP there
+    PickFirst();
+    QVERIFY(Run());
+    QCOMPARE(F.Messages, QStringList{QStringLiteral("CanNotConnectToTCPServer")});
+    QCOMPARE(Rounds, 1);
+    QCOMPARE(registry::readInt(TCP, QStringLiteral("Port")).value_or(0), int(Good->port()));
+}
+
+void TestBootstrap::crashReportQuestion() {
+    int asked = 0;
+    StartupUi().AskCrashReportUpload = [&](const QString& text) {
+        ++asked;
+        return text == QLatin1String("canEurekaSend");
+    };
+    const QString key = QString::fromLatin1(ClientRegistryKey);
+    F.ClearRegistry();
+    Module->LoadCrashReportUpload(); // a first start: no key, no question
+    QCOMPARE(asked, 0);
+    registry::createKey(key);
+    Module->LoadCrashReportUpload();
+    QCOMPARE(asked, 1);
+    QVERIFY(Module->GetCrashReportUpload());
+    QCOMPARE(registry::readBool(key, QStringLiteral("eurekaWebSend")), std::optional<bool>(true));
+    registry::writeBool(key, QStringLiteral("eurekaWebSend"), false);
+    Module->LoadCrashReportUpload(); // answered once, never asked again
+    QCOMPARE(asked, 1);
+    QVERIFY(!Module->GetCrashReportUpload());
+    StartupUi().AskCrashReportUpload = nullptr;
 }
 
 void TestBootstrap::wrongVersionEverywhereEndsWithoutSaving() {
@@ -228,10 +267,13 @@ void TestBootstrap::okWithoutSelectionTriesAgain() {
 void TestBootstrap::noLangArgument_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("noLang");
-    QTest::newRow("nolang") << QStringList{QStringLiteral("prog"), QStringLiteral("nolang")} << true;
-    QTest::newRow("NoLang") << QStringList{QStringLiteral("prog"), QStringLiteral("NoLang")} << false;
+    QTest::newRow("nolang") << QStringList{QStringLiteral("prog"), QStringLiteral("nolang")}
+                            << true;
+    QTest::newRow("NoLang") << QStringList{QStringLiteral("prog"), QStringLiteral("NoLang")}
+                            << false;
     QTest::newRow("none") << QStringList{QStringLiteral("prog")} << false;
-    QTest::newRow("second place") << QStringList{QStringLiteral("prog"), QStringLiteral("x"), QStringLiteral("nolang")}
+    QTest::newRow("second place") << QStringList{QStringLiteral("prog"), QStringLiteral("x"),
+                                                 QStringLiteral("nolang")}
                                   << false;
 }
 

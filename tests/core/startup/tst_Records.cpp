@@ -3,6 +3,7 @@
 #include "ServerDiscovery.h"
 #include "StartupFixture.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -23,6 +24,7 @@ private slots:
     void tcpRecord_data();
     void tcpRecord();
     void serverHost();
+    void networkSettings();
     void discoveryAnswer_data();
     void discoveryAnswer();
 
@@ -37,19 +39,24 @@ void TestRecords::databaseRecord_data() {
     QTest::addColumn<int>("messages");
     QTest::newRow("no key") << QStringList{QStringLiteral("-")} << false << QString() << 0;
     QTest::newRow("empty key") << QStringList{} << false << QString() << 0;
-    QTest::newRow("no password") << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa")}
+    QTest::newRow("no password") << QStringList{QStringLiteral("Host=db"),
+                                                QStringLiteral("UserName=sa")}
                                  << false << QString() << 0;
     QTest::newRow("legacy base64")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=c2VjcmV0")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=c2VjcmV0")}
         << true << QStringLiteral("secret") << 0;
     QTest::newRow("corrupt password")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=@@not base64@@")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=@@not base64@@")}
         << false << QString() << 1;
     QTest::newRow("damaged protected form")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=ORVX1:AAAA")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=ORVX1:AAAA")}
         << false << QString() << 1;
     QTest::newRow("empty password")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=")}
         << true << QString() << 0;
 }
 
@@ -83,7 +90,8 @@ void TestRecords::legacyPasswordIsStoredProtected() {
     const QString stored = registry::readString(DB, QStringLiteral("Password")).value_or(QString());
     QVERIFY(secret::isProtectedText(stored));
     QVERIFY(!stored.contains(QStringLiteral("pa's")));
-    QCOMPARE(registry::readString(DB, QStringLiteral("Database")).value_or(QString()), QStringLiteral("nedu"));
+    QCOMPARE(registry::readString(DB, QStringLiteral("Database")).value_or(QString()),
+             QStringLiteral("nedu"));
     TDatabaseConnectionInfo again;
     QVERIFY(again.Complete);
     QCOMPARE(again.Password, QStringLiteral("pa's"));
@@ -128,33 +136,85 @@ void TestRecords::serverHost() {
     QCOMPARE(ExtractServerHost(QStringLiteral("a\\b\\c")), QStringLiteral("a"));
 }
 
+void TestRecords::networkSettings() {
+    const TNetworkSettings defaults = TNetworkSettings::Load();
+    QCOMPARE(defaults.BroadcastAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(defaults.DiscoveryPort, 2011);
+    QCOMPARE(defaults.TimePort, 37);
+    // The layout tools/demo writes by hand.
+    QFile ini(registry::storeFile());
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(
+        "[Software]\nOrvexNetClient\\Network\\BroadcastAddress=127.0.0.1\n"
+        "OrvexNetClient\\Network\\DiscoveryPort=12011\nOrvexNetClient\\Network\\TimePort=8737\n");
+    ini.close();
+    const TNetworkSettings demo = TNetworkSettings::Load();
+    QCOMPARE(demo.BroadcastAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(demo.DiscoveryPort, 12011);
+    QCOMPARE(demo.TimePort, 8737);
+    // Values that cannot be used keep the defaults.
+    const QString key = QStringLiteral("\\Software\\OrvexNetClient\\Network");
+    registry::writeString(key, QStringLiteral("BroadcastAddress"), QStringLiteral("everyone"));
+    registry::writeString(key, QStringLiteral("DiscoveryPort"), QStringLiteral("70000"));
+    registry::writeString(key, QStringLiteral("TimePort"), QStringLiteral("x"));
+    const TNetworkSettings bad = TNetworkSettings::Load();
+    QCOMPARE(bad.BroadcastAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(bad.DiscoveryPort, 2011);
+    QCOMPARE(bad.TimePort, 37);
+}
+
 void TestRecords::discoveryAnswer_data() {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<bool>("taken");
-    QTest::addColumn<QString>("dbHost");   // "old" = unchanged
+    QTest::addColumn<QString>("dbHost"); // "old" = unchanged
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("srvHost");
     QTest::addColumn<int>("port");
-    QTest::newRow("full, CR LF") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n8760\r\n") << true
-                                 << "db1" << "pass" << "srv1" << 8760;
-    QTest::newRow("LF and CR only") << QByteArray("DB\ndb1\rnedu\n\nsa\ncGFzcw==\rSrv\nsrv1\n9000") << true << "db1"
-                                    << "pass" << "srv1" << 9000;
-    QTest::newRow("starts with Srv") << QByteArray("Srv\r\nsrv1\r\n8760\r\nDB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << false
-                                     << "old" << "old" << "old" << 1;
-    QTest::newRow("short DB group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa") << true << "old" << "old" << "old" << 1;
-    QTest::newRow("no Srv group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << true << "db1" << "pass"
-                                  << "old" << 1;
-    QTest::newRow("port not a number") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\nx1")
-                                       << true << "db1" << "pass" << "srv1" << 0;
-    QTest::newRow("port out of range") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n99999")
-                                       << true << "db1" << "pass" << "srv1" << 0;
-    QTest::newRow("password not base64") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\n*not*\r\nSrv\r\nsrv1\r\n1")
-                                         << true << "old" << "old" << "srv1" << 1;
-    QTest::newRow("control character in host")
-        << QByteArray("DB\r\ndb\x01x\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\ns\x1br\r\n1") << true << "old" << "old"
+    QTest::newRow("full, CR LF")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n8760\r\n") << true
+        << "db1"
+        << "pass"
+        << "srv1" << 8760;
+    QTest::newRow("LF and CR only")
+        << QByteArray("DB\ndb1\rnedu\n\nsa\ncGFzcw==\rSrv\nsrv1\n9000") << true << "db1"
+        << "pass"
+        << "srv1" << 9000;
+    QTest::newRow("starts with Srv")
+        << QByteArray("Srv\r\nsrv1\r\n8760\r\nDB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << false
+        << "old"
+        << "old"
         << "old" << 1;
-    QTest::newRow("too long") << (QByteArray("DB\r\n") + QByteArray(9000, 'a')) << false << "old" << "old" << "old" << 1;
-    QTest::newRow("empty") << QByteArray() << false << "old" << "old" << "old" << 1;
+    QTest::newRow("short DB group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa") << true << "old"
+                                    << "old"
+                                    << "old" << 1;
+    QTest::newRow("no Srv group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << true
+                                  << "db1"
+                                  << "pass"
+                                  << "old" << 1;
+    QTest::newRow("port not a number")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\nx1") << true << "db1"
+        << "pass"
+        << "srv1" << 0;
+    QTest::newRow("port out of range")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n99999") << true
+        << "db1"
+        << "pass"
+        << "srv1" << 0;
+    QTest::newRow("password not base64")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\n*not*\r\nSrv\r\nsrv1\r\n1") << true << "old"
+        << "old"
+        << "srv1" << 1;
+    QTest::newRow("control character in host")
+        << QByteArray("DB\r\ndb\x01x\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\ns\x1br\r\n1") << true
+        << "old"
+        << "old"
+        << "old" << 1;
+    QTest::newRow("too long") << (QByteArray("DB\r\n") + QByteArray(9000, 'a')) << false << "old"
+                              << "old"
+                              << "old" << 1;
+    QTest::newRow("empty") << QByteArray() << false << "old"
+                           << "old"
+                           << "old" << 1;
 }
 
 void TestRecords::discoveryAnswer() {
