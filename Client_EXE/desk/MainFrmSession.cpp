@@ -62,8 +62,7 @@ void TMainFrm::LoginLoop() {
 }
 
 bool TMainFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && ConnectionReady && !LoggedIn &&
-        !FLoginRunning)
+    if (event->type() == QEvent::WindowActivate && ConnectionReady && !LoggedIn && !FLoginRunning)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!LoggedIn)
