@@ -97,8 +97,10 @@ QString TConnectionsModule::SQLTraceLine(const QString& connectionName, const QS
     // These refresh every second and would flood the log.
     if (Quiet.contains(component))
         return prefix + u'R';
-    QString text = statement;
-    return prefix + text.replace(QStringLiteral("\r\n"), QStringLiteral("[n]"));
+    // One statement, one log line.
+    QString text = statement.trimmed();
+    return prefix + text.replace(QStringLiteral("\r\n"), QStringLiteral("[n]"))
+                        .replace(u'\n', QStringLiteral("[n]"));
 }
 
 void TConnectionsModule::AnnounceUser(sql::Connection& connection) {
