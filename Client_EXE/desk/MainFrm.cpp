@@ -4,6 +4,7 @@
 #include "ConnectionBootstrap.h"
 #include "ConnectionsModule.h"
 #include "Language.h"
+#include "Session.h"
 #include "ServerClock.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
@@ -48,6 +49,7 @@ bool TMainFrm::FormCreate() {
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
+    InstallSession();
     ConnectionsModule->DatabasePingTimer->start();
     // The object list's automatic refresh follows the settings, as when the server asks.
     if (ClientCommandHandler)
@@ -58,6 +60,8 @@ bool TMainFrm::FormCreate() {
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
     if (ConnectionsModule && ConnectionReady) {
+        if (ConnectionsModule->DatabaseConnected())
+            PerformLogoff();
         ConnectionsModule->DatabasePingTimer->stop();
         ConnectionsModule->DisconnectServer();
         ConnectionsModule->DisconnectDatabase();

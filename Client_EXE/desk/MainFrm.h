@@ -24,11 +24,18 @@ public:
     // The start-up connection phase is over; loss messages are acted on only from now on.
     bool ConnectionReady = false;
 
+    // Log-off, then the log-in dialog until a log-in succeeds or closing is confirmed.
+    void LoginLoop();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The session, the connection watch and the loss messages (MainFrmSession.cpp).
+    void InstallSession();
     Ui::TMainFrm* ui;
+    bool FLoginRunning = false;
 };
 
 // The program's main window (set by the program block).
