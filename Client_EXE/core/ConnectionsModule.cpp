@@ -1,0 +1,111 @@
+#include "ConnectionsModule.h"
+
+#include "ClientHooks.h"
+#include "LinkLog.h"
+#include "TimeoutBuffer.h"
+#include "WireText.h"
+
+TConnectionsModule* ConnectionsModule = nullptr;
+
+TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
+    : QObject(parent),
+      MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
+    connect(MainTCPClient, &TLineClient::DataReceived, this, &TConnectionsModule::DataReceived);
+    connect(MainTCPClient, &TLineClient::OverlongLine, this, [](qint64 dropped) {
+        LinkLog(QStringLiteral("[SConnection] Over-long line of %1 bytes discarded.").arg(dropped));
+    });
+    connect(MainTCPClient, &TLineClient::ConnectionLost, this,
+            &TConnectionsModule::OnConnectionLost);
+}
+
+TConnectionsModule::~TConnectionsModule() {
+    if (ConnectionsModule == this)
+        ConnectionsModule = nullptr;
+}
+
+bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, int timeoutMs) {
+    FServerHost = host;
+    if (!MainTCPClient->Connect(host, port, timeoutMs)) {
+        LinkLog(QStringLiteral("[SConnection] Could not connect to %1:%2.").arg(host).arg(port));
+        return false;
+    }
+    for (TReplyWait* wait : {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait})
+        wait->ForgetOwedAnswers();
+    MainTCPClient->SetOnline(true);
+    TCPOnline = true;
+    return true;
+}
+
+void TConnectionsModule::DisconnectServerLink() {
+    TCPOnline = false;
+    MainTCPClient->Disconnect();
+}
+
+void TConnectionsModule::OnConnectionLost() {
+    TCPOnline = false;
+    LinkLog(QStringLiteral("*** Server TCP Connection Loss Detected"));
+    emit ConnectionWithServerLost(0);
+}
+
+bool TConnectionsModule::SendCommand(const QString& line) {
+    const bool connected = MainTCPClient->Connected();
+    QMutexLocker lock(&FSendLock);
+    if (line.contains(u'\r') || line.contains(u'\n')) {
+        // A line break inside would make the server read two commands.
+        LinkLog(QStringLiteral("[SConnection] Refused a command holding a line break. [%1]")
+                    .arg(WireField::StripControls(line)));
+        return false;
+    }
+    if (!connected || !MainTCPClient->WriteLine(line)) {
+        LinkLog(
+            QStringLiteral("[SConnection] Could not send command. TCP Offline. [%1]").arg(line));
+        return false;
+    }
+    LinkLog(QStringLiteral("[SConnection] Sending [%1]").arg(line));
+    return true;
+}
+
+TTimeoutBuffer* TConnectionsModule::Buffer() const {
+    return FBuffer ? FBuffer : TimeoutBuffer;
+}
+
+bool TConnectionsModule::SendCommandWithAnswer(const QString& command, const QString& expected,
+                                               int timeoutSeconds) {
+    QString line;
+    if (FBuffer)
+        line = FBuffer->Register(command, expected, timeoutSeconds);
+    else
+        line = RegisterPendingCommand(command, expected, timeoutSeconds);
+    if (line.isEmpty())
+        return false;
+    return SendCommand(line);
+}
+
+void TConnectionsModule::AcknowledgeCommand(const QString& reply, const QString& tag,
+                                            const QString& key) {
+    if (TTimeoutBuffer* buffer = Buffer())
+        buffer->Acknowledge(reply, tag, key);
+}
+
+bool TConnectionsModule::CheckIfConnected(const QString& userName, int userType) {
+    // The name sits right after the word, so nothing in it may look like a field or a line end.
+    QString name = WireField::StripControls(userName);
+    const QString line =
+        QStringLiteral("CheckIfConnected") + name + u'_' + QString::number(userType);
+    return CanLoginWait.Wait([&] { return SendCommand(line); }, CheckIfConnectedMs);
+}
+
+bool TConnectionsModule::CheckIfReadyForWork() {
+    return ReadyForWorkWait.Wait([&] { return SendCommand(QStringLiteral("CheckIfReadyForWork")); },
+                                 CheckIfReadyForWorkMs);
+}
+
+bool TConnectionsModule::CanRead(const QString& eventId) {
+    const QString line = QStringLiteral("CanRead_") + WireField::Plain(eventId) + u'_' +
+                         WireField::Plain(HookUserId());
+    return CanReadWait.Wait([&] { return SendCommand(line); }, CanReadMs);
+}
+
+bool TConnectionsModule::SendForward(const QString& line) {
+    return ForwardWait.Wait([&] { return SendCommand(line); }, ForwardConfirmMs);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ReplyWait.h"
+#include "TCPClientDataReader.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+
+class TTimeoutBuffer;
+
+// The program's connections. This half holds the server link: the TCP line connection, the
+// send routines, the request/reply waits and one builder per outgoing command. The database
+// connections sit beside it in the same module.
+class TConnectionsModule : public QObject {
+    Q_OBJECT
+public:
+    explicit TConnectionsModule(QObject* parent = nullptr,
+                                QString codePage = TWireCodec::DefaultCodePage());
+    ~TConnectionsModule() override;
+
+    // ---- server link ----
+    TLineClient* MainTCPClient;
+
+    // Connects the line link (blocking up to timeoutMs) and starts reading it.
+    bool ConnectServerLink(const QString& host, quint16 port, int timeoutMs = 5000);
+    void DisconnectServerLink();
+    bool ServerLinkConnected() const { return MainTCPClient->Connected(); }
+    QString ServerHost() const { return FServerHost; }
+
+    // Sends one line with CR LF; False (logged, nothing queued) when the link is down or the
+    // line holds a line break of its own.
+    bool SendCommand(const QString& line);
+    // Numbers the command in the confirmed-command buffer and sends it; resent until echoed.
+    bool SendCommandWithAnswer(const QString& command,
+                               const QString& expected = QStringLiteral("OK"),
+                               int timeoutSeconds = 5);
+    // The buffer used for confirmed commands: the program's single buffer unless one is given.
+    void SetTimeoutBuffer(TTimeoutBuffer* buffer) { FBuffer = buffer; }
+    TTimeoutBuffer* Buffer() const;
+    void AcknowledgeCommand(const QString& reply, const QString& tag, const QString& key);
+
+    // ---- request/reply waits ----
+    bool CheckIfConnected(const QString& userName, int userType);
+    bool CheckIfReadyForWork();
+    bool CanRead(const QString& eventId);
+    TReplyWait CanLoginWait{QStringLiteral("CheckIfConnected")};
+    TReplyWait ReadyForWorkWait{QStringLiteral("CheckIfReadyForWork")};
+    TReplyWait CanReadWait{QStringLiteral("CanRead")};
+    TReplyWait ForwardWait{QStringLiteral("ForwardEvent"), false};
+    static constexpr int CheckIfConnectedMs = 5000;
+    static constexpr int CheckIfReadyForWorkMs = 5000;
+    static constexpr int CanReadMs = 2000;
+    static constexpr int ForwardConfirmMs = 1000;
+
+    // ---- confirmed commands ----
+    void SendReloadObjectInformation(qint64 objectId);
+    void SendRemoveObjectFromTestControl(qint64 objectId);
+    void SendSettingsUpdated(bool telvano);
+    void SendRemoveObject(qint64 objectId);
+    void SendReloadObjectData(qint64 objectId);
+    void SendReloadObject(qint64 objectId);
+    void SendReloadObjectDesc(qint64 objectId);
+    void SendRemoveObjectAndSubgroups(qint64 objectId);
+    void SendReloadObjectAndSubgroups(qint64 objectId);
+    void SendReloadObjectDisabledEvents(qint64 objectId);
+    void SendReloadObjectStatusSchedule(qint64 objectId);
+    // kind: "DeletedNo", "DeletedYes" or "FullRefresh".
+    void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind);
+    void SendReloadEventDescriptionExample(qint64 templateId);
+    void SendRemoveEventDescriptionExample(qint64 templateId);
+    void SendReloadUsers();
+    void SendReloadGeneratedEvents();
+    void SendReloadReactions();
+    void SendReloadSMS();
+    void SendReloadCelebratingDays();
+    void SendAddToRemindersList(qint64 eventId);
+
+    // ---- plain commands ----
+    void SendReloadRetranslators();
+    void SendReloadTechnicians();
+    void SendReloadAlarmStateSettings();
+    void SendReloadEventLocking(bool singleEventLocking);
+    void SendFixDuplicateEventIDs();
+    void SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
+                           const QString& eventName, qint64 eventId);
+    void SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
+                            const QString& eventName, qint64 eventId);
+    // The body is passed as typed: the builder quotes it.
+    void SendCustomSMSMessage(qint64 objectId, qint64 eventDescId, const QString& phone,
+                              const QString& body, int senderKind, qint64 eventId,
+                              const QString& note, const QString& eventName);
+    // Both send only when agent.ini gives an agent number of 0 or more.
+    bool SendCallNumber(const QString& phone);
+    bool SendCallDriver(qint64 eventId);
+    void SendAddObjectNote(qint64 objectId, const QString& note);
+    void SendGenerateEvent(qint64 objectId, qint64 templateId, int kind = 2);
+    void SendAcquireDriver(const QString& objectNumberText, const QString& eventId,
+                           const QString& driverId, const QString& title, qint64 objectId,
+                           const QString& latitude = QString(),
+                           const QString& longitude = QString());
+    void SendReleaseDriver(qint64 eventId);
+    void SendDriverHistoryReq(qint64 eventId);
+    void SendSetObjectCoords(qint64 eventId);
+    void SendRefreshDriverList();
+    void SendReloadDriversSettings();
+    void SendDriverMsg(const QString& driverId, const QString& text, int mode,
+                       const QStringList& responseIds);
+    void SendDriverText(const QString& driverId, const QString& text, int mode = 0);
+    void SendChangeDriverName(const QString& driverId, const QString& newName);
+    void SendShowDriverHistory(const QString& driverId, const QDateTime& from, const QDateTime& to);
+    void SendClearDriverHistory();
+    void SendCancelDriverHistory();
+    void SendGetDislocationZones();
+    void SendGetDriverZones();
+    void SendGetConnectedUsers();
+    void SendObjectMarkers(const QString& markers);
+    void SendAlarmObjectMarkers(const QString& markers);
+    void SendObjectTracks(const QString& tracks);
+    void SendTrackedObjects(const QString& objectIds);
+    // Both wait up to 1000 ms for "ForwardEventOk_"; the result is whether it came.
+    bool SendForwardEvent(const QString& targetUser, const QString& objectNumberText,
+                          const QString& eventCode, const QString& eventId);
+    bool SendRequestEvent(const QString& holderUser, const QString& objectNumberText,
+                          const QString& eventCode, const QString& eventId);
+    void AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
+                              const QString& eventId, const QString& kind,
+                              const QString& objectNumberText);
+    void DeclineForwardedEvent(const QString& sender, const QString& key, const QString& kind);
+
+    // The 32-bit DOS file date-time of a local time, as the driver history wants it.
+    static qint32 DosDateTime(const QDateTime& local);
+    // Where agent.ini is read (the program folder unless set).
+    QString AgentDir;
+    static constexpr int DriverMsgChunk = 199;
+
+signals:
+    // One received line, on the user-interface thread.
+    void DataReceived(const QString& line);
+    // The link broke without being asked to (kind 0: the receiver's own kind).
+    void ConnectionWithServerLost(int kind);
+
+private:
+    bool SendConfirmed(const QString& command) { return SendCommandWithAnswer(command); }
+    bool SendForward(const QString& line);
+    void OnConnectionLost();
+
+    QMutex FSendLock;
+    QString FServerHost;
+    TTimeoutBuffer* FBuffer = nullptr;
+};
+
+// The program's connection module (set by the start-up).
+extern TConnectionsModule* ConnectionsModule;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpSocket;
+
+// The Time protocol client (RFC 868) with the monitoring server's added request "MyGetTime",
+// answered on a connection kept open. Waits run a local event loop, so the window stays alive.
+class TIdTime : public QObject {
+    Q_OBJECT
+public:
+    explicit TIdTime(QObject* parent = nullptr);
+    ~TIdTime() override;
+
+    QString Host;
+    quint16 Port = 37;
+    int ReadTimeout = 2500;    // milliseconds per wait
+    qint64 RoundTripDelay = 0; // half of the last request's round trip, milliseconds
+
+    // The server's time (UTC); invalid when no answer came. Throws nothing.
+    QDateTime MyGetTime();
+    QDateTime GetDateTime();
+    void Disconnect();
+
+    // Seconds since 1900 as sent, plus the whole seconds of the round-trip delay. Counts below
+    // 2^31 belong to the era that began on 2036-02-07 (the 32-bit count wrapped).
+    static QDateTime FromTimeProtocol(quint32 seconds, qint64 roundTripDelayMs);
+
+private:
+    bool EnsureConnected();
+    bool ReadFour(quint32& value);
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    QTcpSocket* FSocket;
+};
+
+// The displayed server time, kept as an offset to a monotonic clock: it runs on between
+// readings without drifting when timer ticks come late, and a change of the workstation's
+// clock does not move it.
+class TServerClock : public QObject {
+    Q_OBJECT
+public:
+    using TMonotonic = std::function<qint64()>; // milliseconds
+    explicit TServerClock(TMonotonic monotonic = {}, QObject* parent = nullptr);
+
+    bool IsSet() const { return FSet; }
+    void Reset() { FSet = false; }   // the next tick reads the server
+    void Set(const QDateTime& time); // time from now on
+    QDateTime Now() const;           // invalid while not set
+
+    // The 1 s tick: every tenth tick (and at once while the clock is not set) the server is
+    // read, when ReadAllowed says the link is up and its host answers.
+    void Tick();
+    int ClockTickCounter = 0;
+    bool ClockSyncBusy = false;
+
+    TIdTime* TimeClient = nullptr;
+    std::function<bool()> ReadAllowed;
+    std::function<QDateTime()> LocalNow; // the workstation's time (now when empty)
+    std::function<void()> OnSyncFailed;  // shows the failure message; the local time is taken
+    int RereadPauseMs = 100;
+    static constexpr int MaxRereads = 4;
+    static constexpr int AllowedDifferenceMinutes = 30;
+
+private:
+    bool Differs(const QDateTime& reading) const;
+    void Read();
+    qint64 Monotonic() const;
+    TMonotonic FMonotonic;
+    QElapsedTimer FElapsed;
+    bool FSet = false;
+    bool FReading = false;
+    qint64 FOffsetMs = 0; // server time in ms since the epoch minus the monotonic clock
+};
+
+// The program's displayed server time.
+extern TServerClock* ServerClock;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One entry of a patrol driver's terminal log; Time counts seconds from 30 December 1899.
+struct TLogEntry {
+    qint64 Time = 0;
+    int EntryType = 0;
+    QString Text1;
+    QString Text2;
+    QStringList Params;
+
+    // Fields as the server sends them after the event id: time, type, first text, second text,
+    // then the parameters. False when the time or the type is not a number.
+    static bool FromFields(const QStringList& fields, TLogEntry& entry);
+};
+
+// Station state announced by the server: the patrol drivers and the driver this operator holds.
+// Handlers of the server link fill it; the main window listens to its events.
+class TStationData {
+public:
+    void SetDrivers(const QStringList& drivers);
+    QStringList GetDrivers() const;
+    QString AcquiredDriver() const;
+
+    void SetAcquiredDriver(const QString& driverId);
+    void DoDriverAcquiredByOther(const QString& driverId);
+    void DoDriverNotAcquired();
+    void DoDriverReleased(const QString& text);
+    void DoDriverAction(const TLogEntry& entry);
+
+    std::function<void(TStationData&)> OnDriverListChanged;
+    std::function<void(const QString& driverId)> OnDriverAcquiredByOther;
+    std::function<void(const QString& driverId)> OnDriverAcquired;
+    std::function<void()> OnDriverNotAcquired;
+    std::function<void(const QString& text)> OnDriverReleased;
+    std::function<void(int entryType, const QString& text2, const QStringList& params, qint64 time)>
+        OnDriverAction;
+
+private:
+    mutable QMutex FLock;
+    QStringList FDrivers;
+    QString FAcquiredDriver;
+};
+
+extern TStationData* StationData;
+
+// The operator's telephone agent number from agent.ini beside the program, read on every call.
+class TCallFileManager {
+public:
+    explicit TCallFileManager(QString programDir = QString());
+    // True and the number when the file gives a number of 0 or more; else False and the number
+    // read (-1 when there is none).
+    bool GetAgentNumber(int& number) const;
+
+private:
+    QString FProgramDir;
+};

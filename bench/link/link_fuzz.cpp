@@ -1,0 +1,52 @@
+// libFuzzer target: bytes as the server might send them go through the line splitter, the code
+// page, the field parser, the command table and the confirmed-command buffer.
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionsModule.h"
+#include "TimeoutBuffer.h"
+#include "WireText.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+struct Fixture {
+    int argc = 1;
+    char name[16] = "link_fuzz";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    TConnectionsModule module;
+    TTimeoutBuffer buffer{[](const QString&) { return true; }};
+    TClientCommandHandler table{&module};
+    TWireCodec codec;
+
+    Fixture() {
+        module.SetTimeoutBuffer(&buffer);
+        TClientHooks& h = ClientHooks();
+        h.CurrentUserId = [] { return QStringLiteral("7"); };
+        h.CurrentUserName = [] { return QStringLiteral("ona"); };
+        h.ComputerName = [] { return QStringLiteral("DESK-1"); };
+        h.Translate = [](const QString& k) { return k; };
+        h.ShowPlainMessage = [](const QString&) {};
+        h.ShowMessageBox = [](const QString&, const QString&, int, int) {};
+        h.CloseReportPreviews = [] {};
+        h.ShowHistoryFilter = [] { return false; };
+        for (int i = 0; i < 50; ++i)
+            module.SendReloadObject(i); // pending numbers for echoes to hit
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fixture* f = new Fixture;
+    TLineSplitter splitter(4096);
+    splitter.Feed(reinterpret_cast<const char*>(data), qsizetype(size),
+                  [](const QByteArray& bytes) {
+                      const QString line = f->codec.Decode(bytes);
+                      SplitCommandFields(line);
+                      f->table.ProcessCommand(line);
+                  });
+    return 0;
+}

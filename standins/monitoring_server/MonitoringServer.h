@@ -1,0 +1,111 @@
+#pragma once
+
+#include "StationLink.h"
+#include "TimeService.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+namespace monitoring_server {
+
+struct Options {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 8760;          // line protocol
+    quint16 discoveryPort = 2011; // UDP discovery
+    quint16 timePort = 37;        // Time protocol
+    quint16 httpPort = 8780;      // map page
+    QString stationDir;           // the embedded station the server works on
+    QString codePage = QStringLiteral("windows-1257");
+    QString advertisedHost; // host named in discovery answers; the listen address if empty
+};
+
+// Faults a test can switch on while the server runs.
+struct Faults {
+    double dropConfirmations = 0; // share of confirmations never sent (0..1)
+    int confirmationDelayMs = 0;  // confirmations sent this late
+    bool confirmTwice = false;    // every confirmation sent twice
+    int replyDelayMs = 0;         // answers to CanRead_, CheckIfConnected, CheckIfReadyForWork
+    QString canReadAnswer;        // forced CanRead answer ("Yes"/"No"); empty: by the read table
+    bool readyForWork = true;
+    bool canLogin = true; // False: every log-in check is refused
+};
+
+// The monitoring server's line protocol, discovery, time service and map page.
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(Options options = {}, QObject* parent = nullptr);
+    ~Server() override;
+
+    // Starts every service; a port of 0 lets the system choose. False with a message on failure.
+    bool start(QString* error = nullptr);
+    quint16 port() const;
+    quint16 discoveryPort() const;
+    quint16 timePort() const;
+    quint16 httpPort() const;
+
+    Faults faults;
+    TimeService& time() { return *m_time; }
+    void seed(quint32 value) { m_random.seed(value); }
+
+    // Stops (true) or resumes accepting new line connections; a stopped listener refuses.
+    void setRefuseAccept(bool refuse);
+    // Drops every client connection at once, without a goodbye.
+    void disconnectAll();
+    // Sends one line to every client.
+    void broadcast(const QString& line);
+    // Writes a demo alarm into the station every 60/perMinute seconds and pushes "Refresh0";
+    // 0 stops. False when no station is open.
+    bool startDemoAlarms(double perMinute);
+    // One demo alarm now; False (with a message) when it could not be written.
+    bool writeDemoAlarm(QString* error = nullptr);
+    int clientCount() const;
+    // Every line received, in order, and the confirmations sent (command key + number).
+    QStringList received() const { return m_received; }
+    QStringList confirmationsSent() const { return m_confirmationsSent; }
+    void clearLog();
+
+    static bool isConfirmedName(const QString& key);
+
+signals:
+    void lineReceived(const QString& line);
+
+private:
+    struct Client;
+    void onConnection();
+    void onReadyRead(Client* client);
+    void handleLine(Client* client, const QString& line);
+    bool handleConfirmed(Client* client, const QString& line);
+    void reply(Client* client, const QString& line, int delayMs = 0);
+    void send(QTcpSocket* socket, const QString& line);
+    void relayToOthers(Client* from, const QString& line);
+    void onDiscovery();
+    void onHttp();
+    QString advertisedHost() const;
+
+    Options m_options;
+    QTcpServer* m_lines;
+    QTcpServer* m_http;
+    QUdpSocket* m_discovery;
+    TimeService* m_time;
+    quint16 m_port = 0;
+    QList<Client*> m_clients;
+    QHash<QString, QString> m_readers; // event id -> user id reading it
+    QStringList m_received;
+    QStringList m_confirmationsSent;
+    QRandomGenerator m_random{1};
+    StationLink m_station;
+    QTimer* m_demoTimer = nullptr;
+};
+
+} // namespace monitoring_server

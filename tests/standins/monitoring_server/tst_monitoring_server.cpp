@@ -1,0 +1,207 @@
+// The monitoring-server stand-in seen from bare sockets.
+#include "MonitoringServer.h"
+#include "Station.h"
+#include "sql/Connection.h"
+
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtEndian>
+#include <QtTest>
+
+using monitoring_server::Server;
+
+namespace {
+struct Peer {
+    QTcpSocket socket;
+    QByteArray buffer;
+    bool open(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(2000);
+    }
+    void send(const QByteArray& line) { socket.write(line + "\r\n"); }
+    QStringList lines() {
+        buffer += socket.readAll();
+        QStringList out;
+        for (const QByteArray& l : buffer.split('\n'))
+            if (!l.trimmed().isEmpty())
+                out << QString::fromLatin1(l.trimmed());
+        return out;
+    }
+};
+} // namespace
+
+class TestMonitoringServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Server> server;
+
+private slots:
+    void init() {
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        server = std::make_unique<Server>(o);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+    }
+    void cleanup() { server.reset(); }
+
+    void answers_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("confirmed")
+            << QByteArray("ReloadObject_0000124711") << "ReloadObject_000012OK";
+        QTest::newRow("confirmed bare")
+            << QByteArray("ReloadUsers_000013") << "ReloadUsers_000013OK";
+        QTest::newRow("ready") << QByteArray("CheckIfReadyForWork") << "ReadyForWorkYes";
+        QTest::newRow("log-in") << QByteArray("CheckIfConnectedona_1") << "CanLoginYes";
+        QTest::newRow("after reconnection") << QByteArray("CheckIfConnected____0") << "CanLoginYes";
+        QTest::newRow("can read") << QByteArray("CanRead_55_7") << "CanReadYes";
+        QTest::newRow("work time") << QByteArray("IsWorkTime_5_7_55") << "IsWorkTime_5_7_Yes_55";
+        QTest::newRow("refresh echo") << QByteArray("Refresh2") << "Refresh2";
+        QTest::newRow("driver list") << QByteArray("RefreshDriverList") << "RefreshDriverList";
+        QTest::newRow("no driver to acquire")
+            << QByteArray("AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9")
+            << "DriverNotAcquired_7";
+        QTest::newRow("lf only") << QByteArray("Refresh1\n") << "Refresh1";
+    }
+    void answers() {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, answer);
+        Peer p;
+        QVERIFY(p.open(server->port()));
+        p.send(request);
+        QTRY_COMPARE(p.lines(), QStringList{answer});
+    }
+
+    void refreshGoesToEveryClientAndForwardsToTheOthers() {
+        Peer a, b;
+        QVERIFY(a.open(server->port()) && b.open(server->port()));
+        QTRY_COMPARE(server->clientCount(), 2);
+        a.send("Refresh0");
+        a.send("ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55");
+        QTRY_COMPARE(
+            b.lines(),
+            (QStringList{"Refresh0", "ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55"}));
+        QTRY_COMPARE(a.lines(), QStringList{"Refresh0"});
+    }
+
+    void secondLogInOfAUserIsRefusedAndUsersAreListed() {
+        Peer a, b;
+        QVERIFY(a.open(server->port()) && b.open(server->port()));
+        a.send("CheckIfConnectedona_1");
+        QTRY_COMPARE(a.lines(), QStringList{"CanLoginYes"});
+        b.send("CheckIfConnectedona_1");
+        QTRY_COMPARE(b.lines(), QStringList{"CanLoginNo_"});
+        b.send("CheckIfConnectedjonas_1");
+        b.send("GetConnectedUsers_7");
+        QTRY_COMPARE(b.lines(),
+                     (QStringList{"CanLoginNo_", "CanLoginYes", "ConnectedUsers_7_\"ona jonas\""}));
+    }
+
+    void faults() {
+        server->faults.dropConfirmations = 1.0;
+        Peer p;
+        QVERIFY(p.open(server->port()));
+        p.send("ReloadUsers_000001");
+        QTest::qWait(100);
+        QVERIFY(p.lines().isEmpty());
+        server->disconnectAll();
+        QTRY_COMPARE(p.socket.state(), QAbstractSocket::UnconnectedState);
+        server->setRefuseAccept(true);
+        Peer refused;
+        QVERIFY(!refused.open(server->port()));
+        server->setRefuseAccept(false);
+        Peer again;
+        QVERIFY(again.open(server->port()));
+    }
+
+    void discovery() {
+        QUdpSocket udp;
+        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+        udp.writeDatagram("OrvexNETv2.35", QHostAddress::LocalHost, server->discoveryPort());
+        udp.writeDatagram("something else", QHostAddress::LocalHost, server->discoveryPort());
+        QTRY_VERIFY(udp.hasPendingDatagrams());
+        const QString answer = QString::fromUtf8(udp.receiveDatagram().data());
+        const QStringList lines = answer.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("DB"));
+        QCOMPARE(lines.value(5), QStringLiteral("Srv"));
+        QCOMPARE(lines.value(6), QStringLiteral("127.0.0.1"));
+        QCOMPARE(lines.value(7).toInt(), int(server->port()));
+        QTest::qWait(50);
+        QVERIFY(!udp.hasPendingDatagrams()); // only the request is answered
+    }
+
+    void timeProtocolPlainAndKeptOpen() {
+        server->time().plainWaitMs = 20;
+        QTcpSocket plain;
+        plain.connectToHost(QHostAddress::LocalHost, server->timePort());
+        QVERIFY(plain.waitForConnected(2000));
+        QTRY_COMPARE(plain.bytesAvailable(), qint64(4));
+        QTRY_COMPARE(plain.state(), QAbstractSocket::UnconnectedState);
+        QTcpSocket kept;
+        kept.connectToHost(QHostAddress::LocalHost, server->timePort());
+        QVERIFY(kept.waitForConnected(2000));
+        for (int i = 0; i < 3; ++i) {
+            kept.write("MyGetTime");
+            QTRY_COMPARE(kept.bytesAvailable(), qint64(4));
+            char b[4];
+            kept.read(b, 4);
+            const qint64 unix = qint64(qFromBigEndian<quint32>(b)) - 2208988800LL;
+            QVERIFY(qAbs(unix - QDateTime::currentSecsSinceEpoch()) <= 2);
+        }
+        QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void station() {
+        QTemporaryDir dir;
+        stationdb::CreateOptions create;
+        create.demo = true;
+        create.adminPassword = QStringLiteral("not-used-here");
+        const stationdb::CreatedStation created = stationdb::createStation(dir.path(), create);
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = dir.path();
+        Server withStation(o);
+        QString error;
+        QVERIFY2(withStation.start(&error), qPrintable(error));
+
+        Peer p;
+        QVERIFY(p.open(withStation.port()));
+        p.send("CheckIfConnectednobody_1");
+        p.send("CheckIfConnected" + created.accounts.value(0).userName.toUtf8() + "_1");
+        QTRY_COMPARE(p.lines(), (QStringList{"CanLoginNo_", "CanLoginYes"}));
+
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + dir.path();
+        sql::Connection c(settings);
+        auto count = [&c] {
+            return c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
+                .value(0, 0)
+                .toInt();
+        };
+        const int before = count();
+        QVERIFY2(withStation.writeDemoAlarm(&error), qPrintable(error));
+        QCOMPARE(count(), before + 1);
+        QTRY_VERIFY(p.lines().contains(QStringLiteral("Refresh0")));
+
+        monitoring_server::Options bad = o;
+        bad.stationDir = dir.filePath(QStringLiteral("missing"));
+        Server wrong(bad);
+        QVERIFY(!wrong.start(&error));
+        QVERIFY(error.startsWith(QStringLiteral("station")));
+    }
+
+    void mapPage() {
+        QTcpSocket http;
+        http.connectToHost(QHostAddress::LocalHost, server->httpPort());
+        QVERIFY(http.waitForConnected(2000));
+        http.write("GET /?id=<b>7 HTTP/1.0\r\n\r\n");
+        QByteArray reply;
+        QTRY_VERIFY((reply += http.readAll()).contains("</html>"));
+        QVERIFY(reply.startsWith("HTTP/1.0 200 OK"));
+        QVERIFY(reply.contains("Map of user &lt;b&gt;7"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMonitoringServer)
+#include "tst_monitoring_server.moc"
