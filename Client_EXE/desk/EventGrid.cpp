@@ -27,7 +27,9 @@ void TEventGrid::SetEventModel(TEventListModel* model) {
     AfterReset();
 }
 
-void TEventGrid::BeforeReset() { ScrollValue = verticalScrollBar()->value(); }
+void TEventGrid::BeforeReset() {
+    ScrollValue = verticalScrollBar()->value();
+}
 
 void TEventGrid::AfterReset() {
     // Fields ending in "_" carry data for painting and actions, not for reading.
@@ -53,8 +55,8 @@ void TEventGrid::ShowModelRow(int row) {
         while (column < Model->columnCount() - 1 && isColumnHidden(column))
             ++column;
         const QModelIndex index = Model->index(row, column);
-        selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
         scrollTo(index, QAbstractItemView::EnsureVisible);
     }
     Restoring = false;

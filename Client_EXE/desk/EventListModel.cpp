@@ -52,8 +52,7 @@ QVariant TEventListModel::data(const QModelIndex& index, int role) const {
     const QVariant value = Rows.value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        if (index.column() == SubgroupColumn && !value.isNull() &&
-            !value.toString().isEmpty()) {
+        if (index.column() == SubgroupColumn && !value.isNull() && !value.toString().isEmpty()) {
             bool ok = false;
             const qint64 n = value.toLongLong(&ok);
             return ok ? QString::number(n, 16).toUpper() : value.toString();

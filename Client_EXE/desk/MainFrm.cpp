@@ -154,7 +154,9 @@ void TMainFrm::PostFreePanel(QWidget* panel) {
         panel->deleteLater();
 }
 
-void TMainFrm::HandleDataReceived(const QString& line) { HandleServerLine(line); }
+void TMainFrm::HandleDataReceived(const QString& line) {
+    HandleServerLine(line);
+}
 
 void TMainFrm::ShowConnectBtn(bool show) {
     ConnectBtn->setVisible(show);
@@ -208,14 +210,15 @@ void TMainFrm::LoginLoop() {
     InLoginLoop = true;
     if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
-    for (;;) {
-        if (Hooks.RunLoginDialog && Hooks.RunLoginDialog()) {
+    // Until the session's log-in dialog is wired there is nothing to loop on.
+    while (Hooks.RunLoginDialog) {
+        if (Hooks.RunLoginDialog()) {
             if (Hooks.CompleteLogin)
                 Hooks.CompleteLogin();
             break;
         }
         close(); // the close question runs
-        if (ClosingConfirmed || !Hooks.RunLoginDialog)
+        if (ClosingConfirmed)
             break;
     }
     InLoginLoop = false;
@@ -253,8 +256,7 @@ bool TMainFrm::FormCloseQuery() {
     bool allow = ForceClose;
     if (!allow)
         allow = Ask(HookTranslate(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                    HookTranslate(QStringLiteral("exit")), IconConfirmation,
-                    ButtonsYesNo) == MrYes;
+                    HookTranslate(QStringLiteral("exit")), IconConfirmation, ButtonsYesNo) == MrYes;
     CloseQueryRunning = false;
     ClosingConfirmed = allow;
     if (FormState == TMainFormState::Closing)

@@ -19,7 +19,13 @@ class TEventGrid;
 class TEventsControlDM;
 
 // State of the event card.
-enum class TMainFormState { Empty = 0, ActiveEvent = 1, ArchiveEvent = 2, Settings = 3, Closing = 4 };
+enum class TMainFormState {
+    Empty = 0,
+    ActiveEvent = 1,
+    ArchiveEvent = 2,
+    Settings = 3,
+    Closing = 4
+};
 
 extern TMainFormState FormState;
 // Every change of FormState is logged ("Form state set to ...").
@@ -45,25 +51,25 @@ struct TConnectionInfo {
 // What the main window's shell asks of the session, the connections and later parts of the
 // desk. Start-up fills these; empty ones are skipped (or have the defaults named).
 struct TMainFrmHooks {
-    std::function<bool()> LoggedIn;               // default: the session's user name is set
-    std::function<void()> PerformLogoff;          // log-off of any session
-    std::function<bool()> RunLoginDialog;         // true when a log-in succeeded
-    std::function<void()> CompleteLogin;          // the after-log-in routine
+    std::function<bool()> LoggedIn;       // default: the session's user name is set
+    std::function<void()> PerformLogoff;  // log-off of any session
+    std::function<bool()> RunLoginDialog; // true when a log-in succeeded
+    std::function<void()> CompleteLogin;  // the after-log-in routine
     std::function<bool()> MainConnectionConnected;
-    std::function<void()> StopReader;             // tell the socket reader to terminate
-    std::function<void()> CloseDatabase;          // the database connections
-    std::function<void()> CloseServerLink;        // default: the connection module's link
-    std::function<void()> ShutDownNavigator;      // the patrol-dispatch window, when opened
+    std::function<void()> StopReader;        // tell the socket reader to terminate
+    std::function<void()> CloseDatabase;     // the database connections
+    std::function<void()> CloseServerLink;   // default: the connection module's link
+    std::function<void()> ShutDownNavigator; // the patrol-dispatch window, when opened
     // icon 0 warning, 1 error, 3 confirmation; buttons bits 1 Yes, 2 No, 4 OK; 6 = Yes.
     std::function<int(const QString& text, const QString& caption, int icon, int buttons)>
-        MessageBox;                               // default: the program's message box
+        MessageBox;                                   // default: the program's message box
     std::function<bool(int kind)> ShowConnectionLost; // true when the connection came back
-    std::function<bool()> CheckStillConnected;    // the server's re-check after a reconnection
-    std::function<void()> PressRepeat;            // return the open event to the active list
+    std::function<bool()> CheckStillConnected;        // the server's re-check after a reconnection
+    std::function<void()> PressRepeat;                // return the open event to the active list
     std::function<void(const TConnectionInfo&)> ConnectionInfoReceived;
     std::function<void(const QString& sender, const QString& key)> ShowForwardRequest;
-    std::function<void()> TimeTick;               // the displayed server clock
-    std::function<void()> AutoEventSelect;        // automatic opening of the top new event
+    std::function<void()> TimeTick;        // the displayed server clock
+    std::function<void()> AutoEventSelect; // automatic opening of the top new event
 };
 
 // The operator's working desk: event lists, the event card and the main menu.

@@ -87,7 +87,9 @@ void TMainFrm::BuildStatusBar() {
     }
 }
 
-QLabel* TMainFrm::StatusPanel(int index) const { return StatusPanels.value(index); }
+QLabel* TMainFrm::StatusPanel(int index) const {
+    return StatusPanels.value(index);
+}
 
 void TMainFrm::ShowConnectionStatus(bool databaseConnected, bool serverConnected) {
     StatusPanels[0]->setText(HookTranslate(databaseConnected
@@ -98,7 +100,9 @@ void TMainFrm::ShowConnectionStatus(bool databaseConnected, bool serverConnected
                                                : QStringLiteral("Server: not connected")));
 }
 
-void TMainFrm::SetPendingEventsText(const QString& text) { StatusPanels[3]->setText(text); }
+void TMainFrm::SetPendingEventsText(const QString& text) {
+    StatusPanels[3]->setText(text);
+}
 
 void TMainFrm::AttachEvents(TEventsControlDM* events) {
     if (!events)
@@ -174,6 +178,7 @@ void TMainFrm::SetUpTimers() {
         {&TimerShowInvalidExportPathMessage, "TimerShowInvalidExportPathMessage", 300000, false},
     };
     for (const Spec& s : specs) {
+        s.timer->setParent(this); // found by name like the window's components
         s.timer->setObjectName(QLatin1String(s.name));
         s.timer->setInterval(s.interval);
         if (s.on)

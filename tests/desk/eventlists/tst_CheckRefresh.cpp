@@ -55,14 +55,16 @@ private slots:
         int queries = 0;
         bool deferOnce = true;
         TCheckRefresh* self = nullptr;
-        TCheckRefresh throttle(2, [] {}, [&] {
-            if (deferOnce) {
-                deferOnce = false;
-                self->Defer();
-                return;
-            }
-            ++queries;
-        });
+        TCheckRefresh throttle(
+            2, [] {},
+            [&] {
+                if (deferOnce) {
+                    deferOnce = false;
+                    self->Defer();
+                    return;
+                }
+                ++queries;
+            });
         self = &throttle;
         throttle.SetInterval(50);
         throttle.Request(); // deferred at once

@@ -31,8 +31,8 @@ class TestEventLists : public QObject {
     QHash<QString, int> queries; // statements run, by component
 
     qint64 userIdOf(const QString& name) {
-        return StationFixture::scalar(admin, QStringLiteral("SELECT id FROM users WHERE username = :n"),
-                                      {{"n", name}})
+        return StationFixture::scalar(
+                   admin, QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})
             .toLongLong();
     }
 
@@ -124,13 +124,13 @@ private slots:
                 [&](const QString& text) { pending = text; });
         QString error;
         QVERIFY2(server->writeDemoAlarm(&error), qPrintable(error)); // writes, pushes "Refresh0"
-        const QString id = StationFixture::scalar(admin, QStringLiteral("SELECT MAX(id) FROM events"))
-                               .toString();
+        const QString id =
+            StationFixture::scalar(admin, QStringLiteral("SELECT MAX(id) FROM events")).toString();
         QTRY_VERIFY_WITH_TIMEOUT(dm->NewEvents->RowOfId(id) >= 0, Throttle * 4);
         QCOMPARE(count("MSNewEventsQuery"), 1);
-        const int all =
-            StationFixture::scalar(admin, QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
-                .toInt();
+        const int all = StationFixture::scalar(
+                            admin, QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
+                            .toInt();
         QVERIFY(pending.endsWith(QStringLiteral(": %1").arg(all)));
         QVERIFY(pending.contains(QStringLiteral("PendingEvents")));
         QCOMPARE(dm->PendingCount, dm->NewEvents->RowCount());
@@ -232,7 +232,8 @@ private slots:
         QCOMPARE(dm->NewEvents->IdAt(0), QString::number(low));
         QCOMPARE(dm->NewEvents->IdAt(1), QString::number(high));
         QCOMPARE(dm->NewEvents->Value(1, "LockedBy_").toString(), QStringLiteral("operator"));
-        admin.exec(QStringLiteral("INSERT INTO variables (title, text) VALUES ('lockSingleEvent', '1')"));
+        admin.exec(
+            QStringLiteral("INSERT INTO variables (title, text) VALUES ('lockSingleEvent', '1')"));
         dm->RefreshNewEvents(false);
         QCOMPARE(dm->NewEvents->IdAt(0), QString::number(high));
         QCOMPARE(dm->NewEvents->Value(0, "locked_").toInt(), 0);
