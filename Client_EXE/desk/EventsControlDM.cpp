@@ -1,6 +1,7 @@
 #include "EventsControlDM.h"
 
 #include "ClientHooks.h"
+#include "ConnectionsModule.h"
 #include "EventListQueries.h"
 #include "Globals.h"
 #include "Options.h"
@@ -20,7 +21,7 @@ void Log(const QString& text) {
 }
 
 const char* const ComponentNames[] = {"MSNewEventsQuery", "MSActiveEventsQuery",
-                                      "MSArchiveEventsScript"};
+                                      "MSArchiveEventsQuery"};
 } // namespace
 
 TEventsControlDM::TEventsControlDM(QObject* parent)
@@ -33,9 +34,10 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
       ArchiveEventsRefresh(new TCheckRefresh(
           2, [this] { RefreshArchiveEvents(true); }, [this] { DirectRefreshArchive(); }, this)) {
     setObjectName(QStringLiteral("EventsControlDM"));
-    if (!EventsControlDM)
-        EventsControlDM = this;
     Monotonic.start();
+    MainConnection = []() -> sql::Connection* {
+        return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+    };
     LoggedIn = [] { return !HookUserName().isEmpty(); };
     CurrentUserId = [] { return HookUserId(); };
     ArchiveStart = [] {
@@ -45,6 +47,11 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
         return start.isValid() ? start : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     };
     TickMs = [this] { return Monotonic.elapsed(); };
+    // The program's one instance serves the server's refresh pushes.
+    if (!EventsControlDM) {
+        EventsControlDM = this;
+        InstallHooks();
+    }
 }
 
 TEventsControlDM::~TEventsControlDM() {

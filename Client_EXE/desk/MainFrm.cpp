@@ -2,12 +2,17 @@
 
 #include "ClientHooks.h"
 #include "CommandHandler.h"
+#include "ConnectionBootstrap.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "Language.h"
 #include "MessageBoxFrm.h"
+#include "ServerClock.h"
+#include "StartupUi.h"
+#include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
 
@@ -100,21 +105,57 @@ TMainFrm::~TMainFrm() {
     // Nothing may escape the window's end.
     Destroying = true;
     StopTimers();
+    if (ConnectionsModule)
+        ConnectionsModule->DatabasePingTimer->stop();
     try {
         if (Hooks.CloseDatabase)
             Hooks.CloseDatabase();
+        else if (ConnectionsModule && ConnectionReady)
+            ConnectionsModule->DisconnectDatabase();
     } catch (...) {
     }
     try {
         if (Hooks.CloseServerLink)
             Hooks.CloseServerLink();
-        else if (ConnectionsModule)
-            ConnectionsModule->DisconnectServerLink();
+        else if (ConnectionsModule && ConnectionReady)
+            ConnectionsModule->DisconnectServer();
     } catch (...) {
     }
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(this);
+    UnregisterTitle(this);
     if (MainFrm == this)
         MainFrm = nullptr;
     delete ui;
+}
+
+bool TMainFrm::DiscoverServers() {
+    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    return bootstrap.DiscoverServers();
+}
+
+bool TMainFrm::FormCreate() {
+    if (!ConnectionsModule || !DatabaseConnection || !TCPConnection)
+        return false;
+    // A connection dialog that ends the program closes this window without a question.
+    if (!StartupUi().EndProgram)
+        StartupUi().EndProgram = [this] {
+            ForceClose = true;
+            close();
+            QCoreApplication::exit(0);
+        };
+    ConnectionsModule->DatabasePingTimer->stop();
+    if (ServerClock)
+        ServerClock->Reset();
+    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    if (!bootstrap.Run())
+        return false;
+    if (AppLanguage)
+        AppLanguage->RegisterForm(this);
+    RegisterTitle(this);
+    ConnectionsModule->DatabasePingTimer->start();
+    ConnectionReady = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- registered messages
@@ -267,7 +308,9 @@ bool TMainFrm::FormCloseQuery() {
 void TMainFrm::FormClose() {
     if (Hooks.StopReader)
         Hooks.StopReader();
-    const bool connected = Hooks.MainConnectionConnected && Hooks.MainConnectionConnected();
+    const bool connected = Hooks.MainConnectionConnected
+                               ? Hooks.MainConnectionConnected()
+                               : ConnectionsModule && ConnectionsModule->DatabaseConnected();
     if (connected && Hooks.PerformLogoff)
         Hooks.PerformLogoff();
 }

@@ -79,8 +79,16 @@ public:
     explicit TMainFrm(QWidget* parent = nullptr, TEventsControlDM* events = nullptr);
     ~TMainFrm() override;
 
+    // The window's set-up once the data modules exist: the connection bootstrap and what
+    // follows it. False when the program is being ended (nothing further is set up).
+    bool FormCreate();
+    // Looks for a monitoring server on the network (then the manual dialogs).
+    bool DiscoverServers();
+
     TMainFrmHooks Hooks;
+    // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
+    // The start-up connection phase is over; loss messages are acted on only from now on.
     bool ConnectionReady = false;
     bool OpeningEvent = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

@@ -4,7 +4,6 @@
 #include "sql/SqliteFunctions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace sql::detail {

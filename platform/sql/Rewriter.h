@@ -69,6 +69,7 @@ private:
     QString createTable(const Units& units);
     void stripHints(Units& units);
     void selectAliases(Units& units);
+    void orderByComputedText(Units& units);
 
     const Registry& registry_;
     QString statement_;

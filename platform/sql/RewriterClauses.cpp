@@ -95,6 +95,29 @@ void Rewriter::selectAliases(Units& us) {
     }
 }
 
+// ORDER BY of a computed text (a + b, CONVERT ...) sorts as SQL Server's collation does; plain
+// columns keep their own collation so an index can still give the order.
+void Rewriter::orderByComputedText(Units& us) {
+    int order = -1;
+    for (int i = 0; i + 1 < int(us.size()); ++i)
+        if (kw(us[i], "ORDER") && kw(us[i + 1], "BY"))
+            order = i;
+    if (order < 0)
+        return;
+    const auto items = splitTop(us, order + 2, int(us.size()));
+    for (int k = int(items.size()) - 1; k >= 0; --k) {
+        auto [b, e] = items[k];
+        int at = e;
+        if (at - 1 > b && (kw(us[at - 1], "ASC") || kw(us[at - 1], "DESC")))
+            --at;
+        const bool plain = at - b == 1 && (us[b].kind == Unit::Kind::Name ||
+                                           us[b].token.type == TokenType::Number);
+        if (plain || findTop(us, "COLLATE", b, at) >= 0)
+            continue;
+        us.insert(us.begin() + at, {wordUnit("COLLATE"), wordUnit("ORVEX_CI")});
+    }
+}
+
 QString Rewriter::emitLevel(Units us) {
     // COLLATE <SQL Server collation> -> ours.
     for (int i = 0; i + 1 < int(us.size()); ++i)
@@ -145,6 +168,7 @@ QString Rewriter::emitLevel(Units us) {
                     QStringLiteral("TOP in a branch of UNION (put the branch in parentheses)"));
         }
     }
+    orderByComputedText(us);
     for (const Unit& u : us)
         if (kw(u, "APPLY") || kw(u, "OFFSET"))
             unsupported(u.lastName().isEmpty() ? u.token.value.toUpper() : u.lastName().toUpper());

@@ -4,8 +4,6 @@
 #include "sql/ResultSet.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
-#include <cmath>
 #include <sqlite3.h>
 
 namespace sql::detail {
@@ -409,9 +407,6 @@ ORVEX_FN(fnIdentCurrent) {
     resultToSqlite(ctx, seq.isNull() ? QVariant(1) : seq); // an unused table reports its seed
 }
 
-struct ScalarHolder {
-    const ScalarEntry* entry;
-};
 
 ORVEX_FN(fnExtension) {
     const auto* entry = static_cast<const ScalarEntry*>(sqlite3_user_data(ctx));

@@ -77,10 +77,6 @@ private slots:
         dir = fixture.copy();
         db = StationFixture::open(dir, QStringLiteral("main"));
         admin = StationFixture::open(dir, QStringLiteral("admin"));
-        queries.clear();
-        sql::setMonitor([this](const QString&, const QString& component, const QString&) {
-            ++queries[component];
-        });
         logIn(QStringLiteral("administrator"));
         ClientHooks().CurrentUserId = [this] { return userId; };
         ClientHooks().CurrentUserName = [this] { return userName; };
@@ -100,6 +96,11 @@ private slots:
         QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000));
         QTRY_COMPARE(server->clientCount(), 1);
 
+        // After the connection module, which installs the program log's monitor.
+        queries.clear();
+        sql::setMonitor([this](const QString&, const QString& component, const QString&) {
+            ++queries[component];
+        });
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [this] { return &db; };
         dm->SetThrottleInterval(Throttle);
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(dm->ActiveEvents->Value(row, "lockedby_").toString(), QStringLiteral("operator"));
 
         server->broadcast(QStringLiteral("Refresh2"));
-        QTRY_COMPARE_WITH_TIMEOUT(count("MSArchiveEventsScript") > 0, true, Throttle * 4);
+        QTRY_COMPARE_WITH_TIMEOUT(count("MSArchiveEventsQuery") > 0, true, Throttle * 4);
         QVERIFY(dm->ArchiveEvents->IsOpen());
         QCOMPARE(count("MSNewEventsQuery"), 0);
     }
@@ -260,13 +261,13 @@ private slots:
         qint64 now = 0;
         dm->TickMs = [&] { return now; };
         dm->RefreshArchiveEvents(false);
-        QCOMPARE(count("MSArchiveEventsScript"), 2); // the existence test and the list
+        QCOMPARE(count("MSArchiveEventsQuery"), 2); // the existence test and the list
         now += 10;
         dm->RefreshArchiveEvents(false); // too soon: waits for the throttle's tick
-        QCOMPARE(count("MSArchiveEventsScript"), 2);
+        QCOMPARE(count("MSArchiveEventsQuery"), 2);
         QVERIFY(dm->ArchiveEventsRefresh->Active());
         now += 1000;
-        QTRY_COMPARE_WITH_TIMEOUT(count("MSArchiveEventsScript"), 4, Throttle * 4);
+        QTRY_COMPARE_WITH_TIMEOUT(count("MSArchiveEventsQuery"), 4, Throttle * 4);
     }
 
     void loggedOutListsClose() {

@@ -277,6 +277,8 @@ private slots:
             "2");
         row("ORDER BY Lithuanian", "SELECT name FROM cities ORDER BY name",
             "Ąžuolynė;Kaunas;Šiauliai;Vilnius");
+        row("ORDER BY computed text", "SELECT c.name FROM cities c ORDER BY '' + c.name DESC, c.id",
+            "Vilnius;Šiauliai;Kaunas;Ąžuolynė");
         row("UPPER LOWER", "SELECT UPPER('ąčęėįšųūž'), LOWER('ĄČĘĖĮŠŲŪŽ')", "ĄČĘĖĮŠŲŪŽ|ąčęėįšųūž");
         row("alias = expression", "SELECT total = COUNT(*) FROM objects", "3");
         row("UNION ALL over archive",
