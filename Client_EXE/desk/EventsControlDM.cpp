@@ -5,6 +5,7 @@
 #include "EventListQueries.h"
 #include "Globals.h"
 #include "Options.h"
+#include "Session.h"
 
 #include "crash.h"
 #include "sql/Connection.h"
@@ -38,7 +39,7 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
     MainConnection = []() -> sql::Connection* {
         return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     };
-    LoggedIn = [] { return !HookUserName().isEmpty(); };
+    LoggedIn = [] { return ::LoggedIn; };
     CurrentUserId = [] { return HookUserId(); };
     ArchiveStart = [] {
         const QDateTime start =
@@ -68,6 +69,17 @@ void TEventsControlDM::InstallHooks() {
     if (!ClientHooks().SingleEventLocking)
         ClientHooks().SingleEventLocking = [this] { return LockSingleEvent; };
     OnArchiveListRefresh = [this] { RefreshArchiveEvents(true); };
+    // Log-in fills the lists; log-off (logged out by then) empties them.
+    TSessionHooks& session = SessionHooks();
+    for (auto* hook : {&session.CompleteLoginDesk, &session.LogoffResetDesk}) {
+        auto previous = *hook;
+        *hook = [this, previous] {
+            if (previous)
+                previous();
+            if (EventsControlDM == this)
+                RefreshAllEvents();
+        };
+    }
 }
 
 void TEventsControlDM::SetThrottleInterval(int ms) {

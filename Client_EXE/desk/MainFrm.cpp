@@ -9,8 +9,10 @@
 #include "Globals.h"
 #include "Helpers.h"
 #include "Language.h"
+#include "LoginFrm.h"
 #include "MessageBoxFrm.h"
 #include "ServerClock.h"
+#include "Session.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
@@ -236,7 +238,7 @@ void TMainFrm::HandleConnectionInfo(const QString& answer) {
 // ---------------------------------------------------------------- log-in and closing
 
 bool TMainFrm::IsLoggedIn() const {
-    return Hooks.LoggedIn ? Hooks.LoggedIn() : !HookUserName().isEmpty();
+    return Hooks.LoggedIn ? Hooks.LoggedIn() : LoggedIn;
 }
 
 int TMainFrm::Ask(const QString& text, const QString& caption, int icon, int buttons) {
@@ -251,11 +253,14 @@ void TMainFrm::LoginLoop() {
     InLoginLoop = true;
     if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
-    // Until the session's log-in dialog is wired there is nothing to loop on.
-    while (Hooks.RunLoginDialog) {
-        if (Hooks.RunLoginDialog()) {
+    else
+        PerformLogoff();
+    for (;;) {
+        if (Hooks.RunLoginDialog ? Hooks.RunLoginDialog() : ShowLogin()) {
             if (Hooks.CompleteLogin)
                 Hooks.CompleteLogin();
+            else
+                CompleteLogin();
             break;
         }
         close(); // the close question runs
@@ -277,7 +282,9 @@ void TMainFrm::FormActivate() {
 
 void TMainFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Destroying)
+    // The log-in needs the connections the start-up made.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ConnectionReady &&
+        !Destroying)
         QMetaObject::invokeMethod(this, &TMainFrm::FormActivate, Qt::QueuedConnection);
 }
 
@@ -311,8 +318,12 @@ void TMainFrm::FormClose() {
     const bool connected = Hooks.MainConnectionConnected
                                ? Hooks.MainConnectionConnected()
                                : ConnectionsModule && ConnectionsModule->DatabaseConnected();
-    if (connected && Hooks.PerformLogoff)
+    if (!connected)
+        return;
+    if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
+    else
+        PerformLogoff();
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,195 @@
+// Connection watch, loss and reconnection: the stand-in server stopped and started again, the
+// station's database locked and freed, while an operator is logged in.
+#include "ConnectionLostFrm.h"
+#include "ConnectionWatch.h"
+#include "StationFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// A component of a form by its name.
+template <class T> T* W(QWidget& form, const char* name) {
+    T* w = form.findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no component %s", name);
+    return w;
+}
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+    StationFixture f;
+    TConnectionWatch* watch = nullptr;
+    QStringList shown; // texts of the reconnection dialogs
+    int loginLoops = 0;
+    bool terminated = false;
+    bool serverDialog = false;
+
+    // What the main window adds to the wiring: its answers and its reception of the losses.
+    void wireControl() {
+        TConnectionControl& c = ConnectionControl();
+        c.ShowServerDialog = [this] { serverDialog = true; };
+        c.Terminate = [this] { terminated = true; };
+        c.ConnectionReady = [] { return true; };
+        ReconnectHooks() = TReconnectHooks();
+        ReconnectHooks().LoginLoop = [this] { ++loginLoops; };
+        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
+                         watch, &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithServerLost, watch,
+                         &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, watch,
+                         &HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
+    }
+
+private slots:
+    void init() {
+        f.setUp();
+        shown.clear();
+        loginLoops = 0;
+        terminated = serverDialog = false;
+        watch = ConnectionWatch;
+        QVERIFY(watch);
+        watch->ProbeAttempts = 2;
+        watch->ProbeTimeoutMs = 300;
+        wireControl();
+        QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
+    }
+    void cleanup() {
+        ConnectionLostSeam = nullptr;
+        watch = nullptr;
+        ConnectionControl() = TConnectionControl();
+        ReconnectHooks() = TReconnectHooks();
+        f.tearDown();
+    }
+
+    void workingConnectionsAreNoLoss() {
+        // No ICMP is involved: both services answer, so ticks report nothing.
+        QSignalSpy probes(watch, &TConnectionWatch::Probed);
+        QSignalSpy dbLost(watch, &TConnectionWatch::ConnectionWithDatabaseLost);
+        QSignalSpy srvLost(watch, &TConnectionWatch::ConnectionWithServerLost);
+        watch->Timer()->setInterval(50);
+        watch->Start();
+        QTRY_VERIFY(probes.size() >= 3);
+        for (const QList<QVariant>& p : probes)
+            QVERIFY(p[0].toBool() && p[1].toBool());
+        QCOMPARE(dbLost.size() + srvLost.size(), 0);
+    }
+
+    void probesDoNotBlockTheUserInterface() {
+        // A server host that cannot be reached: the tick returns at once all the same.
+        watch->ProbeTimeoutMs = 1000;
+        ConnectionControl().ServerHost = [] { return QStringLiteral("no-such-host.invalid"); };
+        QElapsedTimer t;
+        t.start();
+        watch->Start();
+        watch->DatabasePingTimerTimer();
+        QVERIFY(t.elapsed() < 100);
+        QVERIFY(watch->PingBusy());
+        watch->DatabasePingTimerTimer(); // a second tick while one runs does nothing
+        QSignalSpy lost(watch, &TConnectionWatch::ConnectionWithServerLost);
+        QVERIFY(lost.wait(5000));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY(!watch->Timer()->isActive());
+        QVERIFY(!f.module->ServerLinkConnected());
+        QVERIFY(f.log.contains(QStringLiteral("*** Server Connection Loss Detected")));
+    }
+
+    void serverStoppedAndStartedAgain() {
+        const quint16 port = f.port;
+        const QString user = CurrentUserName, id = CurrentUserId;
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            d.ConnectAgainBtnClick(); // the server is still down: the dialog stays
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QVERIFY(f.startServer(port));
+            d.ConnectAgainBtnClick();
+        };
+        watch->Start();
+        f.server.reset();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su serveriu"));
+        QVERIFY(f.serverGot(QStringLiteral("CheckIfConnected____0")));
+        QTRY_COMPARE(f.server->clientCount(), 1);
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserName, user);
+        QCOMPARE(CurrentUserId, id);
+        QCOMPARE(loginLoops, 0);
+        QVERIFY(watch->Timer()->isActive());
+        QVERIFY(f.log.contains(QStringLiteral("* Connect again is clicked.")));
+        QVERIFY(f.log.contains(QStringLiteral("[AfterReconnect]")));
+    }
+
+    void serverRefusesAfterReconnect() {
+        const quint16 port = f.port;
+        bool repeated = false;
+        ReconnectHooks().EventCardOpen = [] { return true; };
+        ReconnectHooks().RepeatOpenEvent = [&repeated] { repeated = true; };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            QVERIFY(f.startServer(port));
+            f.server->faults.canLogin = false;
+            d.ConnectAgainBtnClick();
+        };
+        f.server->disconnectAll();
+        QTRY_COMPARE(loginLoops, 1);
+        QVERIFY(repeated);
+    }
+
+    void cancelAfterServerLossOpensTheServerDialog() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
+        bool visible = false;
+        ReconnectHooks().SetConnectButtonVisible = [&visible](bool v) { visible = v; };
+        f.server->disconnectAll();
+        QTRY_VERIFY(serverDialog);
+        QVERIFY(visible);
+        QVERIFY(!terminated);
+    }
+
+    void databaseLockedAndFreed() {
+        const QString id = CurrentUserId;
+        sql::Connection locker(f.dbSettings());
+        bool editRestarted = false;
+        ReconnectHooks().ObjectCardEditing = [] { return true; };
+        ReconnectHooks().RestartObjectEdit = [&editRestarted] { editRestarted = true; };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            QVERIFY(!f.db().isOpen());
+            locker.nativeQuery(QStringLiteral("ROLLBACK"));
+            d.ConnectAgainBtnClick();
+        };
+        locker.nativeQuery(QStringLiteral("BEGIN EXCLUSIVE"));
+        watch->Timer()->setInterval(100);
+        watch->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+        QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su duomenu baze"));
+        QVERIFY(f.log.contains(QStringLiteral("*** Database Connection Loss Detected")));
+        QTRY_VERIFY(f.db().isOpen());
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserId, id);
+        // The new session is announced as the same operator.
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toString(), id);
+        QVERIFY(editRestarted);
+        QVERIFY(!terminated);
+    }
+
+    void cancelAfterDatabaseLossEnds() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
+        HandleConnectionWithDatabaseLost(0);
+        QVERIFY(terminated);
+        QVERIFY(!serverDialog);
+    }
+
+    void bothLostShowsBothLines() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            // A second loss while the dialog is open is dropped.
+            QVERIFY(!ShowConnectionLost(LostServer));
+            W<QPushButton>(d, "CancelBtn")->click();
+        };
+        HandleConnectionWithDatabaseLost(3);
+        QCOMPARE(shown, QStringList{QStringLiteral(
+                            "Prarastas rysys su serveriu\r\nPrarastas rysys su duomenu baze")});
+        QVERIFY(serverDialog);
+    }
+};
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
