@@ -3,6 +3,8 @@
 #include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionBootstrap.h"
+#include "ConnectionLostFrm.h"
+#include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
@@ -13,6 +15,7 @@
 #include "MessageBoxFrm.h"
 #include "ServerClock.h"
 #include "Session.h"
+#include "SessionWiring.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
@@ -156,8 +159,25 @@ bool TMainFrm::FormCreate() {
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
     ConnectionsModule->DatabasePingTimer->start();
+    WireConnectionMessages();
+    ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
+                         ConnectionsModule->ServerLinkConnected());
     ConnectionReady = true;
     return true;
+}
+
+void TMainFrm::WireConnectionMessages() {
+    // Losses reported by the link and by the connection watch reach the window queued.
+    connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
+            &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
+    if (ConnectionWatch) {
+        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithServerLost, this,
+                &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
+        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithDatabaseLost, this,
+                &TMainFrm::PostConnectionWithDatabaseLost, Qt::UniqueConnection);
+    }
+    if (!Hooks.ShowConnectionLost)
+        Hooks.ShowConnectionLost = [](int kind) { return ShowConnectionLost(kind); };
 }
 
 // ---------------------------------------------------------------- registered messages
