@@ -162,6 +162,9 @@ bool TMainFrm::FormCreate() {
     WireConnectionMessages();
     ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
                          ConnectionsModule->ServerLinkConnected());
+    // The object list's automatic refresh follows the settings, as when the server asks.
+    if (ClientCommandHandler)
+        ClientCommandHandler->HandleListRefreshOptionChange();
     ConnectionReady = true;
     return true;
 }
