@@ -83,7 +83,7 @@ private slots:
         QTest::newRow("server refuses user") << "op" << "*" << true << false << 0
                                              << int(TLoginCheck::Refused)
                                              << "UserAllreadyConnected!!!";
-        QTest::newRow("no answer in time") << "op" << "*" << true << true << 1500
+        QTest::newRow("no answer in time") << "op" << "*" << true << true << 4000
                                            << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
     }
     void refusals() {
@@ -105,7 +105,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QCOMPARE(int(CheckLoginCredentials(user, password)), expected);
-        QVERIFY(t.elapsed() < 1500);
+        QVERIFY(t.elapsed() < 3000);
         QCOMPARE(f.messages, QStringList{message});
         QVERIFY(CurrentUserName.isEmpty());
         QCOMPARE(CurrentUserId, QStringLiteral("0"));

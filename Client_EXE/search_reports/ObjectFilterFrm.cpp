@@ -1,0 +1,427 @@
+#include "ObjectFilterFrm.h"
+#include "ui_ObjectFilterFrm.h"
+
+#include "ColumnLayout.h"
+#include "Globals.h"
+#include "Helpers.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "SQLLogger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace {
+
+// Grid columns in design order; contract2 is kept hidden.
+const QStringList GridFields = {
+    QStringLiteral("objectid"),     QStringLiteral("name"),          QStringLiteral("contract"),
+    QStringLiteral("groupname"),    QStringLiteral("address"),       QStringLiteral("phone"),
+    QStringLiteral("latitude"),     QStringLiteral("longitude"),     QStringLiteral("notes"),
+    QStringLiteral("city"),         QStringLiteral("street"),        QStringLiteral("region"),
+    QStringLiteral("destination"),  QStringLiteral("transinstdate"), QStringLiteral("objectstate"),
+    QStringLiteral("objectstatus"), QStringLiteral("contract2")};
+
+constexpr int ConditionRole = Qt::UserRole;
+
+void Log(const QString& text) {
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
+}
+
+// Keeps the hourglass for the length of a search, also when it fails.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool IsEnter(QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
+    : QWidget(parent), ui(new Ui::TObjectFilterFrm), Model(new QStandardItemModel(this)),
+      TypesModel(new QStandardItemModel(this)) {
+    ui->setupUi(this);
+    Model->setColumnCount(int(GridFields.size()));
+    for (int c = 0; c < GridFields.size(); ++c)
+        Model->setHeaderData(c, Qt::Horizontal, GridFields[c], FieldNameRole);
+    ui->ObjectSearchDBG->setModel(Model);
+    ui->ObjectSearchDBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->ObjectSearchDBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->ObjectSearchDBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->ObjectSearchDBG->setColumnHidden(int(GridFields.indexOf(QStringLiteral("contract2"))),
+                                         true);
+    ui->TypesCmb->setModel(TypesModel);
+    // The types combo shows the checked names; its text is never typed.
+    ui->TypesCmb->setEditable(true);
+    ui->TypesCmb->lineEdit()->setReadOnly(true);
+    ui->TypesCmb->view()->installEventFilter(this);
+    OnError = [](const QString& text) { ShowMessageBoxIcon(text, 1, 4); };
+
+    // Enter in any criteria control starts the search.
+    for (QLineEdit* edit : ui->criteriaContainerScb->findChildren<QLineEdit*>()) {
+        connect(edit, &QLineEdit::returnPressed, this, &TObjectFilterFrm::RunSearchSafely);
+        edit->installEventFilter(this);
+    }
+    for (QComboBox* combo : ui->criteriaContainerScb->findChildren<QComboBox*>())
+        combo->installEventFilter(this);
+    for (QComboBox* combo :
+         {ui->CityCmb, ui->StreetCmb, ui->RegionCmb, ui->correspPersonCategoryCmb}) {
+        Picked.insert(combo, true);
+        combo->lineEdit()->installEventFilter(this);
+    }
+    connect(
+        ui->TypesCmb->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+            QStandardItem* item = TypesModel->itemFromIndex(index);
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
+    connect(ui->CityCmb, &QComboBox::currentTextChanged, this, [this] {
+        if (!Preparing)
+            FilterStreets();
+    });
+    connect(ui->SubgroupsChk, &QCheckBox::clicked, this, &TObjectFilterFrm::RunSearchSafely);
+    connect(ui->exactNumberChk, &QCheckBox::clicked, this, &TObjectFilterFrm::RunSearchSafely);
+    connect(ui->findBtn, &QPushButton::clicked, this, &TObjectFilterFrm::RunSearchSafely);
+    connect(ui->FindBt1, &QPushButton::clicked, ui->findBtn, &QPushButton::click);
+    connect(ui->ClearBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
+    connect(ui->ClearBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
+    connect(ui->CriteriaItemsListBox, &QListWidget::itemChanged, this,
+            &TObjectFilterFrm::ApplyCriteriaPanels);
+    connect(ui->ObjectSearchDBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] {
+                RefreshSelectedObject();
+                if (OnAfterScroll)
+                    OnAfterScroll();
+            });
+    ui->ObjectSearchDBG->viewport()->installEventFilter(this);
+    ui->NoLangToggleCriteriaPnl->installEventFilter(this);
+}
+
+TObjectFilterFrm::~TObjectFilterFrm() {
+    delete ui;
+}
+
+void TObjectFilterFrm::Init(QString& resultText, int mode) {
+    Context.AllText = Tr(QStringLiteral("All"));
+    if (AppLanguage)
+        AppLanguage->TranslateComponent(this);
+    ui->PerformFilteringLab->setText(Tr(QStringLiteral("PerformFiltering")));
+    SetMode(mode);
+    FillLookups();
+    for (auto it = Picked.begin(); it != Picked.end(); ++it)
+        it.value() = true;
+    SearchSQL = BuildObjectBaseSQL(ui->SubgroupsChk->isChecked(), Context);
+    Initialized = true;
+    resultText = ResultText;
+    ClearBtnClick();
+}
+
+void TObjectFilterFrm::SetMode(int mode) {
+    Mode = mode;
+    const bool embedded = mode == 3;
+    ui->NoLangHeaderPnl->setVisible(embedded);
+    ui->NoLangFilterButtonsPnl->setVisible(!embedded);
+    ui->findPnl->setVisible(!embedded);
+    ui->SelectBtn->setVisible(mode == 0 || mode == 2);
+    ui->ReportBtn->setVisible(mode == 0);
+    ui->ReportOrientationRdg->setVisible(mode == 0);
+    ui->ShowOnMapBtn->setVisible(mode == 1);
+    const int chooser = ui->ResultPgc->indexOf(ui->ChooseFieldsTbs);
+    ui->ResultPgc->setTabVisible(chooser, mode == 0 || mode == 3);
+    ui->SubgroupsChk->setVisible(mode == 0 || mode == 1 || mode == 3);
+}
+
+void TObjectFilterFrm::RunSearchSafely() {
+    try {
+        PerformSearch();
+    } catch (const std::exception& e) {
+        if (OnError)
+            OnError(Tr(QStringLiteral("SearchFailed")) + u' ' + QString::fromUtf8(e.what()));
+    }
+}
+
+void TObjectFilterFrm::PerformSearch() {
+    Log(QStringLiteral("[OBJECTS] [FILTER] Filtering ..."));
+    ui->PerformFilteringPnl->hide();
+    const WaitCursor wait;
+    ResetHiddenCriteria();
+    SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context);
+    if (!Connection)
+        throw sql::Error(QStringLiteral("The object search has no database connection"));
+    if (Mode == 3 && OnBeforeOpen)
+        OnBeforeOpen();
+    ShowRows(Connection->queryFirst(SearchSQL.Text, SearchSQL.Params, {},
+                                    QStringLiteral("MSObjectsSearchQuery")));
+    ui->TotalObjectsLab->setText(Tr(QStringLiteral("TotalRecordsFound")) + u' ' +
+                                 QString::number(Rows.rowCount()));
+    RefreshSelectedObject();
+    Log(QStringLiteral("[OBJECTS] [FILTER] Finished."));
+}
+
+TLookupChoice TObjectFilterFrm::Choice(QComboBox* combo) const {
+    TLookupChoice choice;
+    choice.Picked = Picked.value(combo, true);
+    if (combo->currentIndex() >= 0)
+        choice.Condition = combo->currentData(ConditionRole).toString();
+    choice.Text = combo->currentText();
+    return choice;
+}
+
+TObjectCriteria TObjectFilterFrm::ReadCriteria() const {
+    TObjectCriteria c;
+    c.NavId = ui->navIdEdt->text();
+    c.NavClientName = ui->navClientNameEdt->text();
+    c.ReceiverNr = ui->ReceiverNrEdt->text();
+    c.LineNr = ui->LineNrEdt->text();
+    c.ObjectId = ui->ObjectIDEdt->text();
+    c.Subgroups = ui->SubgroupsChk->isChecked();
+    c.ExactNumber = ui->exactNumberChk->isChecked();
+    c.Name = ui->ObjectNameEdt->text();
+    c.GroupCondition = ui->ObjectGroupCmb->currentData(ConditionRole).toString();
+    c.Phone = ui->PhoneEdt->text();
+    c.Address = ui->AddressEdt->text();
+    c.City = Choice(ui->CityCmb);
+    c.Street = Choice(ui->StreetCmb);
+    c.Region = Choice(ui->RegionCmb);
+    c.Contract = ui->ConctractEdt->text();
+    c.Contract2 = ui->contract2Edt->text();
+    c.TransInstDate = ui->TranceiverMontageEdt->text();
+    c.DestinationCondition = ui->DestinationCmb->currentData(ConditionRole).toString();
+    c.PersonName = ui->CorrespPersonEdt->text();
+    c.PersonPhone = ui->CorrespPersonsPhoneEdt->text();
+    c.PersonKey = ui->CorrespPersonKeyEdt->text();
+    c.PersonCategory = Choice(ui->correspPersonCategoryCmb);
+    for (int row = 0; row < TypesModel->rowCount(); ++row)
+        if (TypesModel->item(row)->checkState() == Qt::Checked)
+            c.TypeIds << TypesModel->item(row)->data(ConditionRole).toLongLong();
+    c.ObjectStateCondition = ui->objectStatesCmb->currentData(ConditionRole).toString();
+    return c;
+}
+
+void TObjectFilterFrm::ShowRows(const sql::ResultSet& rows) {
+    Rows = rows;
+    ListOpen = true;
+    Model->removeRows(0, Model->rowCount());
+    Model->setRowCount(Rows.rowCount());
+    QList<int> columns;
+    for (const QString& field : GridFields)
+        columns << Rows.columnIndex(field);
+    const int receiver = Rows.columnIndex(QStringLiteral("receivernr"));
+    const int line = Rows.columnIndex(QStringLiteral("linenr"));
+    const int objectId = Rows.columnIndex(QStringLiteral("objectid2"));
+    const int subgroup = Rows.columnIndex(QStringLiteral("subgroup"));
+    for (int r = 0; r < Rows.rowCount(); ++r) {
+        for (int c = 0; c < GridFields.size(); ++c) {
+            QString text = columns[c] >= 0 ? Rows.value(r, columns[c]).toString() : QString();
+            // The statement selects a blank for the number; the column shows it built.
+            if (c == 0)
+                text = ObjectNumberText(Rows.value(r, receiver).toString(),
+                                        Rows.value(r, line).toString(),
+                                        Rows.value(r, objectId).toLongLong(),
+                                        Rows.value(r, subgroup).toLongLong(), QStringLiteral("-"));
+            Model->setItem(r, c, new QStandardItem(text));
+        }
+    }
+    if (AppLanguage)
+        AppLanguage->TranslateComponent(ui->ObjectSearchDBG);
+    else
+        for (int c = 0; c < GridFields.size(); ++c)
+            Model->setHeaderData(c, Qt::Horizontal, GridFields[c]);
+    if (Rows.rowCount() > 0)
+        ui->ObjectSearchDBG->selectRow(0);
+    UpdateCounts();
+    if (OnAfterOpen)
+        OnAfterOpen();
+    if (OnCountChanged)
+        OnCountChanged(Rows.rowCount());
+}
+
+void TObjectFilterFrm::UpdateCounts() {
+    ui->CountLab->setText(QString::number(GetObjectCount()));
+}
+
+void TObjectFilterFrm::CloseList() {
+    ListOpen = false;
+    Rows = {};
+    Model->removeRows(0, Model->rowCount());
+    UpdateCounts();
+}
+
+void TObjectFilterFrm::RefreshSelectedObject() {
+    const int row = ui->ObjectSearchDBG->currentIndex().row();
+    if (!ListOpen || row < 0 || row >= Rows.rowCount()) {
+        SelectedObject.reset();
+        return;
+    }
+    auto value = [&](const char* column) {
+        const int index = Rows.columnIndex(QString::fromLatin1(column));
+        return index >= 0 ? Rows.value(row, index) : QVariant();
+    };
+    TSelectedObject selected;
+    const QString number = Model->item(row, 0)->text();
+    selected.NumberText =
+        number.left(number.lastIndexOf(u'-')).replace(u'-', QStringLiteral(" - "));
+    selected.Id = value("id").toInt();
+    selected.Subgroup = value("subgroup").toInt();
+    selected.RelationId = value("relationid").toInt();
+    selected.MainSubId = value("MainSubId").isNull() ? selected.Id : value("MainSubId").toInt();
+    selected.GroupId = value("groupid").toInt();
+    SelectedObject = selected;
+}
+
+int TObjectFilterFrm::GetObjectCount() const {
+    return ListOpen ? Rows.rowCount() : 0;
+}
+
+bool TObjectFilterFrm::LocateObject(qint64 id) {
+    const int column = Rows.columnIndex(QStringLiteral("id"));
+    if (!ListOpen || column < 0)
+        return false;
+    for (int r = 0; r < Rows.rowCount(); ++r)
+        if (Rows.value(r, column).toLongLong() == id) {
+            ui->ObjectSearchDBG->selectRow(r);
+            return true;
+        }
+    return false;
+}
+
+void TObjectFilterFrm::DeleteCurrentObject() {
+    const int row = ui->ObjectSearchDBG->currentIndex().row();
+    if (!ListOpen || row < 0 || row >= Rows.rowCount())
+        return;
+    Log(QStringLiteral("Deleting current object [%1]")
+            .arg(Rows.value(row, QStringLiteral("id")).toString()));
+    Rows.rows.removeAt(row);
+    Model->removeRow(row);
+    UpdateCounts();
+    RefreshSelectedObject();
+    if (OnAfterDelete)
+        OnAfterDelete();
+}
+
+void TObjectFilterFrm::ClearBtnClick() {
+    Log(QStringLiteral("[OBJECTS] [FILTER] Clear button clicked."));
+    ClearCriteria();
+    if (!ObjectListInitialState) {
+        RunSearchSafely();
+        return;
+    }
+    CloseList();
+    SelectedObject.reset();
+    if (OnCountChanged)
+        OnCountChanged(0);
+    ui->PerformFilteringPnl->show();
+}
+
+void TObjectFilterFrm::ClearCriteria() {
+    for (QLineEdit* edit : ui->criteriaContainerScb->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(edit->parent()))
+            edit->clear();
+    for (QComboBox* combo : ui->criteriaContainerScb->findChildren<QComboBox*>())
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    for (int row = 0; row < TypesModel->rowCount(); ++row)
+        TypesModel->item(row)->setCheckState(Qt::Unchecked);
+    ShowCheckedTypes();
+    ui->exactNumberChk->setChecked(false);
+}
+
+void TObjectFilterFrm::ResetHiddenCriteria() {
+    for (QWidget* panel : CriteriaPanels()) {
+        // The navigation id and contract2 texts restrict the search even while hidden.
+        if (!panel->isHidden() || panel == ui->navIdFilterPnl || panel == ui->contract2Criteria)
+            continue;
+        for (QLineEdit* edit : panel->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(edit->parent()))
+                edit->clear();
+        for (QComboBox* combo : panel->findChildren<QComboBox*>())
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+        if (panel == ui->typesCriteria)
+            for (int row = 0; row < TypesModel->rowCount(); ++row)
+                TypesModel->item(row)->setCheckState(Qt::Unchecked);
+        if (panel == ui->objectidCriteria)
+            ui->SubgroupsChk->setChecked(false);
+    }
+}
+
+void TObjectFilterFrm::ShowCheckedTypes() {
+    QStringList names;
+    for (int row = 0; row < TypesModel->rowCount(); ++row)
+        if (TypesModel->item(row)->checkState() == Qt::Checked)
+            names << TypesModel->item(row)->text();
+    ui->TypesCmb->setEditText(names.join(QStringLiteral("; ")));
+}
+
+bool TObjectFilterFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->TypesCmb->view() && event->type() == QEvent::Hide) {
+        // After the combo has put the clicked item's text in.
+        QTimer::singleShot(0, this, &TObjectFilterFrm::ShowCheckedTypes);
+        return false;
+    }
+    if (watched == ui->NoLangToggleCriteriaPnl && event->type() == QEvent::MouseButtonRelease) {
+        NoLangToggleCriteriaPnlClick();
+        return false;
+    }
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (!combo && watched->parent())
+        combo = qobject_cast<QComboBox*>(watched->parent());
+    if (!combo) {
+        // A click into a criteria edit: the next click into a combo selects its text again.
+        if (qobject_cast<QLineEdit*>(watched) && event->type() == QEvent::MouseButtonPress)
+            FirstClickCombo = nullptr;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!ui->criteriaContainerScb->isAncestorOf(combo) || !Picked.contains(combo)) {
+        if (event->type() == QEvent::KeyPress && IsEnter(event)) {
+            RunSearchSafely();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        Picked[combo] = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        // The first release on a combo selects its whole text, for typing over it.
+        if (FirstClickCombo != combo &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            FirstClickCombo = combo;
+            QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (IsEnter(event)) {
+            RunSearchSafely();
+            return true;
+        }
+        if (key == Qt::Key_PageDown) {
+            Picked[combo] = true;
+            combo->showPopup();
+            return true;
+        }
+        if (key == Qt::Key_PageUp) {
+            combo->hidePopup();
+            return true;
+        }
+        Picked[combo] = false;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TObjectFilterFrm::NoLangToggleCriteriaPnlClick() {
+    ui->ObjectFilterGrp->setVisible(ui->ObjectFilterGrp->isHidden());
+    ui->NoLangToggleCriteriaPnl->setProperty("Tag", ui->ObjectFilterGrp->isHidden() ? 1 : 0);
+}

@@ -1,0 +1,141 @@
+// Builds (once) a station with 50 000 objects and times a name search and a number search:
+// the statement of the object search run through the data-access layer (bound values,
+// translated T-SQL, full result read) against the same translated statement stepped on the
+// session's bare SQLite handle. Prints both times and their ratio.
+//
+//   bench_search [DIR]     DIR keeps the generated station between runs
+#include "ObjectSearchSQL.h"
+#include "Station.h"
+
+#include "sql/Connection.h"
+#include "sql/Translator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int objectCount = 50000;
+
+sql::Connection openStation(const QString& dir) {
+    stationdb::registerExtensions();
+    sql::ConnectionSettings settings;
+    settings.host = QStringLiteral("file:") + dir;
+    settings.name = QStringLiteral("bench");
+    return sql::Connection(settings);
+}
+
+void generate(const QString& dir) {
+    std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
+    stationdb::CreateOptions options;
+    options.demo = true;
+    options.force = true;
+    options.adminPassword = QStringLiteral("bench");
+    stationdb::createStation(dir, options);
+    sql::Connection c = openStation(dir);
+    c.nativeQuery(QStringLiteral("BEGIN"));
+    c.nativeQuery(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO objects (Id, receivernr, linenr, objectid, subgroup, mainsubgroup, "
+            "relationid, groupid, name, "
+            "address, phone, contract, city, street, region, destination, reacttoeachevent, "
+            "latitude, longitude) "
+            "SELECT 1000 + i, printf('%02X', i % 200), printf('%X', i % 16), i, 0, 'Yes', 1000 + "
+            "i, 1 + i % 3, "
+            "CASE i % 4 WHEN 0 THEN 'Parduotuvė Šilas ' WHEN 1 THEN 'Vaistinė ąžuolas ' WHEN 2 "
+            "THEN 'UAB Kavinė ' "
+            "ELSE 'Namas ' END || i, 'Gedimino pr. ' || (i % 90), '+3706' || (1000000 + i), 'S-' "
+            "|| i, 1 + i % 5, "
+            "1 + i % 8, 1 + i % 3, 1 + i % 3, i % 3, 54.6 + (i % 1000) / 10000.0, 25.1 + (i % 997) "
+            "/ 10000.0 FROM n")
+            .arg(objectCount));
+    c.nativeQuery(QStringLiteral(
+        "INSERT INTO corresppersons (objectid, name, phone, category) "
+        "SELECT Id, 'Jonas ' || Id, '+3707' || Id, 1 FROM objects WHERE Id % 2 = 0"));
+    c.nativeQuery(QStringLiteral("COMMIT"));
+    c.nativeQuery(QStringLiteral("ANALYZE"));
+}
+
+// The statement as the layer translates it, stepped on the same session without the layer.
+int bareRows(sql::Connection& c, const TSearchStatement& s) {
+    const sql::detail::BatchPtr batch = sql::detail::translate(s.Text);
+    auto* db = static_cast<sqlite3*>(c.nativeHandle());
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = batch->steps.front().sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    for (auto it = s.Params.begin(); it != s.Params.end(); ++it) {
+        const QByteArray value = it.value().toString().toUtf8();
+        const int index = sqlite3_bind_parameter_index(st, (u':' + it.key()).toUtf8().constData());
+        if (index > 0)
+            sqlite3_bind_text(st, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int col = 0; col < sqlite3_column_count(st); ++col)
+            sqlite3_column_value(st, col);
+        ++n;
+    }
+    sqlite3_finalize(st);
+    return n;
+}
+
+double bestOf(int runs, const std::function<int()>& work, int* rows) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        *rows = work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void measure(sql::Connection& c, const char* title, const TObjectCriteria& criteria) {
+    TSearchContext context;
+    context.CurrentUserId = 1;
+    const TSearchStatement s = BuildObjectSearchSQL(criteria, context);
+    int layerRows = 0, bare = 0;
+    const double layer = bestOf(
+        5, [&] { return c.queryFirst(s.Text, s.Params).rowCount(); }, &layerRows);
+    const double raw = bestOf(
+        5, [&] { return bareRows(c, s); }, &bare);
+    std::printf("%-14s rows %6d/%6d   layer %9.2f ms   bare %9.2f ms   ratio %.2f\n", title,
+                layerRows, bare, layer, raw, layer / raw);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
+        generate(dir);
+    sql::Connection c = openStation(dir);
+    // The administrator's user group sees group 0 only; give it permission 19 so every
+    // object passes the permission clause and the criteria do the filtering.
+    c.exec(QStringLiteral("DELETE FROM permissions WHERE groupid = 0 AND func = 19"));
+    c.exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (0, 19)"));
+
+    TObjectCriteria byName;
+    byName.Name = QStringLiteral("šilas 12");
+    TObjectCriteria byNumber;
+    byNumber.ReceiverNr = QStringLiteral("1A");
+    byNumber.ObjectId = QStringLiteral("AB");
+    TObjectCriteria everything;
+    measure(c, "name search", byName);
+    measure(c, "number search", byNumber);
+    measure(c, "all objects", everything);
+    return 0;
+}
