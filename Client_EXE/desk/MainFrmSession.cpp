@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -39,10 +40,11 @@ void TMainFrm::InstallSession() {
     };
     ReconnectHooks().LoginLoop = [this] { LoginLoop(); };
     SessionHooks().CompleteLoginDesk = [this] {
-        statusBar()->showMessage(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
-                                 CurrentUserName);
+        // Panel 2 of the status bar is the user's; a status message would hide the panels.
+        StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
+                                CurrentUserName);
     };
-    SessionHooks().LogoffResetDesk = [this] { statusBar()->clearMessage(); };
+    SessionHooks().LogoffResetDesk = [this] { StatusPanel(2)->clear(); };
     // The messages are acted on after the sender's own work is done, as posted messages are.
     connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
             &::HandleConnectionWithServerLost, Qt::QueuedConnection);
