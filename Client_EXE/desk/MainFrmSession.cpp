@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -39,26 +40,18 @@ void TMainFrm::InstallSession() {
     };
     ReconnectHooks().LoginLoop = [this] { LoginLoop(); };
     SessionHooks().CompleteLoginDesk = [this] {
-        statusBar()->showMessage(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
-                                 CurrentUserName);
+        // Panel 2 of the status bar is the user's; a status message would hide the panels.
+        StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
+                                CurrentUserName);
     };
-    SessionHooks().LogoffResetDesk = [this] { statusBar()->clearMessage(); };
+    SessionHooks().LogoffResetDesk = [this] { StatusPanel(2)->clear(); };
     // The messages are acted on after the sender's own work is done, as posted messages are.
     connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
-            &HandleConnectionWithServerLost, Qt::QueuedConnection);
+            &::HandleConnectionWithServerLost, Qt::QueuedConnection);
     connect(watch, &TConnectionWatch::ConnectionWithServerLost, this,
-            &HandleConnectionWithServerLost, Qt::QueuedConnection);
+            &::HandleConnectionWithServerLost, Qt::QueuedConnection);
     connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, this,
-            &HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
-}
-
-void TMainFrm::LoginLoop() {
-    if (FLoginRunning)
-        return;
-    FLoginRunning = true;
-    // Cancel closes the window; the close question, when there is one, may keep it open.
-    RunLoginLoop([this] { return close(); });
-    FLoginRunning = false;
+            &::HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
 }
 
 bool TMainFrm::event(QEvent* event) {
@@ -66,7 +59,7 @@ bool TMainFrm::event(QEvent* event) {
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!LoggedIn)
-                LoginLoop();
+                FormActivate();
         });
     return QMainWindow::event(event);
 }
