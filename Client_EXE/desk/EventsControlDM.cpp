@@ -161,8 +161,10 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
         list->ReplaceRows(std::move(rows));
         if (opening) {
             QHash<QString, QString> captions;
+            // Fields ending in "_" are the list's own data and are never shown.
             for (const QString& field : list->Fields())
-                captions.insert(field, HookTranslate(field));
+                if (!field.endsWith(QLatin1Char('_')))
+                    captions.insert(field, HookTranslate(field));
             list->SetCaptions(captions);
         }
         return true;

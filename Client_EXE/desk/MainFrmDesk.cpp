@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +53,9 @@ void TMainFrm::BuildDesk() {
     MainPGC->setObjectName(QStringLiteral("MainPGC"));
     layout->addWidget(MainPGC);
 
+    // The tab bar's own scroll arrows carry no text.
+    for (auto* arrow : MainPGC->tabBar()->findChildren<QToolButton*>())
+        arrow->setProperty("noLang", true);
     EventsTBS = Page(MainPGC, "EventsTBS");
     Page(MainPGC, "ObjectsTBS");
     Page(MainPGC, "ObjectStateTBS");
@@ -81,6 +86,7 @@ void TMainFrm::BuildStatusBar() {
     for (int width : widths) {
         auto* panel = new QLabel(statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()));
+        panel->setProperty("noLang", true); // texts are set by the code, already translated
         panel->setMinimumWidth(width);
         statusBar()->addWidget(panel);
         StatusPanels.append(panel);
