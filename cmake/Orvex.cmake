@@ -52,6 +52,7 @@ function(orvex_add_module target)
     else()
         # A subsystem with no code yet still gives its dependants a target to link.
         add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${M_LIBS})
     endif()
 endfunction()

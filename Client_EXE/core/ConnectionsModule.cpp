@@ -16,6 +16,7 @@ TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
     });
     connect(MainTCPClient, &TLineClient::ConnectionLost, this,
             &TConnectionsModule::OnConnectionLost);
+    InitDatabaseHalf();
 }
 
 TConnectionsModule::~TConnectionsModule() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ConnectionInfo.h"
 #include "ReplyWait.h"
+#include "SQLHelpers.h"
 #include "TCPClientDataReader.h"
 
 #include <QDateTime>
@@ -9,7 +11,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
+class TIdTime;
+class QTimer;
 class TTimeoutBuffer;
 
 // The program's connections. This half holds the server link: the TCP line connection, the
@@ -21,6 +27,37 @@ public:
     explicit TConnectionsModule(QObject* parent = nullptr,
                                 QString codePage = TWireCodec::DefaultCodePage());
     ~TConnectionsModule() override;
+
+    // ---- database (ConnectionsModuleDatabase.cpp) ----
+    sql::Connection MSConnection;            // the main connection
+    sql::Connection MSConnectionForSettings; // settings reads and writes (a clone of the main one)
+    sql::Connection MSConnectionNotify;      // opened and closed with the main one, nothing else
+    TMSQuery* MSMainQuery;                   // the working query of the SQL helpers
+    TMSQuery* MSHelperQuery;
+    TIdTime* MainTimeTCPClient;
+    QTimer* DatabasePingTimer;               // the 1 s connection watch
+    quint16 TimePort = 37;
+
+    // Opens the main and the settings connection; a failed connect shows its message only when
+    // showMessage is set (a host that does not answer is always reported).
+    bool ConnectDatabase(TDatabaseConnectionInfo& info, bool showMessage);
+    bool DisconnectDatabase();
+    bool DatabaseConnected() const { return MSConnection.isOpen(); }
+    // Opens the server link and the time client (connecting the database first when it is down).
+    bool ConnectServer(TTCPConnectionInfo& info);
+    bool DisconnectServer();
+    bool ConnectTimeServer(const QString& host);
+    bool DisconnectTimeServer();
+    void LoadCrashReportUpload();
+    void SetCrashReportUpload(bool on);
+    bool GetCrashReportUpload() const { return FCrashReportUpload; }
+    // The SQL trace: every statement into the program log (event-list refreshes as "R").
+    static QString SQLTraceLine(const QString& connectionName, const QString& component,
+                                const QString& statement);
+    // What the event desk does once the server link is up (refresh every list).
+    std::function<void()> OnServerConnected;
+    // The main window's tool bar follows the link.
+    std::function<void(bool connected)> OnServerLinkState;
 
     // ---- server link ----
     TLineClient* MainTCPClient;
@@ -147,6 +184,13 @@ private:
     bool SendConfirmed(const QString& command) { return SendCommandWithAnswer(command); }
     bool SendForward(const QString& line);
     void OnConnectionLost();
+
+    void AfterDatabaseConnect();
+    void AnnounceUser(sql::Connection& connection);
+    void InitDatabaseHalf();
+    std::unique_ptr<TMSQuery> FMainQuery, FHelperQuery;
+    bool FExpectedDatabaseClose = false;
+    bool FCrashReportUpload = false;
 
     QMutex FSendLock;
     QString FServerHost;

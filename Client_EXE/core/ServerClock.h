@@ -26,6 +26,8 @@ public:
     QDateTime MyGetTime();
     QDateTime GetDateTime();
     void Disconnect();
+    // Connects to Host:Port when not connected; false when that fails in ReadTimeout.
+    bool Connect() { return EnsureConnected(); }
 
     // Seconds since 1900 as sent, plus the whole seconds of the round-trip delay. Counts below
     // 2^31 belong to the era that began on 2036-02-07 (the 32-bit count wrapped).

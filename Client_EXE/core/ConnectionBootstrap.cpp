@@ -1,0 +1,146 @@
+#include "ConnectionBootstrap.h"
+
+#include "ClientHooks.h"
+#include "ConnectionFrms.h"
+#include "ConnectionsModule.h"
+#include "Globals.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "SQLHelpers.h"
+#include "ServerDiscovery.h"
+#include "ServerListFrm.h"
+#include "StartupUi.h"
+#include "WindowTitleHandler.h"
+
+namespace {
+void Log(const QString& text) {
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
+}
+
+bool DatabaseDialog(TDatabaseConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info) : ShowDatabaseConnectionForm(info);
+}
+
+bool ServerDialog(TTCPConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info) : ShowTCPConnectionDialog(info);
+}
+
+int ShowServerList(TServerListFrm& list) {
+    if (ProgramEnding())
+        return QDialog::Rejected;
+    return StartupUi().ServerList ? StartupUi().ServerList(list) : list.exec();
+}
+} // namespace
+
+TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, QWidget* owner, QObject* parent)
+    : QObject(parent), FModule(module), FOwner(owner) {}
+
+bool TConnectionBootstrap::VersionAccepted() {
+    try {
+        if (CheckDatabaseVersion())
+            return true;
+    } catch (const std::exception& e) {
+        // A database without the version rows (or the table) is not one this client knows.
+        Log(QStringLiteral("[DB] Version check failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+bool TConnectionBootstrap::Run() {
+    bool needDiscovery = !(DatabaseConnection->Complete && TCPConnection->Complete);
+    for (;;) {
+        if (needDiscovery && !DiscoverServers())
+            return false;
+        needDiscovery = true;
+        if (!FModule->ConnectDatabase(*DatabaseConnection, true))
+            continue;
+        if (!VersionAccepted()) {
+            StartupMessageBox(HookTranslate(QStringLiteral("WrongDBVersionContactVendor")), QString(),
+                              miError, mbOk);
+            FModule->DisconnectDatabase();
+            continue;
+        }
+        // Stored only now: the account connects to a database of the right version.
+        DatabaseConnection->Save();
+        if (FModule->ConnectServer(*TCPConnection))
+            break;
+    }
+    TCPConnection->Save();
+    return true;
+}
+
+void TConnectionBootstrap::OnConnectionInfo(TServerListFrm* list, const QByteArray& answer) {
+    // Each answer passes through the global records, as the list keeps a copy at once.
+    if (ParseDiscoveryAnswer(answer, *DatabaseConnection, *TCPConnection))
+        list->AddServer(*DatabaseConnection, *TCPConnection);
+}
+
+bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ended) {
+    ended = false;
+    if (!DatabaseDialog(*DatabaseConnection)) {
+        if (endWhenDatabaseRefused) {
+            EndProgram();
+            ended = true;
+        }
+        return false;
+    }
+    if (!ServerDialog(*TCPConnection)) {
+        EndProgram();
+        ended = true;
+        return false;
+    }
+    return true;
+}
+
+bool TConnectionBootstrap::DiscoverServers() {
+    TServerListFrm list(FOwner);
+    if (AppLanguage)
+        AppLanguage->RegisterForm(&list);
+    RegisterTitle(&list);
+    TServerDiscovery discovery;
+    connect(&discovery, &TServerDiscovery::ConnectionInfo, &list,
+            [this, &list](const QByteArray& answer) { OnConnectionInfo(&list, answer); });
+
+    bool success = false;
+    bool ended = ProgramEnding();
+    for (int attempt = 1; !success && !ended && attempt <= MaxAttempts; ++attempt) {
+        list.ClearServers();
+        ++FRounds;
+        discovery.Broadcast();
+        discovery.Listen(ListenMs);
+        const bool found = !list.IsEmpty();
+        // Only a server the operator picks (or types) may be used afterwards.
+        DatabaseConnection->Clear();
+        TCPConnection->Clear();
+        if (found) {
+            const int result = ShowServerList(list);
+            if (result == QDialog::Accepted) {
+                list.GetSelectedServer(*DatabaseConnection, *TCPConnection);
+                DatabaseConnection->Database = QStringLiteral("nedu");
+                success = true;
+            } else if (result == TServerListFrm::Retry) {
+                attempt = 0; // three fresh attempts
+            } else {
+                success = ManualDialogs(true, ended);
+            }
+        } else {
+            success = ManualDialogs(false, ended);
+        }
+        if (!success && !ended && attempt == MaxAttempts) {
+            EndProgram();
+            ended = true;
+        }
+    }
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(&list);
+    UnregisterTitle(&list);
+    Log(QStringLiteral("[Discovery] %1 after %2 round(s).")
+            .arg(success ? QStringLiteral("Settings chosen") : QStringLiteral("Nothing usable"))
+            .arg(FRounds));
+    return success;
+}

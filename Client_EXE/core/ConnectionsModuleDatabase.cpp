@@ -1,0 +1,285 @@
+// The database half of the connection module: the main, settings and notify connections, the
+// connect and disconnect routines of both links, the SQL trace and the crash-report switch.
+#include "ConnectionsModule.h"
+
+#include "ClientHooks.h"
+#include "Globals.h"
+#include "LinkLog.h"
+#include "MessageBoxFrm.h"
+#include "ServerClock.h"
+#include "StartupUi.h"
+#include "WaitFrm.h"
+#include "WindowTitleHandler.h"
+
+#include "crash.h"
+#include "registry/Registry.h"
+#include "sql/Monitor.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+constexpr quint16 SqlServerPort = 1433;
+constexpr int DatabaseLoginTimeoutSeconds = 5;
+
+void Log(const QString& text) {
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
+    else
+        qInfo("%s", qPrintable(text));
+}
+
+// The wait window around a connect, registered with the title painter while it is shown.
+class TConnectWait {
+public:
+    TConnectWait() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        FForm = new TWaitFrm;
+        RegisterTitle(FForm);
+        FForm->show();
+        QCoreApplication::processEvents();
+    }
+    ~TConnectWait() { Close(); }
+    void Close() {
+        if (!FForm)
+            return;
+        UnregisterTitle(FForm);
+        delete FForm;
+        FForm = nullptr;
+    }
+
+private:
+    TWaitFrm* FForm = nullptr;
+};
+
+// The statement that tells the database's audit triggers who works on this session.
+QString ContextInfoStatement() {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString userId = HookUserId();
+    const bool loggedIn = !HookUserName().isEmpty() && userId != QLatin1String("0");
+    // Only a plain number goes into the statement text.
+    if (loggedIn && digits.match(userId).hasMatch())
+        return QStringLiteral("SET CONTEXT_INFO ") + userId;
+    return QStringLiteral("SET CONTEXT_INFO 0x");
+}
+} // namespace
+
+void TConnectionsModule::InitDatabaseHalf() {
+    FMainQuery = std::make_unique<TMSQuery>(&MSConnection, QStringLiteral("MSMainQuery"));
+    FHelperQuery = std::make_unique<TMSQuery>(&MSConnection, QStringLiteral("MSHelperQuery"));
+    MSMainQuery = FMainQuery.get();
+    MSHelperQuery = FHelperQuery.get();
+    MainTimeTCPClient = new TIdTime(this);
+    DatabasePingTimer = new QTimer(this);
+    DatabasePingTimer->setInterval(1000);
+    TimePort = quint16(TNetworkSettings::Load().TimePort);
+    sql::setMonitor([](const QString& connection, const QString& component, const QString& statement) {
+        if (Globals && Globals->Logger)
+            Globals->Logger->Log(SQLTraceLine(connection, component, statement));
+    });
+}
+
+QString TConnectionsModule::SQLTraceLine(const QString& connectionName, const QString& component,
+                                         const QString& statement) {
+    static const QStringList Quiet{QStringLiteral("MSArchiveEventsQuery"), QStringLiteral("MSNewEventsQuery"),
+                                   QStringLiteral("MSActiveEventsQuery")};
+    const QString prefix = component.isEmpty()
+                               ? connectionName + u' '
+                               : connectionName + QStringLiteral(" - [") + component + QStringLiteral("] ");
+    // These refresh every second and would flood the log.
+    if (Quiet.contains(component))
+        return prefix + u'R';
+    QString text = statement;
+    return prefix + text.replace(QStringLiteral("\r\n"), QStringLiteral("[n]"));
+}
+
+void TConnectionsModule::AnnounceUser(sql::Connection& connection) {
+    connection.runScript(ContextInfoStatement(), {}, {}, QStringLiteral("MSScript"));
+}
+
+bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool showMessage) {
+    if (MSConnection.isOpen())
+        DisconnectDatabase();
+    sql::ConnectionSettings settings;
+    settings.host = info.Host;
+
+    settings.user = info.UserName;
+    settings.password = info.Password;
+    settings.timeoutSeconds = DatabaseLoginTimeoutSeconds;
+    settings.name = QStringLiteral("MSConnection");
+    // SQL Server ignores the case of the name; the embedded station's files are lower case.
+    settings.database = settings.isEmbedded() ? QStringLiteral("nedu") : QStringLiteral("NEDU");
+
+    TConnectWait wait;
+    if (settings.isEmbedded()) {
+        PrepareEmbeddedStation();
+    } else if (!PingHost(ExtractServerHost(info.Host), SqlServerPort)) {
+        wait.Close();
+        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+        return false;
+    }
+    try {
+        MSConnection.open(settings);
+        AnnounceUser(MSConnection);
+    } catch (const std::exception& e) {
+        wait.Close();
+        Log(QStringLiteral("[DB] Could not connect to the database: %1").arg(QString::fromUtf8(e.what())));
+        MSConnection.close();
+        if (showMessage)
+            HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+        return false;
+    }
+    FExpectedDatabaseClose = false;
+    wait.Close();
+    AfterDatabaseConnect();
+
+    try {
+        MSConnectionForSettings.close();
+        sql::ConnectionSettings forSettings = MSConnection.settings();
+        forSettings.name = QStringLiteral("MSConnectionForSettings");
+        MSConnectionForSettings.open(forSettings);
+        AnnounceUser(MSConnectionForSettings);
+    } catch (const std::exception& e) {
+        // Without its settings connection the program cannot work: no half-open state.
+        Log(QStringLiteral("[DB] Could not open the settings connection: %1").arg(QString::fromUtf8(e.what())));
+        DisconnectDatabase();
+        if (showMessage)
+            HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+        return false;
+    }
+    if (Globals) {
+        sql::Connection* c = &MSConnectionForSettings;
+        Globals->OnOpenSQL = [c](const QString& text, QVariantMap& row) {
+            TMSQuery query(c, QStringLiteral("GlobalsQuery"));
+            ExecSQL(query, text);
+            if (query.IsEmpty())
+                return false;
+            for (int i = 0; i < query.Data().columns.size(); ++i)
+                row.insert(query.Data().columns.at(i), query.Data().value(0, i));
+            return true;
+        };
+        Globals->OnGetVariable = [c](const QString& title, QString& text, bool global) {
+            return GetVariable(title, text, global, c);
+        };
+        Globals->OnSetVariable = [c](const QString& title, const QString& text, bool global) {
+            SetVariable(title, text, global, c);
+        };
+        Globals->OnGetVariableWithValue = [c](const QString& title, QString& text, QString& val1, bool global) {
+            return GetVariableWithValue(title, text, val1, global, c);
+        };
+        try {
+            Globals->LoadAlarmStateSettings();
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("[DB] Alarm-state settings not loaded: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    return MSConnection.isOpen();
+}
+
+// Runs after every connect of the main connection.
+void TConnectionsModule::AfterDatabaseConnect() {
+    if (!DatabasePingTimer->isActive() && ServerLinkConnected())
+        DatabasePingTimer->start();
+    try {
+        ExecSQL(*MSMainQuery, QStringLiteral("SET DATEFORMAT ymd"));
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("[DB] %1").arg(QString::fromUtf8(e.what())));
+    }
+    try {
+        MSConnectionNotify.close();
+        sql::ConnectionSettings notify = MSConnection.settings();
+        notify.name = QStringLiteral("MSConnectionNotify");
+        MSConnectionNotify.open(notify);
+    } catch (const std::exception&) {
+        // Nothing depends on the notify connection.
+    }
+}
+
+bool TConnectionsModule::DisconnectDatabase() {
+    FExpectedDatabaseClose = true;
+    MSMainQuery->Close();
+    MSHelperQuery->Close();
+    MSConnection.close();
+    MSConnectionForSettings.close();
+    DatabasePingTimer->stop();
+    MSConnectionNotify.close();
+    return MSConnection.isOpen();
+}
+
+bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
+    if (!DatabaseConnected() && !(DatabaseConnection && ConnectDatabase(*DatabaseConnection, false)))
+        return false;
+    if (ServerLinkConnected())
+        DisconnectServer();
+    bool connected = false;
+    if (info.Port < 1 || info.Port > 65535 || !PingHost(info.Host, quint16(info.Port))) {
+        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToTCPServer")));
+    } else if (!ConnectServerLink(info.Host, quint16(info.Port))) {
+        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToTCPServer")));
+    } else {
+        if (!ConnectTimeServer(info.Host))
+            HookShowPlainMessage(HookTranslate(QStringLiteral("DisconnectedFromTimeServer")));
+        connected = ServerLinkConnected();
+    }
+    if (OnServerLinkState)
+        OnServerLinkState(connected);
+    if (connected) {
+        if (DatabaseConnected() && !DatabasePingTimer->isActive())
+            DatabasePingTimer->start();
+        if (OnServerConnected)
+            OnServerConnected();
+        if (ServerClock)
+            ServerClock->Reset();
+    }
+    TCPOnline = connected;
+    return connected;
+}
+
+bool TConnectionsModule::DisconnectServer() {
+    DisconnectServerLink();
+    DisconnectTimeServer();
+    DatabasePingTimer->stop();
+    if (OnServerLinkState)
+        OnServerLinkState(false);
+    return ServerLinkConnected();
+}
+
+bool TConnectionsModule::ConnectTimeServer(const QString& host) {
+    if (MainTimeTCPClient->Host != host || MainTimeTCPClient->Port != TimePort) {
+        MainTimeTCPClient->Disconnect();
+        MainTimeTCPClient->Host = host;
+        MainTimeTCPClient->Port = TimePort;
+    }
+    return MainTimeTCPClient->Connect();
+}
+
+bool TConnectionsModule::DisconnectTimeServer() {
+    MainTimeTCPClient->Disconnect();
+    return false;
+}
+
+void TConnectionsModule::LoadCrashReportUpload() {
+    const QString key = QString::fromLatin1(ClientRegistryKey);
+    if (!registry::keyExists(key))
+        return;
+    if (const auto stored = registry::readBool(key, QStringLiteral("eurekaWebSend"))) {
+        SetCrashReportUpload(*stored);
+        return;
+    }
+    const QString question = HookTranslate(QStringLiteral("canEurekaSend"));
+    const bool yes = StartupUi().AskCrashReportUpload
+                         ? StartupUi().AskCrashReportUpload(question)
+                         : StartupMessageBox(question, QString(), miConfirm, mbYes | mbNo) == mrYes;
+    SetCrashReportUpload(yes);
+}
+
+void TConnectionsModule::SetCrashReportUpload(bool on) {
+    FCrashReportUpload = on;
+    const QString key = QString::fromLatin1(ClientRegistryKey);
+    if (registry::keyExists(key))
+        registry::writeBool(key, QStringLiteral("eurekaWebSend"), on);
+    // Without a configured report server nothing is ever sent, whatever the choice.
+    crash::setUpload(on, TNetworkSettings::Load().CrashReportServer);
+}

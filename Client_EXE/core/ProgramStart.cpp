@@ -1,0 +1,60 @@
+#include "ProgramStart.h"
+
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionInfo.h"
+#include "ConnectionsModule.h"
+#include "Language.h"
+#include "Options.h"
+
+#include "registry/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString ProgramDir;
+
+namespace {
+const QString LanguageKey = QStringLiteral("\\Software\\OrvexNetServer");
+}
+
+void InitProgramStart() {
+    ProgramDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (ArchiveStartTime.isEmpty())
+        ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
+    SetLanguageSettingStore({
+        [] { return registry::readString(LanguageKey, QStringLiteral("Language")).value_or(QString()); },
+        [](const QString& name) { registry::writeString(LanguageKey, QStringLiteral("Language"), name); },
+    });
+}
+
+void ApplyCommandLine(TLanguage& language, const QStringList& arguments) {
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("nolang"))
+        language.NoLang = true;
+}
+
+void LoadConnectionRecords() {
+    if (!DatabaseConnection)
+        DatabaseConnection = new TDatabaseConnectionInfo;
+    if (!TCPConnection)
+        TCPConnection = new TTCPConnectionInfo;
+}
+
+void WireIncomingLines(TConnectionsModule* module, TClientCommandHandler* handler) {
+    if (!ClientHooks().DatabaseConnected)
+        ClientHooks().DatabaseConnected = [module] { return module->DatabaseConnected(); };
+    QObject::connect(module, &TConnectionsModule::DataReceived, module, [module, handler](const QString& line) {
+        // Lines that arrive while the database is down would act on nothing.
+        if (module->DatabaseConnected())
+            handler->ProcessCommand(line);
+    });
+}
+
+void FreeProgramStart() {
+    delete ClientCommandHandler;
+    ClientCommandHandler = nullptr;
+    delete DatabaseConnection;
+    DatabaseConnection = nullptr;
+    delete TCPConnection;
+    TCPConnection = nullptr;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "sql/Connection.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <stdexcept>
+
+// The plain routines through which most database work of the client passes. They keep no
+// state; every statement they run is logged by the connection module's SQL monitor.
+
+// A query component: one statement text on one connection, with the first result set it gave
+// and a current row. Names show in the SQL trace.
+class TMSQuery {
+public:
+    explicit TMSQuery(sql::Connection* connection = nullptr, QString name = {});
+
+    sql::Connection* Connection;
+    QString Name;
+    QString SQL;
+    sql::Params Params;
+
+    // Both run SQL and keep its first result set with columns; sql::Error passes to the caller.
+    void Open();
+    void Execute();
+    void Close();
+    bool Active() const { return FActive; }
+    bool IsEmpty() const { return FData.isEmpty(); }
+    int RecordCount() const { return FData.rowCount(); }
+    bool Eof() const { return FRow >= FData.rowCount(); }
+    void First() { FRow = 0; }
+    void Next() { ++FRow; }
+    int RecNo() const { return FRow; }
+    const sql::ResultSet& Data() const { return FData; }
+    qint64 RowsAffected() const { return FRowsAffected; }
+    // The current row's field (null past the end); throws sql::Error for an unknown field.
+    QVariant FieldValue(const QString& field) const;
+    QString FieldAsString(const QString& field) const;
+
+private:
+    void Run();
+    sql::ResultSet FData;
+    qint64 FRowsAffected = -1;
+    int FRow = 0;
+    bool FActive = false;
+};
+
+// Exceptions of the transaction helpers and of other parts, each carrying only its message.
+class EOrvexException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EOrvexBeginTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexCommitTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexRollbackTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexMoveToArchive : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexLog : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexCommand : public EOrvexException { using EOrvexException::EOrvexException; };
+
+// Hands a caught failure to the crash reporter as a handled exception (the program log keeps it).
+void ReportHandledException(const QString& className, const QString& message);
+
+void OpenSQL(TMSQuery& query, const QString& text, const sql::Params& params = {});
+void OpenMainSQL(const QString& text, const sql::Params& params = {});
+QString GetSQLFieldValue(const QString& text, const QString& field);
+void ExecSQL(TMSQuery& query, const QString& text, const sql::Params& params = {});
+void ExecMainSQL(const QString& text, const sql::Params& params = {});
+void ExecScript(const QString& text, sql::Connection* connection);
+// A failure is raised when raiseErrors is set, else reported and swallowed.
+void RunScript(sql::Connection* connection, const QString& scriptName, const QString& text,
+               bool raiseErrors);
+bool SQLHasRecords(const QString& text, sql::Connection* connection,
+                   const sql::Params& params = {});
+QString EscapeSQLQuotes(const QString& text);
+
+// Transactions. A null connection does nothing. Begin and rollback report a failure and
+// return false, so that no caller mistakes a failed begin for an open transaction.
+bool BeginTransaction(sql::Connection* connection);
+bool BeginNamedTransaction(sql::Connection* connection, const QString& name);
+bool CommitTransaction(sql::Connection* connection, bool onlyIfOpen = false);
+bool RollbackTransaction(sql::Connection* connection);
+bool RollbackNamedTransaction(sql::Connection* connection, const QString& name);
+
+// The settings table "variables". A null connection is the main connection; global selects the
+// station's row (login NULL or empty), else the logged-in operator's row.
+bool GetVariable(const QString& title, QString& text, bool global, sql::Connection* connection = nullptr);
+bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bool global,
+                          sql::Connection* connection = nullptr);
+void SetVariable(const QString& title, const QString& text, bool global,
+                 sql::Connection* connection = nullptr);
+void SetVariableWithValue(const QString& title, const QString& text, const QString& val1,
+                          bool global, sql::Connection* connection = nullptr);
+
+// Permission sets: bit n = code n, codes 0 to 24.
+using TPermissionSet = quint32;
+inline constexpr int PermissionCodeCount = 25;
+TPermissionSet GetUserPermissions(const QString& userId);
+TPermissionSet GetGroupPermissions(const QString& groupId);
+void SaveGroupPermissions(const QString& groupId, TPermissionSet permissions);
+
+// True when the database carries exactly the four version rows this client supports.
+bool CheckDatabaseVersion();

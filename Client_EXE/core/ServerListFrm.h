@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ConnectionInfo.h"
+
+#include <QDialog>
+#include <QList>
+
+namespace Ui {
+class ServerListFrm;
+}
+
+// The monitoring servers that answered discovery; one is picked for both connections.
+class TServerListFrm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Retry = 3; // the dialog's result for Retry
+
+    explicit TServerListFrm(QWidget* parent = nullptr);
+    ~TServerListFrm() override;
+
+    // Lists a copy of both records unless a server with the same host is listed already.
+    void AddServer(const TDatabaseConnectionInfo& database, const TTCPConnectionInfo& server);
+    // Copies the selected server's values; nothing when none is selected.
+    void GetSelectedServer(TDatabaseConnectionInfo& database, TTCPConnectionInfo& server) const;
+    void ClearServers();
+    bool IsEmpty() const { return FServers.isEmpty(); }
+    int Count() const { return int(FServers.size()); }
+    void SelectServer(int index);
+
+private:
+    struct TServer {
+        TDatabaseConnectionInfo Database;
+        TTCPConnectionInfo Server;
+    };
+    Ui::ServerListFrm* ui;
+    QList<TServer> FServers;
+};

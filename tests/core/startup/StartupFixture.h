@@ -1,0 +1,33 @@
+#pragma once
+// A private registry and key file per test program, and capture of what the start-up shows.
+
+#include "ClientHooks.h"
+#include "StartupUi.h"
+
+#include "registry/Registry.h"
+#include "secret/ProtectedText.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+class StartupFixture {
+public:
+    StartupFixture() {
+        qputenv(registry::kStoreFileVariable, (Dir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+        qputenv(secret::kKeyFileVariable, (Dir.path() + QStringLiteral("/secret.key")).toLocal8Bit());
+        ClientHooks().ShowPlainMessage = [this](const QString& text) { Messages << text; };
+        ClientHooks().Translate = [](const QString& key) { return key; };
+        StartupUi().MessageBox = [this](const QString& text, const QString&, int, int) {
+            Messages << text;
+            return BoxAnswer;
+        };
+        StartupUi().EndProgram = [this] { ++Ended; };
+    }
+    // Empties the registry between cases.
+    void ClearRegistry() { registry::deleteKey(QStringLiteral("\\Software")); }
+
+    QTemporaryDir Dir;
+    QStringList Messages;
+    int BoxAnswer = 7; // No
+    int Ended = 0;
+};
