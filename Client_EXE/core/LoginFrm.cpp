@@ -1,0 +1,92 @@
+#include "LoginFrm.h"
+
+#include "Language.h"
+#include "LinkLog.h"
+#include "Session.h"
+#include "WindowTitleHandler.h"
+#include "ui_LoginFrm.h"
+
+TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TLoginFrm) {
+    ui->setupUi(this);
+    FocusFix.setInterval(250);
+    FocusFix.setSingleShot(false);
+    connect(&FocusFix, &QTimer::timeout, this, &TLoginFrm::FocusFixTimer);
+    connect(ui->OkBtn, &QPushButton::clicked, this, &TLoginFrm::OkBtnClick);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TLoginFrm::~TLoginFrm() { delete ui; }
+
+void TLoginFrm::Prepare(const QString& userName, bool recheck) {
+    FRecheck = recheck;
+    ui->UserNameEdt->setText(userName);
+    ui->UserNameEdt->setEnabled(userName.isEmpty());
+    ui->PassWordEdt->clear();
+}
+
+void TLoginFrm::OkBtnClick() {
+    if (FRecheck ? CheckPassword() : CheckLogin())
+        accept();
+}
+
+bool TLoginFrm::CheckLogin() {
+    ui->OkBtn->setEnabled(false);
+    const TLoginCheck result =
+        CheckLoginCredentials(ui->UserNameEdt->text(), ui->PassWordEdt->text());
+    ui->OkBtn->setEnabled(true);
+    if (result == TLoginCheck::EmptyName)
+        ui->UserNameEdt->setFocus();
+    return result == TLoginCheck::Ok;
+}
+
+bool TLoginFrm::CheckPassword() {
+    return CheckUserPassword(ui->UserNameEdt->text(), ui->PassWordEdt->text());
+}
+
+void TLoginFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (ui->UserNameEdt->isEnabled())
+        ui->UserNameEdt->setFocus();
+    else
+        ui->PassWordEdt->setFocus();
+    FocusFix.start();
+}
+
+void TLoginFrm::FocusFixTimer() {
+    // The window manager may hand the focus elsewhere just after the dialog appears.
+    FocusFix.stop();
+    if (ui->UserNameEdt->isEnabled() && !ui->UserNameEdt->hasFocus())
+        ui->UserNameEdt->setFocus();
+}
+
+bool ShowLoginDialog(const QString& userName, bool recheck) {
+    TLoginFrm dialog;
+    LoginFrm = &dialog;
+    if (AppLanguage)
+        AppLanguage->RegisterForm(&dialog);
+    RegisterTitle(&dialog);
+    dialog.Prepare(userName, recheck);
+    LinkLog(QStringLiteral("[Logon] Starting to log in"));
+    if (LoginDialogSeam)
+        LoginDialogSeam(dialog);
+    else
+        dialog.exec();
+    const bool ok = dialog.result() == QDialog::Accepted;
+    UnregisterTitle(&dialog);
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(&dialog);
+    LoginFrm = nullptr;
+    return ok;
+}
+
+bool ShowLogin() { return ShowLoginDialog(QString(), false); }
+
+bool RunLoginLoop(const std::function<bool()>& closeAsked) {
+    PerformLogoff();
+    while (!ShowLogin()) {
+        if (!closeAsked || closeAsked())
+            return false;
+    }
+    CompleteLogin();
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "Session.h"
+
+#include "ClientHooks.h"
+#include "Globals.h"
+#include "LinkLog.h"
+#include "WireText.h"
+#include "secret/UserPassword.h"
+#include "sql/Connection.h"
+
+QString CurrentUserName;
+qint8 CurrentUserType = -1;
+QString CurrentUserId = QStringLiteral("0");
+quint32 CurrentUserPermissions = 0;
+QDateTime LoginTime;
+QString LoginTimeText;
+bool LoggedIn = false;
+int ServerAnswerMs = 5000;
+
+TSessionHooks& SessionHooks() {
+    static TSessionHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+void Log(const QString& text) { LinkLog(text); }
+
+sql::Connection* Database() {
+    sql::Connection* c = SessionHooks().Database ? SessionHooks().Database() : nullptr;
+    return c && c->isOpen() ? c : nullptr;
+}
+
+void Run(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+// The server link reads the session through its hooks; the session fills them once.
+void InstallClientHooks() {
+    TClientHooks& h = ClientHooks();
+    if (!h.CurrentUserId)
+        h.CurrentUserId = [] { return LoggedIn ? CurrentUserId : QStringLiteral("0"); };
+    if (!h.CurrentUserName)
+        h.CurrentUserName = [] { return CurrentUserName; };
+    if (!h.CurrentUserType)
+        h.CurrentUserType = [] { return int(CurrentUserType); };
+}
+
+quint32 ReadUserPermissions(sql::Connection& db, const QString& userId) {
+    if (userId == QLatin1String("1"))
+        return (1u << PermissionCodeLimit) - 1;
+    const sql::ResultSet rows = db.queryFirst(
+        QStringLiteral("SELECT p.func, g.type FROM users u "
+                       "JOIN usergroups g ON g.id = u.usergroup "
+                       "JOIN permissions p ON p.groupid = g.id WHERE u.id = :id"),
+        {{QStringLiteral("id"), userId.toLongLong()}}, {}, QStringLiteral("MSHelperQuery"));
+    quint32 set = 0;
+    bool technician = false;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const int code = rows.value(r, QStringLiteral("func")).toInt();
+        if (code >= 0 && code < PermissionCodeLimit)
+            set |= 1u << code;
+        technician |= rows.value(r, QStringLiteral("type")).toInt() == 1;
+    }
+    return technician ? set & TechnicianFunctions : set;
+}
+
+quint32 UserPermissions(sql::Connection& db, const QString& userId) {
+    if (SessionHooks().UserPermissions)
+        return SessionHooks().UserPermissions(userId);
+    return ReadUserPermissions(db, userId);
+}
+
+bool AskServerReady() {
+    return SessionHooks().CheckIfReadyForWork && SessionHooks().CheckIfReadyForWork();
+}
+
+bool AskServerUser(const QString& name, int type) {
+    return SessionHooks().CheckIfConnected && SessionHooks().CheckIfConnected(name, type);
+}
+
+void Send(const QString& line) {
+    if (SessionHooks().SendCommand)
+        SessionHooks().SendCommand(line);
+}
+
+QString TypeLogText(int type) {
+    switch (type) {
+    case -1:
+        return QStringLiteral("[Logon] Logged in user type is NONE");
+    case 1:
+        return QStringLiteral("[Logon] Logged in user type is TECHNICIAN");
+    default:
+        return QStringLiteral("[Logon] Logged in user type is USER");
+    }
+}
+
+// Unlocks what this user still holds: the objects its list locked and, for the events, the
+// ones it had taken. Events left in work (status 3) by a session that ended without a log-off
+// go back to the active list, so none stays stuck on a user nobody can act for.
+void ReleaseUserLocks(sql::Connection& db, const QString& userId, bool events) {
+    const sql::Params id{{QStringLiteral("id"), userId.toLongLong()}};
+    db.exec(QStringLiteral("UPDATE objects SET Locked = 0 WHERE Locked = :id"), id, {},
+            QStringLiteral("MSHelperQuery"));
+    if (events)
+        db.exec(QStringLiteral("UPDATE events SET LockedBy = 0 WHERE LockedBy = :id"), id, {},
+                QStringLiteral("MSHelperQuery"));
+}
+
+qint64 ReleaseStuckEvents(sql::Connection& db, const QString& userId) {
+    return db.exec(QStringLiteral("UPDATE events SET status = 1, LockedBy = 0 "
+                                  "WHERE status = 3 AND LockedBy = :id"),
+                   {{QStringLiteral("id"), userId.toLongLong()}}, {},
+                   QStringLiteral("MSHelperQuery"));
+}
+
+} // namespace
+
+bool HasPermission(int code) {
+    return code >= 0 && code < 32 && (CurrentUserPermissions & (1u << code)) != 0;
+}
+
+bool UserPasswordMatches(const QString& typed, const QString& stored) {
+    // A user saved without a password: its Base64 text is empty too.
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    return secret::verifyUserPassword(typed, stored);
+}
+
+QString ContextInfoStatement(const QString& userId) {
+    bool ok = false;
+    const qint64 id = userId.toLongLong(&ok);
+    if (!ok || id <= 0)
+        return QStringLiteral("SET CONTEXT_INFO 0x");
+    return QStringLiteral("SET CONTEXT_INFO ") + QString::number(id);
+}
+
+TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password) {
+    InstallClientHooks();
+    if (typedName.isEmpty()) {
+        HookShowMessageBox(HookTranslate(QStringLiteral("Iveskite prisijungimo varda")), QString(),
+                           1, 4);
+        return TLoginCheck::EmptyName;
+    }
+    sql::Connection* db = Database();
+    if (!db) {
+        Log(QStringLiteral("[Logon] There is no connection to the SQL server."));
+        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+        Run(SessionHooks().ShowDatabaseDialog);
+        return TLoginCheck::NoDatabase;
+    }
+    if (!AskServerReady()) {
+        Log(QStringLiteral("[Logon] The server is not ready or not responding."));
+        HookShowPlainMessage(HookTranslate(QStringLiteral("ServerNotReady")));
+        return TLoginCheck::ServerNotReady;
+    }
+    const sql::ResultSet row = db->queryFirst(
+        QStringLiteral("SELECT u.id, u.username, u.password, g.type FROM users u "
+                       "LEFT JOIN usergroups g ON g.id = u.usergroup WHERE u.username = :name"),
+        {{QStringLiteral("name"), typedName}}, {}, QStringLiteral("MSHelperQuery"));
+    if (row.rowCount() == 0 ||
+        !UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString())) {
+        Log(QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
+                           "didn't match.")
+                .arg(typedName));
+        HookShowPlainMessage(
+            HookTranslate(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        return TLoginCheck::WrongUserOrPassword;
+    }
+    const QString storedName = row.value(0, QStringLiteral("username")).toString();
+    const QVariant groupType = row.value(0, QStringLiteral("type"));
+    const int type = groupType.isNull() ? 0 : groupType.toInt();
+    // The server keeps the name as the database spells it, as every later command does.
+    if (!AskServerUser(storedName, type)) {
+        Log(QStringLiteral("[Logon] Server returned: User is already logged in."));
+        HookShowPlainMessage(HookTranslate(QStringLiteral("UserAllreadyConnected")) +
+                             QStringLiteral("!!!"));
+        return TLoginCheck::Refused;
+    }
+    CurrentUserName = storedName;
+    Log(QStringLiteral("[Logon] Logged in with user name ") + CurrentUserName);
+    CurrentUserType = qint8(type == 1 ? 1 : 0);
+    Log(TypeLogText(CurrentUserType));
+    CurrentUserId = row.value(0, QStringLiteral("id")).toString();
+    Log(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
+    CurrentUserPermissions = UserPermissions(*db, CurrentUserId);
+    LoginTime = QDateTime::currentDateTime();
+    LoginTimeText = LoginTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return TLoginCheck::Ok;
+}
+
+bool CheckUserPassword(const QString& userName, const QString& password) {
+    sql::Connection* db = Database();
+    bool ok = false;
+    if (db) {
+        const sql::ResultSet row =
+            db->queryFirst(QStringLiteral("SELECT password FROM users WHERE username = :name"),
+                           {{QStringLiteral("name"), userName}}, {},
+                           QStringLiteral("MSHelperQuery"));
+        ok = row.rowCount() > 0 &&
+             UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString());
+    }
+    if (!ok)
+        HookShowPlainMessage(
+            HookTranslate(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+    return ok;
+}
+
+void CompleteLogin() {
+    InstallClientHooks();
+    sql::Connection* db = Database();
+    if (db)
+        db->exec(ContextInfoStatement(CurrentUserId), {}, {}, QStringLiteral("MSScript"));
+    LoggedIn = true;
+    if (Globals)
+        Globals->LoadUserSettings();
+    Run(SessionHooks().ApplyMenuPermissions);
+    Run(SessionHooks().CompleteLoginDesk);
+    if (!db)
+        return;
+    ReleaseUserLocks(*db, CurrentUserId, false);
+    const qint64 released = ReleaseStuckEvents(*db, CurrentUserId);
+    if (released > 0) {
+        Log(QStringLiteral("[Logon] %1 event(s) left in work by this user went back to the "
+                           "active list.")
+                .arg(released));
+        Send(QStringLiteral("Refresh1"));
+    }
+}
+
+void PerformLogoff() {
+    InstallClientHooks();
+    Log(QStringLiteral("[Logoff] Initiating logoff."));
+    sql::Connection* db = Database();
+    if (LoggedIn) {
+        if (Globals)
+            Globals->SaveUserSettings();
+        Run(SessionHooks().LogoffStoreDesk);
+        if (db)
+            ReleaseUserLocks(*db, CurrentUserId, true);
+        Send(QStringLiteral("Refresh0"));
+        Send(QStringLiteral("Refresh1"));
+    }
+    if (db)
+        db->exec(QStringLiteral("SET CONTEXT_INFO 0x"), {}, {}, QStringLiteral("MSScript"));
+    LoggedIn = false;
+    Run(SessionHooks().LogoffResetDesk);
+    CurrentUserName.clear();
+    CurrentUserType = -1;
+    // Nothing may act with the last operator's id or rights while nobody is logged in.
+    CurrentUserId = QStringLiteral("0");
+    CurrentUserPermissions = 0;
+    Log(QStringLiteral("[Logoff] Finished."));
+}

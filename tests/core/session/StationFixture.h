@@ -1,0 +1,140 @@
+// An embedded demo station in a temporary folder, the monitoring-server stand-in on it (on
+// loopback, a port the system picks) and the client's link and session wired to both.
+#pragma once
+
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionsModule.h"
+#include "LinkLog.h"
+#include "MonitoringServer.h"
+#include "Session.h"
+#include "SessionWiring.h"
+#include "Station.h"
+#include "TimeoutBuffer.h"
+#include "sql/Connection.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct StationFixture {
+    QTemporaryDir dir;
+    stationdb::CreatedStation station;
+    std::unique_ptr<monitoring_server::Server> server;
+    quint16 port = 0;
+    sql::Connection db;
+    std::unique_ptr<TConnectionsModule> module;
+    std::unique_ptr<TTimeoutBuffer> buffer;
+    std::unique_ptr<TClientCommandHandler> table;
+    QStringList messages; // every message box and plain message shown
+    QStringList log;
+
+    QString operatorName() const { return station.accounts.value(1).userName; }
+    QString operatorPassword() const { return station.accounts.value(1).password; }
+    QString technicianName() const { return station.accounts.value(2).userName; }
+    QString technicianPassword() const { return station.accounts.value(2).password; }
+    QString adminPassword() const { return station.accounts.value(0).password; }
+
+    sql::ConnectionSettings dbSettings() const {
+        sql::ConnectionSettings s;
+        s.host = QStringLiteral("file:") + dir.path();
+        s.name = QStringLiteral("MSConnection");
+        return s;
+    }
+
+    bool startServer(quint16 onPort) {
+        monitoring_server::Options o;
+        o.port = onPort;
+        o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = dir.path();
+        server = std::make_unique<monitoring_server::Server>(o);
+        QString error;
+        if (!server->start(&error)) {
+            qWarning() << error;
+            return false;
+        }
+        port = server->port();
+        return true;
+    }
+
+    bool connectLink() {
+        return module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 2000);
+    }
+
+    // Reopens the main connection as the connection module does: the operator announced.
+    void connectDatabase() {
+        db.open(dbSettings());
+        db.exec(ContextInfoStatement(LoggedIn ? CurrentUserId : QString()));
+    }
+
+    void setUp() {
+        stationdb::registerExtensions();
+        stationdb::CreateOptions options;
+        options.demo = true;
+        options.force = true;
+        station = stationdb::createStation(dir.path(), options);
+        QVERIFY(station.accounts.size() >= 3);
+        QVERIFY(startServer(0));
+        connectDatabase();
+        module = std::make_unique<TConnectionsModule>();
+        buffer = std::make_unique<TTimeoutBuffer>(
+            [m = module.get()](const QString& l) { return m->SendCommand(l); },
+            [] { return qint64(0); });
+        module->SetTimeoutBuffer(buffer.get());
+        table = std::make_unique<TClientCommandHandler>(module.get());
+        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
+                         [this](const QString& line) { table->ProcessCommand(line); });
+        QVERIFY(connectLink());
+
+        SetLinkLogSink([this](const QString& s) { log << s; });
+        ClientHooks() = TClientHooks();
+        ClientHooks().Translate = [](const QString& k) { return k; };
+        ClientHooks().ShowPlainMessage = [this](const QString& t) { messages << t; };
+        ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
+            messages << t;
+        };
+        SessionHooks() = TSessionHooks();
+        SessionHooks().Database = [this] { return &db; };
+        InstallSessionServerHooks(module.get());
+        ServerAnswerMs = 5000;
+        LoggedIn = false;
+        CurrentUserName.clear();
+        CurrentUserId = QStringLiteral("0");
+        CurrentUserPermissions = 0;
+        CurrentUserType = -1;
+    }
+
+    void tearDown() {
+        SessionHooks() = TSessionHooks();
+        ClientHooks() = TClientHooks();
+        SetLinkLogSink(nullptr);
+        table.reset();
+        module.reset();
+        buffer.reset();
+        server.reset();
+        db.close();
+        LoggedIn = false;
+    }
+
+    QVariant scalar(const QString& text, const sql::Params& params = {}) {
+        const sql::ResultSet r = db.queryFirst(text, params);
+        return r.rowCount() ? r.value(0, 0) : QVariant();
+    }
+
+    // Logs in without the dialog and runs the after-log-in routine.
+    bool logIn(const QString& name, const QString& password) {
+        if (CheckLoginCredentials(name, password) != TLoginCheck::Ok)
+            return false;
+        CompleteLogin();
+        return true;
+    }
+
+    // Waits until the stand-in has received a line.
+    bool serverGot(const QString& line, int timeoutMs = 3000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!server->received().contains(line) && !deadline.hasExpired())
+            QTest::qWait(10);
+        return server->received().contains(line);
+    }
+};

@@ -1,0 +1,285 @@
+// Log-in, re-check and log-off against the monitoring-server stand-in and an embedded station.
+#include "LoginFrm.h"
+#include "StationFixture.h"
+#include "secret/UserPassword.h"
+#include "ui_LoginFrm.h"
+
+class TestLogin : public QObject {
+    Q_OBJECT
+    StationFixture f;
+
+    qint64 userId(const QString& name) {
+        return f.scalar(QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})
+            .toLongLong();
+    }
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() {
+        LoginDialogSeam = nullptr;
+        f.tearDown();
+    }
+
+    void goodLogin() {
+        const QString typed = f.operatorName().toUpper();
+        QCOMPARE(CheckLoginCredentials(typed, f.operatorPassword()), TLoginCheck::Ok);
+        // The session and the server both carry the database's spelling.
+        QCOMPARE(CurrentUserName, f.operatorName());
+        QVERIFY(f.server->received().contains(QStringLiteral("CheckIfConnected") +
+                                               f.operatorName() + QStringLiteral("_0")));
+        QCOMPARE(CurrentUserId, QString::number(userId(f.operatorName())));
+        QCOMPARE(CurrentUserType, qint8(0));
+        QVERIFY(HasPermission(pcSeeEventsWindow));
+        QVERIFY(!LoggedIn);
+        QVERIFY(f.messages.isEmpty());
+
+        bool menus = false;
+        SessionHooks().ApplyMenuPermissions = [&menus] { menus = LoggedIn; };
+        CompleteLogin();
+        QVERIFY(LoggedIn);
+        QVERIFY(menus);
+        QCOMPARE(f.db.contextInfo().isEmpty(), false);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(),
+                 userId(f.operatorName()));
+        QCOMPARE(HookUserId(), CurrentUserId);
+    }
+
+    void technicianRightsAreCut() {
+        QCOMPARE(CheckLoginCredentials(f.technicianName(), f.technicianPassword()),
+                 TLoginCheck::Ok);
+        QCOMPARE(CurrentUserType, qint8(1));
+        QCOMPARE(CurrentUserPermissions & ~TechnicianFunctions, 0u);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password"); // "*" = the operator's own
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("canLogin");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "" << "*" << true << true << 0
+                                    << int(TLoginCheck::EmptyName)
+                                    << "Iveskite prisijungimo varda";
+        QTest::newRow("wrong password") << "op" << "wrong" << true << true << 0
+                                        << int(TLoginCheck::WrongUserOrPassword)
+                                        << "Neteisingas vartotojo vardas arba slaptazodis";
+        QTest::newRow("unknown user") << "nobody" << "*" << true << true << 0
+                                      << int(TLoginCheck::WrongUserOrPassword)
+                                      << "Neteisingas vartotojo vardas arba slaptazodis";
+        QTest::newRow("server not ready") << "op" << "*" << false << true << 0
+                                          << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
+        QTest::newRow("server refuses user") << "op" << "*" << true << false << 0
+                                             << int(TLoginCheck::Refused)
+                                             << "UserAllreadyConnected!!!";
+        QTest::newRow("no answer in time") << "op" << "*" << true << true << 1500
+                                           << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
+    }
+    void refusals() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, ready);
+        QFETCH(bool, canLogin);
+        QFETCH(int, delayMs);
+        QFETCH(int, expected);
+        QFETCH(QString, message);
+        if (user == QLatin1String("op"))
+            user = f.operatorName();
+        if (password == QLatin1String("*"))
+            password = f.operatorPassword();
+        f.server->faults.readyForWork = ready;
+        f.server->faults.canLogin = canLogin;
+        f.server->faults.replyDelayMs = delayMs;
+        ServerAnswerMs = 300;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(int(CheckLoginCredentials(user, password)), expected);
+        QVERIFY(t.elapsed() < 1500);
+        QCOMPARE(f.messages, QStringList{message});
+        QVERIFY(CurrentUserName.isEmpty());
+        QCOMPARE(CurrentUserId, QStringLiteral("0"));
+        QCOMPARE(CurrentUserPermissions, 0u);
+        // The user's row is read only after the server said it is ready.
+        if (!ready || delayMs)
+            QVERIFY(!f.log.join(u'\n').contains(QStringLiteral("Tried to log in")));
+    }
+
+    void databaseDown() {
+        bool dialog = false;
+        SessionHooks().ShowDatabaseDialog = [&dialog] { dialog = true; };
+        f.db.close();
+        QCOMPARE(CheckLoginCredentials(f.operatorName(), f.operatorPassword()),
+                 TLoginCheck::NoDatabase);
+        QVERIFY(dialog);
+        QCOMPARE(f.messages, QStringList{QStringLiteral("CanNotConnectToDatabase")});
+    }
+
+    void passwordForms_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("legacy Base64") << QString::fromLatin1(QByteArray("senas1").toBase64())
+                                       << "senas1" << true;
+        QTest::newRow("legacy Base64, other text")
+            << QString::fromLatin1(QByteArray("senas1").toBase64()) << "senas2" << false;
+        QTest::newRow("protected") << secret::hashUserPassword(QStringLiteral("Naujas-2"))
+                                   << "Naujas-2" << true;
+        QTest::newRow("protected, wrong") << secret::hashUserPassword(QStringLiteral("Naujas-2"))
+                                          << "naujas-2" << false;
+        QTest::newRow("no password") << "" << "" << true;
+        QTest::newRow("no password, typed one") << "" << "x" << false;
+        QTest::newRow("Base64 text typed against itself")
+            << QString::fromLatin1(QByteArray("abc").toBase64())
+            << QString::fromLatin1(QByteArray("abc").toBase64()) << false;
+    }
+    void passwordForms() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        f.db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+                                 "usergroup) VALUES ('S', 'S', 'senas', :p, 1)"),
+                  {{"p", stored}});
+        QCOMPARE(CheckLoginCredentials(QStringLiteral("senas"), typed) == TLoginCheck::Ok, ok);
+    }
+
+    void groupMissingCountsAsOperator() {
+        f.db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+                                 "usergroup) VALUES ('B', 'G', 'begrupes', :p, 77)"),
+                  {{"p", secret::hashUserPassword(QStringLiteral("x1"))}});
+        QCOMPARE(CheckLoginCredentials(QStringLiteral("begrupes"), QStringLiteral("x1")),
+                 TLoginCheck::Ok);
+        QCOMPARE(CurrentUserType, qint8(0));
+        QVERIFY(f.server->received().contains(QStringLiteral("CheckIfConnectedbegrupes_0")));
+    }
+
+    void dialogLogsIn() {
+        bool stayedOpen = false;
+        LoginDialogSeam = [&](TLoginFrm& d) {
+            QVERIFY(d.ui->UserNameEdt->isEnabled());
+            d.ui->UserNameEdt->setText(f.operatorName());
+            d.ui->PassWordEdt->setText(QStringLiteral("bad"));
+            d.ui->OkBtn->click();
+            stayedOpen = d.result() != QDialog::Accepted && d.ui->OkBtn->isEnabled();
+            d.ui->PassWordEdt->setText(f.operatorPassword());
+            d.ui->OkBtn->click();
+        };
+        QVERIFY(ShowLogin());
+        QVERIFY(stayedOpen);
+        QCOMPARE(CurrentUserName, f.operatorName());
+        QVERIFY(f.log.contains(QStringLiteral("[Logon] Starting to log in")));
+    }
+
+    void loginLoop() {
+        int shown = 0, asked = 0;
+        LoginDialogSeam = [&](TLoginFrm& d) {
+            if (++shown == 1) {
+                d.ui->CancelBtn->click();
+                return;
+            }
+            d.ui->UserNameEdt->setText(f.operatorName());
+            d.ui->PassWordEdt->setText(f.operatorPassword());
+            d.ui->OkBtn->click();
+        };
+        QVERIFY(RunLoginLoop([&asked] { return ++asked > 1; }));
+        QCOMPARE(shown, 2);
+        QCOMPARE(asked, 1);
+        QVERIFY(LoggedIn);
+        // Cancelled and the close confirmed: nobody is logged in and the loop says so.
+        LoginDialogSeam = [](TLoginFrm& d) { d.ui->CancelBtn->click(); };
+        QVERIFY(!RunLoginLoop([] { return true; }));
+        QVERIFY(!LoggedIn);
+        QVERIFY(CurrentUserName.isEmpty());
+    }
+
+    void recheckMode_data() {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("right password") << true;
+        QTest::newRow("wrong password") << false;
+    }
+    void recheckMode() {
+        QFETCH(bool, right);
+        LoginDialogSeam = [&](TLoginFrm& d) {
+            QVERIFY(!d.ui->UserNameEdt->isEnabled());
+            QCOMPARE(d.ui->UserNameEdt->text(), QStringLiteral("administrator"));
+            QVERIFY(d.ui->PassWordEdt->text().isEmpty());
+            d.ui->PassWordEdt->setText(right ? f.adminPassword() : QStringLiteral("nope"));
+            d.ui->OkBtn->click();
+        };
+        QCOMPARE(ShowLoginDialog(QStringLiteral("administrator"), true), right);
+        // Only the password is tested: the server is not asked and no session is made.
+        QVERIFY(!f.server->received().contains(QStringLiteral("CheckIfReadyForWork")));
+        QVERIFY(CurrentUserName.isEmpty());
+        QCOMPARE(f.messages.isEmpty(), right);
+    }
+
+    void logoffReleasesLocks() {
+        QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
+        const qint64 me = CurrentUserId.toLongLong();
+        f.db.exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
+        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :me)"),
+                  {{"me", me}});
+        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :o)"),
+                  {{"o", me + 100}});
+        f.server->clearLog();
+        PerformLogoff();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
+                 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby = :me"),
+                          {{"me", me}})
+                     .toInt(),
+                 0);
+        // Another operator's lock stays.
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby = :o"),
+                          {{"o", me + 100}})
+                     .toInt(),
+                 1);
+        QVERIFY(f.serverGot(QStringLiteral("Refresh0")));
+        QVERIFY(f.serverGot(QStringLiteral("Refresh1")));
+        QVERIFY(!LoggedIn);
+        QVERIFY(CurrentUserName.isEmpty());
+        QCOMPARE(CurrentUserType, qint8(-1));
+        QCOMPARE(CurrentUserId, QStringLiteral("0"));
+        QCOMPARE(CurrentUserPermissions, 0u);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(), 0);
+    }
+
+    void logoffWhileLoggedOut() {
+        f.db.exec(QStringLiteral("UPDATE objects SET Locked = 5"));
+        bool reset = false;
+        SessionHooks().LogoffResetDesk = [&reset] { reset = true; };
+        PerformLogoff();
+        QVERIFY(reset);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked = 5")).toInt(),
+                 f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt());
+        QTest::qWait(50);
+        QVERIFY(!f.server->received().contains(QStringLiteral("Refresh1")));
+    }
+
+    void stuckEventsReleasedAtLogin() {
+        const qint64 me = userId(f.operatorName());
+        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :me)"),
+                  {{"me", me}});
+        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :o)"),
+                  {{"o", me + 100}});
+        f.db.exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
+        QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 3 AND "
+                                         "lockedby = :me"),
+                          {{"me", me}})
+                     .toInt(),
+                 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 1 AND "
+                                         "lockedby = 0"))
+                     .toInt(),
+                 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 3")).toInt(),
+                 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
+                 0);
+        QVERIFY(f.serverGot(QStringLiteral("Refresh1")));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,207 @@
+// Connection watch, loss and reconnection: the stand-in server stopped and started again, the
+// station's database locked and freed, while an operator is logged in.
+#include "ConnectionLostFrm.h"
+#include "ConnectionWatch.h"
+#include "StationFixture.h"
+#include "ui_ConnectionLostFrm.h"
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+    StationFixture f;
+    std::unique_ptr<TConnectionWatch> watch;
+    QStringList shown; // texts of the reconnection dialogs
+    int loginLoops = 0;
+    bool terminated = false;
+    bool serverDialog = false;
+
+    void wireControl() {
+        TConnectionControl& c = ConnectionControl();
+        c = TConnectionControl();
+        c.DatabaseConnected = [this] { return f.db.isOpen(); };
+        c.DatabaseSettings = [this] { return f.dbSettings(); };
+        c.DisconnectDatabase = [this] { f.db.close(); };
+        c.ServerConnected = [this] { return f.module->ServerLinkConnected(); };
+        c.ServerHost = [] { return QStringLiteral("127.0.0.1"); };
+        c.ServerPort = [this] { return f.port; };
+        c.DisconnectServer = [this] { f.module->DisconnectServerLink(); };
+        c.ConnectServer = [this] {
+            try {
+                if (!f.db.isOpen())
+                    f.connectDatabase();
+            } catch (const std::exception&) {
+                return false;
+            }
+            if (!f.connectLink())
+                return false;
+            watch->Start();
+            return true;
+        };
+        c.ShowServerDialog = [this] { serverDialog = true; };
+        c.Terminate = [this] { terminated = true; };
+        c.ConnectionReady = [] { return true; };
+        ReconnectHooks() = TReconnectHooks();
+        ReconnectHooks().LoginLoop = [this] { ++loginLoops; };
+        // The connection module switches the watch off on every loss it reports itself.
+        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
+                         watch.get(), [this] { watch->Stop(); });
+        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
+                         watch.get(), &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch.get(), &TConnectionWatch::ConnectionWithServerLost, watch.get(),
+                         &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch.get(), &TConnectionWatch::ConnectionWithDatabaseLost, watch.get(),
+                         &HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
+    }
+
+private slots:
+    void init() {
+        f.setUp();
+        shown.clear();
+        loginLoops = 0;
+        terminated = serverDialog = false;
+        watch = std::make_unique<TConnectionWatch>();
+        watch->ProbeAttempts = 2;
+        watch->ProbeTimeoutMs = 300;
+        wireControl();
+        QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
+    }
+    void cleanup() {
+        ConnectionLostSeam = nullptr;
+        watch.reset();
+        ConnectionControl() = TConnectionControl();
+        ReconnectHooks() = TReconnectHooks();
+        f.tearDown();
+    }
+
+    void workingConnectionsAreNoLoss() {
+        // No ICMP is involved: both services answer, so ticks report nothing.
+        QSignalSpy probes(watch.get(), &TConnectionWatch::Probed);
+        QSignalSpy dbLost(watch.get(), &TConnectionWatch::ConnectionWithDatabaseLost);
+        QSignalSpy srvLost(watch.get(), &TConnectionWatch::ConnectionWithServerLost);
+        watch->Timer()->setInterval(50);
+        watch->Start();
+        QTRY_VERIFY(probes.size() >= 3);
+        for (const QList<QVariant>& p : probes)
+            QVERIFY(p[0].toBool() && p[1].toBool());
+        QCOMPARE(dbLost.size() + srvLost.size(), 0);
+    }
+
+    void probesDoNotBlockTheUserInterface() {
+        // A server host that takes its time: the tick returns at once.
+        watch->ProbeTimeoutMs = 1000;
+        ConnectionControl().ServerHost = [] { return QStringLiteral("127.0.0.1"); };
+        ConnectionControl().ServerPort = [] { return quint16(1); }; // refused
+        QElapsedTimer t;
+        t.start();
+        watch->Start();
+        watch->DatabasePingTimerTimer();
+        QVERIFY(t.elapsed() < 100);
+        QVERIFY(watch->PingBusy());
+        watch->DatabasePingTimerTimer(); // a second tick while one runs does nothing
+        QSignalSpy lost(watch.get(), &TConnectionWatch::ConnectionWithServerLost);
+        QVERIFY(lost.wait(5000));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY(!watch->Timer()->isActive());
+        QVERIFY(!f.module->ServerLinkConnected());
+        QVERIFY(f.log.contains(QStringLiteral("*** Server Connection Loss Detected")));
+    }
+
+    void serverStoppedAndStartedAgain() {
+        const quint16 port = f.port;
+        const QString user = CurrentUserName, id = CurrentUserId;
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            d.ConnectAgainBtnClick(); // the server is still down: the dialog stays
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QVERIFY(f.startServer(port));
+            d.ConnectAgainBtnClick();
+        };
+        watch->Start();
+        f.server.reset();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su serveriu"));
+        QVERIFY(f.serverGot(QStringLiteral("CheckIfConnected____0")));
+        QTRY_COMPARE(f.server->clientCount(), 1);
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserName, user);
+        QCOMPARE(CurrentUserId, id);
+        QCOMPARE(loginLoops, 0);
+        QVERIFY(watch->Timer()->isActive());
+        QVERIFY(f.log.contains(QStringLiteral("* Connect again is clicked.")));
+        QVERIFY(f.log.contains(QStringLiteral("[AfterReconnect]")));
+    }
+
+    void serverRefusesAfterReconnect() {
+        const quint16 port = f.port;
+        bool repeated = false;
+        ReconnectHooks().EventCardOpen = [] { return true; };
+        ReconnectHooks().RepeatOpenEvent = [&repeated] { repeated = true; };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            QVERIFY(f.startServer(port));
+            f.server->faults.canLogin = false;
+            d.ConnectAgainBtnClick();
+        };
+        f.server->disconnectAll();
+        QTRY_COMPARE(loginLoops, 1);
+        QVERIFY(repeated);
+    }
+
+    void cancelAfterServerLossOpensTheServerDialog() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { d.ui->CancelBtn->click(); };
+        bool visible = false;
+        ReconnectHooks().SetConnectButtonVisible = [&visible](bool v) { visible = v; };
+        f.server->disconnectAll();
+        QTRY_VERIFY(serverDialog);
+        QVERIFY(visible);
+        QVERIFY(!terminated);
+    }
+
+    void databaseLockedAndFreed() {
+        const QString id = CurrentUserId;
+        sql::Connection locker(f.dbSettings());
+        bool editRestarted = false;
+        ReconnectHooks().ObjectCardEditing = [] { return true; };
+        ReconnectHooks().RestartObjectEdit = [&editRestarted] { editRestarted = true; };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            QVERIFY(!f.db.isOpen());
+            locker.nativeQuery(QStringLiteral("ROLLBACK"));
+            d.ConnectAgainBtnClick();
+        };
+        locker.nativeQuery(QStringLiteral("BEGIN EXCLUSIVE"));
+        watch->Timer()->setInterval(100);
+        watch->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+        QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su duomenu baze"));
+        QVERIFY(f.log.contains(QStringLiteral("*** Database Connection Loss Detected")));
+        QTRY_VERIFY(f.db.isOpen());
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserId, id);
+        // The new session is announced as the same operator.
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toString(), id);
+        QVERIFY(editRestarted);
+        QVERIFY(!terminated);
+    }
+
+    void cancelAfterDatabaseLossEnds() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { d.ui->CancelBtn->click(); };
+        HandleConnectionWithDatabaseLost(0);
+        QVERIFY(terminated);
+        QVERIFY(!serverDialog);
+    }
+
+    void bothLostShowsBothLines() {
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            shown << d.Text();
+            // A second loss while the dialog is open is dropped.
+            QVERIFY(!ShowConnectionLost(LostServer));
+            d.ui->CancelBtn->click();
+        };
+        HandleConnectionWithDatabaseLost(3);
+        QCOMPARE(shown, QStringList{QStringLiteral(
+                            "Prarastas rysys su serveriu\r\nPrarastas rysys su duomenu baze")});
+        QVERIFY(serverDialog);
+    }
+};
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
