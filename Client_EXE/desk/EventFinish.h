@@ -33,7 +33,7 @@ public:
     struct TContext {
         TEventStatusChanger* Changer = nullptr;
         std::function<sql::Connection*()> Connection;
-        std::function<bool(const QString& line)> Send;            // plain command
+        std::function<bool(const QString& line)> Send;             // plain command
         std::function<void(const QString& command)> SendConfirmed; // resent until "OK"
         std::function<QString()> UserId;
         std::function<QDateTime()> ServerNow;

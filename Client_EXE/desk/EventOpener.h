@@ -41,10 +41,10 @@ public:
     enum TSource { FromNew, FromActive, FromArchive };
     struct TContext {
         TEventStatusChanger* Changer = nullptr;
-        std::function<bool()> MayOpen;          // permission 7
-        std::function<int()> UserType;          // 0 operator, 1 technician
+        std::function<bool()> MayOpen; // permission 7
+        std::function<int()> UserType; // 0 operator, 1 technician
         std::function<bool()> LinkConnected;
-        std::function<QString()> ShownEventId;  // the card's event, empty when none
+        std::function<QString()> ShownEventId; // the card's event, empty when none
         std::function<bool()> LockSingleEvent;
         std::function<bool(const QString& key)> NoticeExists;
         std::function<bool(const QString& id)> CanRead; // "CanRead_" with its 2 s wait

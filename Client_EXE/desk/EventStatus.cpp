@@ -165,7 +165,7 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
                         .arg(What(e), moveSql);
         Report(QStringLiteral("EOrvexMoveToArchive"), LastError);
         result = What(e).contains(QLatin1String("PK__events")) ? TStatusResult::DuplicateId
-                                                              : TStatusResult::MoveFailed;
+                                                               : TStatusResult::MoveFailed;
     }
 
     try {

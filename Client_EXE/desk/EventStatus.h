@@ -24,7 +24,7 @@ enum class TStatusResult {
 class TEventStatusChanger {
 public:
     struct TContext {
-        std::function<sql::Connection*()> Connection; // the main connection; nullptr when down
+        std::function<sql::Connection*()> Connection;  // the main connection; nullptr when down
         std::function<bool(const QString& line)> Send; // a plain server command
         std::function<QString()> UserId;
         std::function<QString()> UserName;

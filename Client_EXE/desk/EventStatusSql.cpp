@@ -6,25 +6,46 @@ namespace EventStatusSql {
 namespace {
 
 // The columns an archived event takes from its live row (reactedby only where the move keeps it).
-const QStringList CarriedColumns = {
-    QStringLiteral("id"),           QStringLiteral("receivernr"),       QStringLiteral("linenr"),
-    QStringLiteral("objectnr"),     QStringLiteral("clasificator"),     QStringLiteral("eventcode"),
-    QStringLiteral("groupnr"),      QStringLiteral("zonenumber"),       QStringLiteral("receivedtime"),
-    QStringLiteral("priority"),     QStringLiteral("reactedtime"),      QStringLiteral("receivername"),
-    QStringLiteral("linename"),     QStringLiteral("retranslator"),     QStringLiteral("receivedlevel"),
-    QStringLiteral("retranslatorlevel"), QStringLiteral("reactiontype"), QStringLiteral("eventsource"),
-    QStringLiteral("eventname"),    QStringLiteral("reactionid"),       QStringLiteral("repeated"),
-    QStringLiteral("playsound"),    QStringLiteral("Reminder"),         QStringLiteral("RemindInMinutes"),
-    QStringLiteral("RemindInHours"), QStringLiteral("RemindFromTime"),  QStringLiteral("Remind"),
-    QStringLiteral("RemindAtTime"), QStringLiteral("ObjectName"),       QStringLiteral("eventdescid"),
-    QStringLiteral("objectdbid"),   QStringLiteral("relationid"),       QStringLiteral("reactedby"),
-    QStringLiteral("action"),       QStringLiteral("wasDriverAcquired")};
+const QStringList CarriedColumns = {QStringLiteral("id"),
+                                    QStringLiteral("receivernr"),
+                                    QStringLiteral("linenr"),
+                                    QStringLiteral("objectnr"),
+                                    QStringLiteral("clasificator"),
+                                    QStringLiteral("eventcode"),
+                                    QStringLiteral("groupnr"),
+                                    QStringLiteral("zonenumber"),
+                                    QStringLiteral("receivedtime"),
+                                    QStringLiteral("priority"),
+                                    QStringLiteral("reactedtime"),
+                                    QStringLiteral("receivername"),
+                                    QStringLiteral("linename"),
+                                    QStringLiteral("retranslator"),
+                                    QStringLiteral("receivedlevel"),
+                                    QStringLiteral("retranslatorlevel"),
+                                    QStringLiteral("reactiontype"),
+                                    QStringLiteral("eventsource"),
+                                    QStringLiteral("eventname"),
+                                    QStringLiteral("reactionid"),
+                                    QStringLiteral("repeated"),
+                                    QStringLiteral("playsound"),
+                                    QStringLiteral("Reminder"),
+                                    QStringLiteral("RemindInMinutes"),
+                                    QStringLiteral("RemindInHours"),
+                                    QStringLiteral("RemindFromTime"),
+                                    QStringLiteral("Remind"),
+                                    QStringLiteral("RemindAtTime"),
+                                    QStringLiteral("ObjectName"),
+                                    QStringLiteral("eventdescid"),
+                                    QStringLiteral("objectdbid"),
+                                    QStringLiteral("relationid"),
+                                    QStringLiteral("reactedby"),
+                                    QStringLiteral("action"),
+                                    QStringLiteral("wasDriverAcquired")};
 
-const QStringList NoteColumns = {QStringLiteral("eventid"),  QStringLiteral("objectid"),
-                                 QStringLiteral("note"),     QStringLiteral("notetime"),
-                                 QStringLiteral("UserName"), QStringLiteral("id"),
-                                 QStringLiteral("ref"),      QStringLiteral("type"),
-                                 QStringLiteral("extraData")};
+const QStringList NoteColumns = {
+    QStringLiteral("eventid"),  QStringLiteral("objectid"), QStringLiteral("note"),
+    QStringLiteral("notetime"), QStringLiteral("UserName"), QStringLiteral("id"),
+    QStringLiteral("ref"),      QStringLiteral("type"),     QStringLiteral("extraData")};
 
 QString Deleted(const QStringList& columns) {
     QStringList out;
@@ -65,9 +86,10 @@ QString MoveEvent() {
 }
 
 QString MoveByEvent() {
-    static const QString text = Bulk(
-        QStringLiteral("clasificator = :classificator AND eventcode = :event AND zonenumber = :zone"),
-        false);
+    static const QString text =
+        Bulk(QStringLiteral(
+                 "clasificator = :classificator AND eventcode = :event AND zonenumber = :zone"),
+             false);
     return text;
 }
 

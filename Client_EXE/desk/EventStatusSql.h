@@ -8,7 +8,8 @@ namespace EventStatusSql {
 // Taking an event (status 3): only a new or repeated event that nobody else holds, and with
 // whole-object locking (:single = 0) only when no related event in status 1 or 3 is held by
 // another operator. The first take records when and by whom it was taken.
-inline const QString Take = QStringLiteral(R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0,
+inline const QString Take =
+    QStringLiteral(R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0,
     reactedtime = CASE WHEN status = 0 THEN GETDATE() ELSE reactedtime END,
     reactedby = CASE WHEN status = 0 THEN :username ELSE reactedby END,
     lockedby = :uid
@@ -22,7 +23,8 @@ WHERE id = :id AND status IN (0, 1) AND lockedby IN (0, :uid)
 
 // Any other status but the archive (repeat = 1): only an event this operator holds or nobody
 // holds.
-inline const QString Change = QStringLiteral(R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0, lockedby = :uid
+inline const QString Change = QStringLiteral(
+    R"sql(UPDATE nedu.dbo.events SET status = :status, selectable = 0, lockedby = :uid
 WHERE id = :id AND lockedby IN (0, :uid))sql");
 
 // MSLockedByQuery: the events related to :eid that "lockingWhat" selects go to :uid. Another
@@ -35,7 +37,8 @@ LEFT JOIN events e2 ON e2.id = :eid
 WHERE &lockingWhat AND e1.lockedby IN (0, :uid))sql");
 
 // MSUnlockEventsQuery
-inline const QString UnlockEvents = QStringLiteral("UPDATE events SET lockedby = 0 WHERE status in (0,1)");
+inline const QString UnlockEvents =
+    QStringLiteral("UPDATE events SET lockedby = 0 WHERE status in (0,1)");
 
 inline const QString MoveStart =
     QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\nGO\n"

@@ -22,7 +22,7 @@ void TestEventClose::reminderTime_data() {
     QTest::addColumn<bool>("after");
     QTest::addColumn<int>("hours");
     QTest::addColumn<int>("minutes");
-    QTest::addColumn<int>("atOffset"); // seconds from the server clock
+    QTest::addColumn<int>("atOffset");    // seconds from the server clock
     QTest::addColumn<qint64>("expected"); // seconds after the server clock, -1 refused
     QTest::newRow("72 h 59 min") << true << 72 << 59 << 0 << qint64(262740);
     QTest::newRow("1 min") << true << 0 << 1 << 0 << qint64(60);
@@ -53,35 +53,41 @@ void TestEventClose::close_data() {
     QTest::addColumn<int>("reminderHours"); // -1: no reminder
     QTest::addColumn<bool>("driver");
     QTest::addColumn<bool>("duplicate");
-    QTest::addColumn<int>("result");          // TCloseResult
-    QTest::addColumn<int>("liveStatus");      // -1: moved to the archive
+    QTest::addColumn<int>("result");     // TCloseResult
+    QTest::addColumn<int>("liveStatus"); // -1: moved to the archive
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QStringList>("confirmed");
     const QStringList all = {"Refresh0", "Refresh1", "Refresh2"};
-    QTest::newRow("finish") << "Finish" << "3" << -1 << false << false << int(TCloseResult::Closed)
-                            << -1 << (all + QStringList{"FinishedReading_@_2_Finish"})
-                            << QStringList();
+    QTest::newRow("finish") << "Finish"
+                            << "3" << -1 << false << false << int(TCloseResult::Closed) << -1
+                            << (all + QStringList{"FinishedReading_@_2_Finish"}) << QStringList();
     QTest::newRow("finish holding a driver")
-        << "Finish" << "3" << -1 << true << false << int(TCloseResult::Closed) << -1
+        << "Finish"
+        << "3" << -1 << true << false << int(TCloseResult::Closed) << -1
         << (QStringList{"ReleaseDriver_@"} + all + QStringList{"FinishedReading_@_2_Finish"})
         << QStringList();
     QTest::newRow("reminder of 1 h")
-        << "Finish" << "3" << 1 << false << false << int(TCloseResult::Closed) << -1
+        << "Finish"
+        << "3" << 1 << false << false << int(TCloseResult::Closed) << -1
         << (all + QStringList{"FinishedReading_@_2_Remind"}) << QStringList{"AddToRemindersList_@"};
     QTest::newRow("reminder of zero time")
-        << "Finish" << "3" << 0 << false << false << int(TCloseResult::WrongTime) << 3
-        << QStringList() << QStringList();
+        << "Finish"
+        << "3" << 0 << false << false << int(TCloseResult::WrongTime) << 3 << QStringList()
+        << QStringList();
     QTest::newRow("duplicate id in the archive")
-        << "Finish" << "3" << -1 << false << true << int(TCloseResult::Failed) << 3
+        << "Finish"
+        << "3" << -1 << false << true << int(TCloseResult::Failed) << 3
         << (QStringList{"FixDuplicateEventIDs"} + all) << QStringList();
     QTest::newRow("reminder, duplicate id: no status 2 left behind")
-        << "Finish" << "3" << 1 << false << true << int(TCloseResult::Failed) << 3
+        << "Finish"
+        << "3" << 1 << false << true << int(TCloseResult::Failed) << 3
         << (QStringList{"FixDuplicateEventIDs"} + all) << QStringList();
     QTest::newRow("archived card only closes")
-        << "Finish" << "2" << -1 << false << false << int(TCloseResult::Closed) << 3
-        << QStringList() << QStringList();
-    QTest::newRow("repeat") << "Repeat" << "3" << -1 << false << false
-                            << int(TCloseResult::Closed) << 1
+        << "Finish"
+        << "2" << -1 << false << false << int(TCloseResult::Closed) << 3 << QStringList()
+        << QStringList();
+    QTest::newRow("repeat") << "Repeat"
+                            << "3" << -1 << false << false << int(TCloseResult::Closed) << 1
                             << QStringList{"Refresh0", "Refresh1", "FinishedReading_@_2_Repeat"}
                             << QStringList();
 }
@@ -107,14 +113,14 @@ void TestEventClose::close() {
                      {{"id", id}});
     QStringList sentConfirmed;
     const QDateTime now = QDateTime::currentDateTime();
-    TEventCloser closer(TEventCloser::TContext{
-        &desk.Changer, [&] { return &desk.Db; },
-        [&](const QString& line) {
-            desk.Sent << line;
-            return true;
-        },
-        [&](const QString& command) { sentConfirmed << command; }, [] { return QStringLiteral("2"); },
-        [&] { return now; }});
+    TEventCloser closer(
+        TEventCloser::TContext{&desk.Changer, [&] { return &desk.Db; },
+                               [&](const QString& line) {
+                                   desk.Sent << line;
+                                   return true;
+                               },
+                               [&](const QString& command) { sentConfirmed << command; },
+                               [] { return QStringLiteral("2"); }, [&] { return now; }});
     TReminderChoice reminder;
     reminder.On = reminderHours >= 0;
     reminder.Hours = qMax(0, reminderHours);
@@ -129,10 +135,10 @@ void TestEventClose::close() {
     const int live = Count(desk.Db, "SELECT COUNT(*) FROM events WHERE id = :id", {{"id", id}});
     if (liveStatus < 0) {
         QCOMPARE(live, 0);
-        const sql::ResultSet moved = desk.Db.queryFirst(
-            QStringLiteral("SELECT status, action, Reminder, remindattime FROM "
-                           "nedu_archive.dbo.events WHERE id = :id"),
-            {{"id", id}});
+        const sql::ResultSet moved =
+            desk.Db.queryFirst(QStringLiteral("SELECT status, action, Reminder, remindattime FROM "
+                                              "nedu_archive.dbo.events WHERE id = :id"),
+                               {{"id", id}});
         QCOMPARE(moved.value(0, 0).toInt(), 2);
         QCOMPARE(moved.value(0, 1).toInt(), 2);
         if (reminderHours > 0) {

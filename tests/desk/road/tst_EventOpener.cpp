@@ -91,14 +91,14 @@ void TestEventOpener::openNew_data() {
     QTest::newRow("no link") << "nolink" << int(TOpenResult::NoLink) << 0 << "";
     QTest::newRow("CanReadNo") << "no" << int(TOpenResult::Refused) << 0 << "CanRead_@";
     QTest::newRow("no answer") << "silent" << int(TOpenResult::Refused) << 0 << "CanRead_@";
-    QTest::newRow("forward notice") << "notice" << int(TOpenResult::Forwarding) << 0
-                                    << "ObjectIsBeingForwarded:1 - 1 - 2329";
-    QTest::newRow("marked locked: request path") << "locked" << int(TOpenResult::Requested) << 0
-                                                 << "request @";
-    QTest::newRow("reminder blocks the open card") << "reminder" << int(TOpenResult::Ignored) << 0
-                                                   << "CanRead_@";
-    QTest::newRow("held meanwhile by another") << "stolen" << int(TOpenResult::NotTaken) << 3
-                                               << "refresh lists";
+    QTest::newRow("forward notice")
+        << "notice" << int(TOpenResult::Forwarding) << 0 << "ObjectIsBeingForwarded:1 - 1 - 2329";
+    QTest::newRow("marked locked: request path")
+        << "locked" << int(TOpenResult::Requested) << 0 << "request @";
+    QTest::newRow("reminder blocks the open card")
+        << "reminder" << int(TOpenResult::Ignored) << 0 << "CanRead_@";
+    QTest::newRow("held meanwhile by another")
+        << "stolen" << int(TOpenResult::NotTaken) << 3 << "refresh lists";
     QTest::newRow("late test") << "late" << int(TOpenResult::LateTest) << 3 << "late test @";
 }
 
@@ -180,18 +180,18 @@ void TestEventOpener::openActiveAndArchive_data() {
     QTest::addColumn<bool>("mayOpen");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("card");
-    QTest::newRow("active: repeated event taken") << int(TEventOpener::FromActive) << 1 << true
-                                                  << true << int(TOpenResult::Opened)
-                                                  << "nedu.dbo.";
+    QTest::newRow("active: repeated event taken")
+        << int(TEventOpener::FromActive) << 1 << true << true << int(TOpenResult::Opened)
+        << "nedu.dbo.";
     QTest::newRow("active: taken event never reopened")
         << int(TEventOpener::FromActive) << 3 << true << true << int(TOpenResult::Ignored) << "";
-    QTest::newRow("active: no link") << int(TEventOpener::FromActive) << 1 << false << true
-                                     << int(TOpenResult::NoLink) << "";
-    QTest::newRow("archive: no right needed") << int(TEventOpener::FromArchive) << 1 << true
-                                              << false << int(TOpenResult::Opened)
-                                              << "nedu_archive.dbo.";
-    QTest::newRow("archive: link needed") << int(TEventOpener::FromArchive) << 1 << false << true
-                                          << int(TOpenResult::NoLink) << "";
+    QTest::newRow("active: no link")
+        << int(TEventOpener::FromActive) << 1 << false << true << int(TOpenResult::NoLink) << "";
+    QTest::newRow("archive: no right needed")
+        << int(TEventOpener::FromArchive) << 1 << true << false << int(TOpenResult::Opened)
+        << "nedu_archive.dbo.";
+    QTest::newRow("archive: link needed")
+        << int(TEventOpener::FromArchive) << 1 << false << true << int(TOpenResult::NoLink) << "";
 }
 
 void TestEventOpener::openActiveAndArchive() {
@@ -216,8 +216,8 @@ void TestEventOpener::openActiveAndArchive() {
         QVERIFY(window.calls.contains("ConnectToServerToContinue:"));
     if (source == TEventOpener::FromArchive) {
         QVERIFY(!window.calls.contains("CanRead_" + row.Id));
-        QCOMPARE(window.state, result == int(TOpenResult::Opened) ? TFormState::ArchiveEvent
-                                                                  : TFormState::Empty);
+        QCOMPARE(window.state,
+                 result == int(TOpenResult::Opened) ? TFormState::ArchiveEvent : TFormState::Empty);
     }
 }
 

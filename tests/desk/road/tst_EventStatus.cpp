@@ -30,8 +30,8 @@ private:
 
 void TestEventStatus::take_data() {
     QTest::addColumn<bool>("single");
-    QTest::addColumn<int>("status");   // of the event before the take
-    QTest::addColumn<int>("lockedBy"); // its holder before the take
+    QTest::addColumn<int>("status");        // of the event before the take
+    QTest::addColumn<int>("lockedBy");      // its holder before the take
     QTest::addColumn<int>("relatedStatus"); // -1: no related event
     QTest::addColumn<int>("relatedHolder");
     QTest::addColumn<bool>("taken");
@@ -41,7 +41,8 @@ void TestEventStatus::take_data() {
     QTest::newRow("taken by another") << false << 3 << 1 << -1 << 0 << false;
     QTest::newRow("taken by me already") << false << 3 << 2 << -1 << 0 << false;
     QTest::newRow("whole object: related held by another") << false << 0 << 0 << 3 << 1 << false;
-    QTest::newRow("whole object: related repeated by another") << false << 0 << 0 << 1 << 1 << false;
+    QTest::newRow("whole object: related repeated by another")
+        << false << 0 << 0 << 1 << 1 << false;
     QTest::newRow("whole object: related held by me") << false << 0 << 0 << 3 << 2 << true;
     QTest::newRow("whole object: related new") << false << 0 << 0 << 0 << 0 << true;
     QTest::newRow("single event: related held by another") << true << 0 << 0 << 3 << 1 << true;
@@ -83,18 +84,22 @@ void TestEventStatus::takeKeepsFirstTake() {
     const qint64 id = InsertEvent(desk.Db);
     const QString eid = QString::number(id);
     QCOMPARE(desk.Changer.SetEventStatus(eid, 3, 3), TStatusResult::Ok);
-    const QVariantList first = desk.Db.queryFirst(
-        QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"), {{"id", id}})
-                                   .rows.value(0);
+    const QVariantList first =
+        desk.Db
+            .queryFirst(QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"),
+                        {{"id", id}})
+            .rows.value(0);
     QVERIFY(!first.value(0).isNull());
     QCOMPARE(first.value(1).toString(), QStringLiteral("operator"));
     QCOMPARE(desk.Changer.SetEventStatus(eid, 1, 3), TStatusResult::Ok);
     QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), 1);
     desk.UserName = QStringLiteral("someone else");
     QCOMPARE(desk.Changer.SetEventStatus(eid, 3, 3), TStatusResult::Ok);
-    const QVariantList again = desk.Db.queryFirst(
-        QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"), {{"id", id}})
-                                   .rows.value(0);
+    const QVariantList again =
+        desk.Db
+            .queryFirst(QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"),
+                        {{"id", id}})
+            .rows.value(0);
     QCOMPARE(again, first);
 }
 
@@ -140,9 +145,10 @@ void TestEventStatus::finishMovesEventAndNotes() {
                                     "type) VALUES (:id, NULL, :note, 'operator', :type)"),
                      {{"id", id}, {"note", QStringLiteral("note %1").arg(i)}, {"type", i % 2}});
     const QList<QVariantList> notes =
-        desk.Db.queryFirst(QStringLiteral("SELECT id, note, type FROM eventsnotes WHERE eventid = "
-                                          ":id ORDER BY id"),
-                           {{"id", id}})
+        desk.Db
+            .queryFirst(QStringLiteral("SELECT id, note, type FROM eventsnotes WHERE eventid = "
+                                       ":id ORDER BY id"),
+                        {{"id", id}})
             .rows;
     desk.Sent.clear();
     QCOMPARE(desk.Changer.SetEventStatus(eid, 2, 7), TStatusResult::Ok);
@@ -162,10 +168,11 @@ void TestEventStatus::finishMovesEventAndNotes() {
     QVERIFY(sql::ResultSet::toDateTime(moved.value(0, 3)).isValid());
     QCOMPARE(moved.value(0, 4).toString(), QStringLiteral("operator"));
     QCOMPARE(moved.value(0, 5).toString(), QStringLiteral("Test alarm"));
-    QCOMPARE(desk.Db.queryFirst(QStringLiteral("SELECT id, note, type FROM "
-                                               "nedu_archive.dbo.eventsnotes WHERE eventid = :id "
-                                               "ORDER BY id"),
-                                {{"id", id}})
+    QCOMPARE(desk.Db
+                 .queryFirst(QStringLiteral("SELECT id, note, type FROM "
+                                            "nedu_archive.dbo.eventsnotes WHERE eventid = :id "
+                                            "ORDER BY id"),
+                             {{"id", id}})
                  .rows,
              notes);
 }
@@ -230,8 +237,9 @@ void TestEventStatus::bulkMoves() {
     QCOMPARE(result, TStatusResult::Ok);
     QVERIFY2(desk.Reports.isEmpty(), qPrintable(desk.Reports.join('\n')));
     QVERIFY(desk.Sent.isEmpty());
-    QCOMPARE(Count(c, "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id IN (:a, :b) AND "
-                      "status = 2 AND closedby = 'operator'",
+    QCOMPARE(Count(c,
+                   "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id IN (:a, :b) AND "
+                   "status = 2 AND closedby = 'operator'",
                    {{"a", a}, {"b", b}}),
              2);
     QCOMPARE(Count(c, "SELECT COUNT(*) FROM nedu_archive.dbo.eventsnotes WHERE eventid IN (:a, :b)",
@@ -244,8 +252,9 @@ void TestEventStatus::bulkMoves() {
                    {{"t", taken}, {"o", otherCode}}),
              2);
     if (kind == 0)
-        QVERIFY(Count(c, "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :a AND "
-                         "reactedby IS NULL",
+        QVERIFY(Count(c,
+                      "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :a AND "
+                      "reactedby IS NULL",
                       {{"a", a}}) == 1);
 }
 
