@@ -1,9 +1,9 @@
 #include "ConnectionWatch.h"
 
 #include "LinkLog.h"
+#include "net/Ping.h"
 #include "sql/Connection.h"
 
-#include <QTcpSocket>
 
 TConnectionControl& ConnectionControl() {
     static TConnectionControl control;
@@ -60,10 +60,8 @@ bool TProbeWorker::ProbeDatabaseOnce(const TProbeRequest& request) {
 }
 
 bool TProbeWorker::ProbeServerOnce(const TProbeRequest& request) {
-    QTcpSocket socket;
-    socket.connectToHost(request.ServerHost, request.ServerPort);
-    const bool ok = socket.waitForConnected(request.TimeoutMs);
-    socket.abort();
+    // An echo, or else the link's own port: a network that drops ICMP still proves the host.
+    const bool ok = net::probeHost(request.ServerHost, request.ServerPort, request.TimeoutMs);
     if (!ok)
         QThread::msleep(50);
     return ok;

@@ -31,9 +31,10 @@ struct TConnectionControl {
 };
 TConnectionControl& ConnectionControl();
 
-// How a host is tested. ICMP is not used: it needs privileges and many networks drop it, so
-// a host counts as reachable when its service answers: the database a trivial statement on
-// the watch's own session, the server a TCP connection to the link's port.
+// How a host is tested. The database counts as reachable when a trivial statement succeeds on
+// the watch's own session (a host that answers pings but whose database is locked or gone is
+// not); the server when its host answers an ICMP echo or, where ICMP is dropped or not
+// allowed, a TCP connection to the link's port.
 struct TProbeRequest {
     bool ProbeDatabase = false;
     sql::ConnectionSettings Database;

@@ -3,6 +3,7 @@
 #include "ClientHooks.h"
 #include "Globals.h"
 #include "LinkLog.h"
+#include "SQLHelpers.h"
 #include "WireText.h"
 #include "secret/UserPassword.h"
 #include "sql/Connection.h"
@@ -46,29 +47,10 @@ void InstallClientHooks() {
         h.CurrentUserType = [] { return int(CurrentUserType); };
 }
 
-quint32 ReadUserPermissions(sql::Connection& db, const QString& userId) {
-    if (userId == QLatin1String("1"))
-        return (1u << PermissionCodeLimit) - 1;
-    const sql::ResultSet rows = db.queryFirst(
-        QStringLiteral("SELECT p.func, g.type FROM users u "
-                       "JOIN usergroups g ON g.id = u.usergroup "
-                       "JOIN permissions p ON p.groupid = g.id WHERE u.id = :id"),
-        {{QStringLiteral("id"), userId.toLongLong()}}, {}, QStringLiteral("MSHelperQuery"));
-    quint32 set = 0;
-    bool technician = false;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const int code = rows.value(r, QStringLiteral("func")).toInt();
-        if (code >= 0 && code < PermissionCodeLimit)
-            set |= 1u << code;
-        technician |= rows.value(r, QStringLiteral("type")).toInt() == 1;
-    }
-    return technician ? set & TechnicianFunctions : set;
-}
-
-quint32 UserPermissions(sql::Connection& db, const QString& userId) {
+quint32 UserPermissions(const QString& userId) {
     if (SessionHooks().UserPermissions)
         return SessionHooks().UserPermissions(userId);
-    return ReadUserPermissions(db, userId);
+    return GetUserPermissions(userId);
 }
 
 bool AskServerReady() {
@@ -127,7 +109,7 @@ bool UserPasswordMatches(const QString& typed, const QString& stored) {
     return secret::verifyUserPassword(typed, stored);
 }
 
-QString ContextInfoStatement(const QString& userId) {
+QString UserContextInfo(const QString& userId) {
     bool ok = false;
     const qint64 id = userId.toLongLong(&ok);
     if (!ok || id <= 0)
@@ -183,7 +165,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     Log(TypeLogText(CurrentUserType));
     CurrentUserId = row.value(0, QStringLiteral("id")).toString();
     Log(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
-    CurrentUserPermissions = UserPermissions(*db, CurrentUserId);
+    CurrentUserPermissions = UserPermissions(CurrentUserId);
     LoginTime = QDateTime::currentDateTime();
     LoginTimeText = LoginTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return TLoginCheck::Ok;
@@ -210,7 +192,7 @@ void CompleteLogin() {
     InstallClientHooks();
     sql::Connection* db = Database();
     if (db)
-        db->exec(ContextInfoStatement(CurrentUserId), {}, {}, QStringLiteral("MSScript"));
+        db->exec(UserContextInfo(CurrentUserId), {}, {}, QStringLiteral("MSScript"));
     LoggedIn = true;
     if (Globals)
         Globals->LoadUserSettings();

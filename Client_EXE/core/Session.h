@@ -31,8 +31,6 @@ enum TPermissionCode : int {
     pcChangeTechnicianData = 21,
     pcKastrelAssign = 22,
 };
-inline constexpr int PermissionCodeLimit = 25;
-inline constexpr quint32 TechnicianFunctions = (1u << 3) | (1u << 4) | (1u << 8);
 bool HasPermission(int code);
 
 // The typed password matches the stored users.password: its protected form, or the Base64
@@ -49,7 +47,7 @@ struct TSessionHooks {
     std::function<bool()> CheckIfReadyForWork;
     std::function<bool(const QString& userName, int userType)> CheckIfConnected;
     std::function<bool(const QString& line)> SendCommand;
-    // The permission set of a user (bit n = code n); the session's own reading when empty.
+    // The permission set of a user (bit n = code n); GetUserPermissions when empty.
     std::function<quint32(const QString& userId)> UserPermissions;
     // The manual database dialog, shown when the log-in finds the database down.
     std::function<void()> ShowDatabaseDialog;
@@ -92,4 +90,4 @@ void CompleteLogin();
 void PerformLogoff();
 
 // "SET CONTEXT_INFO " for a user id; the id must be a number (anything else gives 0x).
-QString ContextInfoStatement(const QString& userId);
+QString UserContextInfo(const QString& userId);

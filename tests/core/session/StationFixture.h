@@ -4,6 +4,8 @@
 
 #include "ClientHooks.h"
 #include "CommandHandler.h"
+#include "ConnectionInfo.h"
+#include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
 #include "LinkLog.h"
 #include "MonitoringServer.h"
@@ -23,7 +25,8 @@ struct StationFixture {
     stationdb::CreatedStation station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 port = 0;
-    sql::Connection db;
+    TDatabaseConnectionInfo dbInfo = TDatabaseConnectionInfo::Empty();
+    TTCPConnectionInfo tcpInfo = TTCPConnectionInfo::Empty();
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
@@ -35,11 +38,12 @@ struct StationFixture {
     QString technicianName() const { return station.accounts.value(2).userName; }
     QString technicianPassword() const { return station.accounts.value(2).password; }
     QString adminPassword() const { return station.accounts.value(0).password; }
+    sql::Connection& db() { return module->MSConnection; }
 
     sql::ConnectionSettings dbSettings() const {
         sql::ConnectionSettings s;
         s.host = QStringLiteral("file:") + dir.path();
-        s.name = QStringLiteral("MSConnection");
+        s.name = QStringLiteral("Test");
         return s;
     }
 
@@ -55,38 +59,33 @@ struct StationFixture {
             return false;
         }
         port = server->port();
+        tcpInfo.Port = port;
+        if (module)
+            module->TimePort = server->timePort();
         return true;
     }
 
-    bool connectLink() {
-        return module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 2000);
-    }
-
-    // Reopens the main connection as the connection module does: the operator announced.
-    void connectDatabase() {
-        db.open(dbSettings());
-        db.exec(ContextInfoStatement(LoggedIn ? CurrentUserId : QString()));
-    }
-
     void setUp() {
+        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         stationdb::registerExtensions();
-        stationdb::CreateOptions options;
-        options.demo = true;
-        options.force = true;
-        station = stationdb::createStation(dir.path(), options);
+        // One demo station made once, copied for every test (making one takes a while).
+        static QTemporaryDir model;
+        static stationdb::CreatedStation made;
+        if (made.accounts.isEmpty()) {
+            stationdb::CreateOptions options;
+            options.demo = true;
+            options.force = true;
+            made = stationdb::createStation(model.path(), options);
+        }
+        station = made;
         QVERIFY(station.accounts.size() >= 3);
-        QVERIFY(startServer(0));
-        connectDatabase();
-        module = std::make_unique<TConnectionsModule>();
-        buffer = std::make_unique<TTimeoutBuffer>(
-            [m = module.get()](const QString& l) { return m->SendCommand(l); },
-            [] { return qint64(0); });
-        module->SetTimeoutBuffer(buffer.get());
-        table = std::make_unique<TClientCommandHandler>(module.get());
-        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
-                         [this](const QString& line) { table->ProcessCommand(line); });
-        QVERIFY(connectLink());
+        const QDir to(dir.path()), from(model.path());
+        for (const QString& file : to.entryList(QDir::Files))
+            QVERIFY(QFile::remove(to.filePath(file)));
+        for (const QString& file : from.entryList(QDir::Files))
+            QVERIFY(QFile::copy(from.filePath(file), to.filePath(file)));
 
+        log.clear();
         SetLinkLogSink([this](const QString& s) { log << s; });
         ClientHooks() = TClientHooks();
         ClientHooks().Translate = [](const QString& k) { return k; };
@@ -94,31 +93,58 @@ struct StationFixture {
         ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
             messages << t;
         };
-        SessionHooks() = TSessionHooks();
-        SessionHooks().Database = [this] { return &db; };
-        InstallSessionServerHooks(module.get());
-        ServerAnswerMs = 5000;
         LoggedIn = false;
         CurrentUserName.clear();
         CurrentUserId = QStringLiteral("0");
         CurrentUserPermissions = 0;
         CurrentUserType = -1;
+
+        module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = module.get();
+        QVERIFY(startServer(0));
+        buffer = std::make_unique<TTimeoutBuffer>(
+            [m = module.get()](const QString& l) { return m->SendCommand(l); },
+            [] { return qint64(0); });
+        module->SetTimeoutBuffer(buffer.get());
+        table = std::make_unique<TClientCommandHandler>(module.get());
+        ClientCommandHandler = table.get();
+        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
+                         [this](const QString& line) { table->ProcessCommand(line); });
+        dbInfo.Host = QStringLiteral("file:") + dir.path();
+        dbInfo.Complete = true;
+        tcpInfo.Host = QStringLiteral("127.0.0.1");
+        tcpInfo.Complete = true;
+        DatabaseConnection = &dbInfo;
+        TCPConnection = &tcpInfo;
+        QVERIFY(module->ConnectDatabase(dbInfo, true));
+        QVERIFY(module->ConnectServer(tcpInfo));
+
+        SessionHooks() = TSessionHooks();
+        ConnectionControl() = TConnectionControl();
+        InstallSessionWiring(module.get());
+        ServerAnswerMs = 5000;
+        QTRY_COMPARE(server->clientCount(), 1);
+        messages.clear();
     }
 
     void tearDown() {
         SessionHooks() = TSessionHooks();
-        ClientHooks() = TClientHooks();
-        SetLinkLogSink(nullptr);
+        ConnectionControl() = TConnectionControl();
+        ClientCommandHandler = nullptr;
         table.reset();
-        module.reset();
+        module.reset(); // its watch goes with it
+        ConnectionsModule = nullptr;
+        DatabaseConnection = nullptr;
+        TCPConnection = nullptr;
         buffer.reset();
         server.reset();
-        db.close();
+        ClientHooks() = TClientHooks();
+        SetLinkLogSink(nullptr);
         LoggedIn = false;
     }
 
     QVariant scalar(const QString& text, const sql::Params& params = {}) {
-        const sql::ResultSet r = db.queryFirst(text, params);
+        const sql::ResultSet r = db().queryFirst(text, params);
         return r.rowCount() ? r.value(0, 0) : QVariant();
     }
 

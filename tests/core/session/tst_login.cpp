@@ -1,8 +1,18 @@
 // Log-in, re-check and log-off against the monitoring-server stand-in and an embedded station.
 #include "LoginFrm.h"
 #include "StationFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 #include "secret/UserPassword.h"
-#include "ui_LoginFrm.h"
+
+// A component of a form by its name.
+template <class T> T* W(QWidget& form, const char* name) {
+    T* w = form.findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no component %s", name);
+    return w;
+}
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -38,7 +48,7 @@ private slots:
         CompleteLogin();
         QVERIFY(LoggedIn);
         QVERIFY(menus);
-        QCOMPARE(f.db.contextInfo().isEmpty(), false);
+        QCOMPARE(f.db().contextInfo().isEmpty(), false);
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(),
                  userId(f.operatorName()));
         QCOMPARE(HookUserId(), CurrentUserId);
@@ -48,7 +58,7 @@ private slots:
         QCOMPARE(CheckLoginCredentials(f.technicianName(), f.technicianPassword()),
                  TLoginCheck::Ok);
         QCOMPARE(CurrentUserType, qint8(1));
-        QCOMPARE(CurrentUserPermissions & ~TechnicianFunctions, 0u);
+        QCOMPARE(CurrentUserPermissions & ~((1u << 3) | (1u << 4) | (1u << 8)), 0u);
     }
 
     void refusals_data() {
@@ -108,7 +118,7 @@ private slots:
     void databaseDown() {
         bool dialog = false;
         SessionHooks().ShowDatabaseDialog = [&dialog] { dialog = true; };
-        f.db.close();
+        f.db().close();
         QCOMPARE(CheckLoginCredentials(f.operatorName(), f.operatorPassword()),
                  TLoginCheck::NoDatabase);
         QVERIFY(dialog);
@@ -137,14 +147,14 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(bool, ok);
-        f.db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+        f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                  "usergroup) VALUES ('S', 'S', 'senas', :p, 1)"),
                   {{"p", stored}});
         QCOMPARE(CheckLoginCredentials(QStringLiteral("senas"), typed) == TLoginCheck::Ok, ok);
     }
 
     void groupMissingCountsAsOperator() {
-        f.db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+        f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                  "usergroup) VALUES ('B', 'G', 'begrupes', :p, 77)"),
                   {{"p", secret::hashUserPassword(QStringLiteral("x1"))}});
         QCOMPARE(CheckLoginCredentials(QStringLiteral("begrupes"), QStringLiteral("x1")),
@@ -156,13 +166,13 @@ private slots:
     void dialogLogsIn() {
         bool stayedOpen = false;
         LoginDialogSeam = [&](TLoginFrm& d) {
-            QVERIFY(d.ui->UserNameEdt->isEnabled());
-            d.ui->UserNameEdt->setText(f.operatorName());
-            d.ui->PassWordEdt->setText(QStringLiteral("bad"));
-            d.ui->OkBtn->click();
-            stayedOpen = d.result() != QDialog::Accepted && d.ui->OkBtn->isEnabled();
-            d.ui->PassWordEdt->setText(f.operatorPassword());
-            d.ui->OkBtn->click();
+            QVERIFY(W<QLineEdit>(d, "UserNameEdt")->isEnabled());
+            W<QLineEdit>(d, "UserNameEdt")->setText(f.operatorName());
+            W<QLineEdit>(d, "PassWordEdt")->setText(QStringLiteral("bad"));
+            W<QPushButton>(d, "OkBtn")->click();
+            stayedOpen = d.result() != QDialog::Accepted && W<QPushButton>(d, "OkBtn")->isEnabled();
+            W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
+            W<QPushButton>(d, "OkBtn")->click();
         };
         QVERIFY(ShowLogin());
         QVERIFY(stayedOpen);
@@ -174,19 +184,19 @@ private slots:
         int shown = 0, asked = 0;
         LoginDialogSeam = [&](TLoginFrm& d) {
             if (++shown == 1) {
-                d.ui->CancelBtn->click();
+                W<QPushButton>(d, "CancelBtn")->click();
                 return;
             }
-            d.ui->UserNameEdt->setText(f.operatorName());
-            d.ui->PassWordEdt->setText(f.operatorPassword());
-            d.ui->OkBtn->click();
+            W<QLineEdit>(d, "UserNameEdt")->setText(f.operatorName());
+            W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
+            W<QPushButton>(d, "OkBtn")->click();
         };
         QVERIFY(RunLoginLoop([&asked] { return ++asked > 1; }));
         QCOMPARE(shown, 2);
         QCOMPARE(asked, 1);
         QVERIFY(LoggedIn);
         // Cancelled and the close confirmed: nobody is logged in and the loop says so.
-        LoginDialogSeam = [](TLoginFrm& d) { d.ui->CancelBtn->click(); };
+        LoginDialogSeam = [](TLoginFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
         QVERIFY(!RunLoginLoop([] { return true; }));
         QVERIFY(!LoggedIn);
         QVERIFY(CurrentUserName.isEmpty());
@@ -200,11 +210,11 @@ private slots:
     void recheckMode() {
         QFETCH(bool, right);
         LoginDialogSeam = [&](TLoginFrm& d) {
-            QVERIFY(!d.ui->UserNameEdt->isEnabled());
-            QCOMPARE(d.ui->UserNameEdt->text(), QStringLiteral("administrator"));
-            QVERIFY(d.ui->PassWordEdt->text().isEmpty());
-            d.ui->PassWordEdt->setText(right ? f.adminPassword() : QStringLiteral("nope"));
-            d.ui->OkBtn->click();
+            QVERIFY(!W<QLineEdit>(d, "UserNameEdt")->isEnabled());
+            QCOMPARE(W<QLineEdit>(d, "UserNameEdt")->text(), QStringLiteral("administrator"));
+            QVERIFY(W<QLineEdit>(d, "PassWordEdt")->text().isEmpty());
+            W<QLineEdit>(d, "PassWordEdt")->setText(right ? f.adminPassword() : QStringLiteral("nope"));
+            W<QPushButton>(d, "OkBtn")->click();
         };
         QCOMPARE(ShowLoginDialog(QStringLiteral("administrator"), true), right);
         // Only the password is tested: the server is not asked and no session is made.
@@ -216,10 +226,10 @@ private slots:
     void logoffReleasesLocks() {
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
         const qint64 me = CurrentUserId.toLongLong();
-        f.db.exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
-        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :me)"),
+        f.db().exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
+        f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :me)"),
                   {{"me", me}});
-        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :o)"),
+        f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :o)"),
                   {{"o", me + 100}});
         f.server->clearLog();
         PerformLogoff();
@@ -245,7 +255,7 @@ private slots:
     }
 
     void logoffWhileLoggedOut() {
-        f.db.exec(QStringLiteral("UPDATE objects SET Locked = 5"));
+        f.db().exec(QStringLiteral("UPDATE objects SET Locked = 5"));
         bool reset = false;
         SessionHooks().LogoffResetDesk = [&reset] { reset = true; };
         PerformLogoff();
@@ -258,11 +268,12 @@ private slots:
 
     void stuckEventsReleasedAtLogin() {
         const qint64 me = userId(f.operatorName());
-        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :me)"),
+        f.db().exec(QStringLiteral("DELETE FROM events"));
+        f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :me)"),
                   {{"me", me}});
-        f.db.exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :o)"),
+        f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :o)"),
                   {{"o", me + 100}});
-        f.db.exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
+        f.db().exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 3 AND "
                                          "lockedby = :me"),

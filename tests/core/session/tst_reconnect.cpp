@@ -3,52 +3,40 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "StationFixture.h"
-#include "ui_ConnectionLostFrm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// A component of a form by its name.
+template <class T> T* W(QWidget& form, const char* name) {
+    T* w = form.findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no component %s", name);
+    return w;
+}
 
 class TestReconnect : public QObject {
     Q_OBJECT
     StationFixture f;
-    std::unique_ptr<TConnectionWatch> watch;
+    TConnectionWatch* watch = nullptr;
     QStringList shown; // texts of the reconnection dialogs
     int loginLoops = 0;
     bool terminated = false;
     bool serverDialog = false;
 
+    // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
         TConnectionControl& c = ConnectionControl();
-        c = TConnectionControl();
-        c.DatabaseConnected = [this] { return f.db.isOpen(); };
-        c.DatabaseSettings = [this] { return f.dbSettings(); };
-        c.DisconnectDatabase = [this] { f.db.close(); };
-        c.ServerConnected = [this] { return f.module->ServerLinkConnected(); };
-        c.ServerHost = [] { return QStringLiteral("127.0.0.1"); };
-        c.ServerPort = [this] { return f.port; };
-        c.DisconnectServer = [this] { f.module->DisconnectServerLink(); };
-        c.ConnectServer = [this] {
-            try {
-                if (!f.db.isOpen())
-                    f.connectDatabase();
-            } catch (const std::exception&) {
-                return false;
-            }
-            if (!f.connectLink())
-                return false;
-            watch->Start();
-            return true;
-        };
         c.ShowServerDialog = [this] { serverDialog = true; };
         c.Terminate = [this] { terminated = true; };
         c.ConnectionReady = [] { return true; };
         ReconnectHooks() = TReconnectHooks();
         ReconnectHooks().LoginLoop = [this] { ++loginLoops; };
-        // The connection module switches the watch off on every loss it reports itself.
         QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
-                         watch.get(), [this] { watch->Stop(); });
-        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
-                         watch.get(), &HandleConnectionWithServerLost, Qt::QueuedConnection);
-        QObject::connect(watch.get(), &TConnectionWatch::ConnectionWithServerLost, watch.get(),
+                         watch, &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithServerLost, watch,
                          &HandleConnectionWithServerLost, Qt::QueuedConnection);
-        QObject::connect(watch.get(), &TConnectionWatch::ConnectionWithDatabaseLost, watch.get(),
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, watch,
                          &HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
     }
 
@@ -58,7 +46,8 @@ private slots:
         shown.clear();
         loginLoops = 0;
         terminated = serverDialog = false;
-        watch = std::make_unique<TConnectionWatch>();
+        watch = ConnectionWatch;
+        QVERIFY(watch);
         watch->ProbeAttempts = 2;
         watch->ProbeTimeoutMs = 300;
         wireControl();
@@ -66,7 +55,7 @@ private slots:
     }
     void cleanup() {
         ConnectionLostSeam = nullptr;
-        watch.reset();
+        watch = nullptr;
         ConnectionControl() = TConnectionControl();
         ReconnectHooks() = TReconnectHooks();
         f.tearDown();
@@ -74,9 +63,9 @@ private slots:
 
     void workingConnectionsAreNoLoss() {
         // No ICMP is involved: both services answer, so ticks report nothing.
-        QSignalSpy probes(watch.get(), &TConnectionWatch::Probed);
-        QSignalSpy dbLost(watch.get(), &TConnectionWatch::ConnectionWithDatabaseLost);
-        QSignalSpy srvLost(watch.get(), &TConnectionWatch::ConnectionWithServerLost);
+        QSignalSpy probes(watch, &TConnectionWatch::Probed);
+        QSignalSpy dbLost(watch, &TConnectionWatch::ConnectionWithDatabaseLost);
+        QSignalSpy srvLost(watch, &TConnectionWatch::ConnectionWithServerLost);
         watch->Timer()->setInterval(50);
         watch->Start();
         QTRY_VERIFY(probes.size() >= 3);
@@ -86,10 +75,9 @@ private slots:
     }
 
     void probesDoNotBlockTheUserInterface() {
-        // A server host that takes its time: the tick returns at once.
+        // A server host that cannot be reached: the tick returns at once all the same.
         watch->ProbeTimeoutMs = 1000;
-        ConnectionControl().ServerHost = [] { return QStringLiteral("127.0.0.1"); };
-        ConnectionControl().ServerPort = [] { return quint16(1); }; // refused
+        ConnectionControl().ServerHost = [] { return QStringLiteral("no-such-host.invalid"); };
         QElapsedTimer t;
         t.start();
         watch->Start();
@@ -97,7 +85,7 @@ private slots:
         QVERIFY(t.elapsed() < 100);
         QVERIFY(watch->PingBusy());
         watch->DatabasePingTimerTimer(); // a second tick while one runs does nothing
-        QSignalSpy lost(watch.get(), &TConnectionWatch::ConnectionWithServerLost);
+        QSignalSpy lost(watch, &TConnectionWatch::ConnectionWithServerLost);
         QVERIFY(lost.wait(5000));
         QCOMPARE(lost.size(), 1);
         QVERIFY(!watch->Timer()->isActive());
@@ -146,7 +134,7 @@ private slots:
     }
 
     void cancelAfterServerLossOpensTheServerDialog() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) { d.ui->CancelBtn->click(); };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
         bool visible = false;
         ReconnectHooks().SetConnectButtonVisible = [&visible](bool v) { visible = v; };
         f.server->disconnectAll();
@@ -163,7 +151,7 @@ private slots:
         ReconnectHooks().RestartObjectEdit = [&editRestarted] { editRestarted = true; };
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             shown << d.Text();
-            QVERIFY(!f.db.isOpen());
+            QVERIFY(!f.db().isOpen());
             locker.nativeQuery(QStringLiteral("ROLLBACK"));
             d.ConnectAgainBtnClick();
         };
@@ -173,7 +161,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
         QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su duomenu baze"));
         QVERIFY(f.log.contains(QStringLiteral("*** Database Connection Loss Detected")));
-        QTRY_VERIFY(f.db.isOpen());
+        QTRY_VERIFY(f.db().isOpen());
         QVERIFY(LoggedIn);
         QCOMPARE(CurrentUserId, id);
         // The new session is announced as the same operator.
@@ -183,7 +171,7 @@ private slots:
     }
 
     void cancelAfterDatabaseLossEnds() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) { d.ui->CancelBtn->click(); };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
         HandleConnectionWithDatabaseLost(0);
         QVERIFY(terminated);
         QVERIFY(!serverDialog);
@@ -194,7 +182,7 @@ private slots:
             shown << d.Text();
             // A second loss while the dialog is open is dropped.
             QVERIFY(!ShowConnectionLost(LostServer));
-            d.ui->CancelBtn->click();
+            W<QPushButton>(d, "CancelBtn")->click();
         };
         HandleConnectionWithDatabaseLost(3);
         QCOMPARE(shown, QStringList{QStringLiteral(
