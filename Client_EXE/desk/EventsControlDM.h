@@ -1,12 +1,92 @@
 #pragma once
-// The event data module: the new, active and archive event lists.
-// Created by the program block ahead of use; its own work fills it in.
 
+#include "CheckRefresh.h"
+#include "EventListModel.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
+
+namespace sql {
+class Connection;
+}
+
+// Event status values of events.status.
+enum TEventStatus { esNew = 0, esRepeated = 1, esArchived = 2, esTaken = 3 };
+
+// The event desk's data: the new, active and archive event lists and their refresh. Every
+// re-read goes through the list's throttle, so a burst of server pushes costs at most one
+// query per list per interval.
 class TEventsControlDM : public QObject {
+    Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit TEventsControlDM(QObject* parent = nullptr);
+    ~TEventsControlDM() override;
+
+    // ---- what the lists need from the session and the connections (filled at start-up;
+    // the defaults read the session hooks and the program's archive start) ----
+    std::function<sql::Connection*()> MainConnection; // nullptr: not connected
+    std::function<bool()> LoggedIn;
+    std::function<QString()> CurrentUserId;
+    std::function<QDateTime()> ArchiveStart;
+    std::function<qint64()> TickMs; // a monotonic millisecond count
+
+    // Fills the server link's list-refresh hook ("Refresh0", "Refresh1", "Refresh2",
+    // "objectStatusUpdated_").
+    void InstallHooks();
+
+    void RefreshNewEvents(bool throttled);
+    void RefreshActiveEvents(bool throttled);
+    void RefreshArchiveEvents(bool throttled);
+    // The archive, active and new lists, each throttled; nothing while not connected.
+    void RefreshAllEvents();
+    // 0 new, 1 active, 2 archive.
+    void RefreshList(int kind, bool throttled);
+
+    // The throttle interval (1000 ms); the archive list's minimum gap between two direct
+    // refreshes is three quarters of it.
+    void SetThrottleInterval(int ms);
+    int ArchiveMinGapMs = 750;
+
+    TEventListModel* const NewEvents;
+    TEventListModel* const ActiveEvents;
+    TEventListModel* const ArchiveEvents;
+    TCheckRefresh* const NewEventsRefresh;
+    TCheckRefresh* const ActiveEventsRefresh;
+    TCheckRefresh* const ArchiveEventsRefresh;
+
+    QString SelectedNewEventId;
+    int TopNewPriority = -1;
+    int PendingCount = 0;
+    qint64 LastArchiveRefreshTick = 0;
+    bool LockSingleEvent = false;
+
+    static constexpr int NewEventsLimit = 100;
+
+signals:
+    // Status-bar text of the pending events ("PendingEvents: 12").
+    void PendingEventsText(const QString& text);
+    // After a successful re-read of a list (0 new, 1 active, 2 archive): stamp the refresh
+    // time, repaint the other grids, run the sound and alarm-state work.
+    void ListRefreshed(int kind);
+
+private:
+    void DirectRefreshNew();
+    void DirectRefreshActive();
+    void DirectRefreshArchive();
+    // Runs the list's statement; false (reported, list left as it was) when it failed.
+    bool Fetch(TEventListModel* list, int kind);
+    void AfterNewRefresh();
+    void ReportFailure(const QString& where, const QString& message);
+    QString PendingText() const;
+
+    QElapsedTimer Monotonic;
+    bool ArchiveRefreshedOnce = false;
 };
 
-inline TEventsControlDM* EventsControlDM = nullptr;
+// The archive grid's current event id, read when the archive grid paints.
+extern QString SelectedArchiveEventId;
+// The program's event data module (made by the start-up before the main window).
+extern TEventsControlDM* EventsControlDM;

@@ -57,6 +57,8 @@ private slots:
     void firstStartRunsDiscovery();
     void refusedDatabaseRunsDiscovery();
     void wrongVersionRunsDiscovery();
+    void refusedServerRunsDiscovery();
+    void crashReportQuestion();
     void wrongVersionEverywhereEndsWithoutSaving();
     void nothingFoundEndsAfterThreeRounds();
     void retryGivesFreshAttempts();
@@ -172,6 +174,38 @@ void TestBootstrap::wrongVersionRunsDiscovery() {
     QCOMPARE(F.Messages, QStringList{QStringLiteral("WrongDBVersionContactVendor")});
     QCOMPARE(Rounds, 1);
     QCOMPARE(registry::readString(DB, QStringLiteral("Host")).value_or(QString()), GoodHost);
+}
+
+void TestBootstrap::refusedServerRunsDiscovery() {
+    StoreRecords(GoodHost);
+    registry::writeInt(TCP, QStringLiteral("Port"), SilentUdpPort()); // nobody listens on TCP there
+    PickFirst();
+    QVERIFY(Run());
+    QCOMPARE(F.Messages, QStringList{QStringLiteral("CanNotConnectToTCPServer")});
+    QCOMPARE(Rounds, 1);
+    QCOMPARE(registry::readInt(TCP, QStringLiteral("Port")).value_or(0), int(Good->port()));
+}
+
+void TestBootstrap::crashReportQuestion() {
+    int asked = 0;
+    StartupUi().AskCrashReportUpload = [&](const QString& text) {
+        ++asked;
+        return text == QLatin1String("canEurekaSend");
+    };
+    const QString key = QString::fromLatin1(ClientRegistryKey);
+    F.ClearRegistry();
+    Module->LoadCrashReportUpload(); // a first start: no key, no question
+    QCOMPARE(asked, 0);
+    registry::createKey(key);
+    Module->LoadCrashReportUpload();
+    QCOMPARE(asked, 1);
+    QVERIFY(Module->GetCrashReportUpload());
+    QCOMPARE(registry::readBool(key, QStringLiteral("eurekaWebSend")), std::optional<bool>(true));
+    registry::writeBool(key, QStringLiteral("eurekaWebSend"), false);
+    Module->LoadCrashReportUpload(); // answered once, never asked again
+    QCOMPARE(asked, 1);
+    QVERIFY(!Module->GetCrashReportUpload());
+    StartupUi().AskCrashReportUpload = nullptr;
 }
 
 void TestBootstrap::wrongVersionEverywhereEndsWithoutSaving() {

@@ -1,0 +1,230 @@
+#include "EventsControlDM.h"
+
+#include "ClientHooks.h"
+#include "ConnectionsModule.h"
+#include "EventListQueries.h"
+#include "Globals.h"
+#include "Options.h"
+
+#include "crash.h"
+#include "sql/Connection.h"
+
+#include <QElapsedTimer>
+
+QString SelectedArchiveEventId;
+TEventsControlDM* EventsControlDM = nullptr;
+
+namespace {
+void Log(const QString& text) {
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
+}
+
+const char* const ComponentNames[] = {"MSNewEventsQuery", "MSActiveEventsQuery",
+                                      "MSArchiveEventsQuery"};
+} // namespace
+
+TEventsControlDM::TEventsControlDM(QObject* parent)
+    : QObject(parent), NewEvents(new TEventListModel(this)),
+      ActiveEvents(new TEventListModel(this)), ArchiveEvents(new TEventListModel(this)),
+      NewEventsRefresh(new TCheckRefresh(
+          0, [this] { RefreshNewEvents(true); }, [this] { DirectRefreshNew(); }, this)),
+      ActiveEventsRefresh(new TCheckRefresh(
+          1, [this] { RefreshActiveEvents(true); }, [this] { DirectRefreshActive(); }, this)),
+      ArchiveEventsRefresh(new TCheckRefresh(
+          2, [this] { RefreshArchiveEvents(true); }, [this] { DirectRefreshArchive(); }, this)) {
+    setObjectName(QStringLiteral("EventsControlDM"));
+    Monotonic.start();
+    MainConnection = []() -> sql::Connection* {
+        return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+    };
+    LoggedIn = [] { return !HookUserName().isEmpty(); };
+    CurrentUserId = [] { return HookUserId(); };
+    ArchiveStart = [] {
+        const QDateTime start =
+            QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+        // No start yet: every listed archive event counts.
+        return start.isValid() ? start : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    };
+    TickMs = [this] { return Monotonic.elapsed(); };
+    // The program's one instance serves the server's refresh pushes.
+    if (!EventsControlDM) {
+        EventsControlDM = this;
+        InstallHooks();
+    }
+}
+
+TEventsControlDM::~TEventsControlDM() {
+    if (EventsControlDM == this) {
+        EventsControlDM = nullptr;
+        ClientHooks().RefreshEventList = nullptr;
+        if (OnArchiveListRefresh)
+            OnArchiveListRefresh = nullptr;
+    }
+}
+
+void TEventsControlDM::InstallHooks() {
+    ClientHooks().RefreshEventList = [this](int list) { RefreshList(list, true); };
+    if (!ClientHooks().SingleEventLocking)
+        ClientHooks().SingleEventLocking = [this] { return LockSingleEvent; };
+    OnArchiveListRefresh = [this] { RefreshArchiveEvents(true); };
+}
+
+void TEventsControlDM::SetThrottleInterval(int ms) {
+    for (TCheckRefresh* r : {NewEventsRefresh, ActiveEventsRefresh, ArchiveEventsRefresh})
+        r->SetInterval(ms);
+    ArchiveMinGapMs = ms * 3 / 4;
+}
+
+void TEventsControlDM::RefreshList(int kind, bool throttled) {
+    switch (kind) {
+    case 0:
+        RefreshNewEvents(throttled);
+        break;
+    case 1:
+        RefreshActiveEvents(throttled);
+        break;
+    case 2:
+        RefreshArchiveEvents(throttled);
+        break;
+    default:
+        break;
+    }
+}
+
+void TEventsControlDM::RefreshNewEvents(bool throttled) {
+    if (throttled)
+        NewEventsRefresh->Request();
+    else
+        DirectRefreshNew();
+}
+
+void TEventsControlDM::RefreshActiveEvents(bool throttled) {
+    if (throttled)
+        ActiveEventsRefresh->Request();
+    else
+        DirectRefreshActive();
+}
+
+void TEventsControlDM::RefreshArchiveEvents(bool throttled) {
+    if (throttled)
+        ArchiveEventsRefresh->Request();
+    else
+        DirectRefreshArchive();
+}
+
+void TEventsControlDM::RefreshAllEvents() {
+    sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+    if (!connection || !connection->isOpen())
+        return;
+    RefreshArchiveEvents(true);
+    RefreshActiveEvents(true);
+    RefreshNewEvents(true);
+}
+
+bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
+    const QString component = QLatin1String(ComponentNames[kind]);
+    try {
+        sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+        if (!connection || !connection->isOpen())
+            throw sql::Error(QStringLiteral("the main database connection is not open"));
+        sql::Params params{{QStringLiteral("user"), CurrentUserId().toLongLong()}};
+        sql::ResultSet rows;
+        if (kind == 2) {
+            params.insert(QStringLiteral("addedtime"), ArchiveStart());
+            QList<sql::ResultSet> sets = connection->runScript(
+                QLatin1String(EventListQueries::ArchiveScript), params, {}, component);
+            if (!sets.isEmpty())
+                rows = sets.takeLast();
+        } else {
+            const char* text =
+                kind == 0 ? EventListQueries::NewEvents : EventListQueries::ActiveEvents;
+            rows = connection->queryFirst(QLatin1String(text), params, {}, component);
+        }
+        const bool opening = !list->IsOpen();
+        list->ReplaceRows(std::move(rows));
+        if (opening) {
+            QHash<QString, QString> captions;
+            for (const QString& field : list->Fields())
+                captions.insert(field, HookTranslate(field));
+            list->SetCaptions(captions);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ReportFailure(component, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TEventsControlDM::ReportFailure(const QString& where, const QString& message) {
+    const QString text = QStringLiteral("TEventsControlDM: %1 failed: %2").arg(where, message);
+    Log(text);
+    crash::reportHandled(QStringLiteral("EOrvexRefresh"), text);
+}
+
+QString TEventsControlDM::PendingText() const {
+    const QVariant count = NewEvents->Value(0, QStringLiteral("EvCount_"));
+    return HookTranslate(QStringLiteral("PendingEvents")) + QStringLiteral(": ") +
+           (NewEvents->RowCount() > 0 ? count.toString() : QStringLiteral("0"));
+}
+
+void TEventsControlDM::DirectRefreshNew() {
+    if (NewEvents->RowCount() > 0) {
+        SelectedNewEventId = NewEvents->CurrentId();
+        TopNewPriority = NewEvents->Value(0, QStringLiteral("priority_")).toInt();
+    } else {
+        SelectedNewEventId = QStringLiteral("-1");
+    }
+    if (!LoggedIn()) {
+        if (NewEvents->IsOpen())
+            NewEvents->Close();
+        return;
+    }
+    if (Fetch(NewEvents, 0))
+        AfterNewRefresh();
+}
+
+void TEventsControlDM::AfterNewRefresh() {
+    Log(QStringLiteral("New events query refresh."));
+    if (SelectedNewEventId != QLatin1String("-1"))
+        NewEvents->LocateId(SelectedNewEventId);
+    PendingCount = NewEvents->RowCount();
+    emit PendingEventsText(PendingText());
+    emit ListRefreshed(0);
+}
+
+void TEventsControlDM::DirectRefreshActive() {
+    if (!LoggedIn()) {
+        if (ActiveEvents->IsOpen())
+            ActiveEvents->Close();
+        return;
+    }
+    if (!Fetch(ActiveEvents, 1))
+        return;
+    Log(QStringLiteral("Active events query refresh."));
+    emit ListRefreshed(1);
+}
+
+void TEventsControlDM::DirectRefreshArchive() {
+    const qint64 now = TickMs();
+    if (ArchiveRefreshedOnce && now - LastArchiveRefreshTick >= 0 &&
+        now - LastArchiveRefreshTick < ArchiveMinGapMs) {
+        // Too soon after the last one: served by the throttle's next tick, never dropped.
+        ArchiveEventsRefresh->Defer();
+        return;
+    }
+    ArchiveRefreshedOnce = true;
+    LastArchiveRefreshTick = now;
+    if (!LoggedIn()) {
+        if (ArchiveEvents->IsOpen())
+            ArchiveEvents->Close();
+        SelectedArchiveEventId.clear();
+        return;
+    }
+    const bool ok = Fetch(ArchiveEvents, 2);
+    SelectedArchiveEventId = ArchiveEvents->CurrentId();
+    if (!ok)
+        return;
+    Log(QStringLiteral("Archive events query refresh."));
+    emit ListRefreshed(2);
+}
