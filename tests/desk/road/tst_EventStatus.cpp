@@ -1,5 +1,7 @@
 // Taking, repeating and finishing events on a real station: locks, the archive move and its
 // failure paths, the bulk moves, and two operators racing for one event.
+#include "ClientHooks.h"
+#include "EventsControlDM.h"
 #include "RoadFixture.h"
 
 #include <QtTest>
@@ -23,6 +25,7 @@ private slots:
     void bulkMoves_data();
     void bulkMoves();
     void raceForOneEvent();
+    void dataModuleBinding();
 
 private:
     StationFixture fixture;
@@ -301,6 +304,31 @@ void TestEventStatus::raceForOneEvent() {
     t2.join();
     QCOMPARE(failures, 0);
     QCOMPARE(Count(referee.Db, "SELECT COUNT(*) FROM events WHERE status = 3 AND lockedby = 0"), 0);
+}
+
+// The event data module reads the locking mode and changes statuses on its main connection.
+void TestEventStatus::dataModuleBinding() {
+    RoadDesk desk(fixture.copy());
+    ClientHooks().CurrentUserName = [] { return QStringLiteral("operator"); };
+    TEventsControlDM dm;
+    dm.MainConnection = [&desk] { return &desk.Db; };
+    dm.CurrentUserId = [] { return QStringLiteral("2"); };
+    dm.LoggedIn = [] { return false; };
+    desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
+    dm.ReloadEventLocking();
+    QVERIFY(dm.LockSingleEvent);
+    const qint64 other = InsertEvent(desk.Db, 1, 1, 9002);
+    const qint64 id = InsertEvent(desk.Db);
+    QCOMPARE(dm.SetEventStatus(QString::number(id), 3, 0), TStatusResult::Ok);
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 2);
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", other}}), 0);
+    QCOMPARE(dm.SetEventStatus(QString::number(id), 2, 0), TStatusResult::Ok);
+    QCOMPARE(StationFixture::scalar(desk.Db,
+                                    "SELECT closedby FROM nedu_archive.dbo.events WHERE id = :id",
+                                    {{"id", id}})
+                 .toString(),
+             QStringLiteral("operator"));
+    ClientHooks() = TClientHooks();
 }
 
 QTEST_GUILESS_MAIN(TestEventStatus)
