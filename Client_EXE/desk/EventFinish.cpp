@@ -116,6 +116,11 @@ TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status,
         Ctx.Send(QStringLiteral("ReleaseDriver_%1").arg(id));
 
     const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, 2, 7);
+    if (moved == TStatusResult::NotAvailable) {
+        // Already gone from the list (archived elsewhere): nothing is left to hold open.
+        LastError = Ctx.Changer->LastError;
+        return TCloseResult::Closed;
+    }
     if (moved != TStatusResult::Ok) {
         LastError = Ctx.Changer->LastError;
         if (reminded)
@@ -134,9 +139,11 @@ TCloseResult TEventCloser::Repeat(const QString& eventId, int action) {
     qint64 id = 0;
     if (!IsId(eventId, &id))
         return TCloseResult::Closed;
-    if (Ctx.Changer->SetEventStatus(eventId, 1, 3) != TStatusResult::Ok) {
+    const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, 1, 3);
+    if (result != TStatusResult::Ok) {
         LastError = Ctx.Changer->LastError;
-        return TCloseResult::Failed;
+        // An event that left the list or went to another operator is no longer this card's.
+        return result == TStatusResult::NotAvailable ? TCloseResult::Closed : TCloseResult::Failed;
     }
     SetAction(eventId, action);
     FinishedReading(eventId, QStringLiteral("Repeat"));

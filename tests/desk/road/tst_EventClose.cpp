@@ -54,7 +54,7 @@ void TestEventClose::close_data() {
     QTest::addColumn<bool>("driver");
     QTest::addColumn<bool>("duplicate");
     QTest::addColumn<int>("result");     // TCloseResult
-    QTest::addColumn<int>("liveStatus"); // -1: moved to the archive
+    QTest::addColumn<int>("liveStatus"); // -1: moved to the archive, -2: gone before closing
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QStringList>("confirmed");
     const QStringList all = {"Refresh0", "Refresh1", "Refresh2"};
@@ -82,6 +82,14 @@ void TestEventClose::close_data() {
         << "Finish"
         << "3" << 1 << false << true << int(TCloseResult::Failed) << 3
         << (QStringList{"FixDuplicateEventIDs"} + all) << QStringList();
+    QTest::newRow("archived elsewhere meanwhile: the card closes")
+        << "Finish"
+        << "3" << -1 << false << false << int(TCloseResult::Closed) << -2
+        << (QStringList{"Refresh0", "Refresh1", "Refresh2"}) << QStringList();
+    QTest::newRow("repeat of an event gone meanwhile: the card closes")
+        << "Repeat"
+        << "3" << -1 << false << false << int(TCloseResult::Closed) << -2 << QStringList()
+        << QStringList();
     QTest::newRow("archived card only closes")
         << "Finish"
         << "2" << -1 << false << false << int(TCloseResult::Closed) << 3 << QStringList()
@@ -107,6 +115,8 @@ void TestEventClose::close() {
     const qint64 id = InsertEvent(desk.Db);
     const QString eid = QString::number(id);
     QCOMPARE(desk.Changer.SetEventStatus(eid, 3, 0), TStatusResult::Ok);
+    if (liveStatus == -2) // another client archived it meanwhile
+        desk.Db.exec(QStringLiteral("DELETE FROM events WHERE id = :id"), {{"id", id}});
     if (duplicate)
         desk.Db.exec(QStringLiteral("INSERT INTO nedu_archive.dbo.events (id, status) VALUES "
                                     "(:id, 2)"),
@@ -133,6 +143,11 @@ void TestEventClose::close() {
     QCOMPARE(sentConfirmed, confirmed.replaceInStrings("@", eid));
 
     const int live = Count(desk.Db, "SELECT COUNT(*) FROM events WHERE id = :id", {{"id", id}});
+    if (liveStatus == -2) {
+        QCOMPARE(live, 0);
+        QVERIFY(!closer.LastError.isEmpty());
+        return;
+    }
     if (liveStatus < 0) {
         QCOMPARE(live, 0);
         const sql::ResultSet moved =

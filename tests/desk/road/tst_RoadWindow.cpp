@@ -62,7 +62,9 @@ struct Desk {
         dm->SetThrottleInterval(50);
         dm->InstallHooks();
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        road = new TEventRoad(window.get(), dm.get());
+        road = window->findChild<TEventRoad*>();
+        if (!road)
+            return false;
         road->MayOpen = [] { return true; };
         road->ShowMessage = [this](const QString& text) { messages << text; };
         window->show();
