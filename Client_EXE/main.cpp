@@ -62,7 +62,6 @@ int ProgramMain(int argc, char** argv) {
 
     // Data modules, in the order the main window relies on.
     Globals = new TGlobals(&app);
-    Globals->Logger->StartLog();
     MessageBoxLogProc = [](const QString& text) { Globals->Logger->Log(text); };
     ConnectionsModule = new TConnectionsModule(&app);
     ConnectionsModule->LoadCrashReportUpload();
@@ -86,8 +85,9 @@ int ProgramMain(int argc, char** argv) {
     }
     delete mainFrm;
     FreeProgramStart();
-    Globals->Logger->StopLog();
     return exitCode;
 }
 
-int main(int argc, char** argv) { return ProgramMain(argc, argv); }
+int main(int argc, char** argv) {
+    return ProgramMain(argc, argv);
+}

@@ -21,13 +21,15 @@ void Log(const QString& text) {
 bool DatabaseDialog(TDatabaseConnectionInfo& info) {
     if (ProgramEnding())
         return false;
-    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info) : ShowDatabaseConnectionForm(info);
+    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
+                                      : ShowDatabaseConnectionForm(info);
 }
 
 bool ServerDialog(TTCPConnectionInfo& info) {
     if (ProgramEnding())
         return false;
-    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info) : ShowTCPConnectionDialog(info);
+    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
+                                    : ShowTCPConnectionDialog(info);
 }
 
 int ShowServerList(TServerListFrm& list) {
@@ -37,7 +39,8 @@ int ShowServerList(TServerListFrm& list) {
 }
 } // namespace
 
-TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, QWidget* owner, QObject* parent)
+TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, QWidget* owner,
+                                           QObject* parent)
     : QObject(parent), FModule(module), FOwner(owner) {}
 
 bool TConnectionBootstrap::VersionAccepted() {
@@ -60,8 +63,8 @@ bool TConnectionBootstrap::Run() {
         if (!FModule->ConnectDatabase(*DatabaseConnection, true))
             continue;
         if (!VersionAccepted()) {
-            StartupMessageBox(HookTranslate(QStringLiteral("WrongDBVersionContactVendor")), QString(),
-                              miError, mbOk);
+            StartupMessageBox(HookTranslate(QStringLiteral("WrongDBVersionContactVendor")),
+                              QString(), miError, mbOk);
             FModule->DisconnectDatabase();
             continue;
         }

@@ -14,7 +14,9 @@
 
 // ---- shared behaviour ----
 
-bool TConnectionDialogBase::Connected() const { return IsConnected && IsConnected(); }
+bool TConnectionDialogBase::Connected() const {
+    return IsConnected && IsConnected();
+}
 
 void TConnectionDialogBase::SaveAndConnect() {
     if (!Validate())
@@ -37,8 +39,9 @@ void TConnectionDialogBase::SaveAndConnect() {
 void TConnectionDialogBase::done(int result) {
     ReloadInfo();
     if (!(InfoComplete() && Connected())) {
-        const int answer = StartupMessageBox(HookTranslate(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                                             HookTranslate(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
+        const int answer =
+            StartupMessageBox(HookTranslate(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                              HookTranslate(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
         if (answer != mrYes)
             return;
         if (ConnectionsModule)
@@ -57,11 +60,17 @@ TTCPConnectionFrm::TTCPConnectionFrm(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     connect(ui->SaveAndConnectBtn, &QPushButton::clicked, this, &TTCPConnectionFrm::SaveAndConnect);
     connect(ui->FinishBtn, &QPushButton::clicked, this, [this] { done(FinishResult); });
-    IsConnected = [] { return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline; };
-    Connect = [](TTCPConnectionInfo& info) { return ConnectionsModule && ConnectionsModule->ConnectServer(info); };
+    IsConnected = [] {
+        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline;
+    };
+    Connect = [](TTCPConnectionInfo& info) {
+        return ConnectionsModule && ConnectionsModule->ConnectServer(info);
+    };
 }
 
-TTCPConnectionFrm::~TTCPConnectionFrm() { delete ui; }
+TTCPConnectionFrm::~TTCPConnectionFrm() {
+    delete ui;
+}
 
 void TTCPConnectionFrm::Bind(TTCPConnectionInfo* info) {
     FInfo = info;
@@ -75,14 +84,18 @@ bool TTCPConnectionFrm::Validate() {
     return false;
 }
 
-void TTCPConnectionFrm::SaveToInfo() { ui->TCPConnectionParametersFram1->SaveToInfo(); }
+void TTCPConnectionFrm::SaveToInfo() {
+    ui->TCPConnectionParametersFram1->SaveToInfo();
+}
 
 bool TTCPConnectionFrm::TryConnect() {
     FInfo->Complete = false;
     return Connect && Connect(*FInfo);
 }
 
-void TTCPConnectionFrm::FocusFinish() { ui->FinishBtn->setFocus(); }
+void TTCPConnectionFrm::FocusFinish() {
+    ui->FinishBtn->setFocus();
+}
 
 // ---- database dialog ----
 
@@ -90,7 +103,8 @@ TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent)
     : TConnectionDialogBase(parent), ui(new Ui::DatabaseConnectionFrm) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    connect(ui->SaveAndConnectBtn, &QPushButton::clicked, this, &TDatabaseConnectionFrm::SaveAndConnect);
+    connect(ui->SaveAndConnectBtn, &QPushButton::clicked, this,
+            &TDatabaseConnectionFrm::SaveAndConnect);
     connect(ui->FinishBtn, &QPushButton::clicked, this, [this] { done(FinishResult); });
     IsConnected = [] { return ConnectionsModule && ConnectionsModule->DatabaseConnected(); };
     Connect = [](TDatabaseConnectionInfo& info) {
@@ -98,21 +112,27 @@ TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent)
     };
 }
 
-TDatabaseConnectionFrm::~TDatabaseConnectionFrm() { delete ui; }
+TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
+    delete ui;
+}
 
 void TDatabaseConnectionFrm::Bind(TDatabaseConnectionInfo* info) {
     FInfo = info;
     ui->DatabaseConnectionParametersFram1->LoadFromInfo(info);
 }
 
-void TDatabaseConnectionFrm::SaveToInfo() { ui->DatabaseConnectionParametersFram1->SaveToInfo(); }
+void TDatabaseConnectionFrm::SaveToInfo() {
+    ui->DatabaseConnectionParametersFram1->SaveToInfo();
+}
 
 bool TDatabaseConnectionFrm::TryConnect() {
     FInfo->Complete = false;
     return Connect && Connect(*FInfo);
 }
 
-void TDatabaseConnectionFrm::FocusFinish() { ui->FinishBtn->setFocus(); }
+void TDatabaseConnectionFrm::FocusFinish() {
+    ui->FinishBtn->setFocus();
+}
 
 // ---- runners ----
 

@@ -14,12 +14,18 @@ namespace {
 const QString DBKey = QString::fromLatin1(DBConnectionKey);
 const QString TCPKey = QString::fromLatin1(TCPConnectionKey);
 
-bool ValidPort(int port) { return port >= 1 && port <= 65535; }
+bool ValidPort(int port) {
+    return port >= 1 && port <= 65535;
+}
 } // namespace
 
-TDatabaseConnectionInfo::TDatabaseConnectionInfo() { Load(); }
+TDatabaseConnectionInfo::TDatabaseConnectionInfo() {
+    Load();
+}
 
-TDatabaseConnectionInfo TDatabaseConnectionInfo::Empty() { return TDatabaseConnectionInfo(NoLoad{}); }
+TDatabaseConnectionInfo TDatabaseConnectionInfo::Empty() {
+    return TDatabaseConnectionInfo(NoLoad{});
+}
 
 void TDatabaseConnectionInfo::Load() {
     if (!registry::keyExists(DBKey))
@@ -72,9 +78,13 @@ void TDatabaseConnectionInfo::Clear() {
     Password.clear();
 }
 
-TTCPConnectionInfo::TTCPConnectionInfo() { Load(); }
+TTCPConnectionInfo::TTCPConnectionInfo() {
+    Load();
+}
 
-TTCPConnectionInfo TTCPConnectionInfo::Empty() { return TTCPConnectionInfo(NoLoad{}); }
+TTCPConnectionInfo TTCPConnectionInfo::Empty() {
+    return TTCPConnectionInfo(NoLoad{});
+}
 
 void TTCPConnectionInfo::Load() {
     if (!registry::keyExists(TCPKey))
@@ -119,10 +129,14 @@ TNetworkSettings TNetworkSettings::Load() {
     if (const auto address = registry::readString(key, QStringLiteral("BroadcastAddress"));
         address && !QHostAddress(*address).isNull())
         s.BroadcastAddress = *address;
-    if (const auto port = registry::readInt(key, QStringLiteral("DiscoveryPort")); port && ValidPort(*port))
+    if (const auto port = registry::readInt(key, QStringLiteral("DiscoveryPort"));
+        port && ValidPort(*port))
         s.DiscoveryPort = *port;
-    if (const auto port = registry::readInt(key, QStringLiteral("TimePort")); port && ValidPort(*port))
+    if (const auto port = registry::readInt(key, QStringLiteral("TimePort"));
+        port && ValidPort(*port))
         s.TimePort = *port;
-    s.CrashReportServer = registry::readString(key, QStringLiteral("CrashReportServer")).value_or(QString()).trimmed();
+    s.CrashReportServer = registry::readString(key, QStringLiteral("CrashReportServer"))
+                              .value_or(QString())
+                              .trimmed();
     return s;
 }

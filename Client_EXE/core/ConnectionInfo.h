@@ -18,7 +18,7 @@ public:
     // An empty record that is not loaded (copies kept by the server list).
     static TDatabaseConnectionInfo Empty();
 
-    QString Host;     // SQL Server name, optionally "host\instance"; "file:" + folder = embedded
+    QString Host; // SQL Server name, optionally "host\instance"; "file:" + folder = embedded
     QString UserName;
     QString Password; // in the clear in memory only
     QString Database = QStringLiteral("nedu");

@@ -19,7 +19,9 @@ TTCPConnectionParametersFram::TTCPConnectionParametersFram(QWidget* parent)
     ui->setupUi(this);
 }
 
-TTCPConnectionParametersFram::~TTCPConnectionParametersFram() { delete ui; }
+TTCPConnectionParametersFram::~TTCPConnectionParametersFram() {
+    delete ui;
+}
 
 void TTCPConnectionParametersFram::LoadFromInfo(TTCPConnectionInfo* info) {
     FInfo = info;
@@ -37,14 +39,18 @@ void TTCPConnectionParametersFram::SaveToInfo() {
     FInfo->Port = ui->PortSpn->value();
 }
 
-QString TTCPConnectionParametersFram::HostText() const { return ui->HostEdt->text().trimmed(); }
+QString TTCPConnectionParametersFram::HostText() const {
+    return ui->HostEdt->text().trimmed();
+}
 
 TDatabaseConnectionParametersFram::TDatabaseConnectionParametersFram(QWidget* parent)
     : QWidget(parent), ui(new Ui::DatabaseConnectionParametersFram) {
     ui->setupUi(this);
 }
 
-TDatabaseConnectionParametersFram::~TDatabaseConnectionParametersFram() { delete ui; }
+TDatabaseConnectionParametersFram::~TDatabaseConnectionParametersFram() {
+    delete ui;
+}
 
 void TDatabaseConnectionParametersFram::LoadFromInfo(TDatabaseConnectionInfo* info) {
     FInfo = info;

@@ -75,24 +75,28 @@ void TConnectionsModule::InitDatabaseHalf() {
     DatabasePingTimer = new QTimer(this);
     DatabasePingTimer->setInterval(1000);
     TimePort = quint16(TNetworkSettings::Load().TimePort);
-    sql::setMonitor([](const QString& connection, const QString& component, const QString& statement) {
-        if (Globals && Globals->Logger)
-            Globals->Logger->Log(SQLTraceLine(connection, component, statement));
-    });
+    sql::setMonitor(
+        [](const QString& connection, const QString& component, const QString& statement) {
+            if (Globals && Globals->Logger)
+                Globals->Logger->Log(SQLTraceLine(connection, component, statement));
+        });
 }
 
 QString TConnectionsModule::SQLTraceLine(const QString& connectionName, const QString& component,
                                          const QString& statement) {
-    static const QStringList Quiet{QStringLiteral("MSArchiveEventsQuery"), QStringLiteral("MSNewEventsQuery"),
+    static const QStringList Quiet{QStringLiteral("MSArchiveEventsQuery"),
+                                   QStringLiteral("MSNewEventsQuery"),
                                    QStringLiteral("MSActiveEventsQuery")};
-    const QString prefix = component.isEmpty()
-                               ? connectionName + u' '
-                               : connectionName + QStringLiteral(" - [") + component + QStringLiteral("] ");
+    const QString prefix = component.isEmpty() ? connectionName + u' '
+                                               : connectionName + QStringLiteral(" - [") +
+                                                     component + QStringLiteral("] ");
     // These refresh every second and would flood the log.
     if (Quiet.contains(component))
         return prefix + u'R';
-    QString text = statement;
-    return prefix + text.replace(QStringLiteral("\r\n"), QStringLiteral("[n]"));
+    // One statement, one log line.
+    QString text = statement.trimmed();
+    return prefix + text.replace(QStringLiteral("\r\n"), QStringLiteral("[n]"))
+                        .replace(u'\n', QStringLiteral("[n]"));
 }
 
 void TConnectionsModule::AnnounceUser(sql::Connection& connection) {
@@ -125,7 +129,8 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         AnnounceUser(MSConnection);
     } catch (const std::exception& e) {
         wait.Close();
-        Log(QStringLiteral("[DB] Could not connect to the database: %1").arg(QString::fromUtf8(e.what())));
+        Log(QStringLiteral("[DB] Could not connect to the database: %1")
+                .arg(QString::fromUtf8(e.what())));
         MSConnection.close();
         if (showMessage)
             HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
@@ -143,7 +148,8 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         AnnounceUser(MSConnectionForSettings);
     } catch (const std::exception& e) {
         // Without its settings connection the program cannot work: no half-open state.
-        Log(QStringLiteral("[DB] Could not open the settings connection: %1").arg(QString::fromUtf8(e.what())));
+        Log(QStringLiteral("[DB] Could not open the settings connection: %1")
+                .arg(QString::fromUtf8(e.what())));
         DisconnectDatabase();
         if (showMessage)
             HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
@@ -166,13 +172,15 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         Globals->OnSetVariable = [c](const QString& title, const QString& text, bool global) {
             SetVariable(title, text, global, c);
         };
-        Globals->OnGetVariableWithValue = [c](const QString& title, QString& text, QString& val1, bool global) {
+        Globals->OnGetVariableWithValue = [c](const QString& title, QString& text, QString& val1,
+                                              bool global) {
             return GetVariableWithValue(title, text, val1, global, c);
         };
         try {
             Globals->LoadAlarmStateSettings();
         } catch (const std::exception& e) {
-            Log(QStringLiteral("[DB] Alarm-state settings not loaded: %1").arg(QString::fromUtf8(e.what())));
+            Log(QStringLiteral("[DB] Alarm-state settings not loaded: %1")
+                    .arg(QString::fromUtf8(e.what())));
         }
     }
     return MSConnection.isOpen();
@@ -209,7 +217,8 @@ bool TConnectionsModule::DisconnectDatabase() {
 }
 
 bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
-    if (!DatabaseConnected() && !(DatabaseConnection && ConnectDatabase(*DatabaseConnection, false)))
+    if (!DatabaseConnected() &&
+        !(DatabaseConnection && ConnectDatabase(*DatabaseConnection, false)))
         return false;
     if (ServerLinkConnected())
         DisconnectServer();

@@ -4,4 +4,6 @@
 
 #include "Station.h"
 
-void PrepareEmbeddedStation() { stationdb::registerExtensions(); }
+void PrepareEmbeddedStation() {
+    stationdb::registerExtensions();
+}

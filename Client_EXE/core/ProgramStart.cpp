@@ -23,8 +23,13 @@ void InitProgramStart() {
     if (ArchiveStartTime.isEmpty())
         ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
     SetLanguageSettingStore({
-        [] { return registry::readString(LanguageKey, QStringLiteral("Language")).value_or(QString()); },
-        [](const QString& name) { registry::writeString(LanguageKey, QStringLiteral("Language"), name); },
+        [] {
+            return registry::readString(LanguageKey, QStringLiteral("Language"))
+                .value_or(QString());
+        },
+        [](const QString& name) {
+            registry::writeString(LanguageKey, QStringLiteral("Language"), name);
+        },
     });
 }
 
@@ -43,11 +48,12 @@ void LoadConnectionRecords() {
 void WireIncomingLines(TConnectionsModule* module, TClientCommandHandler* handler) {
     if (!ClientHooks().DatabaseConnected)
         ClientHooks().DatabaseConnected = [module] { return module->DatabaseConnected(); };
-    QObject::connect(module, &TConnectionsModule::DataReceived, module, [module, handler](const QString& line) {
-        // Lines that arrive while the database is down would act on nothing.
-        if (module->DatabaseConnected())
-            handler->ProcessCommand(line);
-    });
+    QObject::connect(module, &TConnectionsModule::DataReceived, module,
+                     [module, handler](const QString& line) {
+                         // Lines that arrive while the database is down would act on nothing.
+                         if (module->DatabaseConnected())
+                             handler->ProcessCommand(line);
+                     });
 }
 
 void FreeProgramStart() {

@@ -9,7 +9,9 @@
 #include <optional>
 
 namespace {
-sql::Connection* MainConnection() { return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr; }
+sql::Connection* MainConnection() {
+    return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+}
 
 sql::Connection& Require(sql::Connection* connection) {
     if (!connection)
@@ -34,7 +36,9 @@ std::optional<QVariantList> FirstRow(sql::Connection& connection, const QString&
     return rows.rows.first();
 }
 
-QString Text(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString Text(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 const QString GlobalRow = QStringLiteral("(login IS NULL OR login = '')");
 
@@ -49,11 +53,12 @@ bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QStri
         where = QStringLiteral("login = :login");
         params.insert(QStringLiteral("login"), HookUserName());
     }
-    const auto row = FirstRow(c,
-                              QStringLiteral("SELECT ") + columns +
-                                  QStringLiteral(" FROM nedu.dbo.variables WHERE title = :title AND ") +
-                                  where + QStringLiteral(" ORDER BY id"),
-                              params, QStringLiteral("GetVariable"));
+    const auto row =
+        FirstRow(c,
+                 QStringLiteral("SELECT ") + columns +
+                     QStringLiteral(" FROM nedu.dbo.variables WHERE title = :title AND ") + where +
+                     QStringLiteral(" ORDER BY id"),
+                 params, QStringLiteral("GetVariable"));
     if (!row)
         return false;
     *text = Text(row->value(0));
@@ -76,24 +81,28 @@ void WriteVariable(sql::Connection& c, const QString& title, const QString& text
         where = QStringLiteral("login = :login");
         params.insert(QStringLiteral("login"), user);
     }
-    const auto row = FirstRow(c,
-                              QStringLiteral("SELECT id FROM nedu.dbo.variables WHERE title = :title AND ") +
-                                  where + QStringLiteral(" ORDER BY id"),
-                              params, QStringLiteral("SetVariable"));
+    const auto row =
+        FirstRow(c,
+                 QStringLiteral("SELECT id FROM nedu.dbo.variables WHERE title = :title AND ") +
+                     where + QStringLiteral(" ORDER BY id"),
+                 params, QStringLiteral("SetVariable"));
     if (!row) {
         const QString login = global ? QStringLiteral("NULL") : QStringLiteral(":login");
         if (val1)
             c.exec(QStringLiteral("INSERT INTO nedu.dbo.variables (title, login, text, val1) "
-                                  "VALUES (:title, ") + login + QStringLiteral(", :text, :val1)"),
+                                  "VALUES (:title, ") +
+                       login + QStringLiteral(", :text, :val1)"),
                    params, {}, QStringLiteral("SetVariable"));
         else
             c.exec(QStringLiteral("INSERT INTO nedu.dbo.variables (title, login, text) "
-                                  "VALUES (:title, ") + login + QStringLiteral(", :text)"),
+                                  "VALUES (:title, ") +
+                       login + QStringLiteral(", :text)"),
                    params, {}, QStringLiteral("SetVariable"));
         return;
     }
     params.insert(QStringLiteral("id"), row->value(0));
-    c.exec(val1 ? QStringLiteral("UPDATE nedu.dbo.variables SET text = :text, val1 = :val1 WHERE id = :id")
+    c.exec(val1 ? QStringLiteral(
+                      "UPDATE nedu.dbo.variables SET text = :text, val1 = :val1 WHERE id = :id")
                 : QStringLiteral("UPDATE nedu.dbo.variables SET text = :text WHERE id = :id"),
            params, {}, QStringLiteral("SetVariable"));
 }
@@ -141,8 +150,12 @@ void TMSQuery::Run() {
     FActive = true;
 }
 
-void TMSQuery::Open() { Run(); }
-void TMSQuery::Execute() { Run(); }
+void TMSQuery::Open() {
+    Run();
+}
+void TMSQuery::Execute() {
+    Run();
+}
 
 void TMSQuery::Close() {
     FData = sql::ResultSet();
@@ -151,9 +164,13 @@ void TMSQuery::Close() {
     FActive = false;
 }
 
-QVariant TMSQuery::FieldValue(const QString& field) const { return FData.value(FRow, field); }
+QVariant TMSQuery::FieldValue(const QString& field) const {
+    return FData.value(FRow, field);
+}
 
-QString TMSQuery::FieldAsString(const QString& field) const { return Text(FieldValue(field)); }
+QString TMSQuery::FieldAsString(const QString& field) const {
+    return Text(FieldValue(field));
+}
 
 // ---- plain helpers ----
 
@@ -170,7 +187,9 @@ void OpenSQL(TMSQuery& query, const QString& text, const sql::Params& params) {
     query.Open();
 }
 
-void OpenMainSQL(const QString& text, const sql::Params& params) { OpenSQL(MainQuery(), text, params); }
+void OpenMainSQL(const QString& text, const sql::Params& params) {
+    OpenSQL(MainQuery(), text, params);
+}
 
 QString GetSQLFieldValue(const QString& text, const QString& field) {
     OpenMainSQL(text);
@@ -184,7 +203,9 @@ void ExecSQL(TMSQuery& query, const QString& text, const sql::Params& params) {
     query.Execute();
 }
 
-void ExecMainSQL(const QString& text, const sql::Params& params) { ExecSQL(MainQuery(), text, params); }
+void ExecMainSQL(const QString& text, const sql::Params& params) {
+    ExecSQL(MainQuery(), text, params);
+}
 
 void ExecScript(const QString& text, sql::Connection* connection) {
     Require(connection).runScript(text, {}, {}, QStringLiteral("MSScript"));
@@ -214,7 +235,9 @@ QString EscapeSQLQuotes(const QString& text) {
 
 // ---- transactions ----
 
-bool BeginTransaction(sql::Connection* connection) { return BeginNamedTransaction(connection, {}); }
+bool BeginTransaction(sql::Connection* connection) {
+    return BeginNamedTransaction(connection, {});
+}
 
 bool BeginNamedTransaction(sql::Connection* connection, const QString& name) {
     return Transaction(connection, WithName(QStringLiteral("BEGIN TRANSACTION"), name),
@@ -237,12 +260,15 @@ bool CommitTransaction(sql::Connection* connection, bool onlyIfOpen) {
         connection->runScript(QStringLiteral("COMMIT TRANSACTION"));
         return true;
     } catch (const std::exception& e) {
-        ReportHandledException(QStringLiteral("EOrvexCommitTransaction"), QString::fromUtf8(e.what()));
+        ReportHandledException(QStringLiteral("EOrvexCommitTransaction"),
+                               QString::fromUtf8(e.what()));
         return false;
     }
 }
 
-bool RollbackTransaction(sql::Connection* connection) { return RollbackNamedTransaction(connection, {}); }
+bool RollbackTransaction(sql::Connection* connection) {
+    return RollbackNamedTransaction(connection, {});
+}
 
 bool RollbackNamedTransaction(sql::Connection* connection, const QString& name) {
     return Transaction(connection, WithName(QStringLiteral("ROLLBACK TRANSACTION"), name),
@@ -274,7 +300,8 @@ bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bo
     return true;
 }
 
-void SetVariable(const QString& title, const QString& text, bool global, sql::Connection* connection) {
+void SetVariable(const QString& title, const QString& text, bool global,
+                 sql::Connection* connection) {
     WriteVariable(Require(connection), title, text, nullptr, global);
 }
 
@@ -286,7 +313,9 @@ void SetVariableWithValue(const QString& title, const QString& text, const QStri
 // ---- permissions and version ----
 
 namespace {
-constexpr TPermissionSet Bit(int code) { return TPermissionSet(1) << code; }
+constexpr TPermissionSet Bit(int code) {
+    return TPermissionSet(1) << code;
+}
 constexpr TPermissionSet AllCodes = (TPermissionSet(1) << PermissionCodeCount) - 1;
 // Codes 2 and 5 carry no function and are never assigned to a group.
 constexpr TPermissionSet AssignableCodes = AllCodes & ~Bit(2) & ~Bit(5);
@@ -313,25 +342,30 @@ TPermissionSet GetUserPermissions(const QString& userId) {
                 {{QStringLiteral("userid"), userId}});
     const sql::ResultSet& rows = MainQuery().Data();
     const int groupType = rows.isEmpty() ? 0 : rows.value(0, QStringLiteral("type")).toInt();
-    TPermissionSet set = userId == QLatin1String("1") ? AllCodes : FuncBits(rows, QStringLiteral("func"));
+    TPermissionSet set =
+        userId == QLatin1String("1") ? AllCodes : FuncBits(rows, QStringLiteral("func"));
     if (groupType == 1)
         set &= TechnicianCodes;
     return set;
 }
 
 TPermissionSet GetGroupPermissions(const QString& groupId) {
-    OpenMainSQL(QStringLiteral("SELECT p.func FROM nedu.dbo.[permissions] p WHERE p.groupid = :groupid"),
-                {{QStringLiteral("groupid"), groupId}});
+    OpenMainSQL(
+        QStringLiteral("SELECT p.func FROM nedu.dbo.[permissions] p WHERE p.groupid = :groupid"),
+        {{QStringLiteral("groupid"), groupId}});
     return FuncBits(MainQuery().Data(), QStringLiteral("func")) & AssignableCodes;
 }
 
 void SaveGroupPermissions(const QString& groupId, TPermissionSet permissions) {
     const sql::Params id{{QStringLiteral("groupid"), groupId}};
-    ExecMainSQL(QStringLiteral("DELETE FROM nedu.dbo.[permissions] WHERE (groupid = :groupid)"), id);
+    ExecMainSQL(QStringLiteral("DELETE FROM nedu.dbo.[permissions] WHERE (groupid = :groupid)"),
+                id);
     for (int code = 0; code < PermissionCodeCount; ++code)
         if (permissions & Bit(code))
-            ExecMainSQL(QStringLiteral("INSERT INTO nedu.dbo.[permissions] (groupid, func) VALUES (:groupid, :func)"),
-                        {{QStringLiteral("groupid"), groupId}, {QStringLiteral("func"), code}});
+            ExecMainSQL(
+                QStringLiteral(
+                    "INSERT INTO nedu.dbo.[permissions] (groupid, func) VALUES (:groupid, :func)"),
+                {{QStringLiteral("groupid"), groupId}, {QStringLiteral("func"), code}});
 }
 
 bool CheckDatabaseVersion() {
@@ -340,8 +374,10 @@ bool CheckDatabaseVersion() {
     TMSQuery& q = MainQuery();
     if (q.IsEmpty() || q.FieldValue(QStringLiteral("dbVerCount")).toInt() != 4)
         return false;
-    static const std::pair<const char*, const char*> Expected[] = {
-        {"dbversion", "89"}, {"dbversion2.33", "100"}, {"dbversion2.34", "110"}, {"dbversion2.35", "35"}};
+    static const std::pair<const char*, const char*> Expected[] = {{"dbversion", "89"},
+                                                                   {"dbversion2.33", "100"},
+                                                                   {"dbversion2.34", "110"},
+                                                                   {"dbversion2.35", "35"}};
     for (const auto& [title, text] : Expected) {
         QString stored;
         if (!GetVariable(QString::fromLatin1(title), stored, true, q.Connection) ||

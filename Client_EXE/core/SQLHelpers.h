@@ -51,12 +51,24 @@ class EOrvexException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class EOrvexBeginTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
-class EOrvexCommitTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
-class EOrvexRollbackTransaction : public EOrvexException { using EOrvexException::EOrvexException; };
-class EOrvexMoveToArchive : public EOrvexException { using EOrvexException::EOrvexException; };
-class EOrvexLog : public EOrvexException { using EOrvexException::EOrvexException; };
-class EOrvexCommand : public EOrvexException { using EOrvexException::EOrvexException; };
+class EOrvexBeginTransaction : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
+class EOrvexCommitTransaction : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
+class EOrvexRollbackTransaction : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
+class EOrvexMoveToArchive : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
+class EOrvexLog : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
+class EOrvexCommand : public EOrvexException {
+    using EOrvexException::EOrvexException;
+};
 
 // Hands a caught failure to the crash reporter as a handled exception (the program log keeps it).
 void ReportHandledException(const QString& className, const QString& message);
@@ -84,7 +96,8 @@ bool RollbackNamedTransaction(sql::Connection* connection, const QString& name);
 
 // The settings table "variables". A null connection is the main connection; global selects the
 // station's row (login NULL or empty), else the logged-in operator's row.
-bool GetVariable(const QString& title, QString& text, bool global, sql::Connection* connection = nullptr);
+bool GetVariable(const QString& title, QString& text, bool global,
+                 sql::Connection* connection = nullptr);
 bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bool global,
                           sql::Connection* connection = nullptr);
 void SetVariable(const QString& title, const QString& text, bool global,

@@ -24,8 +24,8 @@ bool Plausible(const QString& value) {
 std::optional<QString> DecodePassword(const QString& base64) {
     if (base64.size() > 4 * MaxFieldLength)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || base64.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9+/=]"))))
         return std::nullopt;
     return QString::fromUtf8(*decoded);

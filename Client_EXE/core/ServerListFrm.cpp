@@ -10,9 +10,12 @@ TServerListFrm::TServerListFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Se
     connect(ui->NoLangServersLbx, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
-TServerListFrm::~TServerListFrm() { delete ui; }
+TServerListFrm::~TServerListFrm() {
+    delete ui;
+}
 
-void TServerListFrm::AddServer(const TDatabaseConnectionInfo& database, const TTCPConnectionInfo& server) {
+void TServerListFrm::AddServer(const TDatabaseConnectionInfo& database,
+                               const TTCPConnectionInfo& server) {
     for (const TServer& listed : std::as_const(FServers))
         if (listed.Server.Host == server.Host)
             return;
@@ -20,7 +23,8 @@ void TServerListFrm::AddServer(const TDatabaseConnectionInfo& database, const TT
     ui->NoLangServersLbx->addItem(server.Host);
 }
 
-void TServerListFrm::GetSelectedServer(TDatabaseConnectionInfo& database, TTCPConnectionInfo& server) const {
+void TServerListFrm::GetSelectedServer(TDatabaseConnectionInfo& database,
+                                       TTCPConnectionInfo& server) const {
     const int row = ui->NoLangServersLbx->currentRow();
     if (row < 0 || row >= FServers.size() || !ui->NoLangServersLbx->currentItem()->isSelected())
         return;
@@ -38,4 +42,6 @@ void TServerListFrm::ClearServers() {
     ui->NoLangServersLbx->clear();
 }
 
-void TServerListFrm::SelectServer(int index) { ui->NoLangServersLbx->setCurrentRow(index); }
+void TServerListFrm::SelectServer(int index) {
+    ui->NoLangServersLbx->setCurrentRow(index);
+}

@@ -53,5 +53,9 @@ void EndProgram() {
     QCoreApplication::exit(0);
 }
 
-bool ProgramEnding() { return Ending; }
-void ResetProgramEnding() { Ending = false; }
+bool ProgramEnding() {
+    return Ending;
+}
+void ResetProgramEnding() {
+    Ending = false;
+}

@@ -12,7 +12,8 @@ class TServerListFrm;
 // dialog; tests answer them instead, so that nothing waits on a modal window.
 struct TStartupUi {
     // The program's message box (icon and buttons as ShowMessageBox takes them); its result.
-    std::function<int(const QString& text, const QString& caption, int icon, int buttons)> MessageBox;
+    std::function<int(const QString& text, const QString& caption, int icon, int buttons)>
+        MessageBox;
     // The manual dialogs; true when they ended with a working connection.
     std::function<bool(TDatabaseConnectionInfo&)> DatabaseDialog;
     std::function<bool(TTCPConnectionInfo&)> ServerDialog;

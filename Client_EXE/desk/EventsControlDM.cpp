@@ -5,6 +5,7 @@
 #include "EventListQueries.h"
 #include "Globals.h"
 #include "Options.h"
+#include "Session.h"
 
 #include "crash.h"
 #include "sql/Connection.h"
@@ -38,7 +39,7 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
     MainConnection = []() -> sql::Connection* {
         return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     };
-    LoggedIn = [] { return !HookUserName().isEmpty(); };
+    LoggedIn = [] { return ::LoggedIn; };
     CurrentUserId = [] { return HookUserId(); };
     ArchiveStart = [] {
         const QDateTime start =
@@ -68,6 +69,17 @@ void TEventsControlDM::InstallHooks() {
     if (!ClientHooks().SingleEventLocking)
         ClientHooks().SingleEventLocking = [this] { return LockSingleEvent; };
     OnArchiveListRefresh = [this] { RefreshArchiveEvents(true); };
+    // Log-in fills the lists; log-off (logged out by then) empties them.
+    TSessionHooks& session = SessionHooks();
+    for (auto* hook : {&session.CompleteLoginDesk, &session.LogoffResetDesk}) {
+        auto previous = *hook;
+        *hook = [this, previous] {
+            if (previous)
+                previous();
+            if (EventsControlDM == this)
+                RefreshAllEvents();
+        };
+    }
 }
 
 void TEventsControlDM::SetThrottleInterval(int ms) {
@@ -202,6 +214,7 @@ void TEventsControlDM::DirectRefreshActive() {
     if (!Fetch(ActiveEvents, 1))
         return;
     Log(QStringLiteral("Active events query refresh."));
+    PruneDriverActionMarks();
     emit ListRefreshed(1);
 }
 
@@ -227,4 +240,49 @@ void TEventsControlDM::DirectRefreshArchive() {
         return;
     Log(QStringLiteral("Archive events query refresh."));
     emit ListRefreshed(2);
+}
+
+void TEventsControlDM::MarkDriverAction(const QString& eventId, int iconIndex, int severity) {
+    if (OthersTakenEvents.contains(eventId)) {
+        DriverActionMarks.remove(eventId);
+    } else {
+        const auto stored = DriverActionMarks.constFind(eventId);
+        // Severities compare as signed bytes.
+        if (stored == DriverActionMarks.constEnd() ||
+            qint8(severity & 0xFF) >= qint8(stored.value() & 0xFF))
+            DriverActionMarks.insert(eventId, (severity & 0xFF) | ((iconIndex & 0xFF) << 8));
+    }
+    RefreshActiveEvents(false);
+}
+
+void TEventsControlDM::ClearDriverActionMark(const QString& eventId) {
+    DriverActionMarks.remove(eventId);
+    RefreshActiveEvents(false);
+}
+
+bool TEventsControlDM::GetDriverActionMark(const QString& eventId, int& iconIndex,
+                                           int& severity) const {
+    const auto mark = DriverActionMarks.constFind(eventId);
+    if (mark == DriverActionMarks.constEnd())
+        return false;
+    severity = qint8(mark.value() & 0xFF);
+    iconIndex = (mark.value() >> 8) & 0xFF;
+    return true;
+}
+
+void TEventsControlDM::PruneDriverActionMarks() {
+    const QString open =
+        ClientHooks().OpenCardEventId ? ClientHooks().OpenCardEventId() : QString();
+    OthersTakenEvents.clear();
+    QSet<QString> listed;
+    for (int row = 0; row < ActiveEvents->RowCount(); ++row) {
+        const QString id = ActiveEvents->IdAt(row);
+        listed.insert(id);
+        if (ActiveEvents->Value(row, QStringLiteral("status_")).toInt() == esTaken && id != open) {
+            DriverActionMarks.remove(id);
+            OthersTakenEvents.insert(id);
+        }
+    }
+    for (auto it = DriverActionMarks.begin(); it != DriverActionMarks.end();)
+        it = listed.contains(it.key()) ? std::next(it) : DriverActionMarks.erase(it);
 }

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -46,6 +48,17 @@ public:
     void RefreshAllEvents();
     // 0 new, 1 active, 2 archive.
     void RefreshList(int kind, bool throttled);
+
+    // Unseen patrol-driver actions on active events: the mark keeps the severity in the low
+    // byte and the icon index in the next one. Both refresh the active list directly.
+    void MarkDriverAction(const QString& eventId, int iconIndex, int severity);
+    void ClearDriverActionMark(const QString& eventId);
+    bool GetDriverActionMark(const QString& eventId, int& iconIndex, int& severity) const;
+    // After each active-list refresh: events another operator handles lose their marks, and
+    // marks of events no longer listed go.
+    void PruneDriverActionMarks();
+    QSet<QString> OthersTakenEvents;
+    QHash<QString, int> DriverActionMarks;
 
     // The throttle interval (1000 ms); the archive list's minimum gap between two direct
     // refreshes is three quarters of it.

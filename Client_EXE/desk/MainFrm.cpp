@@ -3,14 +3,19 @@
 #include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionBootstrap.h"
+#include "ConnectionLostFrm.h"
+#include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "Helpers.h"
 #include "Language.h"
+#include "LoginFrm.h"
 #include "MessageBoxFrm.h"
 #include "ServerClock.h"
+#include "Session.h"
+#include "SessionWiring.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
@@ -154,8 +159,28 @@ bool TMainFrm::FormCreate() {
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
     ConnectionsModule->DatabasePingTimer->start();
+    WireConnectionMessages();
+    ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
+                         ConnectionsModule->ServerLinkConnected());
+    // The object list's automatic refresh follows the settings, as when the server asks.
+    if (ClientCommandHandler)
+        ClientCommandHandler->HandleListRefreshOptionChange();
     ConnectionReady = true;
     return true;
+}
+
+void TMainFrm::WireConnectionMessages() {
+    // Losses reported by the link and by the connection watch reach the window queued.
+    connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
+            &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
+    if (ConnectionWatch) {
+        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithServerLost, this,
+                &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
+        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithDatabaseLost, this,
+                &TMainFrm::PostConnectionWithDatabaseLost, Qt::UniqueConnection);
+    }
+    if (!Hooks.ShowConnectionLost)
+        Hooks.ShowConnectionLost = [](int kind) { return ShowConnectionLost(kind); };
 }
 
 // ---------------------------------------------------------------- registered messages
@@ -236,7 +261,7 @@ void TMainFrm::HandleConnectionInfo(const QString& answer) {
 // ---------------------------------------------------------------- log-in and closing
 
 bool TMainFrm::IsLoggedIn() const {
-    return Hooks.LoggedIn ? Hooks.LoggedIn() : !HookUserName().isEmpty();
+    return Hooks.LoggedIn ? Hooks.LoggedIn() : LoggedIn;
 }
 
 int TMainFrm::Ask(const QString& text, const QString& caption, int icon, int buttons) {
@@ -251,11 +276,14 @@ void TMainFrm::LoginLoop() {
     InLoginLoop = true;
     if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
-    // Until the session's log-in dialog is wired there is nothing to loop on.
-    while (Hooks.RunLoginDialog) {
-        if (Hooks.RunLoginDialog()) {
+    else
+        PerformLogoff();
+    for (;;) {
+        if (Hooks.RunLoginDialog ? Hooks.RunLoginDialog() : ShowLogin()) {
             if (Hooks.CompleteLogin)
                 Hooks.CompleteLogin();
+            else
+                CompleteLogin();
             break;
         }
         close(); // the close question runs
@@ -277,7 +305,9 @@ void TMainFrm::FormActivate() {
 
 void TMainFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Destroying)
+    // The log-in needs the connections the start-up made.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ConnectionReady &&
+        !Destroying)
         QMetaObject::invokeMethod(this, &TMainFrm::FormActivate, Qt::QueuedConnection);
 }
 
@@ -311,8 +341,12 @@ void TMainFrm::FormClose() {
     const bool connected = Hooks.MainConnectionConnected
                                ? Hooks.MainConnectionConnected()
                                : ConnectionsModule && ConnectionsModule->DatabaseConnected();
-    if (connected && Hooks.PerformLogoff)
+    if (!connected)
+        return;
+    if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
+    else
+        PerformLogoff();
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {

@@ -151,6 +151,7 @@ private:
     void HandleConnectionWithServerLost(int kind);
     void HandleConnectionWithDatabaseLost(int kind);
     void HandleConnectionInfo(const QString& answer);
+    void WireConnectionMessages();
     void ShowConnectBtn(bool show);
     bool IsLoggedIn() const;
     int Ask(const QString& text, const QString& caption, int icon, int buttons);

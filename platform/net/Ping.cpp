@@ -47,7 +47,8 @@ std::optional<bool> icmpEcho(const QHostAddress& address, int timeoutMs) {
     icmphdr request{};
     request.type = ICMP_ECHO;
     request.un.echo.sequence = htons(1);
-    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) <
+        0) {
         const bool denied = errno == EACCES || errno == EPERM;
         ::close(fd);
         if (denied)
@@ -62,7 +63,8 @@ std::optional<bool> icmpEcho(const QHostAddress& address, int timeoutMs) {
         if (::poll(&p, 1, int(timeoutMs - clock.elapsed())) <= 0)
             break;
         icmphdr reply{};
-        if (::recv(fd, &reply, sizeof reply, 0) >= ssize_t(sizeof reply) && reply.type == ICMP_ECHOREPLY) {
+        if (::recv(fd, &reply, sizeof reply, 0) >= ssize_t(sizeof reply) &&
+            reply.type == ICMP_ECHOREPLY) {
             result = true;
             break;
         }
@@ -71,7 +73,9 @@ std::optional<bool> icmpEcho(const QHostAddress& address, int timeoutMs) {
     return result;
 }
 #else
-std::optional<bool> icmpEcho(const QHostAddress&, int) { return std::nullopt; }
+std::optional<bool> icmpEcho(const QHostAddress&, int) {
+    return std::nullopt;
+}
 #endif
 
 bool tcpProbe(const QHostAddress& address, quint16 port, int timeoutMs) {

@@ -13,8 +13,10 @@
 class StartupFixture {
 public:
     StartupFixture() {
-        qputenv(registry::kStoreFileVariable, (Dir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-        qputenv(secret::kKeyFileVariable, (Dir.path() + QStringLiteral("/secret.key")).toLocal8Bit());
+        qputenv(registry::kStoreFileVariable,
+                (Dir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+        qputenv(secret::kKeyFileVariable,
+                (Dir.path() + QStringLiteral("/secret.key")).toLocal8Bit());
         ClientHooks().ShowPlainMessage = [this](const QString& text) { Messages << text; };
         ClientHooks().Translate = [](const QString& key) { return key; };
         StartupUi().MessageBox = [this](const QString& text, const QString&, int, int) {

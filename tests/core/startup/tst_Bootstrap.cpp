@@ -7,8 +7,8 @@
 #include "MonitoringServer.h"
 #include "ProgramStart.h"
 #include "ServerListFrm.h"
-#include "Station.h"
 #include "StartupFixture.h"
+#include "Station.h"
 
 #include <QUdpSocket>
 #include <QtTest>
@@ -67,7 +67,9 @@ private slots:
     void noLangArgument();
 
 private:
-    void UseDiscoveryPort(quint16 port) { registry::writeInt(NetworkKey, QStringLiteral("DiscoveryPort"), port); }
+    void UseDiscoveryPort(quint16 port) {
+        registry::writeInt(NetworkKey, QStringLiteral("DiscoveryPort"), port);
+    }
     void StoreRecords(const QString& dbHost) {
         registry::writeString(DB, QStringLiteral("Host"), dbHost);
         registry::writeString(DB, QStringLiteral("UserName"), QStringLiteral("orvex"));
@@ -125,10 +127,13 @@ void TestBootstrap::init() {
     F.Ended = 0;
     ListShown = Listed = DatabaseDialogs = 0;
     ResetProgramEnding();
-    registry::writeString(NetworkKey, QStringLiteral("BroadcastAddress"), QStringLiteral("127.0.0.1"));
+    registry::writeString(NetworkKey, QStringLiteral("BroadcastAddress"),
+                          QStringLiteral("127.0.0.1"));
     UseDiscoveryPort(Good->discoveryPort());
     StartupUi().ServerList = nullptr;
-    StartupUi().DatabaseDialog = [this](TDatabaseConnectionInfo&) { return ++DatabaseDialogs, false; };
+    StartupUi().DatabaseDialog = [this](TDatabaseConnectionInfo&) {
+        return ++DatabaseDialogs, false;
+    };
     StartupUi().ServerDialog = [](TTCPConnectionInfo&) { return false; };
 }
 
@@ -262,10 +267,13 @@ void TestBootstrap::okWithoutSelectionTriesAgain() {
 void TestBootstrap::noLangArgument_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("noLang");
-    QTest::newRow("nolang") << QStringList{QStringLiteral("prog"), QStringLiteral("nolang")} << true;
-    QTest::newRow("NoLang") << QStringList{QStringLiteral("prog"), QStringLiteral("NoLang")} << false;
+    QTest::newRow("nolang") << QStringList{QStringLiteral("prog"), QStringLiteral("nolang")}
+                            << true;
+    QTest::newRow("NoLang") << QStringList{QStringLiteral("prog"), QStringLiteral("NoLang")}
+                            << false;
     QTest::newRow("none") << QStringList{QStringLiteral("prog")} << false;
-    QTest::newRow("second place") << QStringList{QStringLiteral("prog"), QStringLiteral("x"), QStringLiteral("nolang")}
+    QTest::newRow("second place") << QStringList{QStringLiteral("prog"), QStringLiteral("x"),
+                                                 QStringLiteral("nolang")}
                                   << false;
 }
 

@@ -5,7 +5,6 @@
 #include "ServerListFrm.h"
 #include "StartupFixture.h"
 
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -89,7 +88,9 @@ void TestDialogs::serverConnectStoresAndCloses() {
     QCOMPARE(frm.result(), int(QDialog::Accepted));
     QVERIFY(!frm.isVisible());
     QVERIFY(info.Complete);
-    QCOMPARE(registry::readInt(QString::fromLatin1(TCPConnectionKey), QStringLiteral("Port")).value_or(0), 9000);
+    QCOMPARE(registry::readInt(QString::fromLatin1(TCPConnectionKey), QStringLiteral("Port"))
+                 .value_or(0),
+             9000);
     QVERIFY(F.Messages.isEmpty());
 }
 
@@ -119,7 +120,8 @@ void TestDialogs::serverWhileConnectedStoresAndAsksRestart() {
     Child<QPushButton>(&frm, "SaveAndConnectBtn")->click();
     QCOMPARE(connects, 0);
     QCOMPARE(F.Messages, QStringList{QStringLiteral("restartSoftware")});
-    QCOMPARE(registry::readString(QString::fromLatin1(TCPConnectionKey), QStringLiteral("Host")).value_or(QString()),
+    QCOMPARE(registry::readString(QString::fromLatin1(TCPConnectionKey), QStringLiteral("Host"))
+                 .value_or(QString()),
              QStringLiteral("newhost"));
     QVERIFY(frm.isVisible());
 }
@@ -166,7 +168,8 @@ void TestDialogs::databaseConnectStoresProtected() {
     Child<QPushButton>(&frm, "SaveAndConnectBtn")->click();
     QCOMPARE(frm.result(), int(QDialog::Accepted));
     const QString stored =
-        registry::readString(QString::fromLatin1(DBConnectionKey), QStringLiteral("Password")).value_or(QString());
+        registry::readString(QString::fromLatin1(DBConnectionKey), QStringLiteral("Password"))
+            .value_or(QString());
     QVERIFY(secret::isProtectedText(stored));
     TDatabaseConnectionInfo reloaded;
     QCOMPARE(reloaded.Password, QStringLiteral("s3cr'et"));

@@ -39,19 +39,24 @@ void TestRecords::databaseRecord_data() {
     QTest::addColumn<int>("messages");
     QTest::newRow("no key") << QStringList{QStringLiteral("-")} << false << QString() << 0;
     QTest::newRow("empty key") << QStringList{} << false << QString() << 0;
-    QTest::newRow("no password") << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa")}
+    QTest::newRow("no password") << QStringList{QStringLiteral("Host=db"),
+                                                QStringLiteral("UserName=sa")}
                                  << false << QString() << 0;
     QTest::newRow("legacy base64")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=c2VjcmV0")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=c2VjcmV0")}
         << true << QStringLiteral("secret") << 0;
     QTest::newRow("corrupt password")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=@@not base64@@")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=@@not base64@@")}
         << false << QString() << 1;
     QTest::newRow("damaged protected form")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=ORVX1:AAAA")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=ORVX1:AAAA")}
         << false << QString() << 1;
     QTest::newRow("empty password")
-        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"), QStringLiteral("Password=")}
+        << QStringList{QStringLiteral("Host=db"), QStringLiteral("UserName=sa"),
+                       QStringLiteral("Password=")}
         << true << QString() << 0;
 }
 
@@ -85,7 +90,8 @@ void TestRecords::legacyPasswordIsStoredProtected() {
     const QString stored = registry::readString(DB, QStringLiteral("Password")).value_or(QString());
     QVERIFY(secret::isProtectedText(stored));
     QVERIFY(!stored.contains(QStringLiteral("pa's")));
-    QCOMPARE(registry::readString(DB, QStringLiteral("Database")).value_or(QString()), QStringLiteral("nedu"));
+    QCOMPARE(registry::readString(DB, QStringLiteral("Database")).value_or(QString()),
+             QStringLiteral("nedu"));
     TDatabaseConnectionInfo again;
     QVERIFY(again.Complete);
     QCOMPARE(again.Password, QStringLiteral("pa's"));
@@ -138,8 +144,9 @@ void TestRecords::networkSettings() {
     // The layout tools/demo writes by hand.
     QFile ini(registry::storeFile());
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Software]\nOrvexNetClient\\Network\\BroadcastAddress=127.0.0.1\n"
-              "OrvexNetClient\\Network\\DiscoveryPort=12011\nOrvexNetClient\\Network\\TimePort=8737\n");
+    ini.write(
+        "[Software]\nOrvexNetClient\\Network\\BroadcastAddress=127.0.0.1\n"
+        "OrvexNetClient\\Network\\DiscoveryPort=12011\nOrvexNetClient\\Network\\TimePort=8737\n");
     ini.close();
     const TNetworkSettings demo = TNetworkSettings::Load();
     QCOMPARE(demo.BroadcastAddress, QStringLiteral("127.0.0.1"));
@@ -159,30 +166,55 @@ void TestRecords::networkSettings() {
 void TestRecords::discoveryAnswer_data() {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<bool>("taken");
-    QTest::addColumn<QString>("dbHost");   // "old" = unchanged
+    QTest::addColumn<QString>("dbHost"); // "old" = unchanged
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("srvHost");
     QTest::addColumn<int>("port");
-    QTest::newRow("full, CR LF") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n8760\r\n") << true
-                                 << "db1" << "pass" << "srv1" << 8760;
-    QTest::newRow("LF and CR only") << QByteArray("DB\ndb1\rnedu\n\nsa\ncGFzcw==\rSrv\nsrv1\n9000") << true << "db1"
-                                    << "pass" << "srv1" << 9000;
-    QTest::newRow("starts with Srv") << QByteArray("Srv\r\nsrv1\r\n8760\r\nDB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << false
-                                     << "old" << "old" << "old" << 1;
-    QTest::newRow("short DB group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa") << true << "old" << "old" << "old" << 1;
-    QTest::newRow("no Srv group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << true << "db1" << "pass"
-                                  << "old" << 1;
-    QTest::newRow("port not a number") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\nx1")
-                                       << true << "db1" << "pass" << "srv1" << 0;
-    QTest::newRow("port out of range") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n99999")
-                                       << true << "db1" << "pass" << "srv1" << 0;
-    QTest::newRow("password not base64") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\n*not*\r\nSrv\r\nsrv1\r\n1")
-                                         << true << "old" << "old" << "srv1" << 1;
-    QTest::newRow("control character in host")
-        << QByteArray("DB\r\ndb\x01x\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\ns\x1br\r\n1") << true << "old" << "old"
+    QTest::newRow("full, CR LF")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n8760\r\n") << true
+        << "db1"
+        << "pass"
+        << "srv1" << 8760;
+    QTest::newRow("LF and CR only")
+        << QByteArray("DB\ndb1\rnedu\n\nsa\ncGFzcw==\rSrv\nsrv1\n9000") << true << "db1"
+        << "pass"
+        << "srv1" << 9000;
+    QTest::newRow("starts with Srv")
+        << QByteArray("Srv\r\nsrv1\r\n8760\r\nDB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << false
+        << "old"
+        << "old"
         << "old" << 1;
-    QTest::newRow("too long") << (QByteArray("DB\r\n") + QByteArray(9000, 'a')) << false << "old" << "old" << "old" << 1;
-    QTest::newRow("empty") << QByteArray() << false << "old" << "old" << "old" << 1;
+    QTest::newRow("short DB group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa") << true << "old"
+                                    << "old"
+                                    << "old" << 1;
+    QTest::newRow("no Srv group") << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==") << true
+                                  << "db1"
+                                  << "pass"
+                                  << "old" << 1;
+    QTest::newRow("port not a number")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\nx1") << true << "db1"
+        << "pass"
+        << "srv1" << 0;
+    QTest::newRow("port out of range")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\nsrv1\r\n99999") << true
+        << "db1"
+        << "pass"
+        << "srv1" << 0;
+    QTest::newRow("password not base64")
+        << QByteArray("DB\r\ndb1\r\nnedu\r\nsa\r\n*not*\r\nSrv\r\nsrv1\r\n1") << true << "old"
+        << "old"
+        << "srv1" << 1;
+    QTest::newRow("control character in host")
+        << QByteArray("DB\r\ndb\x01x\r\nnedu\r\nsa\r\ncGFzcw==\r\nSrv\r\ns\x1br\r\n1") << true
+        << "old"
+        << "old"
+        << "old" << 1;
+    QTest::newRow("too long") << (QByteArray("DB\r\n") + QByteArray(9000, 'a')) << false << "old"
+                              << "old"
+                              << "old" << 1;
+    QTest::newRow("empty") << QByteArray() << false << "old"
+                           << "old"
+                           << "old" << 1;
 }
 
 void TestRecords::discoveryAnswer() {

@@ -2,8 +2,8 @@
 // the database half of the connection module, on an embedded station.
 #include "ConnectionsModule.h"
 #include "SQLHelpers.h"
-#include "Station.h"
 #include "StartupFixture.h"
+#include "Station.h"
 
 #include "sql/Monitor.h"
 
@@ -50,7 +50,9 @@ void TestStore::initTestCase() {
     options.adminPassword = QStringLiteral("not-used-here");
     stationdb::createStation(Station, options);
     ClientHooks().CurrentUserName = [this] { return User; };
-    ClientHooks().CurrentUserId = [this] { return User.isEmpty() ? QStringLiteral("0") : QStringLiteral("7"); };
+    ClientHooks().CurrentUserId = [this] {
+        return User.isEmpty() ? QStringLiteral("0") : QStringLiteral("7");
+    };
     Module = new TConnectionsModule;
     ConnectionsModule = Module;
     auto info = TDatabaseConnectionInfo::Empty();
@@ -58,12 +60,15 @@ void TestStore::initTestCase() {
     QVERIFY(Module->ConnectDatabase(info, true));
     QVERIFY(Module->MSConnectionForSettings.isOpen());
     C().exec(QStringLiteral("DELETE FROM variables WHERE title IN ('A','B','C')"));
-    C().exec(QStringLiteral("INSERT INTO variables (title, login, text, val1) VALUES "
-                            "('A', NULL, 'global A', 'g1'), ('A', 'op', 'own A', 'o1'), ('B', '', 'global B', NULL), "
-                            "('C', 'op', 'own C', NULL)"));
+    C().exec(QStringLiteral(
+        "INSERT INTO variables (title, login, text, val1) VALUES "
+        "('A', NULL, 'global A', 'g1'), ('A', 'op', 'own A', 'o1'), ('B', '', 'global B', NULL), "
+        "('C', 'op', 'own C', NULL)"));
 }
 
-void TestStore::init() { User.clear(); }
+void TestStore::init() {
+    User.clear();
+}
 
 void TestStore::cleanupTestCase() {
     delete Module;
@@ -76,15 +81,24 @@ void TestStore::getVariable_data() {
     QTest::addColumn<bool>("global");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("text");
-    QTest::newRow("global row") << "op" << "A" << true << true << "global A";
-    QTest::newRow("own row") << "op" << "A" << false << true << "own A";
-    QTest::newRow("empty login is global") << "op" << "B" << true << true << "global B";
-    QTest::newRow("no own row falls back") << "op" << "B" << false << true << "global B";
-    QTest::newRow("only own row, global asked") << "op" << "C" << true << false << "default";
-    QTest::newRow("another operator") << "other" << "C" << false << false << "default";
-    QTest::newRow("title in other case") << "op" << "a" << false << true << "own A";
-    QTest::newRow("nothing at all") << "op" << "Z" << false << false << "default";
-    QTest::newRow("nobody logged in") << "" << "A" << false << true << "global A";
+    QTest::newRow("global row") << "op"
+                                << "A" << true << true << "global A";
+    QTest::newRow("own row") << "op"
+                             << "A" << false << true << "own A";
+    QTest::newRow("empty login is global") << "op"
+                                           << "B" << true << true << "global B";
+    QTest::newRow("no own row falls back") << "op"
+                                           << "B" << false << true << "global B";
+    QTest::newRow("only own row, global asked") << "op"
+                                                << "C" << true << false << "default";
+    QTest::newRow("another operator") << "other"
+                                      << "C" << false << false << "default";
+    QTest::newRow("title in other case") << "op"
+                                         << "a" << false << true << "own A";
+    QTest::newRow("nothing at all") << "op"
+                                    << "Z" << false << false << "default";
+    QTest::newRow("nobody logged in") << ""
+                                      << "A" << false << true << "global A";
 }
 
 void TestStore::getVariable() {
@@ -122,17 +136,25 @@ void TestStore::operatorWriteNeedsLogin() {
 void TestStore::writesInsertThenUpdate() {
     User = QStringLiteral("op");
     SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false);
-    SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false, &Module->MSConnectionForSettings);
+    SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false,
+                &Module->MSConnectionForSettings);
     SetVariableWithValue(QStringLiteral("W2"), QStringLiteral("global"), QStringLiteral("v"), true);
-    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'W2'")).toInt(), 2);
-    QCOMPARE(Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'")).toString(),
-             QStringLiteral("own 2"));
-    QCOMPARE(Scalar(QStringLiteral("SELECT val1 FROM variables WHERE title = 'W2' AND login IS NULL")).toString(),
-             QStringLiteral("v"));
+    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'W2'")).toInt(),
+             2);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'"))
+            .toString(),
+        QStringLiteral("own 2"));
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT val1 FROM variables WHERE title = 'W2' AND login IS NULL"))
+            .toString(),
+        QStringLiteral("v"));
     // Writing one row never touches the other.
     SetVariable(QStringLiteral("W2"), QStringLiteral("global 2"), true);
-    QCOMPARE(Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'")).toString(),
-             QStringLiteral("own 2"));
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'"))
+            .toString(),
+        QStringLiteral("own 2"));
 }
 
 void TestStore::quotesStoredAsTyped() {
@@ -188,7 +210,8 @@ void TestStore::namedTransactions() {
     QVERIFY(BeginNamedTransaction(&clone, QStringLiteral("first")));
     clone.exec(QStringLiteral("INSERT INTO variables (title, text) VALUES ('T1', 'x')"));
     QVERIFY(RollbackNamedTransaction(&clone, QStringLiteral("first")));
-    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'T1'")).toInt(), 0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'T1'")).toInt(),
+             0);
     // A closed connection is opened again for the transaction.
     clone.close();
     QVERIFY(BeginTransaction(&clone));
@@ -198,20 +221,26 @@ void TestStore::namedTransactions() {
 
 void TestStore::permissions() {
     C().exec(QStringLiteral("INSERT INTO usergroups (name, type) VALUES ('Tech', 1), ('Ops', 0)"));
-    const QString tech = Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Tech'")).toString();
-    const QString ops = Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Ops'")).toString();
+    const QString tech =
+        Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Tech'")).toString();
+    const QString ops =
+        Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Ops'")).toString();
     SaveGroupPermissions(tech, (1u << 1) | (1u << 3) | (1u << 7) | (1u << 8));
     SaveGroupPermissions(ops, (1u << 2) | (1u << 19) | (1u << 24));
-    C().exec(QStringLiteral("INSERT INTO users (username, usergroup) VALUES ('techie', :g), ('oper', :o)"),
+    C().exec(QStringLiteral(
+                 "INSERT INTO users (username, usergroup) VALUES ('techie', :g), ('oper', :o)"),
              {{QStringLiteral("g"), tech}, {QStringLiteral("o"), ops}});
-    const QString techie = Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'techie'")).toString();
-    const QString oper = Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'oper'")).toString();
+    const QString techie =
+        Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'techie'")).toString();
+    const QString oper =
+        Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'oper'")).toString();
     QCOMPARE(GetUserPermissions(techie), TPermissionSet((1u << 3) | (1u << 8)));
     QCOMPARE(GetUserPermissions(oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
     // Code 2 is stored, but a group never reads it back as assignable.
     QCOMPARE(GetGroupPermissions(ops), TPermissionSet((1u << 19) | (1u << 24)));
     // A code beyond the 25 in the table is ignored; a hostile id is only a value.
-    C().exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (:g, 30)"), {{QStringLiteral("g"), ops}});
+    C().exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (:g, 30)"),
+             {{QStringLiteral("g"), ops}});
     QCOMPARE(GetUserPermissions(oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
     QCOMPARE(GetUserPermissions(QStringLiteral("0 OR 1=1")), TPermissionSet(0));
 }
@@ -221,11 +250,18 @@ void TestStore::version_data() {
     QTest::addColumn<bool>("accepted");
     QTest::newRow("as created") << QString() << true;
     QTest::newRow("fifth dbversion row")
-        << QStringLiteral("INSERT INTO variables (title, text) VALUES ('dbversion9', 'x')") << false;
-    QTest::newRow("other text") << QStringLiteral("UPDATE variables SET text = '36' WHERE title = 'dbversion2.35'") << false;
+        << QStringLiteral("INSERT INTO variables (title, text) VALUES ('dbversion9', 'x')")
+        << false;
+    QTest::newRow("other text")
+        << QStringLiteral("UPDATE variables SET text = '36' WHERE title = 'dbversion2.35'")
+        << false;
     QTest::newRow("case matters")
-        << QStringLiteral("UPDATE variables SET title = 'DBVERSION2.34' WHERE title = 'dbversion2.34'") << true;
-    QTest::newRow("row missing") << QStringLiteral("DELETE FROM variables WHERE title = 'dbversion'") << false;
+        << QStringLiteral(
+               "UPDATE variables SET title = 'DBVERSION2.34' WHERE title = 'dbversion2.34'")
+        << true;
+    QTest::newRow("row missing") << QStringLiteral(
+                                        "DELETE FROM variables WHERE title = 'dbversion'")
+                                 << false;
 }
 
 void TestStore::version() {
@@ -263,18 +299,29 @@ void TestStore::traceLine_data() {
     QTest::addColumn<QString>("component");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("line");
-    QTest::newRow("query") << "MSMainQuery" << "SELECT 1\r\nFROM x" << "MSConnection - [MSMainQuery] SELECT 1[n]FROM x";
-    QTest::newRow("connection") << "" << "SET DATEFORMAT ymd" << "MSConnection SET DATEFORMAT ymd";
-    QTest::newRow("new events") << "MSNewEventsQuery" << "SELECT *" << "MSConnection - [MSNewEventsQuery] R";
-    QTest::newRow("active events") << "MSActiveEventsQuery" << "SELECT *" << "MSConnection - [MSActiveEventsQuery] R";
-    QTest::newRow("archive events") << "MSArchiveEventsQuery" << "SELECT *" << "MSConnection - [MSArchiveEventsQuery] R";
+    QTest::newRow("query") << "MSMainQuery"
+                           << "SELECT 1\r\nFROM x"
+                           << "MSConnection - [MSMainQuery] SELECT 1[n]FROM x";
+    QTest::newRow("connection") << ""
+                                << "SET DATEFORMAT ymd"
+                                << "MSConnection SET DATEFORMAT ymd";
+    QTest::newRow("new events") << "MSNewEventsQuery"
+                                << "SELECT *"
+                                << "MSConnection - [MSNewEventsQuery] R";
+    QTest::newRow("active events") << "MSActiveEventsQuery"
+                                   << "SELECT *"
+                                   << "MSConnection - [MSActiveEventsQuery] R";
+    QTest::newRow("archive events") << "MSArchiveEventsQuery"
+                                    << "SELECT *"
+                                    << "MSConnection - [MSArchiveEventsQuery] R";
 }
 
 void TestStore::traceLine() {
     QFETCH(QString, component);
     QFETCH(QString, statement);
     QFETCH(QString, line);
-    QCOMPARE(TConnectionsModule::SQLTraceLine(QStringLiteral("MSConnection"), component, statement), line);
+    QCOMPARE(TConnectionsModule::SQLTraceLine(QStringLiteral("MSConnection"), component, statement),
+             line);
 }
 
 QTEST_MAIN(TestStore)

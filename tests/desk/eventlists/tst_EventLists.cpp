@@ -103,6 +103,7 @@ private slots:
         });
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [this] { return &db; };
+        dm->LoggedIn = [this] { return !userName.isEmpty(); };
         dm->SetThrottleInterval(Throttle);
         dm->InstallHooks();
     }

@@ -11,7 +11,8 @@ private slots:
     void listeningPortAnswers() {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QVERIFY(net::probeHost(QStringLiteral("127.0.0.1"), server.serverPort(), 1000, net::ProbeMethod::TcpOnly));
+        QVERIFY(net::probeHost(QStringLiteral("127.0.0.1"), server.serverPort(), 1000,
+                               net::ProbeMethod::TcpOnly));
         QVERIFY(net::probeHost(QStringLiteral("127.0.0.1"), server.serverPort(), 1000));
     }
     void refusedPortStillAnswers() {
