@@ -87,7 +87,12 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         if (Globals && Globals->Logger)
             Globals->Logger->Log(line);
     };
-    c.StartLateTest = [](const QString&) {};
+    // A late test goes to the archive once the test-time dialog closes; until the object
+    // card brings that dialog it goes there at once, so no state is left without a card.
+    c.StartLateTest = [events](const QString& id) {
+        events->SetEventStatus(id, 2, 7);
+        SetFormState(TMainFormState::Empty);
+    };
     c.ListsChanged = [events] {
         events->RefreshNewEvents(false);
         events->RefreshActiveEvents(false);
@@ -118,11 +123,20 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
                 [this, source] { OpenFrom(source, true); });
     }
     window->Hooks.PressRepeat = [this] { RepeatBtnClick(); };
+    // "ReloadEventLocking_": back to whole-object locking, the open event's object is held
+    // again before the lists are re-read with the station's mode.
+    ClientHooks().ReloadEventLocking = [this, events](const QString& argument) {
+        if (argument.trimmed() == QLatin1String("0") && FormState == TMainFormState::ActiveEvent &&
+            !CurrentEventId().isEmpty())
+            events->StatusChanger().LockRelatedEvents(CurrentEventId());
+        events->ReloadEventLocking();
+    };
     ClientHooks().OpenCardEventId = [this] { return CurrentEventId(); };
 }
 
 TEventRoad::~TEventRoad() {
     ClientHooks().OpenCardEventId = nullptr;
+    ClientHooks().ReloadEventLocking = nullptr;
 }
 
 QString TEventRoad::CurrentEventId() const {

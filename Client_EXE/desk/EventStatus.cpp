@@ -65,7 +65,7 @@ TStatusResult TEventStatusChanger::SetEventStatus(const QString& eventId, int st
         result = ChangeStatus(*db, eventId, status);
         if (result != TStatusResult::Ok)
             return result;
-        LockEvents(*db, eventId);
+        LockEvents(*db, eventId, Ctx.LockSingleEvent && Ctx.LockSingleEvent());
     }
     Trace(QStringLiteral("Query: ") + QString::number(timer.elapsed()));
     SendRefreshCommand(refreshBits);
@@ -95,8 +95,13 @@ TStatusResult TEventStatusChanger::ChangeStatus(sql::Connection& db, const QStri
     return TStatusResult::Ok;
 }
 
-void TEventStatusChanger::LockEvents(sql::Connection& db, const QString& eventId) {
-    const bool single = Ctx.LockSingleEvent && Ctx.LockSingleEvent();
+void TEventStatusChanger::LockRelatedEvents(const QString& eventId) {
+    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    if (db && db->isOpen())
+        LockEvents(*db, eventId, false);
+}
+
+void TEventStatusChanger::LockEvents(sql::Connection& db, const QString& eventId, bool single) {
     const qint64 id = IdOf(eventId);
     const QString lockingWhat = single ? QStringLiteral("e1.id = ") + QString::number(id)
                                        : QStringLiteral("e1.status IN (1,3) and e2.id IS NOT NULL");

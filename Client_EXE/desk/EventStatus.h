@@ -41,6 +41,9 @@ public:
     // whole-object locking) a related event is held by another operator; the database decides
     // that in one statement, so two operators can never both hold it.
     TStatusResult SetEventStatus(const QString& eventId, int status, int refreshBits);
+    // Holds the events related to eventId again with the whole-object rule (after the station
+    // went back to whole-object locking while the event is open here).
+    void LockRelatedEvents(const QString& eventId);
     // Bit 1 "Refresh0", bit 2 "Refresh1", bit 4 "Refresh2", in that order.
     void SendRefreshCommand(int refreshBits);
 
@@ -60,7 +63,7 @@ public:
 
 private:
     TStatusResult ChangeStatus(sql::Connection& db, const QString& eventId, int status);
-    void LockEvents(sql::Connection& db, const QString& eventId);
+    void LockEvents(sql::Connection& db, const QString& eventId, bool single);
     // The seven steps of a move: procedure, start, move, commit or rollback, end, duplicate
     // test. callProc names the ToTempTable procedure call; moveSql is the move script.
     TStatusResult Move(sql::Connection& db, const QString& callProc, const QVariantMap& procParams,

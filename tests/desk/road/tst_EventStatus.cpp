@@ -26,6 +26,7 @@ private slots:
     void bulkMoves();
     void raceForOneEvent();
     void dataModuleBinding();
+    void relockAfterModeChange();
 
 private:
     StationFixture fixture;
@@ -329,6 +330,22 @@ void TestEventStatus::dataModuleBinding() {
                  .toString(),
              QStringLiteral("operator"));
     ClientHooks() = TClientHooks();
+}
+
+// Back to whole-object locking while an event is open: its object's repeated events are held
+// again, another operator's are not taken over.
+void TestEventStatus::relockAfterModeChange() {
+    RoadDesk desk(fixture.copy());
+    desk.Single = true;
+    const qint64 mine = InsertEvent(desk.Db, 1, 0, 9001, 1);
+    const qint64 theirs = InsertEvent(desk.Db, 3, 1, 9001, 2);
+    const qint64 id = InsertEvent(desk.Db);
+    QCOMPARE(desk.Changer.SetEventStatus(QString::number(id), 3, 0), TStatusResult::Ok);
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", mine}}), 0);
+    desk.Single = false;
+    desk.Changer.LockRelatedEvents(QString::number(id));
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", mine}}), 2);
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", theirs}}), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEventStatus)

@@ -59,6 +59,7 @@ struct Desk {
             return false;
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [this] { return &db; };
+        dm->LoggedIn = [] { return true; };
         dm->SetThrottleInterval(50);
         dm->InstallHooks();
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
