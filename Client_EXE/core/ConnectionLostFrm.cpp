@@ -35,7 +35,8 @@ TConnectionLostFrm::TConnectionLostFrm(int kind, QWidget* parent)
     ui->setupUi(this);
     QString text;
     if (kind & LostServer)
-        text += HookTranslate(QStringLiteral("Prarastas rysys su serveriu")) + QStringLiteral("\r\n");
+        text +=
+            HookTranslate(QStringLiteral("Prarastas rysys su serveriu")) + QStringLiteral("\r\n");
     if (kind & LostDatabase)
         text += HookTranslate(QStringLiteral("Prarastas rysys su duomenu baze"));
     ui->ConnectionLostLab->setText(text.trimmed());
@@ -46,9 +47,13 @@ TConnectionLostFrm::TConnectionLostFrm(int kind, QWidget* parent)
     setFixedSize(size());
 }
 
-TConnectionLostFrm::~TConnectionLostFrm() { delete ui; }
+TConnectionLostFrm::~TConnectionLostFrm() {
+    delete ui;
+}
 
-QString TConnectionLostFrm::Text() const { return ui->ConnectionLostLab->text(); }
+QString TConnectionLostFrm::Text() const {
+    return ui->ConnectionLostLab->text();
+}
 
 void TConnectionLostFrm::ConnectAgainBtnClick() {
     const TConnectionControl& c = ConnectionControl();

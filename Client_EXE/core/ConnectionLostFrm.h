@@ -15,10 +15,10 @@ inline constexpr int LostDatabase = 2;
 // What runs after a reconnection in the windows of the desk and the object list; they fill
 // these when they exist.
 struct TReconnectHooks {
-    std::function<void()> ReopenPermissionQuery;  // the object list's permission query
-    std::function<bool()> EventCardOpen;          // the card's information panel is visible
-    std::function<void()> RepeatOpenEvent;        // the card's Repeat: back to the active list
-    std::function<void()> SetFormStateEmpty;      // the main window's form state
+    std::function<void()> ReopenPermissionQuery; // the object list's permission query
+    std::function<bool()> EventCardOpen;         // the card's information panel is visible
+    std::function<void()> RepeatOpenEvent;       // the card's Repeat: back to the active list
+    std::function<void()> SetFormStateEmpty;     // the main window's form state
     std::function<void()> RefreshObjectList;
     // The object card: whether it was in edit mode, and restarting that edit on the new
     // connection with the operator's values (the dead transaction dropped).

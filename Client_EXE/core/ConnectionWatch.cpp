@@ -4,7 +4,6 @@
 #include "net/Ping.h"
 #include "sql/Connection.h"
 
-
 TConnectionControl& ConnectionControl() {
     static TConnectionControl control;
     return control;
@@ -15,7 +14,9 @@ struct TProbeWorker::Session {
     sql::ConnectionSettings Settings;
 };
 
-TProbeWorker::~TProbeWorker() { delete FSession; }
+TProbeWorker::~TProbeWorker() {
+    delete FSession;
+}
 
 std::pair<bool, bool> TProbeWorker::Probe(const TProbeRequest& request) {
     bool db = false, server = false;
@@ -29,7 +30,7 @@ std::pair<bool, bool> TProbeWorker::Probe(const TProbeRequest& request) {
 bool TProbeWorker::ProbeDatabaseOnce(const TProbeRequest& request) {
     try {
         sql::ConnectionSettings settings = request.Database;
-        settings.name = QStringLiteral("ConnectionWatch");
+        settings.name = QLatin1String(WatchConnectionName);
         settings.timeoutSeconds = qMax(1, request.TimeoutMs / 1000);
         settings.busyTimeoutMs = request.TimeoutMs;
         settings.createIfMissing = false;

@@ -45,6 +45,9 @@ struct TProbeRequest {
     int TimeoutMs = 2000;
 };
 
+// The name of the watch's own database session (left out of the SQL trace).
+inline constexpr char WatchConnectionName[] = "ConnectionWatch";
+
 // Runs the probes on its own thread, so the user-interface thread never waits for a host.
 class TProbeWorker : public QObject {
     Q_OBJECT

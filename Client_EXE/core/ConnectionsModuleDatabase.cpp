@@ -3,6 +3,7 @@
 #include "ConnectionsModule.h"
 
 #include "ClientHooks.h"
+#include "ConnectionWatch.h"
 #include "Globals.h"
 #include "LinkLog.h"
 #include "MessageBoxFrm.h"
@@ -77,6 +78,9 @@ void TConnectionsModule::InitDatabaseHalf() {
     TimePort = quint16(TNetworkSettings::Load().TimePort);
     sql::setMonitor(
         [](const QString& connection, const QString& component, const QString& statement) {
+            // The watch's probe runs every second and does no work of the program's.
+            if (connection == QLatin1String(WatchConnectionName))
+                return;
             if (Globals && Globals->Logger)
                 Globals->Logger->Log(SQLTraceLine(connection, component, statement));
         });

@@ -6,6 +6,8 @@
 #include "WindowTitleHandler.h"
 #include "ui_LoginFrm.h"
 
+#include <memory>
+
 TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TLoginFrm) {
     ui->setupUi(this);
     FocusFix.setInterval(250);
@@ -15,7 +17,9 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TLoginFrm) {
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TLoginFrm::~TLoginFrm() { delete ui; }
+TLoginFrm::~TLoginFrm() {
+    delete ui;
+}
 
 void TLoginFrm::Prepare(const QString& userName, bool recheck) {
     FRecheck = recheck;
@@ -60,26 +64,29 @@ void TLoginFrm::FocusFixTimer() {
 }
 
 bool ShowLoginDialog(const QString& userName, bool recheck) {
-    TLoginFrm dialog;
-    LoginFrm = &dialog;
+    // The program block makes the dialog ahead of use; each showing frees it afterwards.
+    std::unique_ptr<TLoginFrm> dialog(LoginFrm ? LoginFrm : new TLoginFrm);
+    LoginFrm = dialog.get();
     if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
-    RegisterTitle(&dialog);
-    dialog.Prepare(userName, recheck);
+        AppLanguage->RegisterForm(dialog.get());
+    RegisterTitle(dialog.get());
+    dialog->Prepare(userName, recheck);
     LinkLog(QStringLiteral("[Logon] Starting to log in"));
     if (LoginDialogSeam)
-        LoginDialogSeam(dialog);
+        LoginDialogSeam(*dialog);
     else
-        dialog.exec();
-    const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
+        dialog->exec();
+    const bool ok = dialog->result() == QDialog::Accepted;
+    UnregisterTitle(dialog.get());
     if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
+        AppLanguage->UnregisterForm(dialog.get());
     LoginFrm = nullptr;
     return ok;
 }
 
-bool ShowLogin() { return ShowLoginDialog(QString(), false); }
+bool ShowLogin() {
+    return ShowLoginDialog(QString(), false);
+}
 
 bool RunLoginLoop(const std::function<bool()>& closeAsked) {
     PerformLogoff();

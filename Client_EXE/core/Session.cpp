@@ -24,7 +24,9 @@ TSessionHooks& SessionHooks() {
 
 namespace {
 
-void Log(const QString& text) { LinkLog(text); }
+void Log(const QString& text) {
+    LinkLog(text);
+}
 
 sql::Connection* Database() {
     sql::Connection* c = SessionHooks().Database ? SessionHooks().Database() : nullptr;
@@ -175,10 +177,9 @@ bool CheckUserPassword(const QString& userName, const QString& password) {
     sql::Connection* db = Database();
     bool ok = false;
     if (db) {
-        const sql::ResultSet row =
-            db->queryFirst(QStringLiteral("SELECT password FROM users WHERE username = :name"),
-                           {{QStringLiteral("name"), userName}}, {},
-                           QStringLiteral("MSHelperQuery"));
+        const sql::ResultSet row = db->queryFirst(
+            QStringLiteral("SELECT password FROM users WHERE username = :name"),
+            {{QStringLiteral("name"), userName}}, {}, QStringLiteral("MSHelperQuery"));
         ok = row.rowCount() > 0 &&
              UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString());
     }

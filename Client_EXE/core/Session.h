@@ -10,9 +10,9 @@ class Connection;
 }
 
 // The operator's session: who is logged in, with which rights, since when.
-extern QString CurrentUserName;   // users.username as the database spells it; empty when out
-extern qint8 CurrentUserType;     // usergroups.type: 0 operator, 1 technician, -1 none
-extern QString CurrentUserId;     // users.id as decimal text; "0" when nobody is logged in
+extern QString CurrentUserName;        // users.username as the database spells it; empty when out
+extern qint8 CurrentUserType;          // usergroups.type: 0 operator, 1 technician, -1 none
+extern QString CurrentUserId;          // users.id as decimal text; "0" when nobody is logged in
 extern quint32 CurrentUserPermissions; // bit n = permission code n; empty when logged out
 extern QDateTime LoginTime;
 extern QString LoginTimeText; // LoginTime as "yyyy-MM-dd hh:mm:ss"

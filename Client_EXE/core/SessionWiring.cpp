@@ -27,8 +27,7 @@ void InstallSessionHooks(TConnectionsModule* m) {
     };
     s.CheckIfConnected = [m](const QString& userName, int userType) {
         const QString line = QStringLiteral("CheckIfConnected") +
-                             WireField::StripControls(userName) + u'_' +
-                             QString::number(userType);
+                             WireField::StripControls(userName) + u'_' + QString::number(userType);
         return m->CanLoginWait.Wait([&] { return m->SendCommand(line); }, ServerAnswerMs);
     };
     s.SendCommand = [m](const QString& line) { return m->SendCommand(line); };

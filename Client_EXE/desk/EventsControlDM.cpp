@@ -69,6 +69,10 @@ void TEventsControlDM::InstallHooks() {
     if (!ClientHooks().SingleEventLocking)
         ClientHooks().SingleEventLocking = [this] { return LockSingleEvent; };
     OnArchiveListRefresh = [this] { RefreshArchiveEvents(true); };
+    InstallSessionHooks();
+}
+
+void TEventsControlDM::InstallSessionHooks() {
     // Log-in fills the lists; log-off (logged out by then) empties them.
     TSessionHooks& session = SessionHooks();
     for (auto* hook : {&session.CompleteLoginDesk, &session.LogoffResetDesk}) {

@@ -40,6 +40,9 @@ public:
     // Fills the server link's list-refresh hook ("Refresh0", "Refresh1", "Refresh2",
     // "objectStatusUpdated_").
     void InstallHooks();
+    // Joins the session's log-in (fills the lists) and log-off (empties them) hooks, after
+    // whatever they already do.
+    void InstallSessionHooks();
 
     void RefreshNewEvents(bool throttled);
     void RefreshActiveEvents(bool throttled);

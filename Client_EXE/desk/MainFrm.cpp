@@ -158,8 +158,12 @@ bool TMainFrm::FormCreate() {
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
+    InstallSession();
+    // The session's installation sets the desk's log-in and log-off hooks anew: the lists
+    // join them again.
+    if (EventsControlDM)
+        EventsControlDM->InstallSessionHooks();
     ConnectionsModule->DatabasePingTimer->start();
-    WireConnectionMessages();
     ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
                          ConnectionsModule->ServerLinkConnected());
     // The object list's automatic refresh follows the settings, as when the server asks.
@@ -167,20 +171,6 @@ bool TMainFrm::FormCreate() {
         ClientCommandHandler->HandleListRefreshOptionChange();
     ConnectionReady = true;
     return true;
-}
-
-void TMainFrm::WireConnectionMessages() {
-    // Losses reported by the link and by the connection watch reach the window queued.
-    connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
-            &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
-    if (ConnectionWatch) {
-        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithServerLost, this,
-                &TMainFrm::PostConnectionWithServerLost, Qt::UniqueConnection);
-        connect(ConnectionWatch, &TConnectionWatch::ConnectionWithDatabaseLost, this,
-                &TMainFrm::PostConnectionWithDatabaseLost, Qt::UniqueConnection);
-    }
-    if (!Hooks.ShowConnectionLost)
-        Hooks.ShowConnectionLost = [](int kind) { return ShowConnectionLost(kind); };
 }
 
 // ---------------------------------------------------------------- registered messages
@@ -271,9 +261,9 @@ int TMainFrm::Ask(const QString& text, const QString& caption, int icon, int but
 }
 
 void TMainFrm::LoginLoop() {
-    if (InLoginLoop)
+    if (FLoginRunning)
         return;
-    InLoginLoop = true;
+    FLoginRunning = true;
     if (Hooks.PerformLogoff)
         Hooks.PerformLogoff();
     else
@@ -290,25 +280,17 @@ void TMainFrm::LoginLoop() {
         if (ClosingConfirmed)
             break;
     }
-    InLoginLoop = false;
+    FLoginRunning = false;
 }
 
 void TMainFrm::FormActivate() {
-    if (InLoginLoop || IsLoggedIn())
+    if (FLoginRunning || IsLoggedIn())
         return;
     LoginLoop();
     if (ClosingConfirmed)
         return;
     if (MainPGC->currentWidget() == EventsTBS && NewEventsDbg->isVisible())
         NewEventsDbg->setFocus();
-}
-
-void TMainFrm::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    // The log-in needs the connections the start-up made.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ConnectionReady &&
-        !Destroying)
-        QMetaObject::invokeMethod(this, &TMainFrm::FormActivate, Qt::QueuedConnection);
 }
 
 bool TMainFrm::FormCloseQuery() {

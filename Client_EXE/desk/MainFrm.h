@@ -135,7 +135,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // MainFrmDesk.cpp: the desk's layout, status bar, grids and timers.
@@ -151,7 +151,8 @@ private:
     void HandleConnectionWithServerLost(int kind);
     void HandleConnectionWithDatabaseLost(int kind);
     void HandleConnectionInfo(const QString& answer);
-    void WireConnectionMessages();
+    // The session, the connection watch and the loss messages (MainFrmSession.cpp).
+    void InstallSession();
     void ShowConnectBtn(bool show);
     bool IsLoggedIn() const;
     int Ask(const QString& text, const QString& caption, int icon, int buttons);
@@ -160,7 +161,7 @@ private:
     QList<QLabel*> StatusPanels;
     mutable QMutex RefreshTimeLock;
     QDateTime LastRefresh;
-    bool InLoginLoop = false;
+    bool FLoginRunning = false;
     bool Destroying = false;
 };
 

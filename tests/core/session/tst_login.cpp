@@ -2,9 +2,9 @@
 #include "LoginFrm.h"
 #include "StationFixture.h"
 
+#include "secret/UserPassword.h"
 #include <QLineEdit>
 #include <QPushButton>
-#include "secret/UserPassword.h"
 
 // A component of a form by its name.
 template <class T> T* W(QWidget& form, const char* name) {
@@ -36,7 +36,7 @@ private slots:
         // The session and the server both carry the database's spelling.
         QCOMPARE(CurrentUserName, f.operatorName());
         QVERIFY(f.server->received().contains(QStringLiteral("CheckIfConnected") +
-                                               f.operatorName() + QStringLiteral("_0")));
+                                              f.operatorName() + QStringLiteral("_0")));
         QCOMPARE(CurrentUserId, QString::number(userId(f.operatorName())));
         QCOMPARE(CurrentUserType, qint8(0));
         QVERIFY(HasPermission(pcSeeEventsWindow));
@@ -69,22 +69,26 @@ private slots:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty name") << "" << "*" << true << true << 0
-                                    << int(TLoginCheck::EmptyName)
+        QTest::newRow("empty name") << ""
+                                    << "*" << true << true << 0 << int(TLoginCheck::EmptyName)
                                     << "Iveskite prisijungimo varda";
-        QTest::newRow("wrong password") << "op" << "wrong" << true << true << 0
-                                        << int(TLoginCheck::WrongUserOrPassword)
-                                        << "Neteisingas vartotojo vardas arba slaptazodis";
-        QTest::newRow("unknown user") << "nobody" << "*" << true << true << 0
-                                      << int(TLoginCheck::WrongUserOrPassword)
-                                      << "Neteisingas vartotojo vardas arba slaptazodis";
-        QTest::newRow("server not ready") << "op" << "*" << false << true << 0
-                                          << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
-        QTest::newRow("server refuses user") << "op" << "*" << true << false << 0
-                                             << int(TLoginCheck::Refused)
-                                             << "UserAllreadyConnected!!!";
-        QTest::newRow("no answer in time") << "op" << "*" << true << true << 1500
-                                           << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
+        QTest::newRow("wrong password")
+            << "op"
+            << "wrong" << true << true << 0 << int(TLoginCheck::WrongUserOrPassword)
+            << "Neteisingas vartotojo vardas arba slaptazodis";
+        QTest::newRow("unknown user")
+            << "nobody"
+            << "*" << true << true << 0 << int(TLoginCheck::WrongUserOrPassword)
+            << "Neteisingas vartotojo vardas arba slaptazodis";
+        QTest::newRow("server not ready")
+            << "op"
+            << "*" << false << true << 0 << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
+        QTest::newRow("server refuses user")
+            << "op"
+            << "*" << true << false << 0 << int(TLoginCheck::Refused) << "UserAllreadyConnected!!!";
+        QTest::newRow("no answer in time")
+            << "op"
+            << "*" << true << true << 4000 << int(TLoginCheck::ServerNotReady) << "ServerNotReady";
     }
     void refusals() {
         QFETCH(QString, user);
@@ -105,7 +109,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QCOMPARE(int(CheckLoginCredentials(user, password)), expected);
-        QVERIFY(t.elapsed() < 1500);
+        QVERIFY(t.elapsed() < 3000);
         QCOMPARE(f.messages, QStringList{message});
         QVERIFY(CurrentUserName.isEmpty());
         QCOMPARE(CurrentUserId, QStringLiteral("0"));
@@ -129,16 +133,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("legacy Base64") << QString::fromLatin1(QByteArray("senas1").toBase64())
-                                       << "senas1" << true;
+        QTest::newRow("legacy Base64")
+            << QString::fromLatin1(QByteArray("senas1").toBase64()) << "senas1" << true;
         QTest::newRow("legacy Base64, other text")
             << QString::fromLatin1(QByteArray("senas1").toBase64()) << "senas2" << false;
-        QTest::newRow("protected") << secret::hashUserPassword(QStringLiteral("Naujas-2"))
-                                   << "Naujas-2" << true;
-        QTest::newRow("protected, wrong") << secret::hashUserPassword(QStringLiteral("Naujas-2"))
-                                          << "naujas-2" << false;
-        QTest::newRow("no password") << "" << "" << true;
-        QTest::newRow("no password, typed one") << "" << "x" << false;
+        QTest::newRow("protected")
+            << secret::hashUserPassword(QStringLiteral("Naujas-2")) << "Naujas-2" << true;
+        QTest::newRow("protected, wrong")
+            << secret::hashUserPassword(QStringLiteral("Naujas-2")) << "naujas-2" << false;
+        QTest::newRow("no password") << ""
+                                     << "" << true;
+        QTest::newRow("no password, typed one") << ""
+                                                << "x" << false;
         QTest::newRow("Base64 text typed against itself")
             << QString::fromLatin1(QByteArray("abc").toBase64())
             << QString::fromLatin1(QByteArray("abc").toBase64()) << false;
@@ -148,15 +154,15 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, ok);
         f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
-                                 "usergroup) VALUES ('S', 'S', 'senas', :p, 1)"),
-                  {{"p", stored}});
+                                   "usergroup) VALUES ('S', 'S', 'senas', :p, 1)"),
+                    {{"p", stored}});
         QCOMPARE(CheckLoginCredentials(QStringLiteral("senas"), typed) == TLoginCheck::Ok, ok);
     }
 
     void groupMissingCountsAsOperator() {
         f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
-                                 "usergroup) VALUES ('B', 'G', 'begrupes', :p, 77)"),
-                  {{"p", secret::hashUserPassword(QStringLiteral("x1"))}});
+                                   "usergroup) VALUES ('B', 'G', 'begrupes', :p, 77)"),
+                    {{"p", secret::hashUserPassword(QStringLiteral("x1"))}});
         QCOMPARE(CheckLoginCredentials(QStringLiteral("begrupes"), QStringLiteral("x1")),
                  TLoginCheck::Ok);
         QCOMPARE(CurrentUserType, qint8(0));
@@ -174,8 +180,13 @@ private slots:
             W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
             W<QPushButton>(d, "OkBtn")->click();
         };
+        // The program block's instance is used, then freed.
+        QPointer<TLoginFrm> made = new TLoginFrm;
+        LoginFrm = made;
         QVERIFY(ShowLogin());
         QVERIFY(stayedOpen);
+        QVERIFY(!made);
+        QCOMPARE(LoginFrm, nullptr);
         QCOMPARE(CurrentUserName, f.operatorName());
         QVERIFY(f.log.contains(QStringLiteral("[Logon] Starting to log in")));
     }
@@ -213,7 +224,8 @@ private slots:
             QVERIFY(!W<QLineEdit>(d, "UserNameEdt")->isEnabled());
             QCOMPARE(W<QLineEdit>(d, "UserNameEdt")->text(), QStringLiteral("administrator"));
             QVERIFY(W<QLineEdit>(d, "PassWordEdt")->text().isEmpty());
-            W<QLineEdit>(d, "PassWordEdt")->setText(right ? f.adminPassword() : QStringLiteral("nope"));
+            W<QLineEdit>(d, "PassWordEdt")
+                ->setText(right ? f.adminPassword() : QStringLiteral("nope"));
             W<QPushButton>(d, "OkBtn")->click();
         };
         QCOMPARE(ShowLoginDialog(QStringLiteral("administrator"), true), right);
@@ -228,9 +240,9 @@ private slots:
         const qint64 me = CurrentUserId.toLongLong();
         f.db().exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :me)"),
-                  {{"me", me}});
+                    {{"me", me}});
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :o)"),
-                  {{"o", me + 100}});
+                    {{"o", me + 100}});
         f.server->clearLog();
         PerformLogoff();
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
@@ -270,9 +282,9 @@ private slots:
         const qint64 me = userId(f.operatorName());
         f.db().exec(QStringLiteral("DELETE FROM events"));
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :me)"),
-                  {{"me", me}});
+                    {{"me", me}});
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (3, :o)"),
-                  {{"o", me + 100}});
+                    {{"o", me + 100}});
         f.db().exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 3 AND "

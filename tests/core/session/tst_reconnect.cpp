@@ -32,8 +32,8 @@ class TestReconnect : public QObject {
         c.ConnectionReady = [] { return true; };
         ReconnectHooks() = TReconnectHooks();
         ReconnectHooks().LoginLoop = [this] { ++loginLoops; };
-        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost,
-                         watch, &HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost, watch,
+                         &HandleConnectionWithServerLost, Qt::QueuedConnection);
         QObject::connect(watch, &TConnectionWatch::ConnectionWithServerLost, watch,
                          &HandleConnectionWithServerLost, Qt::QueuedConnection);
         QObject::connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, watch,
@@ -134,7 +134,9 @@ private slots:
     }
 
     void cancelAfterServerLossOpensTheServerDialog() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            W<QPushButton>(d, "CancelBtn")->click();
+        };
         bool visible = false;
         ReconnectHooks().SetConnectButtonVisible = [&visible](bool v) { visible = v; };
         f.server->disconnectAll();
@@ -171,7 +173,9 @@ private slots:
     }
 
     void cancelAfterDatabaseLossEnds() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            W<QPushButton>(d, "CancelBtn")->click();
+        };
         HandleConnectionWithDatabaseLost(0);
         QVERIFY(terminated);
         QVERIFY(!serverDialog);
