@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckRefresh.h"
+#include "EventStatus.h"
 #include "EventListModel.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 namespace sql {
 class Connection;
@@ -81,6 +83,20 @@ public:
 
     static constexpr int NewEventsLimit = 100;
 
+    // ---- status changes, locks, the archive move and the server requests (EventStatusDM.cpp)
+    TStatusResult SetEventStatus(const QString& eventId, int status, int refreshBits);
+    void SendRefreshCommand(int refreshBits);
+    TStatusResult SetEventsToArchive(const QString& classifier, const QString& eventCode,
+                                     const QString& zone);
+    TStatusResult SetObjectEventsToArchive(const QString& objectId);
+    TStatusResult SetObjectEventsToArchive(const QString& receiver, const QString& line,
+                                           const QString& subgroup, const QString& objectNr);
+    void ReloadEventLocking();
+    bool CanRead(const QString& eventId);
+    void FinishedReading(const QString& eventId, const QString& how);
+    // The status engine (made on first use from this module's connection and the session).
+    TEventStatusChanger& StatusChanger();
+
 signals:
     // Status-bar text of the pending events ("PendingEvents: 12").
     void PendingEventsText(const QString& text);
@@ -99,6 +115,7 @@ private:
     QString PendingText() const;
 
     QElapsedTimer Monotonic;
+    std::unique_ptr<TEventStatusChanger> FStatusChanger;
     bool ArchiveRefreshedOnce = false;
 };
 

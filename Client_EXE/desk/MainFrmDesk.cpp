@@ -2,6 +2,7 @@
 #include "ClientHooks.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
+#include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "MainFrm.h"
@@ -122,6 +123,8 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
             StampRefreshTime(Now());
         RepaintEventGrids();
     });
+    // Opening, the card, Finish and Repeat.
+    new TEventRoad(this, events);
 }
 
 void TMainFrm::RepaintEventGrids() {

@@ -1,0 +1,111 @@
+#include "EventCardData.h"
+
+#include "sql/Connection.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace {
+
+// MSMainEventQuery: the event joined with its object; the main subgroup's data where the
+// object's MainSubInfo says so.
+const QString MainEventSql =
+    QStringLiteral(R"sql(SELECT ev.id AS id_, ev.status AS status_, ev.action,
+    dbo.Hex(ev.receivernr) + ' - ' + dbo.Hex(ev.linenr) + ' - ' + dbo.Hex(ev.objectnr) + ' - ' + dbo.Hex(ev.groupnr) AS objectnr,
+    dbo.Hex(ev.receivernr) + ' - ' + dbo.Hex(ev.linenr) + ' - ' + dbo.Hex(ev.objectnr) AS objectnr_no_sub_,
+    ISNULL(ob.name, ev.ObjectName) AS objectname, ob.Id AS objectid_,
+    CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.address ELSE ob.address END AS address,
+    CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.contract ELSE ob.contract END AS contract,
+    CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.contract2 ELSE ob.contract2 END AS contract2,
+    CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.phone ELSE ob.phone END AS phone,
+    CAST(CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.notes ELSE ob.notes END AS VARCHAR(8000)) AS notes,
+    de.name AS destination, ci.name AS city, ci.id AS CityID, rg.name AS region,
+    ev.groupnr AS subgroup, ev.clasificator + ' ' + ev.eventcode + ' ' + ev.zonenumber AS eventcode,
+    ev.eventname, ev.eventsource AS eventsource_, ev.eventdescid,
+    ISNULL(re.color, 0) AS color_, re.name AS reactionname, re.sound AS sound_, ev.playsound AS playsound_,
+    ev.Reminder, ev.Remind, ev.RemindInHours, ev.RemindInMinutes, ev.RemindAtTime AS remindatdatetime_,
+    ev.receivernr AS receivernr_, ev.linenr AS linenr_, ev.objectnr AS objectnr_, ev.groupnr AS groupnr_,
+    ev.repeated AS repeated_, ev.relationid AS relationid_, ev.zonenumber AS zonenr_,
+    ob.latitude, ob.longitude, ISNULL(ob.MainSubId, ob.Id) AS MainSubId, ob.reacttoeachevent AS protectionState
+FROM &eventsdb ev
+LEFT JOIN nedu.dbo.objects ob ON ob.Id = ev.objectdbid
+LEFT JOIN nedu.dbo.objects ms ON ms.Id = ob.MainSubId
+LEFT JOIN nedu.dbo.destinations de ON de.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.destination ELSE ob.destination END
+LEFT JOIN nedu.dbo.cities ci ON ci.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.city ELSE ob.city END
+LEFT JOIN nedu.dbo.regions rg ON rg.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.region ELSE ob.region END
+LEFT JOIN nedu.dbo.reactions re ON re.id = ev.reactionid
+WHERE ev.id = :id)sql");
+
+const QString NotesSql = QStringLiteral("SELECT * FROM &eventsnotesdb WHERE eventid = :id");
+
+// MSAllEventsShowQuery: the object's archived events of the last "AllEventsShowTime" minutes
+// and its current events, both with the event's repeated value.
+const QString CountsSql = QStringLiteral(R"sql(SELECT
+    (SELECT COUNT(*) FROM nedu_archive.dbo.events a WHERE a.objectdbid = :archive_id
+        AND a.repeated = :archive_repeated AND a.receivedtime >= :since) AS archivecount,
+    (SELECT COUNT(*) FROM nedu.dbo.events w WHERE w.objectdbid = :work_id
+        AND w.repeated = :work_repeated) AS currentcount)sql");
+
+// The start of the counted archive window: the database server's time less "AllEventsShowTime"
+// minutes (60 when the row is missing or holds no number).
+QDateTime CountsSince(sql::Connection& db) {
+    const sql::ResultSet rs = db.queryFirst(
+        QStringLiteral("SELECT GETDATE(), (SELECT TOP 1 val1 FROM nedu.dbo.variables WHERE title = "
+                       "'AllEventsShowTime')"));
+    bool ok = false;
+    int minutes = rs.value(0, 1).toString().trimmed().toInt(&ok);
+    if (!ok || minutes < 0)
+        minutes = 60;
+    return sql::ResultSet::toDateTime(rs.value(0, 0)).addSecs(-60LL * minutes);
+}
+
+} // namespace
+
+TEventCardData PrepareEventData(sql::Connection& db, const QString& eventId,
+                                const QString& prefix) {
+    if (prefix != QLatin1String("nedu.dbo.") && prefix != QLatin1String("nedu_archive.dbo."))
+        throw std::invalid_argument("unknown event database prefix");
+    bool ok = false;
+    const qint64 id = eventId.trimmed().toLongLong(&ok);
+    TEventCardData data;
+    data.Archived = prefix == QLatin1String("nedu_archive.dbo.");
+    if (!ok)
+        return data;
+    const sql::Params key = {{QStringLiteral("id"), id}};
+    const sql::ResultSet main =
+        db.queryFirst(MainEventSql, key, {{QStringLiteral("eventsdb"), prefix + "events"}},
+                      QStringLiteral("MSMainEventQuery"));
+    if (main.rowCount() == 0)
+        return data;
+    for (int c = 0; c < main.columns.size(); ++c)
+        data.Event.insert(main.columns.at(c), main.value(0, c));
+    data.Notes =
+        db.queryFirst(NotesSql, key, {{QStringLiteral("eventsnotesdb"), prefix + "eventsnotes"}},
+                      QStringLiteral("MSEventNotesQuery"));
+    const QVariant object = data.Event.value(QStringLiteral("objectid_"));
+    const QVariant repeated = data.Event.value(QStringLiteral("repeated_"));
+    const sql::ResultSet counts =
+        db.queryFirst(CountsSql,
+                      {{QStringLiteral("archive_id"), object.isNull() ? QVariant(0) : object},
+                       {QStringLiteral("archive_repeated"), repeated},
+                       {QStringLiteral("since"), CountsSince(db)},
+                       {QStringLiteral("work_id"), object.isNull() ? QVariant(0) : object},
+                       {QStringLiteral("work_repeated"), repeated}},
+                      {}, QStringLiteral("MSAllEventsShowQuery"));
+    data.ArchiveCount = counts.value(0, 0).toInt();
+    data.CurrentCount = counts.value(0, 1).toInt();
+    return data;
+}
+
+QString ReminderLine(const TEventCardData& data,
+                     const std::function<QString(const QString&)>& translate) {
+    QString line;
+    if (data.Field("Reminder") == QLatin1String("Yes"))
+        line += translate(QStringLiteral("Reminder")) + QStringLiteral("   ");
+    line += translate(QStringLiteral("OldEvents")) + QStringLiteral(": ") +
+            QString::number(data.ArchiveCount) + QString(6, u' ');
+    line += translate(QStringLiteral("NewEvents")) + QStringLiteral(": ") +
+            QString::number(data.CurrentCount) + QString(5, u' ');
+    return line;
+}

@@ -1,0 +1,151 @@
+#include "EventFinish.h"
+
+#include "sql/Connection.h"
+
+namespace {
+
+bool IsId(const QString& text, qint64* id) {
+    bool ok = false;
+    *id = text.trimmed().toLongLong(&ok);
+    return ok && *id > 0;
+}
+
+} // namespace
+
+QDateTime ReminderTime(const TReminderChoice& choice, const QDateTime& serverNow) {
+    if (choice.After) {
+        qint64 delay = 0;
+        if (choice.Hours > 0)
+            delay += qint64(choice.Hours) * 3600;
+        if (choice.Minutes > 0)
+            delay += qint64(choice.Minutes) * 60;
+        return delay < 1 ? QDateTime() : serverNow.addSecs(delay);
+    }
+    return choice.At.isValid() && choice.At > serverNow ? choice.At : QDateTime();
+}
+
+TEventCloser::TEventCloser(TContext context) : Ctx(std::move(context)) {}
+
+void TEventCloser::FinishedReading(const QString& eventId, const QString& how) {
+    qint64 id = 0;
+    if (!IsId(eventId, &id) || !Ctx.Send)
+        return;
+    Ctx.Send(QStringLiteral("FinishedReading_%1_%2_%3").arg(id).arg(Ctx.UserId(), how));
+}
+
+void TEventCloser::SetAction(const QString& eventId, int action) {
+    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    qint64 id = 0;
+    if (action < 0 || !db || !IsId(eventId, &id))
+        return;
+    try {
+        db->exec(QStringLiteral("UPDATE events SET action = :action WHERE id = :id"),
+                 {{QStringLiteral("action"), action}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+    }
+}
+
+bool TEventCloser::WriteReminder(const QString& eventId, const QDateTime& at,
+                                 QVariantList* previous) {
+    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    qint64 id = 0;
+    if (!db || !IsId(eventId, &id))
+        return false;
+    const sql::Params key = {{QStringLiteral("id"), id}};
+    try {
+        *previous = db->queryFirst(QStringLiteral("SELECT remindattime, Reminder, Remind, "
+                                                  "RemindFromTime, addedtoarchivetime, selectable "
+                                                  "FROM events WHERE id = :id"),
+                                   key)
+                        .rows.value(0);
+        // The status stays as it is: the move writes 2, and a failed move must leave the
+        // event in the lists.
+        db->exec(QStringLiteral("UPDATE events SET remindattime = :at, Reminder = 'Yes', "
+                                "Remind = 'Yes', RemindFromTime = GETDATE(), "
+                                "addedtoarchivetime = GETDATE(), selectable = 1 WHERE id = :id"),
+                 {{QStringLiteral("at"), at}, {QStringLiteral("id"), id}});
+        return true;
+    } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+void TEventCloser::RestoreReminder(const QString& eventId, const QVariantList& previous) {
+    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    qint64 id = 0;
+    if (!db || !IsId(eventId, &id) || previous.size() < 6)
+        return;
+    try {
+        db->exec(QStringLiteral("UPDATE events SET remindattime = :a, Reminder = :b, Remind = :c, "
+                                "RemindFromTime = :d, addedtoarchivetime = :e, selectable = :f "
+                                "WHERE id = :id"),
+                 {{QStringLiteral("a"), previous[0]},
+                  {QStringLiteral("b"), previous[1]},
+                  {QStringLiteral("c"), previous[2]},
+                  {QStringLiteral("d"), previous[3]},
+                  {QStringLiteral("e"), previous[4]},
+                  {QStringLiteral("f"), previous[5]},
+                  {QStringLiteral("id"), id}});
+    } catch (const std::exception&) {
+        // The event row may be gone; nothing more to restore.
+    }
+}
+
+TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status, int action,
+                                  const TReminderChoice& reminder, bool driverHeld) {
+    LastError.clear();
+    SetAction(eventId, action);
+    if (status.trimmed() != QLatin1String("3"))
+        return TCloseResult::Closed;
+
+    QVariantList previous;
+    bool reminded = false;
+    if (reminder.On) {
+        const QDateTime at =
+            ReminderTime(reminder, Ctx.ServerNow ? Ctx.ServerNow() : QDateTime::currentDateTime());
+        if (!at.isValid())
+            return TCloseResult::WrongTime;
+        if (!WriteReminder(eventId, at, &previous))
+            return TCloseResult::Failed;
+        reminded = true;
+    }
+    qint64 id = 0;
+    if (driverHeld && IsId(eventId, &id) && Ctx.Send)
+        Ctx.Send(QStringLiteral("ReleaseDriver_%1").arg(id));
+
+    const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, 2, 7);
+    if (moved == TStatusResult::NotAvailable) {
+        // Already gone from the list (archived elsewhere): nothing is left to hold open.
+        LastError = Ctx.Changer->LastError;
+        return TCloseResult::Closed;
+    }
+    if (moved != TStatusResult::Ok) {
+        LastError = Ctx.Changer->LastError;
+        if (reminded)
+            RestoreReminder(eventId, previous);
+        return TCloseResult::Failed;
+    }
+    // The server reminds of an event only once it is in the archive.
+    if (reminded && IsId(eventId, &id) && Ctx.SendConfirmed)
+        Ctx.SendConfirmed(QStringLiteral("AddToRemindersList_%1").arg(id));
+    FinishedReading(eventId, reminder.On ? QStringLiteral("Remind") : QStringLiteral("Finish"));
+    return TCloseResult::Closed;
+}
+
+TCloseResult TEventCloser::Repeat(const QString& eventId, int action) {
+    LastError.clear();
+    qint64 id = 0;
+    if (!IsId(eventId, &id))
+        return TCloseResult::Closed;
+    const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, 1, 3);
+    if (result != TStatusResult::Ok) {
+        LastError = Ctx.Changer->LastError;
+        // An event that left the list or went to another operator is no longer this card's.
+        return result == TStatusResult::NotAvailable ? TCloseResult::Closed : TCloseResult::Failed;
+    }
+    SetAction(eventId, action);
+    FinishedReading(eventId, QStringLiteral("Repeat"));
+    return TCloseResult::Closed;
+}

@@ -1,0 +1,156 @@
+#include "EventOpener.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString CurrentDb = QStringLiteral("nedu.dbo.");
+const QString ArchiveDb = QStringLiteral("nedu_archive.dbo.");
+
+// Clears the busy flag however the opener ends.
+struct TBusy {
+    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusy() { Flag = false; }
+    bool& Flag;
+};
+
+} // namespace
+
+TEventOpener::TEventOpener(TContext context) : Ctx(std::move(context)) {}
+
+QString TEventOpener::ObjectNumberWithoutSubgroup(const QString& objectNr) {
+    QStringList parts = objectNr.split(u'-');
+    for (QString& part : parts)
+        part = part.trimmed();
+    return parts.mid(0, 3).join(QStringLiteral(" - "));
+}
+
+TOpenResult TEventOpener::Open(TSource source, TEventRow row, bool byMouse) {
+    LastError.clear();
+    if (OpeningEvent)
+        return TOpenResult::Ignored;
+    switch (source) {
+    case FromNew:
+        return OpenNew(row, byMouse);
+    case FromActive:
+        return OpenActive(row);
+    case FromArchive:
+        return OpenArchive(row);
+    }
+    return TOpenResult::Ignored;
+}
+
+// Status 3 for this operator. A refused take leaves the card empty and the lists re-read.
+bool TEventOpener::Take(const TEventRow& row) {
+    const TStatusResult result = Ctx.Changer->SetEventStatus(row.Id, 3, 3);
+    if (result == TStatusResult::Ok)
+        return true;
+    LastError = Ctx.Changer->LastError;
+    Ctx.SetFormState(TFormState::Empty);
+    Ctx.Warn(result == TStatusResult::NotAvailable ? QStringLiteral("EventTakenByOther")
+                                                   : QStringLiteral("EventTakeFailed"),
+             result == TStatusResult::NotAvailable ? row.EventCode : LastError);
+    if (Ctx.ListsChanged)
+        Ctx.ListsChanged();
+    return false;
+}
+
+TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
+    if (!Ctx.MayOpen()) {
+        Ctx.Log(QStringLiteral("Tried to open event (NEW) without activated user right."));
+        return TOpenResult::Ignored;
+    }
+    if (Ctx.UserType() == 1) {
+        Ctx.Log(QStringLiteral("Technician tried to open the event (NEW)."));
+        return TOpenResult::Ignored;
+    }
+    if (!Ctx.LinkConnected())
+        return TOpenResult::NoLink;
+    if (row.Id.isEmpty() || row.Id == Ctx.ShownEventId())
+        return TOpenResult::Ignored;
+    TBusy busy(OpeningEvent);
+
+    const QString number = ObjectNumberWithoutSubgroup(row.ObjectNr);
+    if (Ctx.NoticeExists(number)) {
+        Ctx.Warn(QStringLiteral("ObjectIsBeingForwarded"), number);
+        return TOpenResult::Forwarding;
+    }
+    if (row.Locked) {
+        Ctx.RequestPath(row);
+        return TOpenResult::Requested;
+    }
+    // The row was copied before this wait; what the server approves is what is taken.
+    if (!Ctx.CanRead(row.Id))
+        return TOpenResult::Refused;
+    if (!Ctx.CloseOpenEvent() || Ctx.GetFormState() == TFormState::ActiveEvent ||
+        Ctx.GetFormState() == TFormState::ArchiveEvent)
+        return TOpenResult::Ignored;
+    Ctx.SetFormState(TFormState::ActiveEvent);
+    if (!Take(row))
+        return TOpenResult::NotTaken;
+    if (row.EventSource == 6) {
+        Ctx.StartLateTest(row.Id);
+        return TOpenResult::LateTest;
+    }
+    Ctx.PrepareEventData(row.Id, CurrentDb);
+    if (Ctx.UserType() == 0 && row.PlaySound && Ctx.Sound)
+        Ctx.Sound(row, byMouse);
+    return TOpenResult::Opened;
+}
+
+TOpenResult TEventOpener::OpenActive(const TEventRow& row) {
+    if (!Ctx.LinkConnected()) {
+        Ctx.Warn(QStringLiteral("ConnectToServerToContinue"), QString());
+        return TOpenResult::NoLink;
+    }
+    if (!Ctx.MayOpen()) {
+        Ctx.Log(QStringLiteral("Tried to open event (Active) without activated user right."));
+        return TOpenResult::Ignored;
+    }
+    if (Ctx.UserType() == 1) {
+        Ctx.Log(QStringLiteral("Technician tried to open the event (Active)."));
+        return TOpenResult::Ignored;
+    }
+    if (row.Id.isEmpty() || row.Id == Ctx.ShownEventId())
+        return TOpenResult::Ignored;
+    TBusy busy(OpeningEvent);
+    if (row.Locked) {
+        Ctx.RequestPath(row);
+        return TOpenResult::Requested;
+    }
+    const bool single = Ctx.LockSingleEvent();
+    if (!single && Ctx.NoticeExists(row.ObjectNrNoSub)) {
+        Ctx.Warn(QStringLiteral("ObjectIsBeingForwarded"), row.ObjectNr);
+        return TOpenResult::Forwarding;
+    }
+    if (single && Ctx.NoticeExists(row.Id)) {
+        Ctx.Warn(QStringLiteral("EventIsBeingForwarded"), row.EventCode);
+        return TOpenResult::Forwarding;
+    }
+    if (row.Status == 3)
+        return TOpenResult::Ignored;
+    if (!Ctx.CanRead(row.Id))
+        return TOpenResult::Refused;
+    if (!Ctx.CloseOpenEvent() || Ctx.GetFormState() == TFormState::ActiveEvent ||
+        Ctx.GetFormState() == TFormState::ArchiveEvent)
+        return TOpenResult::Ignored;
+    Ctx.SetFormState(TFormState::ActiveEvent);
+    if (!Take(row))
+        return TOpenResult::NotTaken;
+    Ctx.PrepareEventData(row.Id, CurrentDb);
+    return TOpenResult::Opened;
+}
+
+TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
+    if (!Ctx.LinkConnected()) {
+        Ctx.Warn(QStringLiteral("ConnectToServerToContinue"), QString());
+        return TOpenResult::NoLink;
+    }
+    if (row.Id.isEmpty() || !Ctx.CloseOpenEvent() ||
+        Ctx.GetFormState() == TFormState::ActiveEvent ||
+        Ctx.GetFormState() == TFormState::ArchiveEvent)
+        return TOpenResult::Ignored;
+    Ctx.SetFormState(TFormState::ArchiveEvent);
+    Ctx.PrepareEventData(row.Id, ArchiveDb);
+    return TOpenResult::Opened;
+}

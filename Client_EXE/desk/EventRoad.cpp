@@ -1,0 +1,255 @@
+#include "EventRoad.h"
+
+#include "ClientHooks.h"
+#include "ConnectionsModule.h"
+#include "EventCardFra.h"
+#include "EventGrid.h"
+#include "EventListModel.h"
+#include "EventsControlDM.h"
+#include "Globals.h"
+#include "MainFrm.h"
+#include "Session.h"
+
+#include "sql/Connection.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TEventRow CaptureEventRow(const TEventListModel& list, int row) {
+    TEventRow r;
+    if (row < 0 || row >= list.RowCount())
+        return r;
+    const auto text = [&](const char* field) {
+        return list.Value(row, QString::fromLatin1(field)).toString();
+    };
+    r.Id = text("id_");
+    r.Status = text("status_").toInt();
+    r.Locked = text("locked_") == QLatin1String("1");
+    r.LockedBy =
+        list.FieldIndex(QStringLiteral("LockedBy_")) >= 0 ? text("LockedBy_") : text("lockedby_");
+    r.ObjectNr = text("objectnr");
+    r.ObjectNrNoSub = text("objectnr_no_sub_");
+    r.EventCode = text("eventcode");
+    r.ObjectId = text("objectid_");
+    r.EventSource = text("eventsource_").toInt();
+    r.PlaySound = text("playsound_") == QLatin1String("Yes");
+    r.Sound = text("sound_");
+    return r;
+}
+
+TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
+    : QObject(window), Window(window), Events(events) {
+    MayOpen = [] { return HasPermission(7); };
+    UserType = [] { return ClientHooks().CurrentUserType ? ClientHooks().CurrentUserType() : 0; };
+    ShowMessage = [](const QString& text) {
+        if (ClientHooks().ShowPlainMessage)
+            ClientHooks().ShowPlainMessage(text);
+    };
+    ServerNow = [] { return QDateTime::currentDateTime(); };
+
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
+    FCard = new TEventCardFra(panel);
+    if (panel) {
+        auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
+        layout->addWidget(FCard);
+    }
+    FCard->Translate = [](const QString& key) {
+        return ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+    };
+    connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
+    connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
+
+    TEventOpener::TContext c;
+    c.Changer = &events->StatusChanger();
+    c.MayOpen = [this] { return MayOpen(); };
+    c.UserType = [this] { return UserType(); };
+    c.LinkConnected = [] { return ConnectionsModule && ConnectionsModule->ServerLinkConnected(); };
+    c.ShownEventId = [this] { return CurrentEventId(); };
+    c.LockSingleEvent = [events] { return events->LockSingleEvent; };
+    c.NoticeExists = [](const QString&) { return false; }; // the forwarding notices come later
+    c.CanRead = [events](const QString& id) { return events->CanRead(id); };
+    c.CloseOpenEvent = [this] { return CloseOpenEvent(); };
+    c.GetFormState = [] { return TFormState(int(FormState)); };
+    c.SetFormState = [](TFormState s) { SetFormState(TMainFormState(int(s))); };
+    c.PrepareEventData = [this](const QString& id, const QString& prefix) {
+        PrepareEventData(id, prefix);
+    };
+    // The request to the holder comes with the forwarding; until then the operator is told
+    // who holds the event.
+    c.RequestPath = [this, events](const TEventRow& row) {
+        Message(events->LockSingleEvent ? QStringLiteral("EventIsLockedBy")
+                                        : QStringLiteral("ObjectsEventsAreLockedBy"),
+                row.LockedBy);
+    };
+    c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
+    c.Log = [](const QString& line) {
+        if (Globals && Globals->Logger)
+            Globals->Logger->Log(line);
+    };
+    // A late test goes to the archive once the test-time dialog closes; until the object
+    // card brings that dialog it goes there at once, so no state is left without a card.
+    c.StartLateTest = [events](const QString& id) {
+        events->SetEventStatus(id, 2, 7);
+        SetFormState(TMainFormState::Empty);
+    };
+    c.ListsChanged = [events] {
+        events->RefreshNewEvents(false);
+        events->RefreshActiveEvents(false);
+    };
+    FOpener = std::make_unique<TEventOpener>(std::move(c));
+
+    TEventCloser::TContext k;
+    k.Changer = &events->StatusChanger();
+    k.Connection = [events] { return events->MainConnection ? events->MainConnection() : nullptr; };
+    k.Send = [](const QString& line) {
+        return ConnectionsModule && ConnectionsModule->SendCommand(line);
+    };
+    k.SendConfirmed = [](const QString& command) {
+        if (ConnectionsModule)
+            ConnectionsModule->SendCommandWithAnswer(command);
+    };
+    k.UserId = [events] { return events->CurrentUserId ? events->CurrentUserId() : HookUserId(); };
+    k.ServerNow = [this] { return ServerNow(); };
+    FCloser = std::make_unique<TEventCloser>(std::move(k));
+
+    for (auto source :
+         {TEventOpener::FromNew, TEventOpener::FromActive, TEventOpener::FromArchive}) {
+        TEventGrid* grid = Grid(source);
+        if (!grid)
+            continue;
+        grid->installEventFilter(this);
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this, source] { OpenFrom(source, true); });
+    }
+    window->Hooks.PressRepeat = [this] { RepeatBtnClick(); };
+    // "ReloadEventLocking_": back to whole-object locking, the open event's object is held
+    // again before the lists are re-read with the station's mode.
+    ClientHooks().ReloadEventLocking = [this, events](const QString& argument) {
+        if (argument.trimmed() == QLatin1String("0") && FormState == TMainFormState::ActiveEvent &&
+            !CurrentEventId().isEmpty())
+            events->StatusChanger().LockRelatedEvents(CurrentEventId());
+        events->ReloadEventLocking();
+    };
+    ClientHooks().OpenCardEventId = [this] { return CurrentEventId(); };
+}
+
+TEventRoad::~TEventRoad() {
+    ClientHooks().OpenCardEventId = nullptr;
+    ClientHooks().ReloadEventLocking = nullptr;
+}
+
+QString TEventRoad::CurrentEventId() const {
+    return FCard->isHidden() ? QString() : FCard->EventId();
+}
+
+TEventGrid* TEventRoad::Grid(TEventOpener::TSource source) const {
+    switch (source) {
+    case TEventOpener::FromNew:
+        return Window->NewEventsDbg;
+    case TEventOpener::FromActive:
+        return Window->ActiveEventsDbg;
+    case TEventOpener::FromArchive:
+        return Window->ArchiveEventsDbg;
+    }
+    return nullptr;
+}
+
+TEventListModel* TEventRoad::List(TEventOpener::TSource source) const {
+    switch (source) {
+    case TEventOpener::FromNew:
+        return Events->NewEvents;
+    case TEventOpener::FromActive:
+        return Events->ActiveEvents;
+    case TEventOpener::FromArchive:
+        return Events->ArchiveEvents;
+    }
+    return nullptr;
+}
+
+bool TEventRoad::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            for (auto source :
+                 {TEventOpener::FromNew, TEventOpener::FromActive, TEventOpener::FromArchive}) {
+                if (watched == Grid(source)) {
+                    OpenFrom(source, false);
+                    return true;
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TOpenResult TEventRoad::OpenFrom(TEventOpener::TSource source, bool byMouse) {
+    TEventListModel* list = List(source);
+    if (!list)
+        return TOpenResult::Ignored;
+    // The row is copied now: the server's answer is awaited with the lists still refreshing.
+    const TEventRow row = CaptureEventRow(*list, list->CurrentRow());
+    return FOpener->Open(source, row, byMouse);
+}
+
+void TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
+    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    if (!db)
+        return;
+    try {
+        FCard->ShowEvent(::PrepareEventData(*db, id, prefix));
+    } catch (const std::exception& e) {
+        Message(QStringLiteral("EventTakeFailed"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TEventRoad::CloseCard() {
+    FCard->Clear();
+    SetFormState(TMainFormState::Empty);
+}
+
+bool TEventRoad::CloseOpenEvent() {
+    if (FormState == TMainFormState::ActiveEvent && FCard->RepeatBtn->isEnabled()) {
+        RepeatBtnClick();
+        return FormState == TMainFormState::Empty;
+    }
+    if (FormState == TMainFormState::ArchiveEvent && FCard->FinishBtn->isEnabled()) {
+        FinishBtnClick();
+        return true;
+    }
+    return FormState == TMainFormState::Empty;
+}
+
+TCloseResult TEventRoad::FinishBtnClick() {
+    const TCloseResult result =
+        FCloser->Finish(FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
+                        FCard->ReminderChoice(), false);
+    if (result == TCloseResult::WrongTime)
+        Message(QStringLiteral("WrongEnteredTime"), QString());
+    else if (result == TCloseResult::Failed)
+        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+    else
+        CloseCard();
+    return result;
+}
+
+TCloseResult TEventRoad::RepeatBtnClick() {
+    if (FCard->EventId().isEmpty())
+        return TCloseResult::Closed;
+    const TCloseResult result = FCloser->Repeat(FCard->EventId(), FCard->SelectedAction());
+    if (result == TCloseResult::Failed)
+        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+    else
+        CloseCard();
+    return result;
+}
+
+void TEventRoad::Message(const QString& key, const QString& argument) {
+    QString text = ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+    if (text.contains(QLatin1String("%s")))
+        text.replace(QLatin1String("%s"), argument);
+    else if (!argument.isEmpty())
+        text += u' ' + argument;
+    if (ShowMessage)
+        ShowMessage(text);
+}

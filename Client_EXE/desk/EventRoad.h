@@ -1,0 +1,60 @@
+#pragma once
+
+#include "EventFinish.h"
+#include "EventOpener.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class TEventCardFra;
+class TEventGrid;
+class TEventListModel;
+class TEventsControlDM;
+class TMainFrm;
+
+// The row of an event list as the openers need it, copied out of the list.
+TEventRow CaptureEventRow(const TEventListModel& list, int row);
+
+// The road of one alarm on the main window: the three grids open events (double click and
+// Enter), the card shows them, Finish and Repeat close them. Fills the window's and the
+// server link's hooks for Repeat and the open card's event id.
+class TEventRoad : public QObject {
+    Q_OBJECT
+public:
+    TEventRoad(TMainFrm* window, TEventsControlDM* events);
+    ~TEventRoad() override;
+
+    // What the road asks of the session (defaults: the session's permission 7 and user type,
+    // the program's message box with the translated key).
+    std::function<bool()> MayOpen;
+    std::function<int()> UserType;
+    std::function<void(const QString& text)> ShowMessage;
+    std::function<QDateTime()> ServerNow;
+
+    TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
+    TCloseResult FinishBtnClick();
+    TCloseResult RepeatBtnClick();
+    bool CloseOpenEvent();
+
+    TEventCardFra* Card() const { return FCard; }
+    TEventOpener& Opener() { return *FOpener; }
+    QString CurrentEventId() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PrepareEventData(const QString& id, const QString& prefix);
+    void CloseCard();
+    void Message(const QString& key, const QString& argument);
+    TEventGrid* Grid(TEventOpener::TSource source) const;
+    TEventListModel* List(TEventOpener::TSource source) const;
+
+    TMainFrm* Window;
+    TEventsControlDM* Events;
+    TEventCardFra* FCard = nullptr;
+    std::unique_ptr<TEventOpener> FOpener;
+    std::unique_ptr<TEventCloser> FCloser;
+};

@@ -1,0 +1,230 @@
+// The three openers against a real station: rights, link, forward notices, the lock, the
+// server's answer, the take decided by the database, and the card that follows.
+#include "EventOpener.h"
+#include "RoadFixture.h"
+
+#include <QtTest>
+
+namespace {
+
+// What the main window would do, recorded.
+struct FakeWindow {
+    bool mayOpen = true;
+    int userType = 0;
+    bool link = true;
+    QString shown;
+    bool single = false;
+    QStringList notices;
+    QString canRead = "Yes"; // "Yes", "No", "" (no answer)
+    bool repeatEnabled = true;
+    TFormState state = TFormState::Empty;
+    std::function<void()> duringWait;
+    QStringList calls;
+
+    TEventOpener::TContext context(TEventStatusChanger* changer) {
+        TEventOpener::TContext c;
+        c.Changer = changer;
+        c.MayOpen = [this] { return mayOpen; };
+        c.UserType = [this] { return userType; };
+        c.LinkConnected = [this] { return link; };
+        c.ShownEventId = [this] { return shown; };
+        c.LockSingleEvent = [this] { return single; };
+        c.NoticeExists = [this](const QString& key) { return notices.contains(key); };
+        c.CanRead = [this](const QString& id) {
+            calls << "CanRead_" + id;
+            if (duringWait)
+                duringWait();
+            return canRead == "Yes";
+        };
+        c.CloseOpenEvent = [this] {
+            if (state == TFormState::ActiveEvent && !repeatEnabled)
+                return false;
+            calls << "close";
+            state = TFormState::Empty;
+            return true;
+        };
+        c.GetFormState = [this] { return state; };
+        c.SetFormState = [this](TFormState s) { state = s; };
+        c.PrepareEventData = [this](const QString& id, const QString& prefix) {
+            calls << "card " + id + " " + prefix;
+            shown = id;
+        };
+        c.RequestPath = [this](const TEventRow& row) { calls << "request " + row.Id; };
+        c.Warn = [this](const QString& key, const QString& arg) { calls << key + ":" + arg; };
+        c.Log = [this](const QString& line) { calls << "log " + line; };
+        c.Sound = [this](const TEventRow&, bool byMouse) {
+            calls << (byMouse ? "stop sound" : "arm sound");
+        };
+        c.StartLateTest = [this](const QString& id) { calls << "late test " + id; };
+        c.ListsChanged = [this] { calls << "refresh lists"; };
+        return c;
+    }
+};
+
+} // namespace
+
+class TestEventOpener : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { fixture.create(); }
+    void openNew_data();
+    void openNew();
+    void approvedRowIsTaken();
+    void openActiveAndArchive_data();
+    void openActiveAndArchive();
+    void objectNumber();
+
+private:
+    StationFixture fixture;
+};
+
+void TestEventOpener::openNew_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("status"); // of the event afterwards
+    QTest::addColumn<QString>("lastCall");
+    QTest::newRow("taken and shown") << "" << int(TOpenResult::Opened) << 3 << "stop sound";
+    QTest::newRow("no right") << "noright" << int(TOpenResult::Ignored) << 0
+                              << "log Tried to open event (NEW) without activated user right.";
+    QTest::newRow("technician") << "technician" << int(TOpenResult::Ignored) << 0
+                                << "log Technician tried to open the event (NEW).";
+    QTest::newRow("no link") << "nolink" << int(TOpenResult::NoLink) << 0 << "";
+    QTest::newRow("CanReadNo") << "no" << int(TOpenResult::Refused) << 0 << "CanRead_@";
+    QTest::newRow("no answer") << "silent" << int(TOpenResult::Refused) << 0 << "CanRead_@";
+    QTest::newRow("forward notice")
+        << "notice" << int(TOpenResult::Forwarding) << 0 << "ObjectIsBeingForwarded:1 - 1 - 2329";
+    QTest::newRow("marked locked: request path")
+        << "locked" << int(TOpenResult::Requested) << 0 << "request @";
+    QTest::newRow("reminder blocks the open card")
+        << "reminder" << int(TOpenResult::Ignored) << 0 << "CanRead_@";
+    QTest::newRow("held meanwhile by another")
+        << "stolen" << int(TOpenResult::NotTaken) << 3 << "refresh lists";
+    QTest::newRow("late test") << "late" << int(TOpenResult::LateTest) << 3 << "late test @";
+}
+
+void TestEventOpener::openNew() {
+    QFETCH(QString, setup);
+    QFETCH(int, result);
+    QFETCH(int, status);
+    QFETCH(QString, lastCall);
+    RoadDesk desk(fixture.copy());
+    const qint64 id = InsertEvent(desk.Db);
+    TEventRow row;
+    row.Id = QString::number(id);
+    row.ObjectNr = "1 - 1 - 2329 - 0";
+    row.PlaySound = true;
+    FakeWindow window;
+    if (setup == "noright")
+        window.mayOpen = false;
+    else if (setup == "technician")
+        window.userType = 1;
+    else if (setup == "nolink")
+        window.link = false;
+    else if (setup == "no")
+        window.canRead = "No";
+    else if (setup == "silent")
+        window.canRead = "";
+    else if (setup == "notice")
+        window.notices << "1 - 1 - 2329";
+    else if (setup == "locked")
+        row.Locked = true;
+    else if (setup == "late")
+        row.EventSource = 6;
+    else if (setup == "reminder") {
+        window.state = TFormState::ActiveEvent;
+        window.repeatEnabled = false;
+        window.shown = "1";
+    } else if (setup == "stolen")
+        desk.Db.exec("UPDATE events SET status = 3, lockedby = 1 WHERE id = :id", {{"id", id}});
+    TEventOpener opener(window.context(&desk.Changer));
+    QCOMPARE(int(opener.Open(TEventOpener::FromNew, row, true)), result);
+    QVERIFY(!opener.OpeningEvent);
+    QCOMPARE(window.calls.value(window.calls.size() - 1), lastCall.replace("@", row.Id));
+    QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), status);
+    if (result == int(TOpenResult::Opened)) {
+        QVERIFY(window.calls.contains("card " + row.Id + " nedu.dbo."));
+        QCOMPARE(window.state, TFormState::ActiveEvent);
+        QCOMPARE(desk.Sent, QStringList({"Refresh0", "Refresh1"}));
+    } else if (setup != "reminder") {
+        QVERIFY(window.state != TFormState::ActiveEvent || result == int(TOpenResult::LateTest));
+        QVERIFY(!window.calls.filter("card ").size());
+    }
+    // A second open of the shown event does nothing.
+    if (result == int(TOpenResult::Opened))
+        QCOMPARE(opener.Open(TEventOpener::FromNew, row, false), TOpenResult::Ignored);
+}
+
+// A refresh during the server's answer moves the list: the approved event is still the one
+// taken.
+void TestEventOpener::approvedRowIsTaken() {
+    RoadDesk desk(fixture.copy());
+    const qint64 first = InsertEvent(desk.Db);
+    const qint64 second = InsertEvent(desk.Db, 0, 0, 9002);
+    TEventRow current;
+    current.Id = QString::number(first);
+    current.ObjectNr = "1 - 1 - 2329 - 0";
+    FakeWindow window;
+    window.duringWait = [&] { current.Id = QString::number(second); };
+    TEventOpener opener(window.context(&desk.Changer));
+    QCOMPARE(opener.Open(TEventOpener::FromNew, current, false), TOpenResult::Opened);
+    QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", first}}), 3);
+    QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", second}}), 0);
+    QCOMPARE(window.shown, QString::number(first));
+    QVERIFY(!window.calls.contains("stop sound")); // playsound_ was not "Yes"
+}
+
+void TestEventOpener::openActiveAndArchive_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("mayOpen");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("card");
+    QTest::newRow("active: repeated event taken")
+        << int(TEventOpener::FromActive) << 1 << true << true << int(TOpenResult::Opened)
+        << "nedu.dbo.";
+    QTest::newRow("active: taken event never reopened")
+        << int(TEventOpener::FromActive) << 3 << true << true << int(TOpenResult::Ignored) << "";
+    QTest::newRow("active: no link")
+        << int(TEventOpener::FromActive) << 1 << false << true << int(TOpenResult::NoLink) << "";
+    QTest::newRow("archive: no right needed")
+        << int(TEventOpener::FromArchive) << 1 << true << false << int(TOpenResult::Opened)
+        << "nedu_archive.dbo.";
+    QTest::newRow("archive: link needed")
+        << int(TEventOpener::FromArchive) << 1 << false << true << int(TOpenResult::NoLink) << "";
+}
+
+void TestEventOpener::openActiveAndArchive() {
+    QFETCH(int, source);
+    QFETCH(int, status);
+    QFETCH(bool, link);
+    QFETCH(bool, mayOpen);
+    QFETCH(int, result);
+    QFETCH(QString, card);
+    RoadDesk desk(fixture.copy());
+    const qint64 id = InsertEvent(desk.Db, status, 2);
+    TEventRow row;
+    row.Id = QString::number(id);
+    row.Status = status;
+    FakeWindow window;
+    window.link = link;
+    window.mayOpen = mayOpen;
+    TEventOpener opener(window.context(&desk.Changer));
+    QCOMPARE(int(opener.Open(TEventOpener::TSource(source), row, true)), result);
+    QCOMPARE(window.calls.contains("card " + row.Id + " " + card), !card.isEmpty());
+    if (!link)
+        QVERIFY(window.calls.contains("ConnectToServerToContinue:"));
+    if (source == TEventOpener::FromArchive) {
+        QVERIFY(!window.calls.contains("CanRead_" + row.Id));
+        QCOMPARE(window.state,
+                 result == int(TOpenResult::Opened) ? TFormState::ArchiveEvent : TFormState::Empty);
+    }
+}
+
+void TestEventOpener::objectNumber() {
+    QCOMPARE(TEventOpener::ObjectNumberWithoutSubgroup("1 - 2 - 3F - 0"), QString("1 - 2 - 3F"));
+    QCOMPARE(TEventOpener::ObjectNumberWithoutSubgroup("1-2-3"), QString("1 - 2 - 3"));
+}
+
+QTEST_GUILESS_MAIN(TestEventOpener)
+#include "tst_EventOpener.moc"

@@ -1,0 +1,142 @@
+// The road through the real main window: the server pushes an alarm, the new list shows it,
+// a double click on its row takes it into the card, Finish archives it and empties the card.
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionsModule.h"
+#include "EventCardFra.h"
+#include "EventGrid.h"
+#include "EventListModel.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "MainFrm.h"
+#include "MonitoringServer.h"
+#include "RoadFixture.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class TestRoadWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { fixture.create(); }
+    void openAndFinish();
+    void archivedEventOnlyCloses();
+
+private:
+    StationFixture fixture;
+};
+
+namespace {
+
+struct Desk {
+    QString dir;
+    sql::Connection db;
+    std::unique_ptr<monitoring_server::Server> server;
+    std::unique_ptr<TConnectionsModule> module;
+    std::unique_ptr<TEventsControlDM> dm;
+    std::unique_ptr<TMainFrm> window;
+    TEventRoad* road = nullptr;
+    QStringList messages;
+
+    bool start(StationFixture& fixture) {
+        dir = fixture.copy();
+        db = StationFixture::open(dir, QStringLiteral("main"));
+        ClientHooks().CurrentUserId = [] { return QStringLiteral("1"); };
+        ClientHooks().CurrentUserName = [] { return QStringLiteral("administrator"); };
+        ClientHooks().DatabaseConnected = [] { return true; };
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = dir;
+        server = std::make_unique<monitoring_server::Server>(o);
+        if (!server->start())
+            return false;
+        module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = module.get();
+        ClientCommandHandler = new TClientCommandHandler(module.get());
+        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
+                         &HandleServerLine);
+        if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
+            return false;
+        dm = std::make_unique<TEventsControlDM>();
+        dm->MainConnection = [this] { return &db; };
+        dm->LoggedIn = [] { return true; };
+        dm->SetThrottleInterval(50);
+        dm->InstallHooks();
+        window = std::make_unique<TMainFrm>(nullptr, dm.get());
+        road = window->findChild<TEventRoad*>();
+        if (!road)
+            return false;
+        road->MayOpen = [] { return true; };
+        road->ShowMessage = [this](const QString& text) { messages << text; };
+        window->show();
+        return true;
+    }
+    ~Desk() {
+        window.reset();
+        dm.reset();
+        delete ClientCommandHandler;
+        ClientCommandHandler = nullptr;
+        ConnectionsModule = nullptr;
+        module.reset();
+        server.reset();
+        ClientHooks() = TClientHooks();
+        SetFormState(TMainFormState::Empty);
+    }
+};
+
+} // namespace
+
+void TestRoadWindow::openAndFinish() {
+    Desk d;
+    QVERIFY(d.start(fixture));
+    QString error;
+    QVERIFY2(d.server->writeDemoAlarm(&error), qPrintable(error));
+    const QString id =
+        StationFixture::scalar(d.db, QStringLiteral("SELECT MAX(id) FROM events")).toString();
+    // The push re-reads the list (throttled); a direct re-read keeps the test short.
+    d.dm->RefreshNewEvents(false);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowOfId(id) >= 0, 3000);
+    const int row = d.dm->NewEvents->RowOfId(id);
+    d.dm->NewEvents->SetCurrentRow(row);
+    // A double click on the row (the view's signal, as the mouse gives it).
+    emit d.window->NewEventsDbg->doubleClicked(d.window->NewEventsDbg->model()->index(row, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(d.road->CurrentEventId(), id, 3000);
+    QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
+    QCOMPARE(FormState, TMainFormState::ActiveEvent);
+    QVERIFY(d.road->Card()->isVisible());
+    QCOMPARE(Count(d.db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->ActiveEvents->RowOfId(id) >= 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowOfId(id) < 0, 3000);
+
+    d.road->Card()->FinishBtn->click();
+    QCOMPARE(FormState, TMainFormState::Empty);
+    QVERIFY(d.road->CurrentEventId().isEmpty());
+    QCOMPARE(Count(d.db,
+                   "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :id AND "
+                   "closedby = 'administrator'",
+                   {{"id", id}}),
+             1);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->ActiveEvents->RowOfId(id) < 0, 3000);
+    QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join('\n')));
+}
+
+void TestRoadWindow::archivedEventOnlyCloses() {
+    Desk d;
+    QVERIFY(d.start(fixture));
+    d.dm->RefreshArchiveEvents(false);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->ArchiveEvents->RowCount() > 0, 3000);
+    d.dm->ArchiveEvents->SetCurrentRow(0);
+    const QString id = d.dm->ArchiveEvents->IdAt(0);
+    QCOMPARE(d.road->OpenFrom(TEventOpener::FromArchive, true), TOpenResult::Opened);
+    QCOMPARE(FormState, TMainFormState::ArchiveEvent);
+    QCOMPARE(d.road->CurrentEventId(), id);
+    QVERIFY(d.road->Card()->RepeatBtn->isHidden());
+    d.road->Card()->FinishBtn->click();
+    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(
+        Count(d.db, "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :id", {{"id", id}}),
+        1);
+}
+
+QTEST_MAIN(TestRoadWindow)
+#include "tst_RoadWindow.moc"
