@@ -62,16 +62,22 @@ TEventCardFra::TEventCardFra(QWidget* parent)
     AfterRgb->setChecked(true);
 
     auto* data = new QFormLayout;
-    data->addRow(QStringLiteral("AccountID"), AccountIDDBEdt);
-    data->addRow(QStringLiteral("ObjectName"), ObjectNameDBEdt);
-    data->addRow(QStringLiteral("Address"), AddressDBedt);
-    data->addRow(QStringLiteral("City"), CityDBEdt);
-    data->addRow(QStringLiteral("Phone"), PhoneDBEdt);
-    data->addRow(QStringLiteral("Contract"), ContractDBEdt);
-    data->addRow(QStringLiteral("contract2"), contract2Edt);
-    data->addRow(QStringLiteral("Destination"), DestinationDBEdit);
-    data->addRow(QStringLiteral("EventCode"), EventCodeDBEdt);
-    data->addRow(QStringLiteral("EventName"), EventNameDBEdt);
+    // Captions are labels named after their key, so the form's translation reaches them.
+    const auto caption = [this](const char* key) {
+        auto* label = new QLabel(QLatin1String(key), this);
+        label->setObjectName(QLatin1String(key) + QLatin1String("Lab"));
+        return label;
+    };
+    data->addRow(caption("AccountID"), AccountIDDBEdt);
+    data->addRow(caption("ObjectName"), ObjectNameDBEdt);
+    data->addRow(caption("Address"), AddressDBedt);
+    data->addRow(caption("City"), CityDBEdt);
+    data->addRow(caption("Phone"), PhoneDBEdt);
+    data->addRow(caption("Contract"), ContractDBEdt);
+    data->addRow(caption("contract2"), contract2Edt);
+    data->addRow(caption("Destination"), DestinationDBEdit);
+    data->addRow(caption("EventCode"), EventCodeDBEdt);
+    data->addRow(caption("EventName"), EventNameDBEdt);
     data->addRow(QString(), EventCommentEdt);
     data->addRow(QString(), ReminderEdt);
 
