@@ -8,12 +8,14 @@
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "MainFrm.h"
+#include "Options.h"
 #include "Session.h"
 
 #include "sql/Connection.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TEventRow CaptureEventRow(const TEventListModel& list, int row) {
@@ -122,6 +124,37 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, source] { OpenFrom(source, true); });
     }
+    TEventAutoOpen::TContext a;
+    a.Ready = [this, events] {
+        sql::Connection* db = events->MainConnection ? events->MainConnection() : nullptr;
+        return ConnectionsModule && MayOpen() && db && db->isOpen();
+    };
+    a.Enabled = [] { return ShowEventAfter; };
+    a.IdleSeconds = [] { return ShowEventAfterTime; };
+    a.GetFormState = [] { return TFormState(int(FormState)); };
+    a.ObjectCardEditing = [this] { return ObjectCardEditing && ObjectCardEditing(); };
+    a.NewRows = [events] {
+        std::vector<TEventRow> rows;
+        if (events->NewEvents)
+            for (int i = 0; i < events->NewEvents->RowCount(); ++i)
+                rows.push_back(CaptureEventRow(*events->NewEvents, i));
+        return rows;
+    };
+    a.SelectRow = [events](int index) {
+        if (events->NewEvents)
+            events->NewEvents->SetCurrentRow(index);
+    };
+    a.Open = [this](const TEventRow& row) { FOpener->Open(TEventOpener::FromNew, row, false); };
+    a.ArmSound = [this](const TEventRow& row) {
+        if (ArmSound)
+            ArmSound(row);
+    };
+    FAutoOpen = std::make_unique<TEventAutoOpen>(std::move(a));
+    FAutoEventSelectTimer = new QTimer(this);
+    FAutoEventSelectTimer->setInterval(TEventAutoOpen::IntervalMs);
+    connect(FAutoEventSelectTimer, &QTimer::timeout, this, [this] { FAutoOpen->Tick(); });
+    FAutoEventSelectTimer->start();
+
     window->Hooks.PressRepeat = [this] { RepeatBtnClick(); };
     // "ReloadEventLocking_": back to whole-object locking, the open event's object is held
     // again before the lists are re-read with the station's mode.

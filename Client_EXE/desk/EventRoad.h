@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventAutoOpen.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class TEventCardFra;
 class TEventGrid;
 class TEventListModel;
@@ -32,6 +34,10 @@ public:
     std::function<int()> UserType;
     std::function<void(const QString& text)> ShowMessage;
     std::function<QDateTime()> ServerNow;
+    // The object card's edit session and the alarm sound belong to other parts of the window;
+    // until they are attached, nothing is being edited and arming the sound does nothing.
+    std::function<bool()> ObjectCardEditing;
+    std::function<void(const TEventRow& row)> ArmSound;
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
@@ -40,6 +46,8 @@ public:
 
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
+    TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
+    QTimer* AutoEventSelectTimer() const { return FAutoEventSelectTimer; }
     QString CurrentEventId() const;
 
 protected:
@@ -57,4 +65,6 @@ private:
     TEventCardFra* FCard = nullptr;
     std::unique_ptr<TEventOpener> FOpener;
     std::unique_ptr<TEventCloser> FCloser;
+    std::unique_ptr<TEventAutoOpen> FAutoOpen;
+    QTimer* FAutoEventSelectTimer = nullptr;
 };

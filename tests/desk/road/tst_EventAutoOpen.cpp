@@ -1,0 +1,173 @@
+// The automatic opening of the top new event: the idle count, the free row it picks, and the
+// object card's edit session that arms the alarm instead. Ticks stand in for the 500 ms timer.
+#include "EventAutoOpen.h"
+
+#include <QtTest>
+
+namespace {
+
+TEventRow Row(const QString& id, bool locked, bool playSound = true) {
+    TEventRow r;
+    r.Id = id;
+    r.Locked = locked;
+    r.PlaySound = playSound;
+    r.Sound = "alarm" + id;
+    return r;
+}
+
+struct FakeWindow {
+    bool ready = true;
+    bool enabled = true;
+    int idleSeconds = 0;
+    TFormState state = TFormState::Empty;
+    bool editing = false;
+    std::vector<TEventRow> rows;
+    int selected = -1;
+    QStringList opened;
+    QStringList armed;
+
+    TEventAutoOpen::TContext context() {
+        TEventAutoOpen::TContext c;
+        c.Ready = [this] { return ready; };
+        c.Enabled = [this] { return enabled; };
+        c.IdleSeconds = [this] { return idleSeconds; };
+        c.GetFormState = [this] { return state; };
+        c.ObjectCardEditing = [this] { return editing; };
+        c.NewRows = [this] { return rows; };
+        c.SelectRow = [this](int i) { selected = i; };
+        c.Open = [this](const TEventRow& r) {
+            opened << r.Id;
+            state = TFormState::ActiveEvent;
+        };
+        c.ArmSound = [this](const TEventRow& r) { armed << r.Sound; };
+        return c;
+    }
+};
+
+} // namespace
+
+class TstEventAutoOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAfterIdleTime_data();
+    void opensAfterIdleTime();
+    void countRestartsAfterCard();
+    void nothingWithoutOptionOrReadiness();
+    void editingArmsSoundInstead();
+};
+
+void TstEventAutoOpen::opensAfterIdleTime_data() {
+    QTest::addColumn<int>("idleSeconds");
+    QTest::addColumn<int>("ticksBeforeOpen"); // ticks that open nothing
+    QTest::newRow("no wait: first tick") << 0 << 0;
+    QTest::newRow("one second: after two intervals") << 1 << 2;
+    QTest::newRow("three seconds") << 3 << 6;
+    QTest::newRow("negative counts as none") << -5 << 0;
+}
+
+void TstEventAutoOpen::opensAfterIdleTime() {
+    QFETCH(int, idleSeconds);
+    QFETCH(int, ticksBeforeOpen);
+    FakeWindow w;
+    w.idleSeconds = idleSeconds;
+    // Held events sort first here on purpose: the pick is the first free row, not row 0.
+    w.rows = {Row("7", true), Row("8", false), Row("9", false)};
+    TEventAutoOpen auto_(w.context());
+    for (int i = 0; i < ticksBeforeOpen; ++i) {
+        auto_.Tick();
+        QVERIFY2(w.opened.isEmpty(), qPrintable(QString("opened early at tick %1").arg(i)));
+    }
+    auto_.Tick();
+    QCOMPARE(w.opened, QStringList{"8"});
+    QCOMPARE(w.selected, 1);
+    QVERIFY(w.armed.isEmpty());
+    // The card is busy now: further ticks open nothing.
+    auto_.Tick();
+    auto_.Tick();
+    QCOMPARE(w.opened.size(), 1);
+}
+
+void TstEventAutoOpen::countRestartsAfterCard() {
+    FakeWindow w;
+    w.idleSeconds = 1;
+    w.rows = {Row("1", false)};
+    TEventAutoOpen auto_(w.context());
+    auto_.Tick();
+    auto_.Tick();                      // 500 ms idle
+    w.state = TFormState::ActiveEvent; // an event opened by hand
+    auto_.Tick();
+    w.state = TFormState::Empty; // and closed: the count starts again from 0
+    auto_.Tick();
+    QCOMPARE(auto_.IdleMs(), 0);
+    auto_.Tick();
+    QVERIFY(w.opened.isEmpty());
+    auto_.Tick();
+    QCOMPARE(w.opened, QStringList{"1"});
+
+    // Nothing free (every new event held by someone else) or no rows: nothing opens.
+    FakeWindow held;
+    held.rows = {Row("2", true), Row("3", true)};
+    TEventAutoOpen heldAuto(held.context());
+    heldAuto.Tick();
+    heldAuto.Tick();
+    QVERIFY(held.opened.isEmpty());
+    QCOMPARE(held.selected, -1);
+    held.rows.clear();
+    heldAuto.Tick();
+    QVERIFY(held.opened.isEmpty());
+}
+
+void TstEventAutoOpen::nothingWithoutOptionOrReadiness() {
+    FakeWindow w;
+    w.rows = {Row("1", false)};
+    w.enabled = false;
+    TEventAutoOpen auto_(w.context());
+    auto_.Tick();
+    auto_.Tick();
+    QVERIFY(w.opened.isEmpty());
+    w.enabled = true;
+    w.ready = false; // no permission, no database ...
+    auto_.Tick();
+    QVERIFY(w.opened.isEmpty());
+    w.ready = true;
+    auto_.Tick();
+    QCOMPARE(w.opened, QStringList{"1"});
+}
+
+void TstEventAutoOpen::editingArmsSoundInstead() {
+    FakeWindow w;
+    w.idleSeconds = 1;
+    w.editing = true;
+    w.rows = {Row("4", true), Row("5", false), Row("6", false)};
+    TEventAutoOpen auto_(w.context());
+    for (int i = 0; i < 3; ++i)
+        auto_.Tick();
+    // The sound is armed once the idle time is reached, and the count starts over.
+    QCOMPARE(w.armed, QStringList{"alarm5"});
+    QCOMPARE(w.selected, 1);
+    QCOMPARE(auto_.IdleMs(), 0);
+    QVERIFY(w.opened.isEmpty());
+    auto_.Tick(); // 500 ms again
+    QCOMPARE(w.armed.size(), 1);
+    auto_.Tick(); // 1000 ms: the alarm is armed again, still nothing opens
+    QCOMPARE(w.armed.size(), 2);
+    QVERIFY(w.opened.isEmpty());
+
+    // A silent top event is neither opened nor armed, and the count keeps running.
+    FakeWindow quiet;
+    quiet.editing = true;
+    quiet.rows = {Row("7", false, false)};
+    TEventAutoOpen quietAuto(quiet.context());
+    quietAuto.Tick();
+    quietAuto.Tick();
+    QVERIFY(quiet.armed.isEmpty());
+    QVERIFY(quiet.opened.isEmpty());
+    QCOMPARE(quietAuto.IdleMs(), 500);
+    // The edit session ends: the top event opens on the next tick.
+    quiet.editing = false;
+    quietAuto.Tick();
+    QCOMPARE(quiet.opened, QStringList{"7"});
+}
+
+QTEST_GUILESS_MAIN(TstEventAutoOpen)
+#include "tst_EventAutoOpen.moc"
