@@ -14,8 +14,8 @@
 #include "sql/Connection.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TEventRow CaptureEventRow(const TEventListModel& list, int row) {
@@ -150,10 +150,12 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
             ArmSound(row);
     };
     FAutoOpen = std::make_unique<TEventAutoOpen>(std::move(a));
-    FAutoEventSelectTimer = new QTimer(this);
-    FAutoEventSelectTimer->setInterval(TEventAutoOpen::IntervalMs);
-    connect(FAutoEventSelectTimer, &QTimer::timeout, this, [this] { FAutoOpen->Tick(); });
-    FAutoEventSelectTimer->start();
+    // The window's 500 ms "AutoEventSelectTimer" drives the count.
+    // The hook outlives the road when the road goes first (tests): it then does nothing.
+    window->Hooks.AutoEventSelect = [road = QPointer<TEventRoad>(this)] {
+        if (road)
+            road->FAutoOpen->Tick();
+    };
 
     window->Hooks.PressRepeat = [this] { RepeatBtnClick(); };
     // "ReloadEventLocking_": back to whole-object locking, the open event's object is held

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
 class TEventCardFra;
 class TEventGrid;
 class TEventListModel;
@@ -47,7 +46,6 @@ public:
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
-    QTimer* AutoEventSelectTimer() const { return FAutoEventSelectTimer; }
     QString CurrentEventId() const;
 
 protected:
@@ -66,5 +64,4 @@ private:
     std::unique_ptr<TEventOpener> FOpener;
     std::unique_ptr<TEventCloser> FCloser;
     std::unique_ptr<TEventAutoOpen> FAutoOpen;
-    QTimer* FAutoEventSelectTimer = nullptr;
 };
