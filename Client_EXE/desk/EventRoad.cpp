@@ -5,9 +5,11 @@
 #include "EventCardFra.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
+#include "EventRequest.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "MainFrm.h"
+#include "MessageBoxFrm.h"
 #include "Options.h"
 #include "Session.h"
 
@@ -77,12 +79,23 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     c.PrepareEventData = [this](const QString& id, const QString& prefix) {
         PrepareEventData(id, prefix);
     };
-    // The request to the holder comes with the forwarding; until then the operator is told
-    // who holds the event.
+    // The notice that waits for the holder's answer comes with the forwarding notices.
     c.RequestPath = [this, events](const TEventRow& row) {
-        Message(events->LockSingleEvent ? QStringLiteral("EventIsLockedBy")
-                                        : QStringLiteral("ObjectsEventsAreLockedBy"),
-                row.LockedBy);
+        TEventRequest request;
+        request.Translate = [](const QString& key) {
+            return ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+        };
+        request.Ask = [this](const QString& text, int icon, int buttons) {
+            return Window->Hooks.MessageBox
+                       ? Window->Hooks.MessageBox(text, QString(), icon, buttons)
+                       : ShowMessageBoxFor(text, icon, buttons, Window);
+        };
+        request.Send = [](const QString& holder, const QString& objectNumber,
+                          const QString& eventCode, const QString& eventId) {
+            return ConnectionsModule &&
+                   ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
+        };
+        request.Run(row, events->LockSingleEvent);
     };
     c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
     c.Log = [](const QString& line) {
