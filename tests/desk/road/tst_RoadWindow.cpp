@@ -10,6 +10,7 @@
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "MonitoringServer.h"
+#include "Options.h"
 #include "RoadFixture.h"
 
 #include <QPushButton>
@@ -21,6 +22,7 @@ private slots:
     void initTestCase() { fixture.create(); }
     void openAndFinish();
     void archivedEventOnlyCloses();
+    void topEventOpensByItself();
 
 private:
     StationFixture fixture;
@@ -140,3 +142,20 @@ void TestRoadWindow::archivedEventOnlyCloses() {
 
 QTEST_MAIN(TestRoadWindow)
 #include "tst_RoadWindow.moc"
+
+void TestRoadWindow::topEventOpensByItself() {
+    Desk d;
+    QVERIFY(d.start(fixture));
+    QString error;
+    QVERIFY2(d.server->writeDemoAlarm(&error), qPrintable(error));
+    d.dm->RefreshNewEvents(false);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowCount() > 0, 3000);
+    ShowEventAfter = true;
+    ShowEventAfterTime = 0;
+    // The window's timer tick, as the timer would give it.
+    d.window->Hooks.AutoEventSelect();
+    ShowEventAfter = false;
+    QCOMPARE(FormState, TMainFormState::ActiveEvent);
+    QVERIFY(!d.road->CurrentEventId().isEmpty());
+    QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
+}
