@@ -102,8 +102,7 @@ SELECT a.id_, a.status_, a.objectnr_, a.objectnr, a.objectname, a.objectid_,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.address ELSE a.address END AS address,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.contract ELSE a.contract END AS contract,
     a.eventsource_, a.receiveddate, a.receivedtime,
-    CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.destination ELSE a.destination END AS destination,
-    ci.name AS city,
+    de.name AS destination, ci.name AS city,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.phone ELSE a.phone END AS phone,
     a.subgroup,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN CAST(ms.notes AS VARCHAR(8000)) ELSE a.notes_ END AS notes_,
@@ -118,6 +117,7 @@ LEFT JOIN nedu.dbo.usergroups g ON g.id = u.usergroup
 LEFT JOIN nedu.dbo.objects ob ON ob.id = a.objectid_
 LEFT JOIN nedu.dbo.objects ms ON ms.id = ob.MainSubId
 LEFT JOIN nedu.dbo.cities ci ON ci.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.city ELSE a.city END
+LEFT JOIN nedu.dbo.destinations de ON de.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.destination ELSE a.destination END
 WHERE (a.objectid_ IS NOT NULL OR g.showunknownobjects = 'Yes' OR uo.val1 = 'Yes')
   AND ISNULL(g.donotreceive, 'No') = 'No'
   AND a.addedtoarchivetime > :addedtime

@@ -271,6 +271,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count("MSArchiveEventsQuery"), 4, Throttle * 4);
     }
 
+    // The lists show the destination's name, the main subgroup's when the subgroup takes the
+    // main subgroup's data.
+    void listsShowTheDestinationName_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("new") << 0;
+        QTest::newRow("active") << 1;
+        QTest::newRow("archive") << 2;
+    }
+    void listsShowTheDestinationName() {
+        QFETCH(int, status);
+        admin.exec(QStringLiteral("INSERT INTO destinations (name, freeEvents) VALUES ('Quay 7', 0)"));
+        const qint64 destination =
+            StationFixture::scalar(admin, QStringLiteral("SELECT MAX(id) FROM destinations"))
+                .toLongLong();
+        const qint64 object = objectOfGroup(1);
+        admin.exec(QStringLiteral("UPDATE objects SET destination = :d WHERE Id = :id"),
+                   {{"d", destination}, {"id", object}});
+        const qint64 id = insertEvent(object, status == 2 ? 3 : status, 1, 90,
+                                      status == 2 ? userId.toLongLong() : 0);
+        const QString key = QString::number(id);
+        TEventListModel* list = status == 0   ? dm->NewEvents
+                                : status == 1 ? dm->ActiveEvents
+                                              : dm->ArchiveEvents;
+        if (status == 2) {
+            dm->ArchiveStart = [] { return QDateTime::currentDateTime().addDays(-1); };
+            QCOMPARE(dm->SetEventStatus(key, 2, 0), TStatusResult::Ok);
+            dm->RefreshArchiveEvents(false);
+        } else {
+            dm->RefreshNewEvents(false);
+            dm->RefreshActiveEvents(false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(list->RowOfId(key) >= 0, Throttle * 4);
+        QCOMPARE(list->Value(list->RowOfId(key), "destination").toString(),
+                 QStringLiteral("Quay 7"));
+    }
+
     void loggedOutListsClose() {
         dm->RefreshAllEvents();
         QTRY_VERIFY_WITH_TIMEOUT(dm->NewEvents->IsOpen() && dm->ActiveEvents->IsOpen(), Throttle);
