@@ -1,0 +1,199 @@
+// orvex-race-client: one operator's desk in a process of its own, for the tests that race two
+// operators for one event. It opens the station as its operator, joins the monitoring server's
+// line link and opens events through the program's new-list opener, whose "CanRead_" question
+// really travels to the server. The test drives it with lines on stdin:
+//   "see <id>"    re-reads the new list and keeps the event's row   -> "seen <id>" / "missing <id>"
+//   "go <id>"     opens the kept row as Enter on the new list would -> "took <id>" /
+//                 "refused <id> <result>" (the opener's TOpenResult as a number)
+//   "finish <id>" moves the open event to the archive               -> "finished <id>" /
+//                 "failed <id> <result>"
+//   "quit"
+// Usage: orvex-race-client <station folder> <server port> <user id> <user name>
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionsModule.h"
+#include "EventOpener.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "StartupUi.h"
+#include "TimeoutBuffer.h"
+#include "sql/Connection.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Answer(const QString& line) {
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+class TRaceDesk {
+public:
+    TRaceDesk(const QString& station, quint16 port, QString userId, QString userName)
+        : UserId(std::move(userId)), UserName(std::move(userName)) {
+        ClientHooks() = TClientHooks();
+        ClientHooks().CurrentUserId = [this] { return UserId; };
+        ClientHooks().CurrentUserName = [this] { return UserName; };
+        ClientHooks().CurrentUserType = [] { return 0; };
+        ClientHooks().Translate = [](const QString& key) { return key; };
+        ClientHooks().ShowPlainMessage = [](const QString&) {};
+        ClientHooks().ShowMessageBox = [](const QString&, const QString&, int, int) {};
+
+        PrepareEmbeddedStation();
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + station;
+        settings.name = QStringLiteral("MSConnection");
+        Db.open(settings);
+        // A test station needs no durability against power loss; the locking stays as it is.
+        for (const QVariantList& row :
+             Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
+            Db.nativeQuery(
+                QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+
+        Module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = Module.get();
+        Buffer = std::make_unique<TTimeoutBuffer>(
+            [m = Module.get()](const QString& l) { return m->SendCommand(l); },
+            [] { return qint64(0); });
+        Module->SetTimeoutBuffer(Buffer.get());
+        Table = std::make_unique<TClientCommandHandler>(Module.get());
+        QObject::connect(Module.get(), &TConnectionsModule::DataReceived, Module.get(),
+                         [this](const QString& line) { Table->ProcessCommand(line); });
+        Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
+
+        // The program's event data module on this operator's connection; the server's refresh
+        // echoes re-read its lists as they would on the desk.
+        Events = std::make_unique<TEventsControlDM>();
+        Events->MainConnection = [this] { return &Db; };
+        Events->LoggedIn = [] { return true; };
+        Events->CurrentUserId = [this] { return UserId; };
+        Events->ReloadEventLocking();
+
+        TEventOpener::TContext c;
+        c.Changer = &Events->StatusChanger();
+        c.MayOpen = [] { return true; };
+        c.UserType = [] { return 0; };
+        c.LinkConnected = [this] { return Module->ServerLinkConnected(); };
+        c.ShownEventId = [this] { return Shown; };
+        c.LockSingleEvent = [this] { return Events->LockSingleEvent; };
+        c.NoticeExists = [](const QString&) { return false; };
+        c.CanRead = [this](const QString& id) { return Events->CanRead(id); };
+        // The card closes without a status change: the test decides what becomes of an event.
+        c.CloseOpenEvent = [this] {
+            Shown.clear();
+            State = TFormState::Empty;
+            return true;
+        };
+        c.GetFormState = [this] { return State; };
+        c.SetFormState = [this](TFormState s) { State = s; };
+        c.PrepareEventData = [this](const QString& id, const QString&) { Shown = id; };
+        c.RequestPath = [](const TEventRow&) {};
+        c.Warn = [](const QString&, const QString&) {};
+        c.Log = [](const QString&) {};
+        c.StartLateTest = [](const QString&) {};
+        c.ListsChanged = [this] { Events->RefreshNewEvents(false); };
+        Opener = std::make_unique<TEventOpener>(std::move(c));
+    }
+
+    ~TRaceDesk() {
+        Opener.reset();
+        Events.reset();
+        Table.reset();
+        ConnectionsModule = nullptr;
+        Module.reset();
+        Buffer.reset();
+        ClientHooks() = TClientHooks();
+    }
+
+    bool Ready() const { return Linked && Db.isOpen(); }
+
+    void Command(const QString& line) {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        const QString verb = words.value(0), id = words.value(1);
+        if (verb == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        } else if (verb == QLatin1String("see")) {
+            Events->RefreshNewEvents(false);
+            Row = TEventRow();
+            for (int i = 0; i < Events->NewEvents->RowCount(); ++i)
+                if (Events->NewEvents->IdAt(i) == id)
+                    Row = CaptureEventRow(*Events->NewEvents, i);
+            Answer((Row.Id.isEmpty() ? QStringLiteral("missing ") : QStringLiteral("seen ")) + id);
+        } else if (verb == QLatin1String("go")) {
+            const TOpenResult result = Row.Id == id
+                                           ? Opener->Open(TEventOpener::FromNew, Row, false)
+                                           : TOpenResult::Ignored;
+            Answer(result == TOpenResult::Opened
+                       ? QStringLiteral("took ") + id
+                       : QStringLiteral("refused %1 %2").arg(id).arg(int(result)));
+        } else if (verb == QLatin1String("finish")) {
+            const TStatusResult result =
+                Shown == id ? Events->SetEventStatus(id, 2, 7) : TStatusResult::NotAvailable;
+            if (result == TStatusResult::Ok) {
+                Shown.clear();
+                State = TFormState::Empty;
+            }
+            Answer(result == TStatusResult::Ok
+                       ? QStringLiteral("finished ") + id
+                       : QStringLiteral("failed %1 %2").arg(id).arg(int(result)));
+        } else {
+            Answer(QStringLiteral("unknown ") + line);
+        }
+    }
+
+private:
+    QString UserId;
+    QString UserName;
+    sql::Connection Db;
+    std::unique_ptr<TConnectionsModule> Module;
+    std::unique_ptr<TTimeoutBuffer> Buffer;
+    std::unique_ptr<TClientCommandHandler> Table;
+    std::unique_ptr<TEventsControlDM> Events;
+    std::unique_ptr<TEventOpener> Opener;
+    bool Linked = false;
+    QString Shown;
+    TFormState State = TFormState::Empty;
+    TEventRow Row;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool portOk = false;
+    const uint port = args.value(2).toUInt(&portOk);
+    if (args.size() != 5 || !portOk || port == 0 || port > 65535) {
+        std::fputs(
+            "usage: orvex-race-client <station folder> <server port> <user id> <user name>\n",
+            stderr);
+        return 2;
+    }
+    TRaceDesk desk(args.value(1), quint16(port), args.value(3), args.value(4));
+    if (!desk.Ready()) {
+        std::fputs("orvex-race-client: cannot reach the station or the server\n", stderr);
+        return 1;
+    }
+    // Standard input is read on a thread of its own; each line runs on the main thread.
+    std::thread reader([&app, &desk] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString text = QString::fromStdString(line).trimmed();
+            QMetaObject::invokeMethod(
+                &app, [&desk, text] { desk.Command(text); }, Qt::QueuedConnection);
+            if (text == QLatin1String("quit"))
+                return;
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    reader.detach(); // it may sit in a read when the test closes us
+    Answer(QStringLiteral("ready"));
+    return app.exec();
+}
