@@ -115,6 +115,10 @@ TEventCardFra::TEventCardFra(QWidget* parent) : QWidget(parent), ui(new Ui::TEve
         style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16));
     // The picture viewer is not part of the desk yet: Preview stays off until it is.
     PreviewBtn->setEnabled(false);
+    // The event's data gets most of the page, the notes the rest.
+    ui->DataSplitter->setStretchFactor(0, 4);
+    ui->DataSplitter->setStretchFactor(1, 1);
+    ui->DataSplitter->setStretchFactor(2, 2);
     BlinkTimer.setInterval(500);
     connect(&BlinkTimer, &QTimer::timeout, this,
             [this] { NewEventBlinkLabel->setVisible(!NewEventBlinkLabel->isVisible()); });

@@ -5,11 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -149,8 +149,8 @@ void TestEventCardFra::buttonRules_data() {
     const QVariant lat(54.6);
     QTest::newRow("no permissions") << QList<int>() << true << 0 << lat << 0
                                     << QList<bool>{false, false, false, false, true, false};
-    QTest::newRow("all permissions") << all << true << 0 << lat << 0
-                                     << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("all permissions")
+        << all << true << 0 << lat << 0 << QList<bool>{true, true, true, true, true, true};
     QTest::newRow("protection 1 keeps S disabled")
         << QList<int>{12} << true << 1 << lat << 0
         << QList<bool>{false, false, true, false, true, false};
@@ -162,10 +162,10 @@ void TestEventCardFra::buttonRules_data() {
                                 << QList<bool>{true, true, true, true, false, true};
     QTest::newRow("no latitude") << all << true << 0 << QVariant() << 0
                                  << QList<bool>{true, true, true, true, false, true};
-    QTest::newRow("default map 2") << all << true << 0 << lat << 2
-                                   << QList<bool>{true, true, true, true, false, true};
-    QTest::newRow("default map 3") << all << true << 0 << lat << 3
-                                   << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("default map 2")
+        << all << true << 0 << lat << 2 << QList<bool>{true, true, true, true, false, true};
+    QTest::newRow("default map 3")
+        << all << true << 0 << lat << 3 << QList<bool>{true, true, true, true, true, true};
 }
 
 void TestEventCardFra::buttonRules() {
@@ -211,17 +211,30 @@ void TestEventCardFra::messagePanels_data() {
     QTest::addColumn<bool>("smsShown");
     QTest::addColumn<bool>("smsEnabled");
     QTest::addColumn<bool>("mailShown");
-    QTest::newRow("sms by modem") << "Yes" << true << "0" << "" << "No" << "" << true << true << false;
-    QTest::newRow("sms sent automatically")
-        << "Yes" << true << "1" << "Yes" << "No" << "" << true << false << false;
-    QTest::newRow("sms by unknown sender")
-        << "Yes" << true << "5" << "" << "No" << "" << true << false << false;
-    QTest::newRow("nobody to text") << "Yes" << false << "0" << "" << "No" << "" << false << false
-                                    << false;
-    QTest::newRow("e-mail") << "No" << true << "0" << "" << "Yes" << "smtp" << false << false
-                            << true;
-    QTest::newRow("e-mail switched off")
-        << "No" << true << "0" << "" << "Yes" << "" << false << false << false;
+    QTest::newRow("sms by modem") << "Yes" << true << "0"
+                                  << ""
+                                  << "No"
+                                  << "" << true << true << false;
+    QTest::newRow("sms sent automatically") << "Yes" << true << "1"
+                                            << "Yes"
+                                            << "No"
+                                            << "" << true << false << false;
+    QTest::newRow("sms by unknown sender") << "Yes" << true << "5"
+                                           << ""
+                                           << "No"
+                                           << "" << true << false << false;
+    QTest::newRow("nobody to text") << "Yes" << false << "0"
+                                    << ""
+                                    << "No"
+                                    << "" << false << false << false;
+    QTest::newRow("e-mail") << "No" << true << "0"
+                            << ""
+                            << "Yes"
+                            << "smtp" << false << false << true;
+    QTest::newRow("e-mail switched off") << "No" << true << "0"
+                                         << ""
+                                         << "Yes"
+                                         << "" << false << false << false;
 }
 
 void TestEventCardFra::messagePanels() {

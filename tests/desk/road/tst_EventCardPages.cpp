@@ -3,6 +3,7 @@
 // further event of the object, and the server's working-time answer filters the contacts.
 #include "EventCardFra.h"
 #include "EventCardPages.h"
+#include "Language.h"
 #include "Options.h"
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
@@ -57,7 +58,11 @@ struct CardStation {
                                    const QVariant& to, const char* workOnly, int object = 1) {
             c.exec("INSERT INTO corresppersons (objectid, name, position, onvacationfrom, "
                    "onvacationto, ShowAtWorkTimeOnly) VALUES (:o, :n, :p, :f, :t, :w)",
-                   {{"o", object}, {"n", name}, {"p", position}, {"f", from}, {"t", to},
+                   {{"o", object},
+                    {"n", name},
+                    {"p", position},
+                    {"f", from},
+                    {"t", to},
                     {"w", workOnly}});
         };
         const QDateTime now = QDateTime::currentDateTime();
@@ -138,8 +143,7 @@ void TestEventCardPages::contacts() {
     s.Show(card);
     card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
     // The main subgroup's persons not on vacation today, by position.
-    QCOMPARE(Column(card.ContactsDbg, 1),
-             QStringList({"First", "Second", "Back", "Office hours"}));
+    QCOMPARE(Column(card.ContactsDbg, 1), QStringList({"First", "Second", "Back", "Office hours"}));
     QVERIFY(s.errors.isEmpty());
     // Without shared persons the subgroup's own are listed.
     s.c.exec("UPDATE objects SET MainSubPersons = 'No' WHERE Id = 2");
@@ -290,9 +294,16 @@ void TestEventCardPages::blinksOnlyAfterAFurtherEvent() {
     card.FollowLists();
     QVERIFY(!card.NewEventBlinking());
     QCOMPARE(card.ReminderEdt->text(), counts);
+    // The reminder field's hint lists the object's current events while the mouse is there.
+    QVERIFY(card.ObjectEventsHint().isEmpty());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(card.ReminderEdt, &enter);
     s.Event(0);
     card.FollowLists();
     QVERIFY(card.NewEventBlinking());
+    const QStringList hint = card.ObjectEventsHint().split("\r\n");
+    QCOMPARE(hint.size(), 2);
+    QVERIFY2(hint.at(0).startsWith("N E 130 001 Test alarm "), qPrintable(hint.at(0)));
     QVERIFY(card.ReminderEdt->text() != counts);
     // It stops when the next event is opened.
     s.Show(card);
@@ -337,11 +348,19 @@ void TestEventCardPages::screenshot() {
     CardStation s(fixture);
     s.c.exec("UPDATE events SET eventsource = 2, Reminder = 'Yes' WHERE id = :id",
              {{"id", s.eventId}});
+    // In English, as the program shows it.
+    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+    TLanguage language;
+    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
+    AppLanguage = &language;
     TEventCardFra card;
+    card.Translate = [&language](const QString& key) { return language.Translate(key); };
     card.HasPermission = [](int) { return true; };
-    card.resize(520, 760);
+    card.resize(520, 820);
     s.Show(card);
     card.show();
+    AppLanguage = nullptr;
     QVERIFY(card.grab().save(path));
 }
 
