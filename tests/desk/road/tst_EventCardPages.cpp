@@ -1,6 +1,8 @@
 // The card's pages on a station whose object is a subgroup sharing its main subgroup's
 // persons, pictures and long notes: each page lists the right rows, the "!" mark follows a
 // further event of the object, and the server's working-time answer filters the contacts.
+#include "ClientHooks.h"
+#include "CommandHandler.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
 #include "Language.h"
@@ -153,20 +155,18 @@ void TestEventCardPages::contacts() {
 }
 
 void TestEventCardPages::workTimeAnswer_data() {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<bool>("sameEvent");
-    QTest::addColumn<bool>("yes");
+    // The server's line: object, user, answer, event ("%1" is the open event).
+    QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("officeHoursShown");
-    QTest::newRow("no") << "1" << true << false << false;
-    QTest::newRow("yes") << "1" << true << true << true;
-    QTest::newRow("no, another event") << "1" << false << false << true;
-    QTest::newRow("no, another object") << "2" << true << false << true;
+    QTest::newRow("no") << "IsWorkTime_1_7_No_%1" << false;
+    QTest::newRow("yes") << "IsWorkTime_1_7_Yes_%1" << true;
+    QTest::newRow("no, another event") << "IsWorkTime_1_7_No_999999" << true;
+    QTest::newRow("no, another object") << "IsWorkTime_2_7_No_%1" << true;
+    QTest::newRow("no, another operator") << "IsWorkTime_1_8_No_%1" << true;
 }
 
 void TestEventCardPages::workTimeAnswer() {
-    QFETCH(QString, object);
-    QFETCH(bool, sameEvent);
-    QFETCH(bool, yes);
+    QFETCH(QString, line);
     QFETCH(bool, officeHoursShown);
     CardStation s(fixture);
     TEventCardFra card;
@@ -174,9 +174,18 @@ void TestEventCardPages::workTimeAnswer() {
     card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
     // The main subgroup's opening schedule counts (MainSubOpenClose).
     QCOMPARE(s.sent, QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
-    card.WorkTimeAnswer(object, sameEvent ? card.EventId() : QStringLiteral("999999"), yes);
+    QVERIFY(Column(card.ContactsDbg, 1).contains("Office hours"));
+    // The answer comes through the link's command table, as the desk wires it.
+    ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
+    ClientHooks().DatabaseConnected = [] { return true; };
+    ClientHooks().WorkTimeAnswer = [&card](const QString& object, const QString& event, bool yes) {
+        card.WorkTimeAnswer(object, event, yes);
+    };
+    TClientCommandHandler handler(nullptr);
+    QVERIFY(handler.ProcessCommand(line.arg(s.eventId)));
+    ClientHooks() = TClientHooks();
     QCOMPARE(Column(card.ContactsDbg, 1).contains("Office hours"), officeHoursShown);
-    QCOMPARE(Column(card.ContactsDbg, 1).contains("First"), true);
+    QVERIFY(Column(card.ContactsDbg, 1).contains("First"));
 }
 
 void TestEventCardPages::pictures() {
