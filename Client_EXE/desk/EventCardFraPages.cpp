@@ -5,6 +5,7 @@
 #include "EventCardPages.h"
 #include "Helpers.h"
 #include "Options.h"
+#include "RichText.h"
 #include "SQLHelpers.h"
 #include "WindowHandler.h"
 
@@ -232,11 +233,7 @@ void TEventCardFra::FixImageSize() {
 void TEventCardFra::LoadNotesTextFromDB() {
     // A failure keeps the text the editor had.
     Run([this](sql::Connection& db) {
-        const QByteArray stored = LoadNotesText(db, Data);
-        const QString text = stored.trimmed().startsWith("{\\rtf")
-                                 ? RTFToPlainText(QString::fromLatin1(stored))
-                                 : QString::fromUtf8(stored);
-        NotesRichEdit->setPlainText(text);
+        NotesRichEdit->setPlainText(RichTextToPlainText(LoadNotesText(db, Data)));
     });
 }
 
