@@ -183,7 +183,8 @@ void ReadObjectState(sql::Connection& db, TEventCardData& data) {
         QStringLiteral("SELECT c.val1, c.val2, c.val3, n.val1 AS NameOpen, n.val2 AS NameClose, "
                        "n.val3 AS NameUnknown FROM nedu.dbo.variables c LEFT JOIN "
                        "nedu.dbo.variables n ON n.title = 'ObjectColorsNames' "
-                       "WHERE c.title = 'ObjectColors'"),
+                       "WHERE c.title = 'ObjectColors' AND ISNULL(c.login, '') = '' "
+                       "AND ISNULL(n.login, '') = ''"),
         {}, {}, QStringLiteral("MSTmpQuery"));
     data.ColorOpen = ColorValue(colors.value(0, 0));
     data.ColorClose = ColorValue(colors.value(0, 1));

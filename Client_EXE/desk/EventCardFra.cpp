@@ -207,6 +207,9 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     }
     if (RepeatBtn->isVisible() && RepeatBtn->isEnabled())
         RepeatBtn->setFocus();
+    // The card shows only on the events tab: visible means the operator sees it.
+    if (EventInformationPageControl->isVisible() && EventInformationPageControl->isEnabled())
+        EventInformationPageControl->setFocus();
 }
 
 void TEventCardFra::FillDataPanel() {
