@@ -119,6 +119,12 @@ TEventCardFra::TEventCardFra(QWidget* parent) : QWidget(parent), ui(new Ui::TEve
     ui->DataSplitter->setStretchFactor(0, 4);
     ui->DataSplitter->setStretchFactor(1, 1);
     ui->DataSplitter->setStretchFactor(2, 2);
+    // The marks keep their room when hidden, so the blinking does not move the counts.
+    for (QWidget* mark : std::initializer_list<QWidget*>{NewEventBlinkLabel, BackReminderImage}) {
+        QSizePolicy policy = mark->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        mark->setSizePolicy(policy);
+    }
     BlinkTimer.setInterval(500);
     connect(&BlinkTimer, &QTimer::timeout, this,
             [this] { NewEventBlinkLabel->setVisible(!NewEventBlinkLabel->isVisible()); });

@@ -172,7 +172,9 @@ private:
     void ShowRepeatedChkClick();
     void viewAllChkClick();
     // Runs a page's reading on the card's connection; a failure is reported, the page kept.
-    bool Run(const std::function<void(sql::Connection&)>& work);
+    // Reading that follows the lists only logs its failure: the lists refresh often and a
+    // lost connection has its own watch.
+    bool Run(const std::function<void(sql::Connection&)>& work, bool report = true);
 
     Ui::TEventCardFra* ui;
     TEventCardData Data;

@@ -3,6 +3,7 @@
 #include "ClientHooks.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
+#include "Globals.h"
 #include "Helpers.h"
 #include "Options.h"
 #include "RichText.h"
@@ -63,7 +64,7 @@ void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&co
 
 } // namespace
 
-bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work) {
+bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool report) {
     sql::Connection* db = Connection ? Connection() : nullptr;
     if (!db || Data.IsEmpty())
         return false;
@@ -71,8 +72,11 @@ bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work) {
         work(*db);
         return true;
     } catch (const std::exception& e) {
-        if (ReportError)
+        if (report && ReportError)
             ReportError(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
+        else if (Globals && Globals->Logger)
+            Globals->Logger->Log(QStringLiteral("TMainFrm.EventCard: ") +
+                                 QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -246,10 +250,12 @@ void TEventCardFra::RefreshObjectNotes() {
 void TEventCardFra::FollowLists() {
     if (isHidden() || Data.IsEmpty())
         return;
-    Run([this](sql::Connection& db) {
-        ReadObjectState(db, Data);
-        ReadEventCounts(db, Data);
-    });
+    Run(
+        [this](sql::Connection& db) {
+            ReadObjectState(db, Data);
+            ReadEventCounts(db, Data);
+        },
+        false);
     ColorObjectType();
     ShowCounts();
     RefreshObjectEvents();
@@ -263,7 +269,7 @@ void TEventCardFra::AllEventsShowTime() {
 void TEventCardFra::RefreshObjectEvents() {
     if (isHidden() || !HintRequested)
         return;
-    Run([this](sql::Connection& db) { EventsHint = ::ObjectEventsHint(db, Data); });
+    Run([this](sql::Connection& db) { EventsHint = ::ObjectEventsHint(db, Data); }, false);
 }
 
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {

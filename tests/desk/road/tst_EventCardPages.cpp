@@ -133,6 +133,7 @@ private slots:
     void history();
     void blinksOnlyAfterAFurtherEvent();
     void smsPanelAndActionTemplates();
+    void followingTheListsFailsQuietly();
     void screenshot();
 
 private:
@@ -347,6 +348,19 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
     QCOMPARE(card.Shown().Field("eventcode"), QString("E 130 001"));
     QCOMPARE(card.ActionTakenCmb->count(), 1);
     QCOMPARE(card.ActionTakenCmb->itemData(0).toInt(), 13);
+}
+
+void TestEventCardPages::followingTheListsFailsQuietly() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    const QString counts = card.ReminderEdt->text();
+    s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN objectstate TO objectstateGone");
+    card.FollowLists();
+    // The lists refresh often: no message for each of them, the card keeps what it showed.
+    QVERIFY(s.errors.isEmpty());
+    QVERIFY(!card.isHidden());
+    QCOMPARE(card.ReminderEdt->text(), counts);
 }
 
 void TestEventCardPages::screenshot() {
