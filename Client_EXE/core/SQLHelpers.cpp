@@ -386,3 +386,20 @@ bool CheckDatabaseVersion() {
     }
     return true;
 }
+
+bool EventHasSMSRecipient(const QString& eventId, sql::Connection* connection) {
+    bool ok = false;
+    const qint64 id = eventId.trimmed().toLongLong(&ok);
+    if (!ok)
+        return false;
+    // The contact persons are the main subgroup's when the object shares them.
+    return SQLHasRecords(
+        QStringLiteral(
+            "SELECT TOP 1 1 FROM nedu.dbo.events ev "
+            "JOIN nedu.dbo.objects ob ON ob.Id = ev.objectdbid "
+            "JOIN nedu.dbo.eventsdescription d ON d.Id = ev.eventdescid "
+            "JOIN nedu.dbo.corresppersons cp ON cp.objectid = CASE WHEN ob.MainSubPersons = "
+            "'Yes' THEN ISNULL(ob.MainSubId, ob.Id) ELSE ob.Id END "
+            "WHERE ev.id = :id AND d.SendSMS = 'Yes' AND cp.SendSMS = 'Yes'"),
+        connection, {{QStringLiteral("id"), id}});
+}

@@ -112,5 +112,9 @@ TPermissionSet GetUserPermissions(const QString& userId);
 TPermissionSet GetGroupPermissions(const QString& groupId);
 void SaveGroupPermissions(const QString& groupId, TPermissionSet permissions);
 
+// Whether the event's object (the main subgroup when it shares its contact persons) has a
+// contact person marked for SMS while the event's description is marked for SMS too.
+bool EventHasSMSRecipient(const QString& eventId, sql::Connection* connection = nullptr);
+
 // True when the database carries exactly the four version rows this client supports.
 bool CheckDatabaseVersion();

@@ -61,6 +61,26 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     FCard->Translate = [](const QString& key) {
         return ClientHooks().Translate ? ClientHooks().Translate(key) : key;
     };
+    FCard->Connection = [events] {
+        return events->MainConnection ? events->MainConnection() : nullptr;
+    };
+    FCard->HasPermission = [](int code) { return HasPermission(code); };
+    FCard->DefaultMap = [] { return Globals ? Globals->DefaultMap : 0; };
+    FCard->SendCommand = [](const QString& line) {
+        return ConnectionsModule && ConnectionsModule->SendCommand(line);
+    };
+    FCard->ReportError = [this](const QString& key, const QString& detail) {
+        Message(key, detail);
+    };
+    // The card follows the new list: the object's state, its counts and its current events.
+    connect(events, &TEventsControlDM::ListRefreshed, FCard, [this](int kind) {
+        if (kind == 0)
+            FCard->FollowLists();
+    });
+    ClientHooks().WorkTimeAnswer = [this](const QString& objectId, const QString& eventId,
+                                          bool yes) {
+        FCard->WorkTimeAnswer(objectId, eventId, yes);
+    };
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
 
@@ -183,6 +203,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
 }
 
 TEventRoad::~TEventRoad() {
+    ClientHooks().WorkTimeAnswer = nullptr;
     ClientHooks().OpenCardEventId = nullptr;
     ClientHooks().ReloadEventLocking = nullptr;
 }

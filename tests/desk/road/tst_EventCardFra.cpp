@@ -5,10 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -37,6 +40,11 @@ private slots:
     void reminderControls_data();
     void reminderControls();
     void actionTemplates();
+    void buttonRules_data();
+    void buttonRules();
+    void messagePanels_data();
+    void messagePanels();
+    void objectStateColour();
 };
 
 void TestEventCardFra::liveCard() {
@@ -53,6 +61,12 @@ void TestEventCardFra::liveCard() {
     QVERIFY(!card.RepeatBtn->isHidden());
     QVERIFY(card.RepeatBtn->isEnabled());
     QVERIFY(card.AccountIDDBEdt->isReadOnly());
+    // A taken event has its Drivers page: calling waits for a driver, sending data does not.
+    QVERIFY(card.EventInformationPageControl->isTabVisible(
+        card.EventInformationPageControl->indexOf(card.DriversSht)));
+    QVERIFY(!card.callDriverBtn->isEnabled());
+    QVERIFY(card.sendDataBtn->isEnabled());
+    QVERIFY(card.BackReminderImage->isVisibleTo(&card));
     card.Clear();
     QVERIFY(card.isHidden());
     QVERIFY(card.EventId().isEmpty());
@@ -67,6 +81,11 @@ void TestEventCardFra::archivedCardIsReadOnly() {
     QVERIFY(!card.RemindHoursSpn->isEnabled());
     QVERIFY(!card.RemindAtEdt->isEnabled());
     QVERIFY(card.FinishBtn->isEnabled()); // Finish only closes it
+    QVERIFY(card.SendDriverBtn->isHidden());
+    QVERIFY(card.sendDataBtn->isHidden());
+    QVERIFY(card.eMailPnl->isHidden());
+    QVERIFY(!card.EventInformationPageControl->isTabVisible(
+        card.EventInformationPageControl->indexOf(card.DriversSht)));
 }
 
 void TestEventCardFra::reminderControls_data() {
@@ -116,6 +135,148 @@ void TestEventCardFra::actionTemplates() {
     card.FillActionTakenList(false);
     QCOMPARE(card.ActionTakenCmb->count(), 3);
     QCOMPARE(card.ActionTakenCmb->itemText(2), QString("driverSentAndRecalled"));
+}
+
+void TestEventCardFra::buttonRules_data() {
+    QTest::addColumn<QList<int>>("permissions");
+    QTest::addColumn<bool>("object");
+    QTest::addColumn<int>("protection");
+    QTest::addColumn<QVariant>("latitude");
+    QTest::addColumn<int>("defaultMap");
+    // Expected: Object, D, S shown, S enabled, Show on map, Send driver.
+    QTest::addColumn<QList<bool>>("shown");
+    const QList<int> all = {3, 8, 12, 14, 22};
+    const QVariant lat(54.6);
+    QTest::newRow("no permissions") << QList<int>() << true << 0 << lat << 0
+                                    << QList<bool>{false, false, false, false, true, false};
+    QTest::newRow("all permissions")
+        << all << true << 0 << lat << 0 << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("protection 1 keeps S disabled")
+        << QList<int>{12} << true << 1 << lat << 0
+        << QList<bool>{false, false, true, false, true, false};
+    QTest::newRow("disabling codes only") << QList<int>{14} << true << 0 << lat << 1
+                                          << QList<bool>{false, true, false, false, true, false};
+    QTest::newRow("no object") << all << false << 0 << lat << 0
+                               << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("latitude 0") << all << true << 0 << QVariant(0.0) << 0
+                                << QList<bool>{true, true, true, true, false, true};
+    QTest::newRow("no latitude") << all << true << 0 << QVariant() << 0
+                                 << QList<bool>{true, true, true, true, false, true};
+    QTest::newRow("default map 2")
+        << all << true << 0 << lat << 2 << QList<bool>{true, true, true, true, false, true};
+    QTest::newRow("default map 3")
+        << all << true << 0 << lat << 3 << QList<bool>{true, true, true, true, true, true};
+}
+
+void TestEventCardFra::buttonRules() {
+    QFETCH(QList<int>, permissions);
+    QFETCH(bool, object);
+    QFETCH(int, protection);
+    QFETCH(QVariant, latitude);
+    QFETCH(int, defaultMap);
+    QFETCH(QList<bool>, shown);
+    TEventCardFra card;
+    card.HasPermission = [permissions](int code) { return permissions.contains(code); };
+    card.DefaultMap = [defaultMap] { return defaultMap; };
+    TEventCardData data = Event("3");
+    data.Event.insert("objectid_", object ? QVariant(7) : QVariant());
+    data.Event.insert("protectionState", protection);
+    data.Event.insert("latitude", latitude);
+    data.Event.insert("longitude", 25.3);
+    card.ShowEvent(data);
+    QCOMPARE(!card.ObjectBtn->isHidden(), shown[0]);
+    QCOMPARE(!card.DisableThisEventBtn->isHidden(), shown[1]);
+    QCOMPARE(card.DisableThisEventBtn->isEnabled(), shown[1]);
+    QCOMPARE(!card.tempSpecialStateBtn->isHidden(), shown[2]);
+    QCOMPARE(card.tempSpecialStateBtn->isEnabled(), shown[3]);
+    QCOMPARE(!card.ShowOnMapBtn->isHidden(), shown[4]);
+    QCOMPARE(!card.SendDriverBtn->isHidden(), shown[5]);
+    // The object's pages, notes and memo go with the object.
+    for (QWidget* page : {card.ContactsSht, card.PicturesSht, card.LongNotesSht})
+        QCOMPARE(card.EventInformationPageControl->isTabVisible(
+                     card.EventInformationPageControl->indexOf(page)),
+                 object);
+    QCOMPARE(!card.ObjectCommentMemo->isHidden(), object);
+    QVERIFY(!card.MoveObjectsBtn->isHidden());
+    QVERIFY(!card.MoveEventsBtn->isHidden());
+}
+
+void TestEventCardFra::messagePanels_data() {
+    QTest::addColumn<QString>("sendSms");
+    QTest::addColumn<bool>("recipient");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("autoSms");
+    QTest::addColumn<QString>("sendMail");
+    QTest::addColumn<QString>("emailEnabled");
+    QTest::addColumn<bool>("smsShown");
+    QTest::addColumn<bool>("smsEnabled");
+    QTest::addColumn<bool>("mailShown");
+    QTest::newRow("sms by modem") << "Yes" << true << "0"
+                                  << ""
+                                  << "No"
+                                  << "" << true << true << false;
+    QTest::newRow("sms sent automatically") << "Yes" << true << "1"
+                                            << "Yes"
+                                            << "No"
+                                            << "" << true << false << false;
+    QTest::newRow("sms by unknown sender") << "Yes" << true << "5"
+                                           << ""
+                                           << "No"
+                                           << "" << true << false << false;
+    QTest::newRow("nobody to text") << "Yes" << false << "0"
+                                    << ""
+                                    << "No"
+                                    << "" << false << false << false;
+    QTest::newRow("e-mail") << "No" << true << "0"
+                            << ""
+                            << "Yes"
+                            << "smtp" << false << false << true;
+    QTest::newRow("e-mail switched off") << "No" << true << "0"
+                                         << ""
+                                         << "Yes"
+                                         << "" << false << false << false;
+}
+
+void TestEventCardFra::messagePanels() {
+    QFETCH(QString, sendSms);
+    QFETCH(bool, recipient);
+    QFETCH(QString, sender);
+    QFETCH(QString, autoSms);
+    QFETCH(QString, sendMail);
+    QFETCH(QString, emailEnabled);
+    QFETCH(bool, smsShown);
+    QFETCH(bool, smsEnabled);
+    QFETCH(bool, mailShown);
+    TEventCardFra card;
+    TEventCardData data = Event("3");
+    data.Event.insert("SendSMS_", sendSms);
+    data.Event.insert("SMSsender", sender);
+    data.Event.insert("autoSendSMS_", autoSms);
+    data.Event.insert("SendMail_", sendMail);
+    data.Event.insert("EmailEnabled", emailEnabled);
+    data.HasSMSRecipient = recipient;
+    card.ShowEvent(data);
+    QCOMPARE(!card.SMSMessagePnl->isHidden(), smsShown);
+    if (smsShown)
+        QCOMPARE(card.SendSMSBtn->isEnabled(), smsEnabled);
+    QCOMPARE(!card.eMailPnl->isHidden(), mailShown);
+}
+
+void TestEventCardFra::objectStateColour() {
+    TEventCardFra card;
+    TEventCardData data = Event("3");
+    data.ObjectState = 2;
+    data.ColorOpen = 0x00FF00;
+    data.ColorClose = 0x0000FF; // red, as the stored colours are blue-green-red
+    data.NameOpen = "Open";
+    data.NameClose = "Closed";
+    data.NameUnknown = "Unknown";
+    card.ShowEvent(data);
+    QCOMPARE(card.ObjectStatusDBedt->text(), QString("Closed"));
+    QCOMPARE(card.ObjectStatusDBedt->palette().color(QPalette::Base), QColor(Qt::red));
+    data.ObjectState = QVariant();
+    card.ShowEvent(data);
+    QCOMPARE(card.ObjectStatusDBedt->text(), QString("Unknown"));
 }
 
 QTEST_MAIN(TestEventCardFra)

@@ -110,6 +110,15 @@ void TestRoadWindow::openAndFinish() {
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->ActiveEvents->RowOfId(id) >= 0, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowOfId(id) < 0, 3000);
 
+    // A further event of the object arrives: the card follows the new list and marks it.
+    QVERIFY(!d.road->Card()->NewEventBlinking());
+    const qint64 further = InsertEvent(d.db);
+    d.db.exec("UPDATE events SET objectdbid = (SELECT objectdbid FROM events WHERE id = :open), "
+              "repeated = (SELECT repeated FROM events WHERE id = :open2) WHERE id = :id",
+              {{"open", id}, {"open2", id}, {"id", further}});
+    d.dm->RefreshNewEvents(false);
+    QTRY_VERIFY_WITH_TIMEOUT(d.road->Card()->NewEventBlinking(), 3000);
+
     d.road->Card()->FinishBtn->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     QVERIFY(d.road->CurrentEventId().isEmpty());

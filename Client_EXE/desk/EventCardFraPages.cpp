@@ -1,0 +1,294 @@
+// The pages of the event card, each read when it is shown, and the parts of the card that
+// follow the lists: the object's state, its counts and its current events.
+#include "ClientHooks.h"
+#include "EventCardFra.h"
+#include "EventCardPages.h"
+#include "Globals.h"
+#include "Helpers.h"
+#include "Options.h"
+#include "RichText.h"
+#include "SQLHelpers.h"
+#include "WindowHandler.h"
+
+#include "sql/Connection.h"
+#include "sql/Error.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolTip>
+
+namespace {
+
+struct TColumn {
+    const char* Field;
+    const char* Key; // the header's translation key
+};
+
+const TColumn NoteColumns[] = {
+    {"notetime", "NoteTime"}, {"UserName", "NoteUser"}, {"note", "Note"}};
+const TColumn HistoryColumns[] = {
+    {"receivedtime", "ReceivedTime"},     {"eventcode", "EventCode"}, {"eventname", "EventName"},
+    {"retranslatorname", "Retranslator"}, {"receivedlevel", "Level"}, {"status", "Status"}};
+const TColumn ContactColumns[] = {
+    {"position", "Position"}, {"name", "PersonName"}, {"phone", "Phone"}, {"phone2", "Phone2"},
+    {"phone3", "Phone3"},     {"office", "Office"},   {"notes", "Notes"}};
+
+template <size_t N>
+void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&columns)[N],
+              const std::function<QString(const QString&)>& translate) {
+    grid->clearContents();
+    grid->setColumnCount(int(N));
+    QStringList headers;
+    for (const TColumn& c : columns)
+        headers << translate(QLatin1String(c.Key));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setRowCount(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        grid->setRowHidden(r, false);
+        for (int c = 0; c < int(N); ++c) {
+            const int index = rows.columnIndex(QLatin1String(columns[c].Field));
+            grid->setItem(
+                r, c,
+                new QTableWidgetItem(index < 0 ? QString() : rows.value(r, index).toString()));
+        }
+    }
+}
+
+} // namespace
+
+bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool report) {
+    sql::Connection* db = Connection ? Connection() : nullptr;
+    if (!db || Data.IsEmpty())
+        return false;
+    try {
+        work(*db);
+        return true;
+    } catch (const std::exception& e) {
+        if (report && ReportError)
+            ReportError(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
+        else if (Globals && Globals->Logger)
+            Globals->Logger->Log(QStringLiteral("TMainFrm.EventCard: ") +
+                                 QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TEventCardFra::EventInformationPageControlChange() {
+    QWidget* page = EventInformationPageControl->currentWidget();
+    if (page == HistorySht) {
+        const QSignalBlocker block(viewAllChk);
+        viewAllChk->setChecked(HistoryViewAll == QLatin1String("Yes"));
+        RefreshHistory();
+    } else if (page == ContactsSht) {
+        RefreshContacts();
+    } else if (page == LongNotesSht) {
+        LoadNotesTextFromDB();
+    } else if (page == ObjectNotesSht) {
+        RefreshObjectNotes();
+    } else if (page == PicturesSht) {
+        RefreshPictures();
+    } else if (page == DataSht) {
+        RefreshEventNotes();
+    }
+}
+
+void TEventCardFra::FillEventNotes() {
+    FillGrid(EventNotesDbg, Data.Notes, NoteColumns, Translate);
+}
+
+void TEventCardFra::RefreshEventNotes() {
+    Run([this](sql::Connection& db) {
+        Data.Notes = ReadEventNotes(db, Data);
+        FillEventNotes();
+    });
+}
+
+void TEventCardFra::RefreshHistory() {
+    Run([this](sql::Connection& db) {
+        History =
+            LoadHistory(db, Data, HistoryRepeated == QLatin1String("Yes"), viewAllChk->isChecked());
+        const QSignalBlocker block(HistoryDbg);
+        FillGrid(HistoryDbg, History, HistoryColumns, Translate);
+        // Events with notes stand out.
+        const int notes = History.columnIndex(QStringLiteral("hasnotes"));
+        for (int r = 0; r < History.rowCount(); ++r) {
+            if (History.value(r, notes).toInt() <= 0)
+                continue;
+            for (int c = 0; c < HistoryDbg->columnCount(); ++c) {
+                QFont font = HistoryDbg->item(r, c)->font();
+                font.setBold(true);
+                HistoryDbg->item(r, c)->setFont(font);
+            }
+        }
+        HistoryDbg->setCurrentCell(History.isEmpty() ? -1 : 0, 0);
+    });
+    ShowHistoryNotes();
+}
+
+void TEventCardFra::ShowHistoryNotes() {
+    const int row = HistoryDbg->currentRow();
+    if (row < 0 || row >= History.rowCount()) {
+        HistoryNotesDbg->setRowCount(0);
+        return;
+    }
+    const qint64 id = History.value(row, QStringLiteral("ID")).toLongLong();
+    Run([this, id](sql::Connection& db) {
+        FillGrid(HistoryNotesDbg, LoadHistoryNotes(db, id), NoteColumns, Translate);
+    });
+}
+
+void TEventCardFra::ShowRepeatedChkClick() {
+    HistoryRepeated = ShowRepeatedChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    Run([](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryRepeated"), HistoryRepeated, false, &db);
+    });
+    RefreshHistory();
+}
+
+void TEventCardFra::viewAllChkClick() {
+    HistoryViewAll = viewAllChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    Run([](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryViewAll"), HistoryViewAll, false, &db);
+    });
+    RefreshHistory();
+}
+
+void TEventCardFra::RefreshContacts() {
+    WorkTimeTarget.clear();
+    Run([this](sql::Connection& db) {
+        Contacts = LoadContacts(db, Data);
+        FillGrid(ContactsDbg, Contacts, ContactColumns, Translate);
+    });
+    // Persons shown only in working hours on an object that seeks its opening schedule: the
+    // server tells whether it is working time now.
+    for (int r = 0; r < Contacts.rowCount(); ++r) {
+        if (Contacts.value(r, QStringLiteral("OpenCloseSeekState_")).toInt() != 2 ||
+            Contacts.value(r, QStringLiteral("ShowAtWorkTimeOnly_")).toString() !=
+                QLatin1String("Yes"))
+            continue;
+        const QString target = QString::number(
+            Contacts.value(r, QStringLiteral("TargetObjectForWorkTime_")).toLongLong());
+        const QString user = UserId ? UserId() : HookUserId();
+        if (SendCommand &&
+            SendCommand(QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, user, EventId())))
+            WorkTimeTarget = target;
+        break;
+    }
+}
+
+void TEventCardFra::WorkTimeAnswer(const QString& objectId, const QString& eventId, bool yes) {
+    if (isHidden() || eventId.trimmed() != EventId() || WorkTimeTarget.isEmpty() ||
+        objectId.trimmed() != WorkTimeTarget)
+        return;
+    for (int r = 0; r < Contacts.rowCount() && r < ContactsDbg->rowCount(); ++r)
+        ContactsDbg->setRowHidden(
+            r, !yes && Contacts.value(r, QStringLiteral("ShowAtWorkTimeOnly_")).toString() ==
+                           QLatin1String("Yes"));
+}
+
+void TEventCardFra::RefreshPictures() {
+    Run([this](sql::Connection& db) {
+        Images = LoadImages(db, Data);
+        const QSignalBlocker block(ImagesCm1);
+        ImagesCm1->clear();
+        for (int r = 0; r < Images.rowCount(); ++r)
+            ImagesCm1->addItem(Images.value(r, QStringLiteral("imagename")).toString(),
+                               Images.value(r, QStringLiteral("Id")));
+    });
+    SelectDefaultImage();
+}
+
+void TEventCardFra::SelectDefaultImage() {
+    int row = Images.isEmpty() ? -1 : 0;
+    for (int r = 0; r < Images.rowCount(); ++r)
+        if (Images.value(r, QStringLiteral("defaultimage")).toString() == QLatin1String("Yes")) {
+            row = r;
+            break;
+        }
+    {
+        const QSignalBlocker block(ImagesCm1);
+        ImagesCm1->setCurrentIndex(row);
+    }
+    FixImageSize();
+}
+
+void TEventCardFra::FixImageSize() {
+    BMPImage1->clear();
+    const int row = ImagesCm1->currentIndex();
+    if (row < 0 || row >= Images.rowCount()) {
+        BMPImage1->resize(0, 0);
+        return;
+    }
+    QPixmap picture;
+    picture.loadFromData(Images.value(row, QStringLiteral("image")).toByteArray());
+    BMPImage1->setPixmap(picture);
+    BMPImage1->resize(picture.size());
+    FitPictureToBox(BMPImage1, ImageScrollBox->width() - 5, ImageScrollBox->height());
+}
+
+void TEventCardFra::LoadNotesTextFromDB() {
+    // A failure keeps the text the editor had.
+    Run([this](sql::Connection& db) {
+        NotesRichEdit->setPlainText(RichTextToPlainText(LoadNotesText(db, Data)));
+    });
+}
+
+void TEventCardFra::RefreshObjectNotes() {
+    Run([this](sql::Connection& db) {
+        FillGrid(ObjectNotesDbg, LoadObjectNotes(db, Data), NoteColumns, Translate);
+    });
+}
+
+void TEventCardFra::FollowLists() {
+    if (isHidden() || Data.IsEmpty())
+        return;
+    Run(
+        [this](sql::Connection& db) {
+            ReadObjectState(db, Data);
+            ReadEventCounts(db, Data);
+        },
+        false);
+    ColorObjectType();
+    ShowCounts();
+    RefreshObjectEvents();
+}
+
+void TEventCardFra::AllEventsShowTime() {
+    Run([this](sql::Connection& db) { ReadEventCounts(db, Data); });
+    ShowCounts();
+}
+
+void TEventCardFra::RefreshObjectEvents() {
+    if (isHidden() || !HintRequested)
+        return;
+    Run([this](sql::Connection& db) { EventsHint = ::ObjectEventsHint(db, Data); }, false);
+}
+
+bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ReminderEdt) {
+        if (event->type() == QEvent::Enter) {
+            HintRequested = true;
+        } else if (event->type() == QEvent::Leave) {
+            HintRequested = false;
+        } else if (event->type() == QEvent::ToolTip) {
+            // Built anew each time the mouse rests there, shown for five seconds.
+            HintRequested = true;
+            RefreshObjectEvents();
+            if (!EventsHint.isEmpty())
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), EventsHint,
+                                   ReminderEdt, {}, 5000);
+            return true;
+        }
+    } else if (watched == ImageScrollBox && event->type() == QEvent::Resize) {
+        FitPictureToBox(BMPImage1, ImageScrollBox->width() - 5, ImageScrollBox->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}

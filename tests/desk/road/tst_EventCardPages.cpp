@@ -1,0 +1,391 @@
+// The card's pages on a station whose object is a subgroup sharing its main subgroup's
+// persons, pictures and long notes: each page lists the right rows, the "!" mark follows a
+// further event of the object, and the server's working-time answer filters the contacts.
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "EventCardFra.h"
+#include "EventCardPages.h"
+#include "Language.h"
+#include "Options.h"
+#include "RoadFixture.h"
+#include "SQLHelpers.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+QByteArray Picture(const QColor& color) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList Column(const QTableWidget* grid, int column) {
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r))
+            texts << grid->item(r, column)->text();
+    return texts;
+}
+
+// Object 1 is the main subgroup, object 2 its subgroup sharing persons, pictures, long notes
+// and its opening schedule; the event belongs to object 2.
+struct CardStation {
+    explicit CardStation(StationFixture& fixture) : desk(fixture.copy()), c(desk.Db) {
+        c.exec("DELETE FROM corresppersons WHERE objectid IN (1, 2)");
+        c.exec("DELETE FROM objectimages WHERE objectid IN (1, 2)");
+        c.exec("UPDATE objects SET MainSubId = 1, MainSubPersons = 'Yes', MainSubSchemes = 'Yes', "
+               "MainSubMoreNotes = 'Yes', MainSubOpenClose = 'Yes', objectid = 4001, subgroup = 1, "
+               "relationid = 1 WHERE Id = 2");
+        c.exec("UPDATE objects SET objectid = 4001, subgroup = 0, relationid = 1, "
+               "OpenCloseSeekState = 2, NotesText = :rtf WHERE Id = 1",
+               {{"rtf", QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Front door code "
+                                   "1234\\par}")}});
+        c.exec("UPDATE objects SET NotesText = :t WHERE Id = 2", {{"t", QByteArray("own notes")}});
+        const auto person = [this](const char* name, int position, const QVariant& from,
+                                   const QVariant& to, const char* workOnly, int object = 1) {
+            c.exec("INSERT INTO corresppersons (objectid, name, position, onvacationfrom, "
+                   "onvacationto, ShowAtWorkTimeOnly) VALUES (:o, :n, :p, :f, :t, :w)",
+                   {{"o", object},
+                    {"n", name},
+                    {"p", position},
+                    {"f", from},
+                    {"t", to},
+                    {"w", workOnly}});
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto day = [&](int days) { return sql::ResultSet::fromDateTime(now.addDays(days)); };
+        person("Second", 2, QVariant(), QVariant(), "No");
+        person("First", 1, QVariant(), QVariant(), "No");
+        person("Away", 3, day(-1), day(1), "No");
+        person("Away from today", 4, day(0), QVariant(), "No");
+        person("Back", 5, day(-10), day(-3), "No");
+        person("Office hours", 6, QVariant(), QVariant(), "Yes");
+        person("Subgroup's own", 7, QVariant(), QVariant(), "No", 2);
+        const auto image = [this](int object, const char* name, const QColor& color,
+                                  const char* isDefault) {
+            c.exec("INSERT INTO objectimages (objectid, imagename, image, defaultimage) VALUES "
+                   "(:o, :n, :i, :d)",
+                   {{"o", object}, {"n", name}, {"i", Picture(color)}, {"d", isDefault}});
+        };
+        image(1, "Plan", Qt::red, "No");
+        image(1, "Entrance", Qt::blue, "Yes");
+        image(2, "Subgroup plan", Qt::green, "Yes");
+        eventId = Event(0);
+        c.exec("INSERT INTO eventsnotes (eventid, note, UserName) VALUES (:id, 'open note', "
+               "'operator')",
+               {{"id", eventId}});
+    }
+
+    // An event of object 2 (receiver 1, line 1, object 4001, subgroup 1).
+    qint64 Event(int status, const QString& repeated = "No") {
+        const qint64 id = InsertEvent(c, status, 0, 4001, 1);
+        c.exec("UPDATE events SET objectdbid = 2, relationid = 1, repeated = :r WHERE id = :id",
+               {{"id", id}, {"r", repeated}});
+        return id;
+    }
+
+    void Show(TEventCardFra& card) {
+        card.Connection = [this] { return &c; };
+        card.UserId = [] { return QStringLiteral("7"); };
+        card.SendCommand = [this](const QString& line) {
+            sent << line;
+            return true;
+        };
+        card.ReportError = [this](const QString& key, const QString&) { errors << key; };
+        card.ShowEvent(PrepareEventData(c, QString::number(eventId), "nedu.dbo."));
+    }
+
+    RoadDesk desk;
+    sql::Connection& c;
+    qint64 eventId = 0;
+    QStringList sent;
+    QStringList errors;
+};
+
+} // namespace
+
+class TestEventCardPages : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { fixture.create(); }
+    void contacts();
+    void workTimeAnswer_data();
+    void workTimeAnswer();
+    void pictures();
+    void longNotes();
+    void objectNotes();
+    void history_data();
+    void history();
+    void blinksOnlyAfterAFurtherEvent();
+    void smsPanelAndActionTemplates();
+    void followingTheListsFailsQuietly();
+    void screenshot();
+
+private:
+    StationFixture fixture;
+};
+
+void TestEventCardPages::contacts() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
+    // The main subgroup's persons not on vacation today, by position.
+    QCOMPARE(Column(card.ContactsDbg, 1), QStringList({"First", "Second", "Back", "Office hours"}));
+    QVERIFY(s.errors.isEmpty());
+    // Without shared persons the subgroup's own are listed.
+    s.c.exec("UPDATE objects SET MainSubPersons = 'No' WHERE Id = 2");
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
+    QCOMPARE(Column(card.ContactsDbg, 1), QStringList({"Subgroup's own"}));
+}
+
+void TestEventCardPages::workTimeAnswer_data() {
+    // The server's line: object, user, answer, event ("%1" is the open event).
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("officeHoursShown");
+    QTest::newRow("no") << "IsWorkTime_1_7_No_%1" << false;
+    QTest::newRow("yes") << "IsWorkTime_1_7_Yes_%1" << true;
+    QTest::newRow("no, another event") << "IsWorkTime_1_7_No_999999" << true;
+    QTest::newRow("no, another object") << "IsWorkTime_2_7_No_%1" << true;
+    QTest::newRow("no, another operator") << "IsWorkTime_1_8_No_%1" << true;
+}
+
+void TestEventCardPages::workTimeAnswer() {
+    QFETCH(QString, line);
+    QFETCH(bool, officeHoursShown);
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
+    // The main subgroup's opening schedule counts (MainSubOpenClose).
+    QCOMPARE(s.sent, QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
+    QVERIFY(Column(card.ContactsDbg, 1).contains("Office hours"));
+    // The answer comes through the link's command table, as the desk wires it.
+    ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
+    ClientHooks().DatabaseConnected = [] { return true; };
+    ClientHooks().WorkTimeAnswer = [&card](const QString& object, const QString& event, bool yes) {
+        card.WorkTimeAnswer(object, event, yes);
+    };
+    TClientCommandHandler handler(nullptr);
+    QVERIFY(handler.ProcessCommand(line.arg(s.eventId)));
+    ClientHooks() = TClientHooks();
+    QCOMPARE(Column(card.ContactsDbg, 1).contains("Office hours"), officeHoursShown);
+    QVERIFY(Column(card.ContactsDbg, 1).contains("First"));
+}
+
+void TestEventCardPages::pictures() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    card.resize(500, 700);
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.PicturesSht);
+    QCOMPARE(card.ImagesCm1->count(), 2);
+    QCOMPARE(card.ImagesCm1->currentText(), QString("Entrance")); // the default picture
+    QVERIFY(!card.BMPImage1->pixmap().isNull());
+    QCOMPARE(card.BMPImage1->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    card.ImagesCm1->setCurrentIndex(0);
+    emit card.ImagesCm1->activated(0);
+    QCOMPARE(card.BMPImage1->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    QVERIFY(!card.PreviewBtn->isEnabled());
+    // The subgroup's own pictures when it does not share the main subgroup's.
+    s.c.exec("UPDATE objects SET MainSubSchemes = 'No' WHERE Id = 2");
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.PicturesSht);
+    QCOMPARE(card.ImagesCm1->count(), 1);
+    QCOMPARE(card.ImagesCm1->currentText(), QString("Subgroup plan"));
+}
+
+void TestEventCardPages::longNotes() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.LongNotesSht);
+    QCOMPARE(card.NotesRichEdit->toPlainText().simplified(), QString("Front door code 1234"));
+    // A failed reading keeps the text the editor had.
+    s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN NotesText TO NotesTextGone");
+    card.EventInformationPageControl->setCurrentWidget(card.DataSht);
+    card.EventInformationPageControl->setCurrentWidget(card.LongNotesSht);
+    QCOMPARE(card.NotesRichEdit->toPlainText().simplified(), QString("Front door code 1234"));
+    QCOMPARE(s.errors, QStringList({"EventCardReadFailed"}));
+}
+
+void TestEventCardPages::objectNotes() {
+    CardStation s(fixture);
+    s.c.exec("DELETE FROM variables WHERE title = 'objectnoteevent'");
+    s.c.exec("INSERT INTO variables (title, val1, val2, val3) VALUES ('objectnoteevent', 'E', "
+             "'602', '000')");
+    const auto note = [&](const char* db, qint64 id, const char* code, const char* text,
+                          const char* time) {
+        s.c.exec(QStringLiteral("INSERT INTO %1.dbo.events (id, receivernr, linenr, objectnr, "
+                                "groupnr, clasificator, eventcode, zonenumber, status, "
+                                "receivedtime, objectdbid) VALUES (:id, 1, 1, 4001, 1, 'E', :code, "
+                                "'000', 2, :t, 2)")
+                     .arg(db),
+                 {{"id", id}, {"code", code}, {"t", time}});
+        s.c.exec(QStringLiteral("INSERT INTO %1.dbo.eventsnotes (eventid, objectid, note, "
+                                "UserName, notetime) VALUES (:id, 2, :n, 'server', :t)")
+                     .arg(db),
+                 {{"id", id}, {"n", text}, {"t", time}});
+    };
+    note("nedu_archive", 900001, "602", "Keys handed over", "2026-01-02 10:00:00.000");
+    note("nedu_archive", 900002, "130", "An alarm's note", "2026-01-03 10:00:00.000");
+    note("nedu_archive_prev", 900003, "602", "Guard dog", "2026-01-01 10:00:00.000");
+    TEventCardFra card;
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.ObjectNotesSht);
+    QCOMPARE(Column(card.ObjectNotesDbg, 2), QStringList({"Keys handed over", "Guard dog"}));
+}
+
+void TestEventCardPages::history_data() {
+    QTest::addColumn<QString>("repeatedOption");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("without repeated") << "No" << 2;
+    QTest::newRow("with repeated") << "Yes" << 3;
+}
+
+void TestEventCardPages::history() {
+    QFETCH(QString, repeatedOption);
+    QFETCH(int, rows);
+    CardStation s(fixture);
+    s.c.exec("DELETE FROM events WHERE objectdbid = 2 AND id <> :id", {{"id", s.eventId}});
+    s.c.exec("DELETE FROM nedu_archive.dbo.events WHERE objectdbid = 2 OR relationid = 1");
+    s.c.exec("DELETE FROM events WHERE relationid = 1 AND id <> :id", {{"id", s.eventId}});
+    const qint64 repeated = s.Event(1, "Yes");
+    s.c.exec("UPDATE events SET receivedtime = '2020-01-01 00:00:00.000' WHERE id = :id",
+             {{"id", repeated}});
+    const qint64 archived = s.Event(3);
+    s.c.exec("INSERT INTO eventsnotes (eventid, note, UserName) VALUES (:id, 'patrol sent', 'op')",
+             {{"id", archived}});
+    s.c.exec("UPDATE events SET receivedtime = '2020-01-02 00:00:00.000' WHERE id = :id",
+             {{"id", archived}});
+    QCOMPARE(s.desk.Changer.SetEventStatus(QString::number(archived), 2, 0), TStatusResult::Ok);
+    HistoryRepeated = repeatedOption;
+    HistoryViewAll = QStringLiteral("No");
+    TEventCardFra card;
+    s.Show(card);
+    card.EventInformationPageControl->setCurrentWidget(card.HistorySht);
+    HistoryRepeated = QStringLiteral("No");
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(u' ')));
+    QCOMPARE(card.HistoryDbg->rowCount(), rows);
+    // Newest first: the open event, then the archived one with its notes in bold.
+    QCOMPARE(card.HistoryDbg->item(0, 2)->text(), QString("Test alarm"));
+    QCOMPARE(card.HistoryDbg->currentRow(), 0);
+    QCOMPARE(Column(card.HistoryNotesDbg, 2), QStringList({"open note"}));
+    QVERIFY(card.HistoryDbg->item(1, 0)->font().bold());
+    card.HistoryDbg->setCurrentCell(1, 0);
+    QCOMPARE(Column(card.HistoryNotesDbg, 2), QStringList({"patrol sent"}));
+}
+
+void TestEventCardPages::blinksOnlyAfterAFurtherEvent() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    const QString counts = card.ReminderEdt->text();
+    card.FollowLists();
+    QVERIFY(!card.NewEventBlinking());
+    // Another object's event changes nothing.
+    InsertEvent(s.c, 0, 0, 4002);
+    card.FollowLists();
+    QVERIFY(!card.NewEventBlinking());
+    QCOMPARE(card.ReminderEdt->text(), counts);
+    // The reminder field's hint lists the object's current events while the mouse is there.
+    QVERIFY(card.ObjectEventsHint().isEmpty());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(card.ReminderEdt, &enter);
+    s.Event(0);
+    card.FollowLists();
+    QVERIFY(card.NewEventBlinking());
+    const QStringList hint = card.ObjectEventsHint().split("\r\n");
+    QCOMPARE(hint.size(), 2);
+    QVERIFY2(hint.at(0).startsWith("N E 130 001 Test alarm "), qPrintable(hint.at(0)));
+    QVERIFY(card.ReminderEdt->text() != counts);
+    // It stops when the next event is opened.
+    s.Show(card);
+    QVERIFY(!card.NewEventBlinking());
+    QVERIFY(card.NewEventBlinkLabel->isHidden());
+}
+
+void TestEventCardPages::smsPanelAndActionTemplates() {
+    CardStation s(fixture);
+    s.c.exec("INSERT INTO eventsdescription (objectnr, name, clasificator, value, zonenr, "
+             "SendSMS, SMSsender) VALUES (1, 'Alarm', 'E', '130', '001', 'Yes', 1)");
+    const qint64 description =
+        StationFixture::scalar(s.c, "SELECT MAX(Id) FROM eventsdescription").toLongLong();
+    s.c.exec("UPDATE events SET eventdescid = :d WHERE id = :id",
+             {{"d", description}, {"id", s.eventId}});
+    TEventCardFra card;
+    s.Show(card);
+    QVERIFY(card.SMSMessagePnl->isHidden()); // nobody is marked for SMS yet
+    // The main subgroup's person counts for the subgroup that shares its persons.
+    s.c.exec("UPDATE corresppersons SET SendSMS = 'Yes' WHERE name = 'First'");
+    QVERIFY(EventHasSMSRecipient(QString::number(s.eventId), &s.c));
+    s.Show(card);
+    QVERIFY(!card.SMSMessagePnl->isHidden());
+    QVERIFY(card.SendSMSBtn->isEnabled());
+    // A patrol-driver event lists the note templates as its actions.
+    s.c.exec("DELETE FROM notesexamples WHERE note LIKE ':%:%'");
+    s.c.exec("INSERT INTO notesexamples (note, position) VALUES (':3:Patrol came', 1)");
+    s.c.exec("DELETE FROM variables WHERE title = 'driverleftzoneevent'");
+    s.c.exec("INSERT INTO variables (title, text) VALUES ('driverleftzoneevent', 'E 130 001')");
+    s.Show(card);
+    QCOMPARE(card.Shown().Field("leftZoneEvent_"), QString("E 130 001"));
+    QCOMPARE(card.Shown().Field("eventcode"), QString("E 130 001"));
+    QCOMPARE(card.ActionTakenCmb->count(), 1);
+    QCOMPARE(card.ActionTakenCmb->itemData(0).toInt(), 13);
+}
+
+void TestEventCardPages::followingTheListsFailsQuietly() {
+    CardStation s(fixture);
+    TEventCardFra card;
+    s.Show(card);
+    const QString counts = card.ReminderEdt->text();
+    s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN objectstate TO objectstateGone");
+    card.FollowLists();
+    // The lists refresh often: no message for each of them, the card keeps what it showed.
+    QVERIFY(s.errors.isEmpty());
+    QVERIFY(!card.isHidden());
+    QCOMPARE(card.ReminderEdt->text(), counts);
+}
+
+void TestEventCardPages::screenshot() {
+    // ORVEX_CARD_SCREENSHOT names a file for a picture of the card with a demo event.
+    const QString path = qEnvironmentVariable("ORVEX_CARD_SCREENSHOT");
+    if (path.isEmpty())
+        QSKIP("no screenshot asked for");
+    CardStation s(fixture);
+    s.c.exec("UPDATE events SET eventsource = 2, Reminder = 'Yes' WHERE id = :id",
+             {{"id", s.eventId}});
+    // In English, as the program shows it.
+    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+    TLanguage language;
+    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
+    AppLanguage = &language;
+    TEventCardFra card;
+    card.Translate = [&language](const QString& key) { return language.Translate(key); };
+    card.HasPermission = [](int) { return true; };
+    card.resize(520, 820);
+    s.Show(card);
+    card.show();
+    AppLanguage = nullptr;
+    QVERIFY(card.grab().save(path));
+}
+
+QTEST_MAIN(TestEventCardPages)
+#include "tst_EventCardPages.moc"
