@@ -103,6 +103,8 @@ void TMainFrm::NarrowEventPanel() {
             FCardWidth = sizes[0];
         sizes[1] += sizes[0] - NarrowWidth;
         sizes[0] = NarrowWidth;
+        // The card's own minimum would keep the strip wider.
+        panel->setMaximumWidth(NarrowWidth);
         splitter->setSizes(sizes);
     }
     panel->setEnabled(false);
@@ -114,6 +116,7 @@ void TMainFrm::WidenEventPanel() {
     if (!panel || !splitter || panel->isEnabled())
         return;
     panel->setEnabled(true);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
     QList<int> sizes = splitter->sizes();
     if (sizes.size() >= 2 && FCardWidth > NarrowWidth) {
         sizes[1] -= FCardWidth - sizes[0];
