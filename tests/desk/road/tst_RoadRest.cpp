@@ -8,6 +8,7 @@
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "InfoStackPanel.h"
 #include "MainFrm.h"
 #include "MonitoringServer.h"
 #include "Options.h"
@@ -131,6 +132,8 @@ private slots:
     void lateTestWaitsForTheEventsTab();
     void finishReleasesTheDriverFirst();
     void hiddenEventScreen();
+    void cancelReleasesAForwardedEvent_data();
+    void cancelReleasesAForwardedEvent();
 
 private:
     StationFixture fixture;
@@ -146,6 +149,9 @@ void TestRoadRest::soundOnOpening_data() {
     QTest::newRow("opened by itself arms its alarm") << "auto" << 0 << true << true;
     QTest::newRow("technician, Enter") << "enter" << 1 << false << false;
     QTest::newRow("technician, opened by itself") << "auto" << 1 << false << false;
+    // During an object card edit nothing opens; the top free event keeps calling.
+    QTest::newRow("object card edited: armed, not opened") << "edit" << 0 << false << true;
+    QTest::newRow("technician, object card edited") << "edit" << 1 << false << false;
 }
 
 void TestRoadRest::soundOnOpening() {
@@ -162,18 +168,20 @@ void TestRoadRest::soundOnOpening() {
     if (userType == 0)
         d.dm->ArmSound(QStringLiteral("Other.wav"));
     // The automatic opening takes the top event nobody holds.
-    const QString opens = how == "auto" ? d.dm->NewEvents->IdAt(0) : id;
+    const QString opens = how == "auto" || how == "edit" ? d.dm->NewEvents->IdAt(0) : id;
     const QString sound = d.SoundOf(opens);
     if (how == "mouse") {
         d.road->OpenFrom(TEventOpener::FromNew, true);
     } else if (how == "enter") {
         QTest::keyClick(d.window->NewEventsDbg, Qt::Key_Return);
     } else {
+        d.road->ObjectCardEditing = [how] { return how == "edit"; };
         ShowEventAfter = true;
         ShowEventAfterTime = 0;
         d.window->Hooks.AutoEventSelect();
     }
     QCOMPARE(d.road->CurrentEventId() == opens, opened);
+    QCOMPARE(FormState, opened ? TMainFormState::ActiveEvent : TMainFormState::Empty);
     QCOMPARE(d.dm->SoundArmed, armed);
     if (armed)
         QCOMPARE(d.dm->ArmedSound, sound);
@@ -296,6 +304,35 @@ void TestRoadRest::hiddenEventScreen() {
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
     QVERIFY(panel->isEnabled());
     QCOMPARE(splitter->sizes().value(0), width);
+}
+
+void TestRoadRest::cancelReleasesAForwardedEvent_data() {
+    QTest::addColumn<bool>("request");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("lockedBy");
+    QTest::newRow("forward, single-event locking: released") << false << true << 0;
+    QTest::newRow("forward, object locking: kept") << false << false << 1;
+    QTest::newRow("request: never the asker's to release") << true << true << 1;
+}
+
+void TestRoadRest::cancelReleasesAForwardedEvent() {
+    QFETCH(bool, request);
+    QFETCH(bool, single);
+    QFETCH(int, lockedBy);
+    Desk d;
+    QVERIFY(d.start(fixture));
+    const QString id = d.Alarm();
+    d.db.exec(QStringLiteral("UPDATE events SET status = 1, lockedby = 1 WHERE id = :id"),
+              {{"id", id}});
+    d.dm->LockSingleEvent = single;
+    d.window->InfoStack->Add(QStringLiteral("pending"),
+                             {"jonas", "1 - 1 - 1", "E 130 001", id, request},
+                             [&d](const TForwardInfo& i) { d.window->CancelForward(i); });
+    const int from = int(d.server->received().size());
+    d.window->InfoPanel->findChild<QPushButton*>("NoLangCloseBtn")->click();
+    QCOMPARE(d.window->InfoStack->Count(), 0);
+    QCOMPARE(Count(d.db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), lockedBy);
+    QTRY_COMPARE(d.Sent(from), QStringList{"ForwardEventCanceled_jonas_\"" + id + "\""});
 }
 
 QTEST_MAIN(TestRoadRest)
