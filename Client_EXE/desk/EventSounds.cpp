@@ -1,6 +1,8 @@
 // The desk's alarm sounds: the top new event's repeating sound.
 #include "EventsControlDM.h"
 
+#include "ClientHooks.h"
+#include "EventRoad.h"
 #include "Globals.h"
 #include "MainFrm.h"
 #include "Options.h"
@@ -88,4 +90,26 @@ void TEventsControlDM::PlaySoundFile(const QString& fileName) {
         return;
     }
     FSoundPlayer->Play(path);
+}
+
+void TEventsControlDM::NewListSoundDecision() {
+    const int rows = NewEvents->RowCount();
+    const bool operatorUser = HookUserType() == 0;
+    const bool cardOpen =
+        FormState == TMainFormState::ActiveEvent || FormState == TMainFormState::ArchiveEvent;
+    if (rows < 1 || !operatorUser) {
+        if (!ShowEventAfter && !cardOpen)
+            StopSound(false);
+    } else {
+        StartEventSound(false);
+    }
+    const bool opening = MainFrm && MainFrm->Road() && MainFrm->Road()->Opener().OpeningEvent;
+    const int top = rows > 0 ? NewEvents->Value(0, QStringLiteral("priority_")).toInt() : -1;
+    if (rows >= 1 && operatorUser && cardOpen && TopNewPriority < top && !opening) {
+        if (!ShowEventAfter || SoundSilenced)
+            StartEventSound(true);
+        TopNewPriority = top;
+    } else if (rows == 0) {
+        TopNewPriority = -1;
+    }
 }

@@ -199,8 +199,12 @@ void TEventsControlDM::DirectRefreshNew() {
             NewEvents->Close();
         return;
     }
-    if (Fetch(NewEvents, 0))
-        AfterNewRefresh();
+    const bool wasOpen = NewEvents->IsOpen();
+    if (!Fetch(NewEvents, 0))
+        return;
+    AfterNewRefresh();
+    if (wasOpen)
+        NewListSoundDecision();
 }
 
 void TEventsControlDM::AfterNewRefresh() {

@@ -112,6 +112,10 @@ public:
     void PlayArmedSound();
     // Plays a file of the Sounds folder; a missing file beeps instead.
     void PlaySoundFile(const QString& fileName);
+    // After a refresh of the new list (not its first open): the top event's alarm for an
+    // operator, silence otherwise; during card work a new top event of higher priority than
+    // the previous top sounds anyway.
+    void NewListSoundDecision();
     void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);
     std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
     QTimer* SoundTimer = nullptr;

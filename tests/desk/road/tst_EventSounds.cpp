@@ -1,5 +1,6 @@
 // The top new event's repeating alarm: its schedule, silencing, when it is armed, and the
 // sound files it finds.
+#include "ClientHooks.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "Options.h"
@@ -40,10 +41,11 @@ struct SoundDesk {
     // The new list: one row per (playsound, sound).
     void SetNewRows(const QList<QPair<QString, QString>>& rows) {
         sql::ResultSet r;
-        r.columns = {QStringLiteral("id_"), QStringLiteral("playsound_"), QStringLiteral("sound_")};
+        r.columns = {QStringLiteral("id_"), QStringLiteral("playsound_"), QStringLiteral("sound_"),
+                     QStringLiteral("priority_")};
         int id = 1;
         for (const auto& row : rows)
-            r.rows << QVariantList{id++, row.first, row.second};
+            r.rows << QVariantList{id, row.first, row.second, 10 - id++};
         dm.NewEvents->ReplaceRows(r);
     }
     // Steps the 100 ms sound timer until `until` ms have passed; returns the play times.
@@ -78,6 +80,8 @@ private slots:
     void stopAndSilence();
     void startEventSound_data();
     void startEventSound();
+    void afterNewListRefresh_data();
+    void afterNewListRefresh();
     void soundFiles_data();
     void soundFiles();
 };
@@ -177,6 +181,62 @@ void TestEventSounds::soundFiles() {
     SoundDesk d;
     d.dm.PlaySoundFile(name);
     QCOMPARE(d.played, QStringList{played});
+}
+
+void TestEventSounds::afterNewListRefresh_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("previousTop"); // TopNewPriority before; the new top's is 9
+    QTest::addColumn<bool>("autoOpen");
+    QTest::addColumn<bool>("silenced");
+    QTest::addColumn<QString>("sound"); // armed afterwards, empty: not armed
+    QTest::addColumn<int>("topAfter");
+    const int empty = int(TMainFormState::Empty), active = int(TMainFormState::ActiveEvent);
+    QTest::newRow("operator, events wait")
+        << 2 << 0 << empty << 9 << false << false << "Top.wav" << 9;
+    QTest::newRow("technician: silence") << 2 << 1 << empty << 9 << false << false << "" << 9;
+    QTest::newRow("no events: silence, no top")
+        << 0 << 0 << empty << 9 << false << false << "" << -1;
+    QTest::newRow("card open, same top: the card's sound goes on")
+        << 2 << 0 << active << 9 << false << false << "Card.wav" << 9;
+    QTest::newRow("card open, higher top sounds")
+        << 2 << 0 << active << 5 << false << false << "Top.wav" << 9;
+    QTest::newRow("card open, higher top, events open by themselves")
+        << 2 << 0 << active << 5 << true << false << "Card.wav" << 9;
+    QTest::newRow("card open, higher top, opening by itself but silenced")
+        << 2 << 0 << active << 5 << true << true << "Top.wav" << 9;
+    QTest::newRow("card open, technician")
+        << 2 << 1 << active << 5 << false << false << "Card.wav" << 5;
+}
+
+void TestEventSounds::afterNewListRefresh() {
+    QFETCH(int, rows);
+    QFETCH(int, userType);
+    QFETCH(int, state);
+    QFETCH(int, previousTop);
+    QFETCH(bool, autoOpen);
+    QFETCH(bool, silenced);
+    QFETCH(QString, sound);
+    QFETCH(int, topAfter);
+    SoundDesk d;
+    ClientHooks().CurrentUserType = [userType] { return userType; };
+    QList<QPair<QString, QString>> list;
+    if (rows > 0)
+        list = {{"Yes", "Top.wav"}, {"Yes", "Second.wav"}};
+    d.SetNewRows(list);
+    ShowEventAfter = autoOpen;
+    FormState = TMainFormState(state);
+    // What sounded before: the open card's event, or the previous top event.
+    d.dm.ArmSound(state == int(TMainFormState::Empty) ? QStringLiteral("Previous.wav")
+                                                      : QStringLiteral("Card.wav"));
+    if (silenced)
+        d.dm.StopSound(true);
+    d.dm.TopNewPriority = previousTop;
+    d.dm.NewListSoundDecision();
+    QCOMPARE(d.dm.SoundArmed ? d.dm.ArmedSound : QString(), sound);
+    QCOMPARE(d.dm.TopNewPriority, topAfter);
+    ClientHooks() = TClientHooks();
 }
 
 QTEST_MAIN(TestEventSounds)
