@@ -357,7 +357,11 @@ QString TEventRoad::LateTestText(const QString& id) const {
                  sql::ResultSet::toDateTime(r.value(0, QStringLiteral("receivedtime")))
                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        // The dialog still comes: the event goes to the archive all the same.
+        if (Globals && Globals->Logger)
+            Globals->Logger->Log(QStringLiteral("[LateTest] Reading event %1 failed: %2")
+                                     .arg(id, QString::fromUtf8(e.what())));
+        return QString();
     }
 }
 
