@@ -36,7 +36,11 @@ public:
         Effect->play();
     }
 
-    void Beep() override { QApplication::beep(); }
+    void Beep() override {
+        // A program without windows (the tools, some tests) has nothing to beep with.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::beep();
+    }
 
 private:
     std::unique_ptr<QSoundEffect> Effect;
