@@ -77,6 +77,13 @@ int ProgramMain(int argc, char** argv) {
 
     auto* mainFrm = new TMainFrm;
     MainFrm = mainFrm;
+    mainFrm->Hooks.ShutDownNavigator = [navManager] {
+        if (navManager->Opened())
+            navManager->ShutDown();
+    };
+    mainFrm->Hooks.ShowChangeTestTime = [](const QString& eventId, const QString& eventText) {
+        ShowChangeTestTime(eventId, eventText);
+    };
     int exitCode = 0;
     if (mainFrm->FormCreate() && !ProgramEnding()) {
         CreateDialogs(mainFrm);

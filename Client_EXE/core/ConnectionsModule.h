@@ -167,6 +167,8 @@ public:
                               const QString& eventId, const QString& kind,
                               const QString& objectNumberText);
     void DeclineForwardedEvent(const QString& sender, const QString& key, const QString& kind);
+    // The asking side ends a conversation: key is the event id, or the object number text.
+    void SendForwardEventCanceled(const QString& otherUser, const QString& key);
 
     // The 32-bit DOS file date-time of a local time, as the driver history wants it.
     static qint32 DosDateTime(const QDateTime& local);

@@ -301,6 +301,11 @@ void TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QStri
                      {Plain(sender), QuotedDoubled(key), Plain(kind)}));
 }
 
+void TConnectionsModule::SendForwardEventCanceled(const QString& otherUser, const QString& key) {
+    SendCommand(
+        Line(QStringLiteral("ForwardEventCanceled_"), {Plain(otherUser), QuotedDoubled(key)}));
+}
+
 void TConnectionsModule::DeclineForwardedEvent(const QString& sender, const QString& key,
                                                const QString& kind) {
     SendCommand(Line(QStringLiteral("ForwardEventDeclined_"),

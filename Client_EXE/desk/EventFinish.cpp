@@ -96,6 +96,7 @@ void TEventCloser::RestoreReminder(const QString& eventId, const QVariantList& p
 TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status, int action,
                                   const TReminderChoice& reminder, bool driverHeld) {
     LastError.clear();
+    DriverReleased = false;
     SetAction(eventId, action);
     if (status.trimmed() != QLatin1String("3"))
         return TCloseResult::Closed;
@@ -112,8 +113,10 @@ TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status,
         reminded = true;
     }
     qint64 id = 0;
-    if (driverHeld && IsId(eventId, &id) && Ctx.Send)
+    if (driverHeld && IsId(eventId, &id) && Ctx.Send) {
         Ctx.Send(QStringLiteral("ReleaseDriver_%1").arg(id));
+        DriverReleased = true;
+    }
 
     const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, 2, 7);
     if (moved == TStatusResult::NotAvailable) {

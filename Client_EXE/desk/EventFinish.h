@@ -51,6 +51,8 @@ public:
     void FinishedReading(const QString& eventId, const QString& how);
 
     QString LastError;
+    // The last Finish sent "ReleaseDriver_" (the driver's buttons go disabled).
+    bool DriverReleased = false;
 
 private:
     void SetAction(const QString& eventId, int action);

@@ -7,11 +7,15 @@ namespace {
 const QString CurrentDb = QStringLiteral("nedu.dbo.");
 const QString ArchiveDb = QStringLiteral("nedu_archive.dbo.");
 
-// Clears the busy flag however the opener ends.
+// Clears the busy flag however the opener ends, unless told to keep it.
 struct TBusy {
     explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
-    ~TBusy() { Flag = false; }
+    ~TBusy() {
+        if (!Keep)
+            Flag = false;
+    }
     bool& Flag;
+    bool Keep = false;
 };
 
 } // namespace
@@ -88,14 +92,18 @@ TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
     Ctx.SetFormState(TFormState::ActiveEvent);
     if (!Take(row))
         return TOpenResult::NotTaken;
-    if (row.EventSource == 6) {
+    // A late test fills no card: the test-time dialog follows once the events tab is shown,
+    // and the opening stays busy until that dialog has closed (the window clears the flag).
+    const bool lateTest = row.EventSource == 6;
+    if (lateTest) {
+        busy.Keep = true;
         Ctx.StartLateTest(row.Id);
-        return TOpenResult::LateTest;
+    } else {
+        Ctx.PrepareEventData(row.Id, CurrentDb);
     }
-    Ctx.PrepareEventData(row.Id, CurrentDb);
     if (Ctx.UserType() == 0 && row.PlaySound && Ctx.Sound)
         Ctx.Sound(row, byMouse);
-    return TOpenResult::Opened;
+    return lateTest ? TOpenResult::LateTest : TOpenResult::Opened;
 }
 
 TOpenResult TEventOpener::OpenActive(const TEventRow& row) {

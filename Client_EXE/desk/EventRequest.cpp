@@ -1,24 +1,55 @@
 #include "EventRequest.h"
 
 namespace {
+constexpr int IconError = 1;
 constexpr int IconConfirm = 3;
 constexpr int ButtonsYesNo = 1 | 2;
+constexpr int ButtonOk = 4;
 constexpr int AnswerYes = 6;
+
+QString Format(QString text, const QString& first, const QString& second = QString()) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0) {
+        text.replace(at, 2, first);
+        const qsizetype next = text.indexOf(QLatin1String("%s"), at + first.size());
+        if (next >= 0)
+            text.replace(next, 2, second);
+    }
+    return text;
+}
 } // namespace
 
-bool TEventRequest::Run(const TEventRow& row, bool singleEventLocking) const {
-    const auto tr = [this](const char* key) {
-        const QString k = QString::fromLatin1(key);
-        return Translate ? Translate(k) : k;
-    };
-    QString text = tr(singleEventLocking ? "EventIsLockedBy" : "ObjectsEventsAreLockedBy");
+QString TEventRequest::Tr(const char* key) const {
+    const QString k = QString::fromLatin1(key);
+    return Translate ? Translate(k) : k;
+}
+
+TEventRequest::TResult TEventRequest::Run(const TEventRow& row, bool singleEventLocking) const {
+    QString text = Tr(singleEventLocking ? "EventIsLockedBy" : "ObjectsEventsAreLockedBy");
     text.replace(QLatin1String("%s"), row.LockedBy);
-    text += QLatin1String("\n\n") + tr("RequestEventFromHolder");
+    text += QLatin1String("\n\n") + Tr("RequestEventFromHolder");
     if (!Ask || Ask(text, IconConfirm, ButtonsYesNo) != AnswerYes)
-        return false;
+        return NotAsked;
     // The holder's side keys the request by the object number without its subgroup.
     const QString objectNumber = row.ObjectNrNoSub.isEmpty()
                                      ? TEventOpener::ObjectNumberWithoutSubgroup(row.ObjectNr)
                                      : row.ObjectNrNoSub;
-    return Send && Send(row.LockedBy, objectNumber, row.EventCode, row.Id);
+    if (!Send || !Send(row.LockedBy, objectNumber, row.EventCode, row.Id))
+        return NotRelayed;
+
+    const QString key = singleEventLocking ? row.Id : objectNumber;
+    if (NoticeExists && NoticeExists(key)) {
+        QString message = Tr("alreadyRequestingEvents");
+        message.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        if (Ask)
+            Ask(message, IconError, ButtonOk);
+        return AlreadyAsked;
+    }
+    const TForwardInfo info{row.LockedBy, objectNumber, row.EventCode, row.Id, true};
+    const QString notice = singleEventLocking
+                               ? Format(Tr("requestingSingleEvent"), row.EventCode, row.LockedBy)
+                               : Format(Tr("requestingEvent"), objectNumber, row.LockedBy);
+    if (AddNotice)
+        AddNotice(notice, info);
+    return Requested;
 }

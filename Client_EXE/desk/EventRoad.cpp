@@ -8,10 +8,12 @@
 #include "EventRequest.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
+#include "InfoStackPanel.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
 #include "Session.h"
+#include "StationData.h"
 
 #include "sql/Connection.h"
 
@@ -51,6 +53,12 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
             ClientHooks().ShowPlainMessage(text);
     };
     ServerNow = [] { return QDateTime::currentDateTime(); };
+    DriverHeld = [] { return StationData && !StationData->AcquiredDriver().isEmpty(); };
+    // While the object card is edited the top free event's alarm keeps calling.
+    ArmSound = [this, events](const TEventRow& row) {
+        if (UserType() == 0)
+            events->ArmSound(row.Sound);
+    };
 
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
     FCard = new TEventCardFra(panel);
@@ -91,15 +99,17 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     c.LinkConnected = [] { return ConnectionsModule && ConnectionsModule->ServerLinkConnected(); };
     c.ShownEventId = [this] { return CurrentEventId(); };
     c.LockSingleEvent = [events] { return events->LockSingleEvent; };
-    c.NoticeExists = [](const QString&) { return false; }; // the forwarding notices come later
+    c.NoticeExists = [window](const QString& key) {
+        return window->InfoStack && window->InfoStack->Contains(key);
+    };
     c.CanRead = [events](const QString& id) { return events->CanRead(id); };
     c.CloseOpenEvent = [this] { return CloseOpenEvent(); };
     c.GetFormState = [] { return TFormState(int(FormState)); };
     c.SetFormState = [](TFormState s) { SetFormState(TMainFormState(int(s))); };
     c.PrepareEventData = [this](const QString& id, const QString& prefix) {
+        Window->WidenEventPanel();
         PrepareEventData(id, prefix);
     };
-    // The notice that waits for the holder's answer comes with the forwarding notices.
     c.RequestPath = [this, events](const TEventRow& row) {
         TEventRequest request;
         request.Translate = [](const QString& key) {
@@ -115,6 +125,17 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
             return ConnectionsModule &&
                    ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
         };
+        request.NoticeExists = [this](const QString& key) {
+            return Window->InfoStack && Window->InfoStack->Contains(key);
+        };
+        request.AddNotice = [this](const QString& text, const TForwardInfo& info) {
+            if (Window->InfoStack)
+                Window->InfoStack->Add(
+                    text, info, [window = QPointer<TMainFrm>(Window)](const TForwardInfo& i) {
+                        if (window)
+                            window->CancelForward(i);
+                    });
+        };
         request.Run(row, events->LockSingleEvent);
     };
     c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
@@ -122,11 +143,18 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         if (Globals && Globals->Logger)
             Globals->Logger->Log(line);
     };
-    // A late test goes to the archive once the test-time dialog closes; until the object
-    // card brings that dialog it goes there at once, so no state is left without a card.
-    c.StartLateTest = [events](const QString& id) {
-        events->SetEventStatus(id, 2, 7);
-        SetFormState(TMainFormState::Empty);
+    // A late test goes to the archive once the test-time dialog has been shown.
+    c.StartLateTest = [this](const QString& id) {
+        Window->LateTestEventId = id;
+        Window->TimerShowTestNotOnTimeFrm.start();
+    };
+    // Operators only (the opener checks): a double click silences, Enter and the automatic
+    // opening make the opened event's own alarm repeat.
+    c.Sound = [events](const TEventRow& row, bool byMouse) {
+        if (byMouse)
+            events->StopSound(false);
+        else
+            events->ArmSound(row.Sound);
     };
     c.ListsChanged = [events] {
         events->RefreshNewEvents(false);
@@ -275,6 +303,15 @@ void TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
 void TEventRoad::CloseCard() {
     FCard->Clear();
     SetFormState(TMainFormState::Empty);
+    TEventGrid* grid = Window->NewEventsDbg;
+    if (grid && grid->isVisible() && grid->isEnabled() &&
+        Window->MainPGC->currentWidget() == Window->EventsTBS)
+        grid->setFocus();
+    if (HideEventScreen)
+        Window->NarrowEventPanel();
+    // The top new event calls again, for operators.
+    if (Events->NewEvents->RowCount() > 0 && UserType() == 0)
+        Events->StartEventSound(false);
 }
 
 bool TEventRoad::CloseOpenEvent() {
@@ -290,9 +327,17 @@ bool TEventRoad::CloseOpenEvent() {
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
+    Events->StopSound(false);
     const TCloseResult result =
         FCloser->Finish(FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
-                        FCard->ReminderChoice(), false);
+                        FCard->ReminderChoice(), DriverHeld && DriverHeld());
+    if (FCloser->DriverReleased) {
+        // The card's driver page, when it has one: no driver to call any more.
+        if (auto* call = Window->findChild<QAbstractButton*>(QStringLiteral("CallDriverBtn"))) {
+            call->setEnabled(false);
+            call->setToolTip(QString());
+        }
+    }
     if (result == TCloseResult::WrongTime)
         Message(QStringLiteral("WrongEnteredTime"), QString());
     else if (result == TCloseResult::Failed)
@@ -305,12 +350,55 @@ TCloseResult TEventRoad::FinishBtnClick() {
 TCloseResult TEventRoad::RepeatBtnClick() {
     if (FCard->EventId().isEmpty())
         return TCloseResult::Closed;
+    Events->StopSound(false);
     const TCloseResult result = FCloser->Repeat(FCard->EventId(), FCard->SelectedAction());
     if (result == TCloseResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
     else
         CloseCard();
     return result;
+}
+
+QString TEventRoad::LateTestText(const QString& id) const {
+    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    if (!db)
+        return QString();
+    try {
+        const sql::ResultSet r = db->queryFirst(
+            QStringLiteral("SELECT clasificator, eventcode, zonenumber, eventname, receivedtime "
+                           "FROM events WHERE id = :id"),
+            {{QStringLiteral("id"), id}});
+        if (r.rowCount() == 0)
+            return QString();
+        const auto v = [&](const char* c) {
+            return r.value(0, QString::fromLatin1(c)).toString().trimmed();
+        };
+        return QStringLiteral("%1 %2 %3  %4\n%5")
+            .arg(v("clasificator"), v("eventcode"), v("zonenumber"), v("eventname"),
+                 sql::ResultSet::toDateTime(r.value(0, QStringLiteral("receivedtime")))
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    } catch (const std::exception& e) {
+        // The dialog still comes: the event goes to the archive all the same.
+        if (Globals && Globals->Logger)
+            Globals->Logger->Log(QStringLiteral("[LateTest] Reading event %1 failed: %2")
+                                     .arg(id, QString::fromUtf8(e.what())));
+        return QString();
+    }
+}
+
+void TEventRoad::ShowLateTest() {
+    const QString id = Window->LateTestEventId;
+    if (Window->Hooks.ShowChangeTestTime)
+        Window->Hooks.ShowChangeTestTime(id, LateTestText(id));
+    // The dialog's buttons silence the alarm, whichever is pressed.
+    Events->StopSound(false);
+    // The test is archived whatever the operator chose, and every list is re-read.
+    const TStatusResult moved = Events->SetEventStatus(id, 2, 7);
+    Window->LateTestEventId.clear();
+    SetFormState(TMainFormState::Empty);
+    FOpener->OpeningEvent = false;
+    if (moved == TStatusResult::Failed)
+        Message(QStringLiteral("EventCloseFailed"), Events->StatusChanger().LastError);
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {

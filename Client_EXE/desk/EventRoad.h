@@ -33,15 +33,20 @@ public:
     std::function<int()> UserType;
     std::function<void(const QString& text)> ShowMessage;
     std::function<QDateTime()> ServerNow;
-    // The object card's edit session and the alarm sound belong to other parts of the window;
-    // until they are attached, nothing is being edited and arming the sound does nothing.
+    // The object card's edit session belongs to another part of the window; until it is
+    // attached, nothing is being edited.
     std::function<bool()> ObjectCardEditing;
+    // Arms the row's alarm during an object card edit (default: the data module, operators).
     std::function<void(const TEventRow& row)> ArmSound;
+    // This operator holds a patrol driver (default: the station data).
+    std::function<bool()> DriverHeld;
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
     TCloseResult RepeatBtnClick();
     bool CloseOpenEvent();
+    // The late test waiting in the window: the test-time dialog, then the archive.
+    void ShowLateTest();
 
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
@@ -54,6 +59,7 @@ protected:
 private:
     void PrepareEventData(const QString& id, const QString& prefix);
     void CloseCard();
+    QString LateTestText(const QString& id) const;
     void Message(const QString& key, const QString& argument);
     TEventGrid* Grid(TEventOpener::TSource source) const;
     TEventListModel* List(TEventOpener::TSource source) const;

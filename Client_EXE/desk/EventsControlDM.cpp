@@ -48,6 +48,7 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
         return start.isValid() ? start : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     };
     TickMs = [this] { return Monotonic.elapsed(); };
+    InitSounds();
     // The program's one instance serves the server's refresh pushes.
     if (!EventsControlDM) {
         EventsControlDM = this;
@@ -198,8 +199,12 @@ void TEventsControlDM::DirectRefreshNew() {
             NewEvents->Close();
         return;
     }
-    if (Fetch(NewEvents, 0))
-        AfterNewRefresh();
+    const bool wasOpen = NewEvents->IsOpen();
+    if (!Fetch(NewEvents, 0))
+        return;
+    AfterNewRefresh();
+    if (wasOpen)
+        NewListSoundDecision();
 }
 
 void TEventsControlDM::AfterNewRefresh() {

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "CheckRefresh.h"
-#include "EventStatus.h"
 #include "EventListModel.h"
+#include "EventStatus.h"
+#include "SoundPlayer.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 namespace sql {
 class Connection;
 }
+class QTimer;
 
 // Event status values of events.status.
 enum TEventStatus { esNew = 0, esRepeated = 1, esArchived = 2, esTaken = 3 };
@@ -97,6 +99,33 @@ public:
     // The status engine (made on first use from this module's connection and the session).
     TEventStatusChanger& StatusChanger();
 
+    // ---- alarm sounds (EventSounds.cpp) ----
+    // Arms the top new event's sound: without force only while no event opens by itself and
+    // the new list holds rows, and then only while no card is open.
+    void StartEventSound(bool force);
+    // The file repeats, first after SoundStartAfter seconds, then after SoundDelayInterval,
+    // then each gap one second shorter down to back-to-back plays.
+    void ArmSound(const QString& fileName);
+    // Disarms the repeating sound; a play under way is not cut off.
+    void StopSound(bool silenced);
+    // One step of the repeating sound (SoundTimer, every 100 ms while armed).
+    void PlayArmedSound();
+    // Plays a file of the Sounds folder; a missing file beeps instead.
+    void PlaySoundFile(const QString& fileName);
+    // After a refresh of the new list (not its first open): the top event's alarm for an
+    // operator, silence otherwise; during card work a new top event of higher priority than
+    // the previous top sounds anyway.
+    void NewListSoundDecision();
+    void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);
+    std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
+    QTimer* SoundTimer = nullptr;
+    QString ArmedSound;
+    bool SoundArmed = false;
+    bool FirstPlay = false;
+    bool SoundSilenced = false;
+    int SoundDelay = 0; // seconds
+    qint64 LastSoundTick = 0;
+
 signals:
     // Status-bar text of the pending events ("PendingEvents: 12").
     void PendingEventsText(const QString& text);
@@ -111,11 +140,14 @@ private:
     // Runs the list's statement; false (reported, list left as it was) when it failed.
     bool Fetch(TEventListModel* list, int kind);
     void AfterNewRefresh();
+    void InitSounds();
     void ReportFailure(const QString& where, const QString& message);
     QString PendingText() const;
 
     QElapsedTimer Monotonic;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
+    std::unique_ptr<TSoundPlayer> FSoundPlayer;
+    QString MissingSoundLogged;
     bool ArchiveRefreshedOnce = false;
 };
 

@@ -21,6 +21,8 @@
 
 #include "ui_MainFrm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -104,6 +106,9 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     BuildStatusBar();
     AttachEvents(events ? events : EventsControlDM);
     SetUpTimers();
+    InstallForwardHooks();
+    connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
+    connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
 }
 
 TMainFrm::~TMainFrm() {
@@ -315,6 +320,27 @@ bool TMainFrm::FormCloseQuery() {
     if (FormState == TMainFormState::Closing)
         SetFormState(TMainFormState::Empty);
     return allow;
+}
+
+void TMainFrm::LogOutMmiClick() {
+    // Only from the main window itself, never from under a dialog.
+    if (QApplication::activeModalWidget())
+        return;
+    if (FormState == TMainFormState::ActiveEvent) {
+        Ask(HookTranslate(QStringLiteral("CanNotClose.FinishEvent")),
+            HookTranslate(QStringLiteral("exit")), IconError, ButtonOk);
+        return;
+    }
+    if (FormState == TMainFormState::Empty)
+        SetFormState(TMainFormState::Closing);
+    if (Ask(HookTranslate(QStringLiteral("Ar tikrai norite atsijungti?")),
+            HookTranslate(QStringLiteral("Logout")), IconConfirmation, ButtonsYesNo) == MrYes) {
+        if (Hooks.ShutDownNavigator)
+            Hooks.ShutDownNavigator();
+        LoginLoop();
+    }
+    if (FormState == TMainFormState::Closing)
+        SetFormState(TMainFormState::Empty);
 }
 
 void TMainFrm::FormClose() {

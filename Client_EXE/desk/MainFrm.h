@@ -16,7 +16,10 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class TEventGrid;
+class TEventRoad;
 class TEventsControlDM;
+class TInfoStackPanel;
+struct TForwardInfo;
 
 // State of the event card.
 enum class TMainFormState {
@@ -70,6 +73,10 @@ struct TMainFrmHooks {
     std::function<void(const QString& sender, const QString& key)> ShowForwardRequest;
     std::function<void()> TimeTick;        // the displayed server clock
     std::function<void()> AutoEventSelect; // automatic opening of the top new event
+    // The test-time dialog of a late test event; its answer changes nothing here.
+    std::function<void(const QString& eventId, const QString& eventText)> ShowChangeTestTime;
+    // "ForwardEventCanceled_" to the other operator (default: the connection module).
+    std::function<void(const QString& userName, const QString& key)> SendForwardCanceled;
 };
 
 // The operator's working desk: event lists, the event card and the main menu.
@@ -108,6 +115,8 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void ExitMmiClick() { close(); }
+    // File menu "LogOutMmi": refused while an event is open, else asked, then the log-in loop.
+    void LogOutMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     void SetPendingEventsText(const QString& text);
     void StampRefreshTime(const QDateTime& time);
@@ -133,6 +142,23 @@ public:
     QTimer TimerShowTestNotOnTimeFrm;
     QTimer TimerShowInvalidExportPathMessage;
 
+    // ---- the road of an alarm (MainFrmRoad.cpp) ----
+    // The pending forward and request notices (hidden while empty).
+    QWidget* InfoPanel = nullptr;
+    TInfoStackPanel* InfoStack = nullptr;
+    // The close procedure of every notice: ends the conversation with the other operator.
+    void CancelForward(const TForwardInfo& info);
+    // At log-off: every pending conversation ends.
+    void CancelAllForwards();
+    // A late test event waiting for the test-time dialog, shown once the events tab is.
+    QString LateTestEventId;
+    void TimerShowTestNotOnTimeFrmTimer();
+    // HideEventScreen: the card's panel shrinks to a strip between events and is disabled;
+    // opening an event gives it back its width.
+    void NarrowEventPanel();
+    void WidenEventPanel();
+    TEventRoad* Road() const { return FRoad; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -145,6 +171,8 @@ private:
     void SetUpTimers();
     void StopTimers();
     void RepaintEventGrids();
+    void BuildInfoStack(QWidget* central);
+    void InstallForwardHooks();
 
     // MainFrm.cpp: the registered messages.
     void HandleDataReceived(const QString& line);
@@ -162,6 +190,9 @@ private:
     mutable QMutex RefreshTimeLock;
     QDateTime LastRefresh;
     bool FLoginRunning = false;
+    TEventsControlDM* FEvents = nullptr;
+    TEventRoad* FRoad = nullptr;
+    int FCardWidth = 0;
     bool Destroying = false;
 };
 

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +50,7 @@ void TMainFrm::BuildDesk() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ConnectBtn);
+    BuildInfoStack(central);
     MainPGC = new QTabWidget(central);
     MainPGC->setObjectName(QStringLiteral("MainPGC"));
     layout->addWidget(MainPGC);
@@ -123,8 +124,9 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
             StampRefreshTime(Now());
         RepaintEventGrids();
     });
+    FEvents = events;
     // Opening, the card, Finish and Repeat.
-    new TEventRoad(this, events);
+    FRoad = new TEventRoad(this, events);
 }
 
 void TMainFrm::RepaintEventGrids() {
@@ -203,8 +205,10 @@ void TMainFrm::SetUpTimers() {
     });
     connect(&PingerTimer, &QTimer::timeout, this, &TMainFrm::PingServer);
     connect(&AlarmStateCheckerTmr, &QTimer::timeout, this, &TMainFrm::AlarmStateCheck);
-    // The driver wait, the late-test dialog, the export-path message and the banner blink
-    // are started by the parts that own them.
+    connect(&TimerShowTestNotOnTimeFrm, &QTimer::timeout, this,
+            &TMainFrm::TimerShowTestNotOnTimeFrmTimer);
+    // The driver wait, the export-path message and the banner blink are started by the parts
+    // that own them; the late-test timer by the opening of a late test.
 }
 
 void TMainFrm::StopTimers() {

@@ -99,7 +99,8 @@ void TestEventOpener::openNew_data() {
         << "reminder" << int(TOpenResult::Ignored) << 0 << "CanRead_@";
     QTest::newRow("held meanwhile by another")
         << "stolen" << int(TOpenResult::NotTaken) << 3 << "refresh lists";
-    QTest::newRow("late test") << "late" << int(TOpenResult::LateTest) << 3 << "late test @";
+    // The dialog follows later; the alarm is handled as for any opened event.
+    QTest::newRow("late test") << "late" << int(TOpenResult::LateTest) << 3 << "stop sound";
 }
 
 void TestEventOpener::openNew() {
@@ -138,7 +139,13 @@ void TestEventOpener::openNew() {
         desk.Db.exec("UPDATE events SET status = 3, lockedby = 1 WHERE id = :id", {{"id", id}});
     TEventOpener opener(window.context(&desk.Changer));
     QCOMPARE(int(opener.Open(TEventOpener::FromNew, row, true)), result);
-    QVERIFY(!opener.OpeningEvent);
+    // A late test keeps the opening busy until its dialog has closed.
+    QCOMPARE(opener.OpeningEvent, result == int(TOpenResult::LateTest));
+    if (result == int(TOpenResult::LateTest)) {
+        QVERIFY(window.calls.contains("late test " + row.Id));
+        QVERIFY(!window.calls.filter("card ").size());
+        QCOMPARE(opener.Open(TEventOpener::FromNew, row, false), TOpenResult::Ignored);
+    }
     QCOMPARE(window.calls.value(window.calls.size() - 1), lastCall.replace("@", row.Id));
     QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), status);
     if (result == int(TOpenResult::Opened)) {

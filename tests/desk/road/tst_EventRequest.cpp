@@ -87,7 +87,7 @@ void TstEventRequest::requestLine() {
                              const QString& eventCode, const QString& eventId) {
         return module.SendRequestEvent(holder, objectNumber, eventCode, eventId);
     };
-    QCOMPARE(request.Run(row, single), result);
+    QCOMPARE(request.Run(row, single) == TEventRequest::Requested, result);
     QVERIFY2(asked.startsWith(askedStart), qPrintable(asked));
     QVERIFY(asked.endsWith("RequestEventFromHolder"));
     QCOMPARE(askedIcon, 3);    // confirmation

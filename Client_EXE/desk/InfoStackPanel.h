@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// One conversation with another operator about an event: a forward to UserName, or a request
+// of an event UserName holds.
+struct TForwardInfo {
+    QString UserName; // the target of a forward, the holder of a request
+    QString ObjectNr; // object number without the subgroup
+    QString EventCode;
+    QString EventId;
+    bool IsRequest = false;
+
+    // What the other side keys the conversation by: the event id, or the object number when
+    // there is no event id.
+    QString Key() const {
+        return EventId.isEmpty() || EventId == QLatin1String("0") ? ObjectNr : EventId;
+    }
+    bool Matches(const QString& key) const {
+        return !key.isEmpty() && (key == ObjectNr || key == EventId);
+    }
+};
+
+// The row of notices on the main window, one per pending conversation, each with an "X"
+// button. The host panel is hidden while the row is empty. Every operation takes the row's
+// lock: the server's answers reach it from handlers that run inside modal dialogs.
+class TInfoStackPanel : public QObject {
+    Q_OBJECT
+public:
+    using TCloseProc = std::function<void(const TForwardInfo&)>;
+
+    explicit TInfoStackPanel(QWidget* host);
+    ~TInfoStackPanel() override;
+
+    // Adds a notice; the "X" button runs close and then removes the notice (if close has not
+    // removed it already). Returns the notice's panel.
+    QWidget* Add(const QString& text, const TForwardInfo& info, TCloseProc close);
+    // Removes every notice whose object number or event id equals the key.
+    bool Remove(const QString& key);
+    bool Contains(const QString& key) const;
+    int Count() const;
+    // The first notice's conversation, none when the row is empty.
+    std::optional<TForwardInfo> First() const;
+
+    // Frees a removed notice panel once the running handler has returned (default: deleteLater).
+    std::function<void(QWidget*)> FreePanel;
+
+private:
+    struct TInfoItem {
+        QString Text;
+        TForwardInfo Info;
+        TCloseProc Close;
+        quint64 Order = 0;
+    };
+    void ClosePanel(QWidget* panel);
+    bool RemovePanel(QWidget* panel);
+    void Detach(QWidget* panel);
+
+    QPointer<QWidget> Host;
+    QHash<QWidget*, TInfoItem> Items;
+    quint64 NextOrder = 0;
+    mutable QMutex Lock;
+};

@@ -1,0 +1,126 @@
+// The main window's part in the road of an alarm: the notices of pending requests, the
+// late-test dialog's timer and the card panel between events.
+#include "ClientHooks.h"
+#include "ConnectionsModule.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "Globals.h"
+#include "InfoStackPanel.h"
+#include "MainFrm.h"
+#include "Session.h"
+
+#include "sql/Connection.h"
+
+#include <QPointer>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+void Log(const QString& text) {
+    if (Globals && Globals->Logger)
+        Globals->Logger->Log(text);
+}
+constexpr int NarrowWidth = 6;
+} // namespace
+
+void TMainFrm::BuildInfoStack(QWidget* central) {
+    InfoPanel = new QWidget(central);
+    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    central->layout()->addWidget(InfoPanel);
+    InfoStack = new TInfoStackPanel(InfoPanel);
+    // Freed once the handler that removed it (its own "X" button, maybe) has returned.
+    InfoStack->FreePanel = [this](QWidget* panel) { PostFreePanel(panel); };
+}
+
+void TMainFrm::InstallForwardHooks() {
+    // The answers of the other operator end the conversation's notice.
+    ClientHooks().RemoveForwardNotice = [w = QPointer<TMainFrm>(this)](const QString& key) {
+        if (w && w->InfoStack)
+            w->InfoStack->Remove(key);
+    };
+    // Log-off ends every pending conversation while the operator is still logged in.
+    SessionHooks().LogoffStoreDesk = [w = QPointer<TMainFrm>(this)] {
+        if (w)
+            w->CancelAllForwards();
+    };
+}
+
+void TMainFrm::CancelForward(const TForwardInfo& info) {
+    // A forwarded event stays held by its forwarder under single-event locking until the
+    // conversation ends.
+    if (!info.IsRequest && FEvents && FEvents->LockSingleEvent && FEvents->MainConnection) {
+        bool ok = false;
+        const qint64 id = info.EventId.toLongLong(&ok);
+        sql::Connection* db = FEvents->MainConnection();
+        if (ok && db) {
+            try {
+                db->exec(QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id"),
+                         {{QStringLiteral("id"), id}});
+            } catch (const std::exception& e) {
+                Log(QStringLiteral("[Forward] Releasing event %1 failed: %2")
+                        .arg(id)
+                        .arg(QString::fromUtf8(e.what())));
+            }
+        }
+    }
+    if (InfoStack)
+        InfoStack->Remove(info.Key());
+    if (Hooks.SendForwardCanceled)
+        Hooks.SendForwardCanceled(info.UserName, info.Key());
+    else if (ConnectionsModule)
+        ConnectionsModule->SendForwardEventCanceled(info.UserName, info.Key());
+}
+
+void TMainFrm::CancelAllForwards() {
+    if (!InfoStack)
+        return;
+    while (const std::optional<TForwardInfo> first = InfoStack->First()) {
+        const int before = InfoStack->Count();
+        CancelForward(*first);
+        // A notice without a key cannot be matched: it goes by itself.
+        if (InfoStack->Count() >= before && !InfoStack->Remove(first->Key()))
+            break;
+    }
+}
+
+void TMainFrm::TimerShowTestNotOnTimeFrmTimer() {
+    // The dialog waits until the operator is on the events tab.
+    if (!FEvents || !FRoad || MainPGC->currentWidget() != EventsTBS || !EventsTBS->isVisible())
+        return;
+    TimerShowTestNotOnTimeFrm.stop();
+    FRoad->ShowLateTest();
+}
+
+void TMainFrm::NarrowEventPanel() {
+    auto* panel = findChild<QWidget*>(QStringLiteral("EventCardPnl"));
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    if (!panel || !splitter)
+        return;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() >= 2) {
+        if (sizes[0] > NarrowWidth)
+            FCardWidth = sizes[0];
+        sizes[1] += sizes[0] - NarrowWidth;
+        sizes[0] = NarrowWidth;
+        // The card's own minimum would keep the strip wider.
+        panel->setMaximumWidth(NarrowWidth);
+        splitter->setSizes(sizes);
+    }
+    panel->setEnabled(false);
+}
+
+void TMainFrm::WidenEventPanel() {
+    auto* panel = findChild<QWidget*>(QStringLiteral("EventCardPnl"));
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    if (!panel || !splitter || panel->isEnabled())
+        return;
+    panel->setEnabled(true);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() >= 2 && FCardWidth > NarrowWidth) {
+        sizes[1] -= FCardWidth - sizes[0];
+        sizes[0] = FCardWidth;
+        splitter->setSizes(sizes);
+    }
+}

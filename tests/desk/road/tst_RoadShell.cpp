@@ -1,0 +1,356 @@
+// The main window's part of the road without a station: the notices of requested events and
+// their cancel, the forward-notice refusals of the openers, and logging out.
+#include "ClientHooks.h"
+#include "CommandHandler.h"
+#include "ConnectionsModule.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "InfoStackPanel.h"
+#include "MainFrm.h"
+#include "Session.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+QString Translate(const QString& key) {
+    static const QHash<QString, QString> texts = {
+        {"requestingEvent", "Events of object %s requested from %s"},
+        {"requestingSingleEvent", "Event %s requested from %s"},
+        {"alreadyRequestingEvents", "Already requested.\\nWait or cancel."},
+        {"ObjectIsBeingForwarded", "Object %s is being forwarded."},
+        {"EventIsBeingForwarded", "Event %s is being forwarded."},
+    };
+    return texts.value(key, key);
+}
+
+// A window on an event module without a station, its server link on a raw peer that answers
+// "ForwardEvent_" lines when told to.
+struct Shell {
+    QTcpServer raw;
+    QTcpSocket* peer = nullptr;
+    std::unique_ptr<TConnectionsModule> module;
+    std::unique_ptr<TClientCommandHandler> table;
+    std::unique_ptr<TEventsControlDM> dm;
+    std::unique_ptr<TMainFrm> window;
+    TEventRoad* road = nullptr;
+    bool confirm = true;
+    int answer = 6;       // the message box's answer
+    QStringList received; // lines the peer got
+    QStringList boxes;    // "text|icon|buttons"
+    QStringList messages; // the road's messages
+
+    bool start() {
+        ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
+        ClientHooks().CurrentUserId = [] { return QStringLiteral("4"); };
+        ClientHooks().CurrentUserType = [] { return 0; };
+        ClientHooks().Translate = [](const QString& key) { return Translate(key); };
+        if (!raw.listen(QHostAddress::LocalHost, 0))
+            return false;
+        module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = module.get();
+        table = std::make_unique<TClientCommandHandler>(module.get());
+        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
+                         [this](const QString& l) { table->ProcessCommand(l); });
+        if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
+            return false;
+        if (!raw.waitForNewConnection(2000))
+            return false;
+        peer = raw.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] {
+            while (peer->canReadLine()) {
+                const QString l = QString::fromUtf8(peer->readLine()).trimmed();
+                received << l;
+                if (confirm && l.startsWith(QLatin1String("ForwardEvent_")))
+                    peer->write("ForwardEventOk_ona\r\n");
+            }
+        });
+        dm = std::make_unique<TEventsControlDM>();
+        dm->MainConnection = [] { return nullptr; };
+        window = std::make_unique<TMainFrm>(nullptr, dm.get());
+        window->Hooks.MessageBox = [this](const QString& text, const QString&, int icon,
+                                          int buttons) {
+            boxes << QStringLiteral("%1|%2|%3").arg(text).arg(icon).arg(buttons);
+            return answer;
+        };
+        road = window->Road();
+        if (!road)
+            return false;
+        road->MayOpen = [] { return true; };
+        road->ShowMessage = [this](const QString& text) { messages << text; };
+        return true;
+    }
+    ~Shell() {
+        window.reset();
+        dm.reset();
+        table.reset();
+        ConnectionsModule = nullptr;
+        module.reset();
+        ClientHooks() = TClientHooks();
+        SetFormState(TMainFormState::Empty);
+    }
+    // The one notice's label text, empty when there is none.
+    QString NoticeText() const {
+        const auto labels = window->InfoPanel->findChildren<QLabel*>();
+        return labels.size() == 1 ? labels.first()->text() : QString();
+    }
+};
+
+TEventRow LockedRow() {
+    TEventRow row;
+    row.Id = "55";
+    row.Locked = true;
+    row.LockedBy = "petras";
+    row.ObjectNr = "1 - 2 - 3 - 0";
+    row.ObjectNrNoSub = "1 - 2 - 3";
+    row.EventCode = "E 130 001";
+    return row;
+}
+
+} // namespace
+
+class TestRoadShell : public QObject {
+    Q_OBJECT
+private slots:
+    void requestPath_data();
+    void requestPath();
+    void closeButtonCancels();
+    void logoffCancelsEverything();
+    void answersRemoveTheNotice();
+    void forwardNoticeRefuses_data();
+    void forwardNoticeRefuses();
+    void logOut_data();
+    void logOut();
+};
+
+void TestRoadShell::requestPath_data() {
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("pending"); // key of a notice already shown
+    QTest::addColumn<QString>("notice");  // the one notice's text afterwards, empty: none
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("error"); // the error box, empty: none
+    QTest::newRow("object locking") << false << true << 6 << ""
+                                    << "Events of object 1 - 2 - 3 "
+                                       "requested from petras"
+                                    << "1 - 2 - 3"
+                                    << "";
+    QTest::newRow("single-event locking") << true << true << 6 << ""
+                                          << "Event E 130 001 requested from petras"
+                                          << "55"
+                                          << "";
+    QTest::newRow("no confirmation: nothing shown") << false << false << 6 << ""
+                                                    << ""
+                                                    << "1 - 2 - 3"
+                                                    << "";
+    QTest::newRow("operator said no") << false << true << 7 << ""
+                                      << ""
+                                      << "1 - 2 - 3"
+                                      << "";
+    QTest::newRow("already requested") << false << true << 6 << "1 - 2 - 3"
+                                       << "earlier"
+                                       << "1 - 2 - 3"
+                                       << "Already requested.\nWait or cancel.|1|4";
+    QTest::newRow("already requested, single") << true << true << 6 << "55"
+                                               << "earlier"
+                                               << "55"
+                                               << "Already requested.\nWait or cancel.|1|4";
+}
+
+void TestRoadShell::requestPath() {
+    QFETCH(bool, single);
+    QFETCH(bool, confirm);
+    QFETCH(int, answer);
+    QFETCH(QString, pending);
+    QFETCH(QString, notice);
+    QFETCH(QString, key);
+    QFETCH(QString, error);
+    Shell s;
+    QVERIFY(s.start());
+    s.confirm = confirm;
+    s.answer = answer;
+    s.dm->LockSingleEvent = single;
+    if (!pending.isEmpty()) {
+        TForwardInfo earlier{"petras", "1 - 2 - 3", "E 130 001", "55", true};
+        s.window->InfoStack->Add("earlier", earlier, {});
+    }
+    // From the active list: the new list refuses an object with a pending notice before it
+    // would ask (forwardNoticeRefuses).
+    const TOpenResult result = s.road->Opener().Open(TEventOpener::FromActive, LockedRow(), true);
+    QCOMPARE(result, TOpenResult::Requested);
+    QVERIFY(!s.road->Opener().OpeningEvent);
+    QCOMPARE(s.NoticeText(), notice);
+    QCOMPARE(s.window->InfoStack->Contains(key), !notice.isEmpty());
+    QCOMPARE(s.window->InfoPanel->isVisibleTo(s.window.get()), !notice.isEmpty());
+    QCOMPARE(s.boxes.size(), error.isEmpty() ? 1 : 2); // the question, then the error
+    if (!error.isEmpty())
+        QCOMPARE(s.boxes.last(), error);
+    if (answer == 6)
+        QTRY_COMPARE(s.received.filter("ForwardEvent_").size(), 1);
+    else
+        QVERIFY(s.received.isEmpty());
+}
+
+void TestRoadShell::closeButtonCancels() {
+    Shell s;
+    QVERIFY(s.start());
+    QCOMPARE(s.road->Opener().Open(TEventOpener::FromNew, LockedRow(), true),
+             TOpenResult::Requested);
+    QCOMPARE(s.window->InfoStack->Count(), 1);
+    auto* close = s.window->InfoPanel->findChild<QPushButton*>("NoLangCloseBtn");
+    QVERIFY(close);
+    QPointer<QWidget> panel = close->parentWidget();
+    close->click();
+    QCOMPARE(s.window->InfoStack->Count(), 0);
+    QVERIFY(!s.window->InfoStack->Contains("1 - 2 - 3"));
+    QVERIFY(s.window->InfoPanel->isHidden());
+    QTRY_VERIFY(panel.isNull()); // freed after the click's handler returned
+    QTRY_VERIFY(s.received.contains("ForwardEventCanceled_petras_\"55\""));
+    // The object opens again: the request path runs anew instead of the refusal.
+    QCOMPARE(s.road->Opener().Open(TEventOpener::FromNew, LockedRow(), true),
+             TOpenResult::Requested);
+}
+
+void TestRoadShell::logoffCancelsEverything() {
+    Shell s;
+    QVERIFY(s.start());
+    s.window->InfoStack->Add("a", {"petras", "1 - 2 - 3", "E 130 001", "55", true},
+                             [&s](const TForwardInfo& i) { s.window->CancelForward(i); });
+    s.window->InfoStack->Add("b", {"jonas", "1 - 2 - 4", "E 130 002", "0", true},
+                             [&s](const TForwardInfo& i) { s.window->CancelForward(i); });
+    LoggedIn = true;
+    PerformLogoff();
+    QCOMPARE(s.window->InfoStack->Count(), 0);
+    QTRY_COMPARE(s.received.filter("ForwardEventCanceled_").size(), 2);
+    QVERIFY(s.received.contains("ForwardEventCanceled_petras_\"55\""));
+    // Without an event id the object number is the key.
+    QVERIFY(s.received.contains("ForwardEventCanceled_jonas_\"1 - 2 - 4\""));
+}
+
+void TestRoadShell::answersRemoveTheNotice() {
+    Shell s;
+    QVERIFY(s.start());
+    QCOMPARE(s.road->Opener().Open(TEventOpener::FromNew, LockedRow(), true),
+             TOpenResult::Requested);
+    s.table->ProcessCommand(R"(ForwardEventAccepted_jonas_"1 - 2 - 3"_requesting)");
+    QCOMPARE(s.window->InfoStack->Count(), 1); // another operator's answer
+    s.table->ProcessCommand(R"(ForwardEventAccepted_ona_"1 - 2 - 3"_requesting)");
+    QCOMPARE(s.window->InfoStack->Count(), 0);
+}
+
+void TestRoadShell::forwardNoticeRefuses_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("noticeKey");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    const int n = TEventOpener::FromNew, a = TEventOpener::FromActive;
+    const int refused = int(TOpenResult::Forwarding);
+    QTest::newRow("new: object notice")
+        << n << false << "1 - 2 - 3" << refused << "Object 1 - 2 - 3 is being forwarded.";
+    QTest::newRow("new: object notice, single locking")
+        << n << true << "1 - 2 - 3" << refused << "Object 1 - 2 - 3 is being forwarded.";
+    QTest::newRow("active: object notice names the subgroup")
+        << a << false << "1 - 2 - 3" << refused << "Object 1 - 2 - 3 - 0 is being forwarded.";
+    QTest::newRow("active: event notice, single locking")
+        << a << true << "55" << refused << "Event E 130 001 is being forwarded.";
+    QTest::newRow("active: other object") << a << false << "1 - 2 - 4" << -1 << "";
+    QTest::newRow("active: other event, single locking") << a << true << "56" << -1 << "";
+}
+
+void TestRoadShell::forwardNoticeRefuses() {
+    QFETCH(int, source);
+    QFETCH(bool, single);
+    QFETCH(QString, noticeKey);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    Shell s;
+    QVERIFY(s.start());
+    s.dm->LockSingleEvent = single;
+    const bool byEvent = !noticeKey.contains('-');
+    const TForwardInfo info{"petras", byEvent ? QStringLiteral("9 - 9 - 9") : noticeKey,
+                            "E 130 001", byEvent ? noticeKey : QStringLiteral("0"), true};
+    s.window->InfoStack->Add("pending", info, {});
+    TEventRow row = LockedRow();
+    row.Locked = false;
+    row.Status = 3; // an active row that would otherwise be ignored: the refusal comes first
+    const TOpenResult r = s.road->Opener().Open(TEventOpener::TSource(source), row, true);
+    if (result >= 0) {
+        QCOMPARE(int(r), result);
+        QCOMPARE(s.messages, QStringList{message});
+    } else {
+        QVERIFY(r != TOpenResult::Forwarding);
+        QVERIFY(s.messages.isEmpty());
+    }
+}
+
+void TestRoadShell::logOut_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("after");
+    const int empty = int(TMainFormState::Empty), active = int(TMainFormState::ActiveEvent),
+              archive = int(TMainFormState::ArchiveEvent);
+    const QString question = "box:Ar tikrai norite atsijungti?|Logout|3|3";
+    QTest::newRow("event open: refused")
+        << active << 6 << QStringList{"box:CanNotClose.FinishEvent|exit|1|4|ActiveEvent"} << active;
+    QTest::newRow("yes") << empty << 6
+                         << QStringList{question + "|Closing", "navShutDown", "logoff", "login",
+                                        "complete"}
+                         << empty;
+    QTest::newRow("no") << empty << 7 << QStringList{question + "|Closing"} << empty;
+    QTest::newRow("archive event shown: asked as it is")
+        << archive << 7 << QStringList{question + "|ArchiveEvent"} << archive;
+}
+
+void TestRoadShell::logOut() {
+    QFETCH(int, state);
+    QFETCH(int, answer);
+    QFETCH(QStringList, calls);
+    QFETCH(int, after);
+    TMainFrm frm;
+    QStringList seen;
+    const auto name = [] {
+        switch (FormState) {
+        case TMainFormState::ActiveEvent:
+            return QStringLiteral("ActiveEvent");
+        case TMainFormState::ArchiveEvent:
+            return QStringLiteral("ArchiveEvent");
+        case TMainFormState::Closing:
+            return QStringLiteral("Closing");
+        default:
+            return QStringLiteral("Empty");
+        }
+    };
+    frm.Hooks.MessageBox = [&](const QString& text, const QString& caption, int icon, int buttons) {
+        seen << QStringLiteral("box:%1|%2|%3|%4|%5")
+                    .arg(text, caption)
+                    .arg(icon)
+                    .arg(buttons)
+                    .arg(name());
+        return answer;
+    };
+    frm.Hooks.ShutDownNavigator = [&] { seen << "navShutDown"; };
+    frm.Hooks.PerformLogoff = [&] { seen << "logoff"; };
+    frm.Hooks.RunLoginDialog = [&] {
+        seen << "login";
+        return true;
+    };
+    frm.Hooks.CompleteLogin = [&] { seen << "complete"; };
+    FormState = TMainFormState(state);
+    // The File menu's item runs it.
+    auto* item = frm.findChild<QAction*>("LogOutMmi");
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(seen, calls);
+    QCOMPARE(int(FormState), after);
+    FormState = TMainFormState::Empty;
+}
+
+QTEST_MAIN(TestRoadShell)
+#include "tst_RoadShell.moc"
