@@ -332,11 +332,9 @@ TCloseResult TEventRoad::FinishBtnClick() {
         FCloser->Finish(FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
                         FCard->ReminderChoice(), DriverHeld && DriverHeld());
     if (FCloser->DriverReleased) {
-        // The card's driver page, when it has one: no driver to call any more.
-        if (auto* call = Window->findChild<QAbstractButton*>(QStringLiteral("CallDriverBtn"))) {
-            call->setEnabled(false);
-            call->setToolTip(QString());
-        }
+        // No driver to call any more.
+        FCard->callDriverBtn->setEnabled(false);
+        FCard->callDriverBtn->setToolTip(QString());
     }
     if (result == TCloseResult::WrongTime)
         Message(QStringLiteral("WrongEnteredTime"), QString());

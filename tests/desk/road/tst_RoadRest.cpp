@@ -264,9 +264,8 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
     const QString id = d.Alarm();
     QVERIFY(d.Select(id));
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
-    // The card's driver page, as the card will have it.
-    auto* call = new QPushButton(d.road->Card());
-    call->setObjectName(QStringLiteral("CallDriverBtn"));
+    QPushButton* call = d.road->Card()->callDriverBtn;
+    call->setEnabled(true);
     call->setToolTip(QStringLiteral("Call the patrol"));
     StationData->SetAcquiredDriver(QStringLiteral("17"));
     QTRY_VERIFY(d.Sent(0).contains("Refresh1"));
