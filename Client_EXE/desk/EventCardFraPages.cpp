@@ -41,6 +41,19 @@ const TColumn ContactColumns[] = {
     {"position", "Position"}, {"name", "PersonName"}, {"phone", "Phone"}, {"phone2", "Phone2"},
     {"phone3", "Phone3"},     {"office", "Office"},   {"notes", "Notes"}};
 
+// Times show to the second, as in the event lists; other values as they are.
+QString CellText(const sql::ResultSet& rows, int row, int column) {
+    if (column < 0)
+        return QString();
+    const QVariant value = rows.value(row, column);
+    if (rows.columns.value(column).endsWith(QLatin1String("time"), Qt::CaseInsensitive)) {
+        const QDateTime at = sql::ResultSet::toDateTime(value);
+        if (at.isValid())
+            return at.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    }
+    return value.toString();
+}
+
 template <size_t N>
 void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&columns)[N],
               const std::function<QString(const QString&)>& translate) {
@@ -55,9 +68,7 @@ void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&co
         grid->setRowHidden(r, false);
         for (int c = 0; c < int(N); ++c) {
             const int index = rows.columnIndex(QLatin1String(columns[c].Field));
-            grid->setItem(
-                r, c,
-                new QTableWidgetItem(index < 0 ? QString() : rows.value(r, index).toString()));
+            grid->setItem(r, c, new QTableWidgetItem(CellText(rows, r, index)));
         }
     }
 }

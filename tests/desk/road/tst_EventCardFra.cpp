@@ -57,6 +57,7 @@ void TestEventCardFra::liveCard() {
     QCOMPARE(card.ReminderEdt->text(), QString("Reminder   OldEvents: 0      NewEvents: 2     "));
     QCOMPARE(card.EventNotesDbg->rowCount(), 1);
     QCOMPARE(card.EventNotesDbg->item(0, 2)->text(), QString("Patrol sent"));
+    QCOMPARE(card.EventNotesDbg->item(0, 0)->text(), QString("2026.01.01 10:00:00"));
     QCOMPARE(card.SelectedAction(), 1);
     QVERIFY(!card.RepeatBtn->isHidden());
     QVERIFY(card.RepeatBtn->isEnabled());
