@@ -196,8 +196,9 @@ void TLanguage::TranslateComponent(QObject* component) {
     const QString name = component->objectName();
     if (name.startsWith(QLatin1String("NoLang")))
         return;
-    // Containers first: frames, panels and group boxes own their children.
-    if (component->isWidgetType())
+    // Containers first: frames, panels and group boxes own their children. A tab bar's
+    // children are its own scroll arrows, not the form's.
+    if (component->isWidgetType() && !qobject_cast<QTabBar*>(component))
         for (QObject* child : component->children())
             TranslateComponent(child);
     if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||

@@ -67,7 +67,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         layout->addWidget(FCard);
     }
     FCard->Translate = [](const QString& key) {
-        return ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+        return HookTranslate(key);
     };
     FCard->Connection = [events] {
         return events->MainConnection ? events->MainConnection() : nullptr;
@@ -113,7 +113,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     c.RequestPath = [this, events](const TEventRow& row) {
         TEventRequest request;
         request.Translate = [](const QString& key) {
-            return ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+            return HookTranslate(key);
         };
         request.Ask = [this](const QString& text, int icon, int buttons) {
             return Window->Hooks.MessageBox
@@ -400,7 +400,7 @@ void TEventRoad::ShowLateTest() {
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {
-    QString text = ClientHooks().Translate ? ClientHooks().Translate(key) : key;
+    QString text = HookTranslate(key);
     if (text.contains(QLatin1String("%s")))
         text.replace(QLatin1String("%s"), argument);
     else if (!argument.isEmpty())

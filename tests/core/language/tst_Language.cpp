@@ -258,6 +258,8 @@ void TestLanguage::componentWalk() {
     QCOMPARE(menu->title(), QStringLiteral("Failas"));
     QCOMPARE(open->text(), QStringLiteral("Atidaryti"));
     QCOMPARE(separator->text(), QStringLiteral("-"));
+    // Widgets Qt makes for itself (the tab bar's scroll arrows) have no keys to look up.
+    QCOMPARE(MissingLines(), QStringList());
     QVERIFY(Lang->IsRegistered(QStringLiteral("titlefrm")));
     Lang->UnregisterForm(&form);
     QVERIFY(!Lang->IsRegistered(QStringLiteral("TitleFrm")));

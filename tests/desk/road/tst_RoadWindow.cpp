@@ -8,12 +8,15 @@
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "Language.h"
 #include "MainFrm.h"
 #include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadFixture.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 class TestRoadWindow : public QObject {
@@ -23,6 +26,7 @@ private slots:
     void openAndFinish();
     void archivedEventOnlyCloses();
     void topEventOpensByItself();
+    void cardSpeaksTheProgramsLanguage();
 
 private:
     StationFixture fixture;
@@ -167,4 +171,27 @@ void TestRoadWindow::topEventOpensByItself() {
     QCOMPARE(FormState, TMainFormState::ActiveEvent);
     QVERIFY(!d.road->CurrentEventId().isEmpty());
     QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
+}
+
+// With no translation hook installed (as in the program), the card's texts come from the
+// program's own language table.
+void TestRoadWindow::cardSpeaksTheProgramsLanguage() {
+    TLanguage language;
+    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
+    AppLanguage = &language;
+    struct Restore {
+        ~Restore() { AppLanguage = nullptr; }
+    } restore;
+    Desk d;
+    QVERIFY(d.start(fixture));
+    d.dm->RefreshArchiveEvents(false);
+    QTRY_VERIFY_WITH_TIMEOUT(d.dm->ArchiveEvents->RowCount() > 0, 3000);
+    d.dm->ArchiveEvents->SetCurrentRow(0);
+    QCOMPARE(d.road->OpenFrom(TEventOpener::FromArchive, true), TOpenResult::Opened);
+    TEventCardFra* card = d.road->Card();
+    QVERIFY(language.Translate("actionTaken") != QLatin1String("actionTaken"));
+    QCOMPARE(card->actionTakenLbl->text(), language.Translate("actionTaken"));
+    QCOMPARE(card->EventNotesDbg->horizontalHeaderItem(0)->text(), language.Translate("NoteTime"));
+    card->FinishBtn->click();
 }
