@@ -30,7 +30,7 @@ void TEventsControlDM::InitSounds() {
     SoundTimer->start();
 }
 
-void TEventsControlDM::SetSoundPlayer(std::unique_ptr<TSoundPlayer> player) {
+void TEventsControlDM::SetSoundPlayer(std::unique_ptr<sound::Player> player) {
     FSoundPlayer = std::move(player);
 }
 
@@ -65,7 +65,7 @@ void TEventsControlDM::PlayArmedSound() {
     const qint64 now = TickMs();
     if (qint64(SoundDelay) * 1000 >= now - LastSoundTick)
         return;
-    if (FSoundPlayer && FSoundPlayer->IsPlaying())
+    if (FSoundPlayer && FSoundPlayer->isPlaying())
         return;
     PlaySoundFile(ArmedSound);
     if (FirstPlay) {
@@ -79,17 +79,17 @@ void TEventsControlDM::PlayArmedSound() {
 
 void TEventsControlDM::PlaySoundFile(const QString& fileName) {
     if (!FSoundPlayer)
-        FSoundPlayer = MakeSoundPlayer();
-    const QString path = FindSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
+        FSoundPlayer = sound::makePlayer(Log);
+    const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
     if (path.isEmpty()) {
         // Once per file: a repeating sound would fill the log.
         if (MissingSoundLogged != fileName)
             Log(QStringLiteral("[Sound] Sound file \"%1\" not found.").arg(fileName));
         MissingSoundLogged = fileName;
-        FSoundPlayer->Beep();
+        FSoundPlayer->beep();
         return;
     }
-    FSoundPlayer->Play(path);
+    FSoundPlayer->play(path);
 }
 
 void TEventsControlDM::NewListSoundDecision() {

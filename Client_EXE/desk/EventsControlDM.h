@@ -3,7 +3,7 @@
 #include "CheckRefresh.h"
 #include "EventListModel.h"
 #include "EventStatus.h"
-#include "SoundPlayer.h"
+#include "sound/Player.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -116,7 +116,7 @@ public:
     // operator, silence otherwise; during card work a new top event of higher priority than
     // the previous top sounds anyway.
     void NewListSoundDecision();
-    void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);
+    void SetSoundPlayer(std::unique_ptr<sound::Player> player);
     std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
     QTimer* SoundTimer = nullptr;
     QString ArmedSound;
@@ -146,7 +146,7 @@ private:
 
     QElapsedTimer Monotonic;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
-    std::unique_ptr<TSoundPlayer> FSoundPlayer;
+    std::unique_ptr<sound::Player> FSoundPlayer;
     QString MissingSoundLogged;
     bool ArchiveRefreshedOnce = false;
 };

@@ -12,13 +12,13 @@
 namespace {
 
 // Records what would have been played; "playing" for as long as a test says.
-struct FakePlayer : TSoundPlayer {
+struct FakePlayer : sound::Player {
     QStringList* Log;
     bool* Busy;
     FakePlayer(QStringList* log, bool* busy) : Log(log), Busy(busy) {}
-    bool IsPlaying() const override { return *Busy; }
-    void Play(const QString& path) override { *Log << QFileInfo(path).fileName(); }
-    void Beep() override { *Log << QStringLiteral("beep"); }
+    bool isPlaying() const override { return *Busy; }
+    void play(const QString& path) override { *Log << QFileInfo(path).fileName(); }
+    void beep() override { *Log << QStringLiteral("beep"); }
 };
 
 struct SoundDesk {

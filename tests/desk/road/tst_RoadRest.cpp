@@ -22,10 +22,10 @@
 
 namespace {
 
-struct SilentPlayer : TSoundPlayer {
-    bool IsPlaying() const override { return false; }
-    void Play(const QString&) override {}
-    void Beep() override {}
+struct SilentPlayer : sound::Player {
+    bool isPlaying() const override { return false; }
+    void play(const QString&) override {}
+    void beep() override {}
 };
 
 struct Desk {
