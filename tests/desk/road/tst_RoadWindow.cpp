@@ -12,7 +12,7 @@
 #include "MainFrm.h"
 #include "MonitoringServer.h"
 #include "Options.h"
-#include "RoadFixture.h"
+#include "RoadWindowFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,65 +32,7 @@ private:
     StationFixture fixture;
 };
 
-namespace {
-
-struct Desk {
-    QString dir;
-    sql::Connection db;
-    std::unique_ptr<monitoring_server::Server> server;
-    std::unique_ptr<TConnectionsModule> module;
-    std::unique_ptr<TEventsControlDM> dm;
-    std::unique_ptr<TMainFrm> window;
-    TEventRoad* road = nullptr;
-    QStringList messages;
-
-    bool start(StationFixture& fixture) {
-        dir = fixture.copy();
-        db = StationFixture::open(dir, QStringLiteral("main"));
-        ClientHooks().CurrentUserId = [] { return QStringLiteral("1"); };
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("administrator"); };
-        ClientHooks().DatabaseConnected = [] { return true; };
-        monitoring_server::Options o;
-        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
-        o.stationDir = dir;
-        server = std::make_unique<monitoring_server::Server>(o);
-        if (!server->start())
-            return false;
-        module = std::make_unique<TConnectionsModule>();
-        ConnectionsModule = module.get();
-        ClientCommandHandler = new TClientCommandHandler(module.get());
-        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
-                         &HandleServerLine);
-        if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
-            return false;
-        dm = std::make_unique<TEventsControlDM>();
-        dm->MainConnection = [this] { return &db; };
-        dm->LoggedIn = [] { return true; };
-        dm->SetThrottleInterval(50);
-        dm->InstallHooks();
-        window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        road = window->findChild<TEventRoad*>();
-        if (!road)
-            return false;
-        road->MayOpen = [] { return true; };
-        road->ShowMessage = [this](const QString& text) { messages << text; };
-        window->show();
-        return true;
-    }
-    ~Desk() {
-        window.reset();
-        dm.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
-        ConnectionsModule = nullptr;
-        module.reset();
-        server.reset();
-        ClientHooks() = TClientHooks();
-        SetFormState(TMainFormState::Empty);
-    }
-};
-
-} // namespace
+using Desk = WindowDesk;
 
 void TestRoadWindow::openAndFinish() {
     Desk d;
