@@ -15,6 +15,7 @@ private slots:
     void versionCheck();
     void stationRows();
     void refusesNonEmptyFolder();
+    void demoSoundsAreShipped();
     void scalarFunctions_data();
     void scalarFunctions();
     void forwardingCycle_data();
@@ -140,6 +141,22 @@ void TestStationDb::stationRows() {
                  c, QStringLiteral("SELECT COUNT(*) FROM objects WHERE latitude IS NULL"))
                  .toInt(),
              0);
+}
+
+// Every alarm sound the demo station's reactions name is a wave file in the program folder,
+// so the demo sounds instead of beeping.
+void TestStationDb::demoSoundsAreShipped() {
+    sql::Connection c = StationFixture::open(fixture.masterPath());
+    const sql::ResultSet sounds = c.queryFirst(
+        QStringLiteral("SELECT DISTINCT sound FROM reactions WHERE sound IS NOT NULL AND sound <> ''"));
+    QVERIFY(sounds.rowCount() > 0);
+    const QDir folder(QStringLiteral(ORVEX_BIN_DIR "/Sounds"));
+    for (int r = 0; r < sounds.rowCount(); ++r) {
+        QFile file(folder.filePath(sounds.value(r, 0).toString()));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QByteArray head = file.read(12);
+        QVERIFY2(head.startsWith("RIFF") && head.mid(8, 4) == "WAVE", qPrintable(file.fileName()));
+    }
 }
 
 void TestStationDb::refusesNonEmptyFolder() {
