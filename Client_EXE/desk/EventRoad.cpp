@@ -12,6 +12,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
+#include "ServerClock.h"
 #include "Session.h"
 #include "StationData.h"
 
@@ -52,7 +53,11 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         if (ClientHooks().ShowPlainMessage)
             ClientHooks().ShowPlainMessage(text);
     };
-    ServerNow = [] { return QDateTime::currentDateTime(); };
+    // Reminder times count from the server's clock; the workstation's until it is read.
+    ServerNow = [] {
+        return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
+                                                   : QDateTime::currentDateTime();
+    };
     DriverHeld = [] { return StationData && !StationData->AcquiredDriver().isEmpty(); };
     // While the object card is edited the top free event's alarm keeps calling.
     ArmSound = [this, events](const TEventRow& row) {

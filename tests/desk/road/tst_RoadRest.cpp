@@ -13,9 +13,13 @@
 #include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadWindowFixture.h"
+#include "ServerClock.h"
 #include "StationData.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QtTest>
@@ -32,6 +36,7 @@ private slots:
     void soundAfterClosing();
     void lateTestWaitsForTheEventsTab();
     void finishReleasesTheDriverFirst();
+    void reminderCountsFromTheServerClock();
     void hiddenEventScreen();
     void cancelReleasesAForwardedEvent_data();
     void cancelReleasesAForwardedEvent();
@@ -178,6 +183,34 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
                                         "FinishedReading_" + id + "_1_Finish"}));
     QVERIFY(!call->isEnabled());
     QVERIFY(call->toolTip().isEmpty());
+}
+
+// The reminder's "after" time is reckoned from the server's clock, not the workstation's.
+void TestRoadRest::reminderCountsFromTheServerClock() {
+    qint64 monotonic = 0;
+    TServerClock clock([&] { return monotonic; });
+    const QDateTime server =
+        QDateTime(QDate::currentDate().addDays(3), QTime(9, 30, 0)).toUTC();
+    clock.Set(server);
+    ServerClock = &clock;
+    struct Restore {
+        ~Restore() { ServerClock = nullptr; }
+    } restore;
+    Desk d;
+    QVERIFY(d.start(fixture));
+    const QString id = d.Alarm();
+    QVERIFY(d.Select(id));
+    QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+    TEventCardFra* card = d.road->Card();
+    card->RemindChk->setChecked(true);
+    card->AfterRgb->setChecked(true);
+    card->RemindHoursSpn->setValue(2);
+    card->FinishBtn->click();
+    QCOMPARE(FormState, TMainFormState::Empty);
+    const QDateTime at = sql::ResultSet::toDateTime(StationFixture::scalar(
+        d.db, QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events WHERE id = :id"),
+        {{"id", id}}));
+    QCOMPARE(at, server.toLocalTime().addSecs(2 * 3600));
 }
 
 void TestRoadRest::hiddenEventScreen() {
