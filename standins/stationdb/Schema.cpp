@@ -46,6 +46,21 @@ QStringList splitStatements(const QString& script) {
     return out;
 }
 
+namespace {
+
+// A database's script with the shared event tables put in their places.
+QString expandShared(QString script) {
+    const QString columns = QString::fromUtf8(ddl::eventColumns);
+    script.replace(QLatin1String("@event_columns_0@"),
+                   QString(columns).replace(QLatin1String("@status@"), QLatin1String("0")));
+    script.replace(QLatin1String("@event_columns_2@"),
+                   QString(columns).replace(QLatin1String("@status@"), QLatin1String("2")));
+    script.replace(QLatin1String("@eventsnotes@"), QString::fromUtf8(ddl::eventsNotes));
+    return script;
+}
+
+} // namespace
+
 QStringList schemaStatements(Database db) {
     QString script;
     switch (db) {
@@ -64,7 +79,7 @@ QStringList schemaStatements(Database db) {
         script = QString::fromUtf8(ddl::vevov);
         break;
     }
-    return splitStatements(script);
+    return splitStatements(expandShared(script));
 }
 
 const QList<AuditedTable>& auditedTables() {

@@ -40,6 +40,8 @@ extern const char* const neduDictionaries;
 extern const char* const archiveEvents;
 extern const char* const archiveOnly;
 extern const char* const vevov;
+extern const char* const eventColumns;
+extern const char* const eventsNotes;
 } // namespace ddl
 
 } // namespace stationdb
