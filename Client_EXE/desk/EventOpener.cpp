@@ -45,10 +45,21 @@ TOpenResult TEventOpener::Open(TSource source, TEventRow row, bool byMouse) {
 }
 
 // Status 3 for this operator. A refused take leaves the card empty and the lists re-read.
-bool TEventOpener::Take(const TEventRow& row) {
+bool TEventOpener::CardFree() {
+    return Ctx.CloseOpenEvent() && Ctx.GetFormState() != TFormState::ActiveEvent &&
+           Ctx.GetFormState() != TFormState::ArchiveEvent;
+}
+
+TOpenResult TEventOpener::ReadAndTake(const TEventRow& row) {
+    // The row was copied before this wait; what the server approves is what is taken.
+    if (!Ctx.CanRead(row.Id))
+        return TOpenResult::Refused;
+    if (!CardFree())
+        return TOpenResult::Ignored;
+    Ctx.SetFormState(TFormState::ActiveEvent);
     const TStatusResult result = Ctx.Changer->SetEventStatus(row.Id, 3, 3);
     if (result == TStatusResult::Ok)
-        return true;
+        return TOpenResult::Opened;
     LastError = Ctx.Changer->LastError;
     Ctx.SetFormState(TFormState::Empty);
     Ctx.Warn(result == TStatusResult::NotAvailable ? QStringLiteral("EventTakenByOther")
@@ -56,7 +67,7 @@ bool TEventOpener::Take(const TEventRow& row) {
              result == TStatusResult::NotAvailable ? row.EventCode : LastError);
     if (Ctx.ListsChanged)
         Ctx.ListsChanged();
-    return false;
+    return TOpenResult::NotTaken;
 }
 
 TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
@@ -83,15 +94,8 @@ TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
         Ctx.RequestPath(row);
         return TOpenResult::Requested;
     }
-    // The row was copied before this wait; what the server approves is what is taken.
-    if (!Ctx.CanRead(row.Id))
-        return TOpenResult::Refused;
-    if (!Ctx.CloseOpenEvent() || Ctx.GetFormState() == TFormState::ActiveEvent ||
-        Ctx.GetFormState() == TFormState::ArchiveEvent)
-        return TOpenResult::Ignored;
-    Ctx.SetFormState(TFormState::ActiveEvent);
-    if (!Take(row))
-        return TOpenResult::NotTaken;
+    if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
+        return taken;
     // A late test fills no card: the test-time dialog follows once the events tab is shown,
     // and the opening stays busy until that dialog has closed (the window clears the flag).
     const bool lateTest = row.EventSource == 6;
@@ -137,14 +141,8 @@ TOpenResult TEventOpener::OpenActive(const TEventRow& row) {
     }
     if (row.Status == 3)
         return TOpenResult::Ignored;
-    if (!Ctx.CanRead(row.Id))
-        return TOpenResult::Refused;
-    if (!Ctx.CloseOpenEvent() || Ctx.GetFormState() == TFormState::ActiveEvent ||
-        Ctx.GetFormState() == TFormState::ArchiveEvent)
-        return TOpenResult::Ignored;
-    Ctx.SetFormState(TFormState::ActiveEvent);
-    if (!Take(row))
-        return TOpenResult::NotTaken;
+    if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
+        return taken;
     Ctx.PrepareEventData(row.Id, CurrentDb);
     return TOpenResult::Opened;
 }
@@ -154,9 +152,7 @@ TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
         Ctx.Warn(QStringLiteral("ConnectToServerToContinue"), QString());
         return TOpenResult::NoLink;
     }
-    if (row.Id.isEmpty() || !Ctx.CloseOpenEvent() ||
-        Ctx.GetFormState() == TFormState::ActiveEvent ||
-        Ctx.GetFormState() == TFormState::ArchiveEvent)
+    if (row.Id.isEmpty() || !CardFree())
         return TOpenResult::Ignored;
     Ctx.SetFormState(TFormState::ArchiveEvent);
     Ctx.PrepareEventData(row.Id, ArchiveDb);

@@ -76,7 +76,11 @@ private:
     TOpenResult OpenNew(const TEventRow& row, bool byMouse);
     TOpenResult OpenActive(const TEventRow& row);
     TOpenResult OpenArchive(const TEventRow& row);
-    bool Take(const TEventRow& row);
+    // The open card closed (Repeat for a live event, Finish for an archived one) and no card
+    // left in its place.
+    bool CardFree();
+    // "CanRead_", then the card freed and the event taken; Opened when this operator holds it.
+    TOpenResult ReadAndTake(const TEventRow& row);
 
     TContext Ctx;
 };

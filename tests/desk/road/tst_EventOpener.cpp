@@ -187,18 +187,29 @@ void TestEventOpener::openActiveAndArchive_data() {
     QTest::addColumn<bool>("mayOpen");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("card");
-    QTest::newRow("active: repeated event taken")
-        << int(TEventOpener::FromActive) << 1 << true << true << int(TOpenResult::Opened)
-        << "nedu.dbo.";
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("active: repeated event taken") << int(TEventOpener::FromActive) << 1 << true
+                                                  << true << int(TOpenResult::Opened) << "nedu.dbo."
+                                                  << "";
     QTest::newRow("active: taken event never reopened")
-        << int(TEventOpener::FromActive) << 3 << true << true << int(TOpenResult::Ignored) << "";
+        << int(TEventOpener::FromActive) << 3 << true << true << int(TOpenResult::Ignored) << ""
+        << "";
     QTest::newRow("active: no link")
-        << int(TEventOpener::FromActive) << 1 << false << true << int(TOpenResult::NoLink) << "";
+        << int(TEventOpener::FromActive) << 1 << false << true << int(TOpenResult::NoLink) << ""
+        << "";
     QTest::newRow("archive: no right needed")
         << int(TEventOpener::FromArchive) << 1 << true << false << int(TOpenResult::Opened)
-        << "nedu_archive.dbo.";
+        << "nedu_archive.dbo."
+        << "";
     QTest::newRow("archive: link needed")
-        << int(TEventOpener::FromArchive) << 1 << false << true << int(TOpenResult::NoLink) << "";
+        << int(TEventOpener::FromArchive) << 1 << false << true << int(TOpenResult::NoLink) << ""
+        << "";
+    QTest::newRow("active: CanReadNo")
+        << int(TEventOpener::FromActive) << 1 << true << true << int(TOpenResult::Refused) << ""
+        << "no";
+    QTest::newRow("active: held meanwhile by another")
+        << int(TEventOpener::FromActive) << 1 << true << true << int(TOpenResult::NotTaken) << ""
+        << "stolen";
 }
 
 void TestEventOpener::openActiveAndArchive() {
@@ -208,6 +219,7 @@ void TestEventOpener::openActiveAndArchive() {
     QFETCH(bool, mayOpen);
     QFETCH(int, result);
     QFETCH(QString, card);
+    QFETCH(QString, setup);
     RoadDesk desk(fixture.copy());
     const qint64 id = InsertEvent(desk.Db, status, 2);
     TEventRow row;
@@ -216,8 +228,18 @@ void TestEventOpener::openActiveAndArchive() {
     FakeWindow window;
     window.link = link;
     window.mayOpen = mayOpen;
+    if (setup == "no")
+        window.canRead = "No";
+    else if (setup == "stolen")
+        desk.Db.exec("UPDATE events SET status = 3, lockedby = 1 WHERE id = :id", {{"id", id}});
     TEventOpener opener(window.context(&desk.Changer));
     QCOMPARE(int(opener.Open(TEventOpener::TSource(source), row, true)), result);
+    if (result == int(TOpenResult::Refused) || result == int(TOpenResult::NotTaken)) {
+        // Nothing of this operator's is left on the row and no card is shown.
+        QVERIFY(window.state != TFormState::ActiveEvent);
+        QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}),
+                 setup == "stolen" ? 1 : 2);
+    }
     QCOMPARE(window.calls.contains("card " + row.Id + " " + card), !card.isEmpty());
     if (!link)
         QVERIFY(window.calls.contains("ConnectToServerToContinue:"));
