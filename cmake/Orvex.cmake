@@ -47,7 +47,15 @@ function(orvex_add_module target)
              ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
              ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
         add_library(${target} STATIC ${all})
-        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        # Every room (sub-folder) of the module is on the include path, so a header is named
+        # by its file name wherever it lives in the module.
+        set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+        foreach(file IN LISTS all)
+            get_filename_component(dir ${file} DIRECTORY)
+            list(APPEND dirs ${dir})
+        endforeach()
+        list(REMOVE_DUPLICATES dirs)
+        target_include_directories(${target} PUBLIC ${dirs})
         target_link_libraries(${target} PUBLIC ${M_LIBS})
     else()
         # A subsystem with no code yet still gives its dependants a target to link.
