@@ -1,7 +1,7 @@
 #include "ManagerDatabase.h"
 
 #include "ManagerClass.h"
-#include "Station.h"
+#include "stationdb/Runtime.h"
 #include "sql/Connection.h"
 
 #include <mutex>

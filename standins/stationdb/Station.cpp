@@ -1,7 +1,7 @@
 #include "Station.h"
 
 #include "Rows.h"
-#include "Schema.h"
+#include "stationdb/Schema.h"
 
 #include "secret/UserPassword.h"
 #include "sql/Connection.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stationdb/Runtime.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,14 +12,9 @@ namespace sql {
 class Connection;
 }
 
-// The embedded station database: creating a station folder and registering the database's
-// own functions and procedures on the data-access layer.
+// The embedded station database stand-in: creating a station folder with its schema, the rows a
+// station needs and the demo station.
 namespace stationdb {
-
-class StationError : public std::runtime_error {
-public:
-    explicit StationError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 struct CreateOptions {
     bool demo = false;     // add the small living demo station
@@ -39,10 +36,6 @@ struct CreatedStation {
 // and, on request, the demo station. Throws StationError naming what failed; on failure the
 // databases written so far are removed again.
 CreatedStation createStation(const QString& dir, const CreateOptions& options);
-
-// Installs the station database's functions, procedures and connection set-up on every
-// embedded connection the data-access layer opens. Safe to call more than once.
-void registerExtensions();
 
 // The four "dbversion" rows the client accepts (title, text).
 const QList<std::pair<QString, QString>>& databaseVersionRows();

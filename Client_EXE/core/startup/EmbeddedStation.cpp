@@ -2,7 +2,7 @@
 // installation on SQL Server never calls it.
 #include "StartupUi.h"
 
-#include "Station.h"
+#include "stationdb/Runtime.h"
 
 void PrepareEmbeddedStation() {
     stationdb::registerExtensions();

@@ -1,6 +1,6 @@
 // The station database's scalar functions and the forwarding-cycle test on their own.
-#include "Functions.h"
-#include "Schema.h"
+#include "stationdb/Functions.h"
+#include "stationdb/Schema.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "Functions.h"
 #include "Schema.h"
-#include "Station.h"
+#include "Runtime.h"
 
 #include "sql/Connection.h"
 #include "sql/Extensions.h"

@@ -1,6 +1,6 @@
 #include "Functions.h"
 #include "Procedures.h"
-#include "Station.h"
+#include "Runtime.h"
 
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
