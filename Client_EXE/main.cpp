@@ -62,7 +62,6 @@ int ProgramMain(int argc, char** argv) {
 
     // Data modules, in the order the main window relies on.
     Globals = new TGlobals(&app);
-    MessageBoxLogProc = [](const QString& text) { Globals->Logger->Log(text); };
     ConnectionsModule = new TConnectionsModule(&app);
     ConnectionsModule->LoadCrashReportUpload();
     ClientCommandHandler = new TClientCommandHandler(ConnectionsModule);

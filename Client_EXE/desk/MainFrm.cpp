@@ -20,6 +20,7 @@
 #include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
+#include "ProgramLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,11 +35,6 @@ bool ClosingConfirmed = false;
 TMainFrm* MainFrm = nullptr;
 
 namespace {
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
-
 const char* StateName(TMainFormState state) {
     switch (state) {
     case TMainFormState::Empty:
@@ -65,12 +61,12 @@ constexpr int ButtonOk = 4;
 
 void SetFormState(TMainFormState state) {
     FormState = state;
-    Log(QStringLiteral("Form state set to %1").arg(QLatin1String(StateName(state))));
+    ProgramLog(QStringLiteral("Form state set to %1").arg(QLatin1String(StateName(state))));
 }
 
 void RestoreFormState(TMainFormState previous) {
     FormState = previous;
-    Log(QStringLiteral("Form state set to previous value"));
+    ProgramLog(QStringLiteral("Form state set to previous value"));
 }
 
 TConnectionInfo TConnectionInfo::Parse(const QString& text) {

@@ -6,6 +6,7 @@
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "MainFrm.h"
+#include "ProgramLog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,9 +167,8 @@ void TMainFrm::AlarmStateCheck() {
 void TMainFrm::PingServer() {
     if (!ConnectionsModule || !ConnectionsModule->ServerLinkConnected())
         return;
-    if (!ConnectionsModule->SendCommand(QStringLiteral("PING")) && Globals && Globals->Logger)
-        Globals->Logger->LogAndFlush(
-            QStringLiteral("[ERROR] [PING] Lost connection with the server."));
+    if (!ConnectionsModule->SendCommand(QStringLiteral("PING")))
+        ProgramLogAndFlush(QStringLiteral("[ERROR] [PING] Lost connection with the server."));
 }
 
 void TMainFrm::SetUpTimers() {

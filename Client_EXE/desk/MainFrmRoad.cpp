@@ -10,6 +10,7 @@
 #include "Session.h"
 
 #include "sql/Connection.h"
+#include "ProgramLog.h"
 
 #include <QPointer>
 #include <QSplitter>
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
 constexpr int NarrowWidth = 6;
 } // namespace
 
@@ -58,7 +55,7 @@ void TMainFrm::CancelForward(const TForwardInfo& info) {
                 db->exec(QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id"),
                          {{QStringLiteral("id"), id}});
             } catch (const std::exception& e) {
-                Log(QStringLiteral("[Forward] Releasing event %1 failed: %2")
+                ProgramLog(QStringLiteral("[Forward] Releasing event %1 failed: %2")
                         .arg(id)
                         .arg(QString::fromUtf8(e.what())));
             }

@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "SQLLogger.h"
+#include "ProgramLog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,11 +28,6 @@ const QStringList GridFields = {
     QStringLiteral("objectstatus"), QStringLiteral("contract2")};
 
 constexpr int ConditionRole = Qt::UserRole;
-
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
 
 // Keeps the hourglass for the length of a search, also when it fails.
 struct WaitCursor {
@@ -149,7 +145,7 @@ void TObjectFilterFrm::RunSearchSafely() {
 }
 
 void TObjectFilterFrm::PerformSearch() {
-    Log(QStringLiteral("[OBJECTS] [FILTER] Filtering ..."));
+    ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Filtering ..."));
     ui->PerformFilteringPnl->hide();
     const WaitCursor wait;
     ResetHiddenCriteria();
@@ -163,7 +159,7 @@ void TObjectFilterFrm::PerformSearch() {
     ui->TotalObjectsLab->setText(Tr(QStringLiteral("TotalRecordsFound")) + u' ' +
                                  QString::number(Rows.rowCount()));
     RefreshSelectedObject();
-    Log(QStringLiteral("[OBJECTS] [FILTER] Finished."));
+    ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Finished."));
 }
 
 TLookupChoice TObjectFilterFrm::Choice(QComboBox* combo) const {
@@ -297,7 +293,7 @@ void TObjectFilterFrm::DeleteCurrentObject() {
     const int row = ui->ObjectSearchDBG->currentIndex().row();
     if (!ListOpen || row < 0 || row >= Rows.rowCount())
         return;
-    Log(QStringLiteral("Deleting current object [%1]")
+    ProgramLog(QStringLiteral("Deleting current object [%1]")
             .arg(Rows.value(row, QStringLiteral("id")).toString()));
     Rows.rows.removeAt(row);
     Model->removeRow(row);
@@ -308,7 +304,7 @@ void TObjectFilterFrm::DeleteCurrentObject() {
 }
 
 void TObjectFilterFrm::ClearBtnClick() {
-    Log(QStringLiteral("[OBJECTS] [FILTER] Clear button clicked."));
+    ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Clear button clicked."));
     ClearCriteria();
     if (!ObjectListInitialState) {
         RunSearchSafely();

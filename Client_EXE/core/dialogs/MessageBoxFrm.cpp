@@ -2,6 +2,7 @@
 #include "Language.h"
 #include "WindowTitleHandler.h"
 #include "ui_MessageBoxFrm.h"
+#include "ProgramLog.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,15 +10,12 @@
 #include <QStyle>
 #include <QThread>
 
-std::function<void(const QString&)> MessageBoxLogProc;
-
 namespace {
 QMutex MessageBoxLock;
 int OpenMessageBoxCount = 0;
 
 void LogBox(const QString& text) {
-    if (MessageBoxLogProc)
-        MessageBoxLogProc(text);
+    ProgramLog(text);
 }
 
 // Removes the box from the title painter and frees it however showing ended.

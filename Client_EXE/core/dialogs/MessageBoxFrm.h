@@ -18,9 +18,6 @@ enum TMessageBoxIcon { miWarning = 0, miError = 1, miConfirm = 3, miNone = 2 };
 // Buttons, as bits.
 enum TMessageBoxButton { mbYes = 1, mbNo = 2, mbOk = 4 };
 
-// Where the box logs what it shows and what was clicked; the program log when set.
-extern std::function<void(const QString&)> MessageBoxLogProc;
-
 // The program's own modal message box: a picture, the text and any of OK, Yes and No.
 class TMessageBoxFrm : public QDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "WidgetHelpers.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "ProgramLog.h"
 
 #include <QCursor>
 #include <QTableView>
@@ -27,10 +28,9 @@ QString GetSystemCharsetName() {
 }
 
 void SetNextGridCharset(QTableView* grid) {
-    if (grid && Globals)
-        Globals->Logger->Log(QStringLiteral("Setting charset [") + GetSystemCharsetName() +
-                             QStringLiteral("] for grid [") + grid->objectName() +
-                             QStringLiteral("]."));
+    if (grid)
+        ProgramLog(QStringLiteral("Setting charset [") + GetSystemCharsetName() +
+                   QStringLiteral("] for grid [") + grid->objectName() + QStringLiteral("]."));
 }
 
 void SetEditCharset(QWidget* edit) {

@@ -2,7 +2,7 @@
 
 #include "ClientHooks.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "StationData.h"
 #include "WireText.h"
 
@@ -17,7 +17,7 @@ template <class F, class... A> void CallHook(const F& hook, const char* name, A&
     if (hook)
         hook(std::forward<A>(args)...);
     else
-        LinkLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(name)));
+        ProgramLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(name)));
 }
 
 bool IsCurrentUserName(const QString& text) {
@@ -48,10 +48,10 @@ bool TCommandHandler::Run(const TCommandData& data, const QString& name, const Q
     try {
         data.Handler(argument);
     } catch (const std::exception& e) {
-        LinkLog(QStringLiteral("[TCPCC] Command %1 failed: %2 [%3]")
+        ProgramLog(QStringLiteral("[TCPCC] Command %1 failed: %2 [%3]")
                     .arg(name, QString::fromLocal8Bit(e.what()), line));
     } catch (...) {
-        LinkLog(QStringLiteral("[TCPCC] Command %1 failed. [%2]").arg(name, line));
+        ProgramLog(QStringLiteral("[TCPCC] Command %1 failed. [%2]").arg(name, line));
     }
     return true;
 }
@@ -77,7 +77,7 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
 void HandleServerLine(const QString& line) {
     const auto& connected = ClientHooks().DatabaseConnected;
     if (connected && !connected()) {
-        LinkLog(QStringLiteral("[TCPCC] Not connected to database."));
+        ProgramLog(QStringLiteral("[TCPCC] Not connected to database."));
         return;
     }
     if (ClientCommandHandler)
@@ -169,7 +169,7 @@ void TClientCommandHandler::RegisterDesk() {
         if (!IsCurrentUserId(a))
             return;
         if (!h.ShowHistoryFilter)
-            LinkLog(QStringLiteral("[TCPCC] ShowHistoryFilter not available yet."));
+            ProgramLog(QStringLiteral("[TCPCC] ShowHistoryFilter not available yet."));
         else if (!h.ShowHistoryFilter())
             FModule->SendCancelDriverHistory();
     });

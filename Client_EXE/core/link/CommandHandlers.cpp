@@ -2,7 +2,7 @@
 #include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "StationData.h"
 #include "WireText.h"
 
@@ -19,7 +19,7 @@ bool IsUserName(const QString& text) {
 }
 
 void Missing(const char* hook) {
-    LinkLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(hook)));
+    ProgramLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(hook)));
 }
 } // namespace
 
@@ -173,7 +173,7 @@ void TClientCommandHandler::HandleRestart(const QString& argument) {
         if (h.PressPendingObjectApply)
             h.PressPendingObjectApply();
     } catch (const std::exception& e) {
-        LinkLog(QStringLiteral("[TCPCC] Restart_: the object card's save failed: %1")
+        ProgramLog(QStringLiteral("[TCPCC] Restart_: the object card's save failed: %1")
                     .arg(QString::fromLocal8Bit(e.what())));
     }
     // Open transactions are reported, never committed on the server's word: they belong to

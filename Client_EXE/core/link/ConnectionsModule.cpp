@@ -1,7 +1,7 @@
 #include "ConnectionsModule.h"
 
 #include "ClientHooks.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "TimeoutBuffer.h"
 #include "WireText.h"
 
@@ -12,7 +12,7 @@ TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
       MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
     connect(MainTCPClient, &TLineClient::DataReceived, this, &TConnectionsModule::DataReceived);
     connect(MainTCPClient, &TLineClient::OverlongLine, this, [](qint64 dropped) {
-        LinkLog(QStringLiteral("[SConnection] Over-long line of %1 bytes discarded.").arg(dropped));
+        ProgramLog(QStringLiteral("[SConnection] Over-long line of %1 bytes discarded.").arg(dropped));
     });
     connect(MainTCPClient, &TLineClient::ConnectionLost, this,
             &TConnectionsModule::OnConnectionLost);
@@ -27,7 +27,7 @@ TConnectionsModule::~TConnectionsModule() {
 bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, int timeoutMs) {
     FServerHost = host;
     if (!MainTCPClient->Connect(host, port, timeoutMs)) {
-        LinkLog(QStringLiteral("[SConnection] Could not connect to %1:%2.").arg(host).arg(port));
+        ProgramLog(QStringLiteral("[SConnection] Could not connect to %1:%2.").arg(host).arg(port));
         return false;
     }
     for (TReplyWait* wait : {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait})
@@ -44,7 +44,7 @@ void TConnectionsModule::DisconnectServerLink() {
 
 void TConnectionsModule::OnConnectionLost() {
     TCPOnline = false;
-    LinkLog(QStringLiteral("*** Server TCP Connection Loss Detected"));
+    ProgramLog(QStringLiteral("*** Server TCP Connection Loss Detected"));
     emit ConnectionWithServerLost(0);
 }
 
@@ -53,16 +53,16 @@ bool TConnectionsModule::SendCommand(const QString& line) {
     QMutexLocker lock(&FSendLock);
     if (line.contains(u'\r') || line.contains(u'\n')) {
         // A line break inside would make the server read two commands.
-        LinkLog(QStringLiteral("[SConnection] Refused a command holding a line break. [%1]")
+        ProgramLog(QStringLiteral("[SConnection] Refused a command holding a line break. [%1]")
                     .arg(WireField::StripControls(line)));
         return false;
     }
     if (!connected || !MainTCPClient->WriteLine(line)) {
-        LinkLog(
+        ProgramLog(
             QStringLiteral("[SConnection] Could not send command. TCP Offline. [%1]").arg(line));
         return false;
     }
-    LinkLog(QStringLiteral("[SConnection] Sending [%1]").arg(line));
+    ProgramLog(QStringLiteral("[SConnection] Sending [%1]").arg(line));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "ClientHooks.h"
 #include "ConnectionWatch.h"
 #include "Globals.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "MessageBoxFrm.h"
 #include "ServerClock.h"
 #include "StartupUi.h"
@@ -23,13 +23,6 @@
 namespace {
 constexpr quint16 SqlServerPort = 1433;
 constexpr int DatabaseLoginTimeoutSeconds = 5;
-
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-    else
-        qInfo("%s", qPrintable(text));
-}
 
 // The wait window around a connect, registered with the title painter while it is shown.
 class TConnectWait {
@@ -133,7 +126,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         AnnounceUser(MSConnection);
     } catch (const std::exception& e) {
         wait.Close();
-        Log(QStringLiteral("[DB] Could not connect to the database: %1")
+        ProgramLog(QStringLiteral("[DB] Could not connect to the database: %1")
                 .arg(QString::fromUtf8(e.what())));
         MSConnection.close();
         if (showMessage)
@@ -152,7 +145,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         AnnounceUser(MSConnectionForSettings);
     } catch (const std::exception& e) {
         // Without its settings connection the program cannot work: no half-open state.
-        Log(QStringLiteral("[DB] Could not open the settings connection: %1")
+        ProgramLog(QStringLiteral("[DB] Could not open the settings connection: %1")
                 .arg(QString::fromUtf8(e.what())));
         DisconnectDatabase();
         if (showMessage)
@@ -183,7 +176,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         try {
             Globals->LoadAlarmStateSettings();
         } catch (const std::exception& e) {
-            Log(QStringLiteral("[DB] Alarm-state settings not loaded: %1")
+            ProgramLog(QStringLiteral("[DB] Alarm-state settings not loaded: %1")
                     .arg(QString::fromUtf8(e.what())));
         }
     }
@@ -197,7 +190,7 @@ void TConnectionsModule::AfterDatabaseConnect() {
     try {
         ExecSQL(*MSMainQuery, QStringLiteral("SET DATEFORMAT ymd"));
     } catch (const std::exception& e) {
-        Log(QStringLiteral("[DB] %1").arg(QString::fromUtf8(e.what())));
+        ProgramLog(QStringLiteral("[DB] %1").arg(QString::fromUtf8(e.what())));
     }
     try {
         MSConnectionNotify.close();

@@ -1,6 +1,6 @@
 #include "ReplyWait.h"
 
-#include "LinkLog.h"
+#include "ProgramLog.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -16,7 +16,7 @@ void TReplyWait::Reset() {
 
 bool TReplyWait::Wait(const std::function<bool()>& send, int timeoutMs) {
     if (FLoop) {
-        LinkLog(QStringLiteral("[WAIT] %1 is already waiting; the second request is refused.")
+        ProgramLog(QStringLiteral("[WAIT] %1 is already waiting; the second request is refused.")
                     .arg(FName));
         return false;
     }
@@ -43,7 +43,7 @@ bool TReplyWait::Wait(const std::function<bool()>& send, int timeoutMs) {
             ++FOwed;
             FOwedSince.start();
         }
-        LinkLog(QStringLiteral("[WAIT] %1 timed out.").arg(FName));
+        ProgramLog(QStringLiteral("[WAIT] %1 timed out.").arg(FName));
         return false;
     }
     return FAnswer;
@@ -52,12 +52,12 @@ bool TReplyWait::Wait(const std::function<bool()>& send, int timeoutMs) {
 void TReplyWait::Answer(bool value) {
     if (FOwed > 0 && FOwedSince.elapsed() <= StaleLimitMs) {
         --FOwed;
-        LinkLog(QStringLiteral("[WAIT] Late answer of an earlier %1 ignored.").arg(FName));
+        ProgramLog(QStringLiteral("[WAIT] Late answer of an earlier %1 ignored.").arg(FName));
         return;
     }
     FOwed = 0;
     if (!FLoop || FAnswered) {
-        LinkLog(QStringLiteral("[WAIT] Answer of %1 while nobody waits ignored.").arg(FName));
+        ProgramLog(QStringLiteral("[WAIT] Answer of %1 while nobody waits ignored.").arg(FName));
         return;
     }
     FAnswered = true;

@@ -1,6 +1,6 @@
 #include "ServerClock.h"
 
-#include "LinkLog.h"
+#include "ProgramLog.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>
@@ -168,7 +168,7 @@ void TServerClock::Read() {
         Set(reading);
         return;
     }
-    LinkLog(QStringLiteral(
+    ProgramLog(QStringLiteral(
         "[CLOCK] The server's time could not be read; the workstation's time is used."));
     Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
     if (OnSyncFailed) {

@@ -1,7 +1,7 @@
 // The outgoing command builders of the server link.
 #include "ClientHooks.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "StationData.h"
 #include "WireText.h"
 
@@ -62,7 +62,7 @@ void TConnectionsModule::SendObjectEdited(qint64 objectId, qint64 groupId, const
     static const QStringList kinds{QStringLiteral("DeletedNo"), QStringLiteral("DeletedYes"),
                                    QStringLiteral("FullRefresh")};
     if (!kinds.contains(kind)) {
-        LinkLog(QStringLiteral("[SConnection] ObjectEdited_ with an unknown kind not sent."));
+        ProgramLog(QStringLiteral("[SConnection] ObjectEdited_ with an unknown kind not sent."));
         return;
     }
     SendConfirmed(
@@ -288,12 +288,12 @@ void TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QStri
         if (hooks.RepeatOpenEvent)
             hooks.RepeatOpenEvent();
         else
-            LinkLog(QStringLiteral("[TCPCC] RepeatOpenEvent not available yet."));
+            ProgramLog(QStringLiteral("[TCPCC] RepeatOpenEvent not available yet."));
     }
     if (hooks.MoveForwardedLocks)
         hooks.MoveForwardedLocks(holder, eventId, objectNumberText);
     else
-        LinkLog(QStringLiteral("[TCPCC] MoveForwardedLocks not available yet."));
+        ProgramLog(QStringLiteral("[TCPCC] MoveForwardedLocks not available yet."));
     SendCommand(QStringLiteral("Refresh0"));
     SendCommand(QStringLiteral("Refresh1"));
     const QString key = eventId == QLatin1String("0") ? objectNumberText : eventId;

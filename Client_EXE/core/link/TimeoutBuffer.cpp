@@ -1,7 +1,7 @@
 #include "TimeoutBuffer.h"
 
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 
 #include <QThread>
 
@@ -91,7 +91,7 @@ QString TTimeoutBuffer::Register(const QString& command, const QString& expected
                                  int timeoutSeconds) {
     const int uid = NextUID();
     if (uid == 0) {
-        LinkLog(QStringLiteral("The received UID value for the message is ZERO."));
+        ProgramLog(QStringLiteral("The received UID value for the message is ZERO."));
         return QString();
     }
     const QString line = NumberedLine(command, uid);
@@ -136,9 +136,9 @@ void TTimeoutBuffer::CheckTimeouts() {
             if (!item || now < item->deadline)
                 break;
             FByDeadline.Delete(item);
-            LinkLog(QStringLiteral("[TM] Removed after timeout. %1").arg(item->uid));
+            ProgramLog(QStringLiteral("[TM] Removed after timeout. %1").arg(item->uid));
             InsertByDeadline(item, now + qint64(item->timeout) * 1000);
-            LinkLog(QStringLiteral("[TM] Readded after timeout. %1").arg(item->uid));
+            ProgramLog(QStringLiteral("[TM] Readded after timeout. %1").arg(item->uid));
             resend.push_back(item->line);
         }
     }
@@ -146,7 +146,7 @@ void TTimeoutBuffer::CheckTimeouts() {
     for (const QString& line : resend) {
         if (!FRunning)
             break;
-        LinkLog(QStringLiteral("[SConnection] Timeout occured for command [%1]. Trying to resend.")
+        ProgramLog(QStringLiteral("[SConnection] Timeout occured for command [%1]. Trying to resend.")
                     .arg(line));
         if (FSender)
             FSender(line);
@@ -161,7 +161,7 @@ void TTimeoutBuffer::Acknowledge(const QString& reply, const QString& tag, const
     for (QChar c : QStringView(reply).left(6))
         uid = (c >= u'0' && c <= u'9' && uid >= 0) ? uid * 10 + (c.unicode() - '0') : -1;
     if (uid <= 0) {
-        LinkLog(QStringLiteral("[SConnection] Received invalid response. [%1]. Command [%2]")
+        ProgramLog(QStringLiteral("[SConnection] Received invalid response. [%1]. Command [%2]")
                     .arg(reply, tag));
         return;
     }
@@ -172,13 +172,13 @@ void TTimeoutBuffer::Acknowledge(const QString& reply, const QString& tag, const
     // The echo must come back under the command's own name: a number alone could belong to
     // another client's command with the same number.
     if (!item || (!key.isEmpty() && key.compare(item->key, Qt::CaseInsensitive) != 0)) {
-        LinkLog(
+        ProgramLog(
             QStringLiteral("[SConnection] UID was not found in response list. [%1]").arg(reply));
         return;
     }
     const QString rest = reply.mid(6);
     if (rest != item->expected) {
-        LinkLog(QStringLiteral("[SConnection] Wrong response received. [%1]; Expected [%2]")
+        ProgramLog(QStringLiteral("[SConnection] Wrong response received. [%1]; Expected [%2]")
                     .arg(reply, item->expected));
         return;
     }
@@ -186,7 +186,7 @@ void TTimeoutBuffer::Acknowledge(const QString& reply, const QString& tag, const
     FByUid.Delete(item);
     delete item;
     --FCount;
-    LinkLog(QStringLiteral("[SConnection] Good response received. [%1]").arg(reply));
+    ProgramLog(QStringLiteral("[SConnection] Good response received. [%1]").arg(reply));
 }
 
 QString RegisterPendingCommand(const QString& command, const QString& expected,

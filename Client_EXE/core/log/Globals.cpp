@@ -47,7 +47,6 @@ TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObje
 
 TGlobals::~TGlobals() {
     FlushTimer.stop();
-    MessageBoxLogProc = nullptr;
     crash::setBeforeReport(nullptr);
     Logger->StopLog();
     if (Globals == this)
@@ -90,7 +89,6 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     if (!WindowTitleHandler)
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     TSQLLogger* logger = Logger;
-    MessageBoxLogProc = [logger](const QString& text) { logger->Log(text); };
 
     // A crash flushes the log first, so the lines that explain it are on disk; the wait is
     // short because the crashing thread may hold the log's lock.

@@ -3,7 +3,7 @@
 #include "ClientHooks.h"
 #include "ConnectionWatch.h"
 #include "Language.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "Session.h"
 #include "WindowTitleHandler.h"
 #include "ui_ConnectionLostFrm.h"
@@ -58,7 +58,7 @@ QString TConnectionLostFrm::Text() const {
 void TConnectionLostFrm::ConnectAgainBtnClick() {
     const TConnectionControl& c = ConnectionControl();
     Run(c.DisconnectServer);
-    LinkLog(QStringLiteral("* Connect again is clicked."));
+    ProgramLog(QStringLiteral("* Connect again is clicked."));
     Run(c.RunRestartSteps);
     if (!c.ConnectServer || !c.ConnectServer())
         return; // the dialog stays for another try
@@ -68,15 +68,15 @@ void TConnectionLostFrm::ConnectAgainBtnClick() {
 
 void TConnectionLostFrm::AfterReconnect() {
     const TReconnectHooks& h = ReconnectHooks();
-    LinkLog(QStringLiteral("[AfterReconnect]"));
+    ProgramLog(QStringLiteral("[AfterReconnect]"));
     Run(h.ReopenPermissionQuery);
     if (h.EventCardOpen && h.EventCardOpen())
         Run(h.RepeatOpenEvent);
     Run(h.SetFormStateEmpty);
-    LinkLog(QStringLiteral("Form state set to Empty"));
+    ProgramLog(QStringLiteral("Form state set to Empty"));
     Run(h.RefreshObjectList);
     if (h.ObjectCardEditing && h.ObjectCardEditing()) {
-        LinkLog(QStringLiteral("Object frame transaction was in progress"));
+        ProgramLog(QStringLiteral("Object frame transaction was in progress"));
         Run(h.RestartObjectEdit);
     }
 }

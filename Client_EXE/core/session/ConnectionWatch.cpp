@@ -1,6 +1,6 @@
 #include "ConnectionWatch.h"
 
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "net/Ping.h"
 #include "sql/Connection.h"
 
@@ -137,13 +137,13 @@ void TConnectionWatch::OnProbed(bool dbConnected, bool serverConnected, bool dbR
         if (c.DisconnectServer)
             c.DisconnectServer();
         Stop();
-        LinkLog(QStringLiteral("*** Server AND Database Connection Loss Detected"));
+        ProgramLog(QStringLiteral("*** Server AND Database Connection Loss Detected"));
         emit ConnectionWithDatabaseLost(3);
     } else if (!serverReachable) {
         if (c.DisconnectServer)
             c.DisconnectServer();
         Stop();
-        LinkLog(QStringLiteral("*** Server Connection Loss Detected"));
+        ProgramLog(QStringLiteral("*** Server Connection Loss Detected"));
         if (c.RunRestartSteps)
             c.RunRestartSteps();
         emit ConnectionWithServerLost(0);
@@ -151,7 +151,7 @@ void TConnectionWatch::OnProbed(bool dbConnected, bool serverConnected, bool dbR
         if (c.DisconnectDatabase)
             c.DisconnectDatabase();
         Stop();
-        LinkLog(QStringLiteral("*** Database Connection Loss Detected"));
+        ProgramLog(QStringLiteral("*** Database Connection Loss Detected"));
         emit ConnectionWithDatabaseLost(0);
     }
     Q_UNUSED(serverConnected);

@@ -1,7 +1,7 @@
 #include "LoginFrm.h"
 
 #include "Language.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "Session.h"
 #include "WindowTitleHandler.h"
 #include "ui_LoginFrm.h"
@@ -71,7 +71,7 @@ bool ShowLoginDialog(const QString& userName, bool recheck) {
         AppLanguage->RegisterForm(dialog.get());
     RegisterTitle(dialog.get());
     dialog->Prepare(userName, recheck);
-    LinkLog(QStringLiteral("[Logon] Starting to log in"));
+    ProgramLog(QStringLiteral("[Logon] Starting to log in"));
     if (LoginDialogSeam)
         LoginDialogSeam(*dialog);
     else

@@ -2,7 +2,7 @@
 
 #include "ClientHooks.h"
 #include "Globals.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "WireText.h"
 #include "secret/UserPassword.h"
@@ -23,10 +23,6 @@ TSessionHooks& SessionHooks() {
 }
 
 namespace {
-
-void Log(const QString& text) {
-    LinkLog(text);
-}
 
 sql::Connection* Database() {
     sql::Connection* c = SessionHooks().Database ? SessionHooks().Database() : nullptr;
@@ -128,13 +124,13 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     }
     sql::Connection* db = Database();
     if (!db) {
-        Log(QStringLiteral("[Logon] There is no connection to the SQL server."));
+        ProgramLog(QStringLiteral("[Logon] There is no connection to the SQL server."));
         HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
         Run(SessionHooks().ShowDatabaseDialog);
         return TLoginCheck::NoDatabase;
     }
     if (!AskServerReady()) {
-        Log(QStringLiteral("[Logon] The server is not ready or not responding."));
+        ProgramLog(QStringLiteral("[Logon] The server is not ready or not responding."));
         HookShowPlainMessage(HookTranslate(QStringLiteral("ServerNotReady")));
         return TLoginCheck::ServerNotReady;
     }
@@ -144,7 +140,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
         {{QStringLiteral("name"), typedName}}, {}, QStringLiteral("MSHelperQuery"));
     if (row.rowCount() == 0 ||
         !UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString())) {
-        Log(QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
+        ProgramLog(QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
                            "didn't match.")
                 .arg(typedName));
         HookShowPlainMessage(
@@ -156,17 +152,17 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     const int type = groupType.isNull() ? 0 : groupType.toInt();
     // The server keeps the name as the database spells it, as every later command does.
     if (!AskServerUser(storedName, type)) {
-        Log(QStringLiteral("[Logon] Server returned: User is already logged in."));
+        ProgramLog(QStringLiteral("[Logon] Server returned: User is already logged in."));
         HookShowPlainMessage(HookTranslate(QStringLiteral("UserAllreadyConnected")) +
                              QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
     CurrentUserName = storedName;
-    Log(QStringLiteral("[Logon] Logged in with user name ") + CurrentUserName);
+    ProgramLog(QStringLiteral("[Logon] Logged in with user name ") + CurrentUserName);
     CurrentUserType = qint8(type == 1 ? 1 : 0);
-    Log(TypeLogText(CurrentUserType));
+    ProgramLog(TypeLogText(CurrentUserType));
     CurrentUserId = row.value(0, QStringLiteral("id")).toString();
-    Log(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
+    ProgramLog(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
     CurrentUserPermissions = UserPermissions(CurrentUserId);
     LoginTime = QDateTime::currentDateTime();
     LoginTimeText = LoginTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -204,7 +200,7 @@ void CompleteLogin() {
     ReleaseUserLocks(*db, CurrentUserId, false);
     const qint64 released = ReleaseStuckEvents(*db, CurrentUserId);
     if (released > 0) {
-        Log(QStringLiteral("[Logon] %1 event(s) left in work by this user went back to the "
+        ProgramLog(QStringLiteral("[Logon] %1 event(s) left in work by this user went back to the "
                            "active list.")
                 .arg(released));
         Send(QStringLiteral("Refresh1"));
@@ -213,7 +209,7 @@ void CompleteLogin() {
 
 void PerformLogoff() {
     InstallClientHooks();
-    Log(QStringLiteral("[Logoff] Initiating logoff."));
+    ProgramLog(QStringLiteral("[Logoff] Initiating logoff."));
     sql::Connection* db = Database();
     if (LoggedIn) {
         if (Globals)
@@ -233,5 +229,5 @@ void PerformLogoff() {
     // Nothing may act with the last operator's id or rights while nobody is logged in.
     CurrentUserId = QStringLiteral("0");
     CurrentUserPermissions = 0;
-    Log(QStringLiteral("[Logoff] Finished."));
+    ProgramLog(QStringLiteral("[Logoff] Finished."));
 }

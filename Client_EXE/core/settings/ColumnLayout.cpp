@@ -1,6 +1,7 @@
 #include "ColumnLayout.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "ProgramLog.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -129,9 +130,8 @@ void LoadTableLayout(QTableView* view) {
         layout = ParseColumnsLayout(LoadGridLayout(view->objectName()));
     } catch (const std::invalid_argument& e) {
         // A damaged stored layout must not keep the window from opening.
-        if (Globals)
-            Globals->Logger->Log(QStringLiteral("[Layout] ") + view->objectName() +
-                                 QStringLiteral(": ") + QString::fromStdString(e.what()));
+        ProgramLog(QStringLiteral("[Layout] ") + view->objectName() + QStringLiteral(": ") +
+                   QString::fromStdString(e.what()));
     }
     ApplyTableLayout(layout, view);
     // The sort order is kept as field names; the first one that the view has is applied.

@@ -5,6 +5,7 @@
 #include "Globals.h"
 
 #include "crash.h"
+#include "ProgramLog.h"
 
 #include <optional>
 
@@ -175,8 +176,7 @@ QString TMSQuery::FieldAsString(const QString& field) const {
 // ---- plain helpers ----
 
 void ReportHandledException(const QString& className, const QString& message) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(QStringLiteral("[Handled exception] %1: %2").arg(className, message));
+    ProgramLog(QStringLiteral("[Handled exception] %1: %2").arg(className, message));
     crash::reportHandled(className, message);
 }
 

@@ -11,13 +11,9 @@
 #include "ServerListFrm.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
+#include "ProgramLog.h"
 
 namespace {
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
-
 bool DatabaseDialog(TDatabaseConnectionInfo& info) {
     if (ProgramEnding())
         return false;
@@ -49,7 +45,7 @@ bool TConnectionBootstrap::VersionAccepted() {
             return true;
     } catch (const std::exception& e) {
         // A database without the version rows (or the table) is not one this client knows.
-        Log(QStringLiteral("[DB] Version check failed: %1").arg(QString::fromUtf8(e.what())));
+        ProgramLog(QStringLiteral("[DB] Version check failed: %1").arg(QString::fromUtf8(e.what())));
     }
     return false;
 }
@@ -142,7 +138,7 @@ bool TConnectionBootstrap::DiscoverServers() {
     if (AppLanguage)
         AppLanguage->UnregisterForm(&list);
     UnregisterTitle(&list);
-    Log(QStringLiteral("[Discovery] %1 after %2 round(s).")
+    ProgramLog(QStringLiteral("[Discovery] %1 after %2 round(s).")
             .arg(success ? QStringLiteral("Settings chosen") : QStringLiteral("Nothing usable"))
             .arg(FRounds));
     return success;

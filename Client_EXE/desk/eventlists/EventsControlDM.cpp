@@ -9,6 +9,7 @@
 
 #include "crash.h"
 #include "sql/Connection.h"
+#include "ProgramLog.h"
 
 #include <QElapsedTimer>
 
@@ -16,11 +17,6 @@ QString SelectedArchiveEventId;
 TEventsControlDM* EventsControlDM = nullptr;
 
 namespace {
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
-
 const char* const ComponentNames[] = {"MSNewEventsQuery", "MSActiveEventsQuery",
                                       "MSArchiveEventsQuery"};
 } // namespace
@@ -177,7 +173,7 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
 
 void TEventsControlDM::ReportFailure(const QString& where, const QString& message) {
     const QString text = QStringLiteral("TEventsControlDM: %1 failed: %2").arg(where, message);
-    Log(text);
+    ProgramLog(text);
     crash::reportHandled(QStringLiteral("EOrvexRefresh"), text);
 }
 
@@ -208,7 +204,7 @@ void TEventsControlDM::DirectRefreshNew() {
 }
 
 void TEventsControlDM::AfterNewRefresh() {
-    Log(QStringLiteral("New events query refresh."));
+    ProgramLog(QStringLiteral("New events query refresh."));
     if (SelectedNewEventId != QLatin1String("-1"))
         NewEvents->LocateId(SelectedNewEventId);
     PendingCount = NewEvents->RowCount();
@@ -224,7 +220,7 @@ void TEventsControlDM::DirectRefreshActive() {
     }
     if (!Fetch(ActiveEvents, 1))
         return;
-    Log(QStringLiteral("Active events query refresh."));
+    ProgramLog(QStringLiteral("Active events query refresh."));
     PruneDriverActionMarks();
     emit ListRefreshed(1);
 }
@@ -249,7 +245,7 @@ void TEventsControlDM::DirectRefreshArchive() {
     SelectedArchiveEventId = ArchiveEvents->CurrentId();
     if (!ok)
         return;
-    Log(QStringLiteral("Archive events query refresh."));
+    ProgramLog(QStringLiteral("Archive events query refresh."));
     emit ListRefreshed(2);
 }
 

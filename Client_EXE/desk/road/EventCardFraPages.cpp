@@ -12,6 +12,7 @@
 
 #include "sql/Connection.h"
 #include "sql/Error.h"
+#include "ProgramLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,9 +86,8 @@ bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool 
     } catch (const std::exception& e) {
         if (report && ReportError)
             ReportError(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
-        else if (Globals && Globals->Logger)
-            Globals->Logger->Log(QStringLiteral("TMainFrm.EventCard: ") +
-                                 QString::fromUtf8(e.what()));
+        else
+            ProgramLog(QStringLiteral("TMainFrm.EventCard: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "StationData.h"
 
 #include "sql/Connection.h"
+#include "ProgramLog.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -144,10 +145,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         request.Run(row, events->LockSingleEvent);
     };
     c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
-    c.Log = [](const QString& line) {
-        if (Globals && Globals->Logger)
-            Globals->Logger->Log(line);
-    };
+    c.Log = [](const QString& line) { ProgramLog(line); };
     // A late test goes to the archive once the test-time dialog has been shown.
     c.StartLateTest = [this](const QString& id) {
         Window->LateTestEventId = id;
@@ -382,9 +380,8 @@ QString TEventRoad::LateTestText(const QString& id) const {
                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     } catch (const std::exception& e) {
         // The dialog still comes: the event goes to the archive all the same.
-        if (Globals && Globals->Logger)
-            Globals->Logger->Log(QStringLiteral("[LateTest] Reading event %1 failed: %2")
-                                     .arg(id, QString::fromUtf8(e.what())));
+        ProgramLog(QStringLiteral("[LateTest] Reading event %1 failed: %2")
+                       .arg(id, QString::fromUtf8(e.what())));
         return QString();
     }
 }

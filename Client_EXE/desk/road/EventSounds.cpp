@@ -7,16 +7,10 @@
 #include "MainFrm.h"
 #include "Options.h"
 #include "ProgramStart.h"
+#include "ProgramLog.h"
 
 #include <QDir>
 #include <QTimer>
-
-namespace {
-void Log(const QString& text) {
-    if (Globals && Globals->Logger)
-        Globals->Logger->Log(text);
-}
-} // namespace
 
 void TEventsControlDM::InitSounds() {
     SoundsDir = [] { return QDir(ProgramDir).filePath(QStringLiteral("Sounds")); };
@@ -79,12 +73,12 @@ void TEventsControlDM::PlayArmedSound() {
 
 void TEventsControlDM::PlaySoundFile(const QString& fileName) {
     if (!FSoundPlayer)
-        FSoundPlayer = sound::makePlayer(Log);
+        FSoundPlayer = sound::makePlayer(ProgramLog);
     const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
     if (path.isEmpty()) {
         // Once per file: a repeating sound would fill the log.
         if (MissingSoundLogged != fileName)
-            Log(QStringLiteral("[Sound] Sound file \"%1\" not found.").arg(fileName));
+            ProgramLog(QStringLiteral("[Sound] Sound file \"%1\" not found.").arg(fileName));
         MissingSoundLogged = fileName;
         FSoundPlayer->beep();
         return;

@@ -1,5 +1,6 @@
 #include "InputBoxFrm.h"
 #include "MessageBoxFrm.h"
+#include "ProgramLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +65,7 @@ private:
 
 void TestDialogs::init() {
     Log.clear();
-    MessageBoxLogProc = [this](const QString& text) { Log << text; };
+    SetProgramLogSink([this](const QString& text) { Log << text; });
 }
 
 void TestDialogs::buttonsAndResults_data() {

@@ -1,5 +1,5 @@
 // The confirmed-command buffer: numbering, resend cadence and acknowledgements.
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "RBTree.h"
 #include "TimeoutBuffer.h"
 
@@ -25,9 +25,9 @@ private slots:
         now = 1000;
         sent.clear();
         log.clear();
-        SetLinkLogSink([this](const QString& s) { log << s; });
+        SetProgramLogSink([this](const QString& s) { log << s; });
     }
-    void cleanup() { SetLinkLogSink(nullptr); }
+    void cleanup() { SetProgramLogSink(nullptr); }
 
     void numbering_data() {
         QTest::addColumn<QString>("command");

@@ -1,5 +1,5 @@
 // The server clock and its Time protocol client.
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "ServerClock.h"
 #include "TimeService.h"
 

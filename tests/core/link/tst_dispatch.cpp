@@ -2,7 +2,7 @@
 #include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "StationData.h"
 #include "TimeoutBuffer.h"
 
@@ -20,7 +20,7 @@ private slots:
     void init() {
         log.clear();
         calls.clear();
-        SetLinkLogSink([this](const QString& s) { log << s; });
+        SetProgramLogSink([this](const QString& s) { log << s; });
         ClientHooks() = TClientHooks();
         ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
         ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
@@ -41,7 +41,7 @@ private slots:
         delete table;
         delete buffer;
         delete module;
-        SetLinkLogSink(nullptr);
+        SetProgramLogSink(nullptr);
         ClientHooks() = TClientHooks();
         StationData->OnDriverListChanged = nullptr;
         StationData->OnDriverAcquired = nullptr;

@@ -2,7 +2,7 @@
 #include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "MonitoringServer.h"
 #include "TimeoutBuffer.h"
 
@@ -39,7 +39,7 @@ private slots:
         log.clear();
         received.clear();
         now = 0;
-        SetLinkLogSink([this](const QString& s) { log << s; });
+        SetProgramLogSink([this](const QString& s) { log << s; });
         ClientHooks() = TClientHooks();
         ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
         ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
@@ -70,7 +70,7 @@ private slots:
         module.reset();
         buffer.reset();
         server.reset();
-        SetLinkLogSink(nullptr);
+        SetProgramLogSink(nullptr);
         ClientHooks() = TClientHooks();
     }
 

@@ -7,7 +7,7 @@
 #include "ConnectionInfo.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
-#include "LinkLog.h"
+#include "ProgramLog.h"
 #include "MonitoringServer.h"
 #include "Session.h"
 #include "SessionWiring.h"
@@ -86,7 +86,7 @@ struct StationFixture {
             QVERIFY(QFile::copy(from.filePath(file), to.filePath(file)));
 
         log.clear();
-        SetLinkLogSink([this](const QString& s) { log << s; });
+        SetProgramLogSink([this](const QString& s) { log << s; });
         ClientHooks() = TClientHooks();
         ClientHooks().Translate = [](const QString& k) { return k; };
         ClientHooks().ShowPlainMessage = [this](const QString& t) { messages << t; };
@@ -139,7 +139,7 @@ struct StationFixture {
         buffer.reset();
         server.reset();
         ClientHooks() = TClientHooks();
-        SetLinkLogSink(nullptr);
+        SetProgramLogSink(nullptr);
         LoggedIn = false;
     }
 

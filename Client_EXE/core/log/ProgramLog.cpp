@@ -1,4 +1,4 @@
-#include "LinkLog.h"
+#include "ProgramLog.h"
 
 #include "Globals.h"
 
@@ -9,13 +9,20 @@ std::function<void(const QString&)>& Sink() {
 }
 } // namespace
 
-void LinkLog(const QString& text) {
+void ProgramLog(const QString& text) {
     if (Sink())
         Sink()(text);
     if (Globals && Globals->Logger)
         Globals->Logger->Log(text);
 }
 
-void SetLinkLogSink(std::function<void(const QString&)> sink) {
+void ProgramLogAndFlush(const QString& text) {
+    if (Sink())
+        Sink()(text);
+    if (Globals && Globals->Logger)
+        Globals->Logger->LogAndFlush(text);
+}
+
+void SetProgramLogSink(std::function<void(const QString&)> sink) {
     Sink() = std::move(sink);
 }
