@@ -1,6 +1,5 @@
 #include "MainFrm.h"
 
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionBootstrap.h"
 #include "ConnectionLostFrm.h"
@@ -11,8 +10,11 @@
 #include "Globals.h"
 #include "Helpers.h"
 #include "Language.h"
+#include "Language.h"
 #include "LoginFrm.h"
 #include "MessageBoxFrm.h"
+#include "OrvexNavManager.h"
+#include "ProgramLog.h"
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
@@ -51,12 +53,6 @@ const char* StateName(TMainFormState state) {
     return "?";
 }
 
-// Message box results and kinds.
-constexpr int MrYes = 6;
-constexpr int IconError = 1;
-constexpr int IconConfirmation = 3;
-constexpr int ButtonsYesNo = 1 | 2;
-constexpr int ButtonOk = 4;
 } // namespace
 
 void SetFormState(TMainFormState state) {
@@ -69,27 +65,6 @@ void RestoreFormState(TMainFormState previous) {
     ProgramLog(QStringLiteral("Form state set to previous value"));
 }
 
-TConnectionInfo TConnectionInfo::Parse(const QString& text) {
-    TConnectionInfo info;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i] == QLatin1String("DB") && i + 4 < lines.size()) {
-            info.HasDatabase = true;
-            info.DatabaseHost = lines[i + 1];
-            info.Database = lines[i + 2];
-            info.DatabaseUser = lines[i + 3];
-            info.DatabasePassword = DecodeBase64(lines[i + 4]);
-        } else if (lines[i] == QLatin1String("Srv") && i + 2 < lines.size()) {
-            info.HasServer = true;
-            info.ServerHost = lines[i + 1];
-            bool ok = false;
-            const int port = lines[i + 2].toInt(&ok);
-            info.ServerPort = ok ? port : 0;
-        }
-    }
-    return info;
-}
-
 TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     : QMainWindow(parent), ui(new Ui::TMainFrm) {
     ui->setupUi(this);
@@ -97,12 +72,12 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
         MainFrm = this;
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
     OpeningEvent = false;
-    ConnectionReady = false;
     BuildDesk();
     BuildStatusBar();
     AttachEvents(events ? events : EventsControlDM);
     SetUpTimers();
-    InstallForwardHooks();
+    // The space bar and the mouse wheel anywhere in the program (see eventFilter).
+    qApp->installEventFilter(this);
     connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
     connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
 }
@@ -113,17 +88,14 @@ TMainFrm::~TMainFrm() {
     StopTimers();
     if (ConnectionsModule)
         ConnectionsModule->DatabasePingTimer->stop();
+    const bool connected = Reconnection && Reconnection->ConnectionReady;
     try {
-        if (Hooks.CloseDatabase)
-            Hooks.CloseDatabase();
-        else if (ConnectionsModule && ConnectionReady)
+        if (ConnectionsModule && connected)
             ConnectionsModule->DisconnectDatabase();
     } catch (...) {
     }
     try {
-        if (Hooks.CloseServerLink)
-            Hooks.CloseServerLink();
-        else if (ConnectionsModule && ConnectionReady)
+        if (ConnectionsModule && connected)
             ConnectionsModule->DisconnectServer();
     } catch (...) {
     }
@@ -143,13 +115,6 @@ bool TMainFrm::DiscoverServers() {
 bool TMainFrm::FormCreate() {
     if (!ConnectionsModule || !DatabaseConnection || !TCPConnection)
         return false;
-    // A connection dialog that ends the program closes this window without a question.
-    if (!StartupUi().EndProgram)
-        StartupUi().EndProgram = [this] {
-            ForceClose = true;
-            close();
-            QCoreApplication::exit(0);
-        };
     ConnectionsModule->DatabasePingTimer->stop();
     if (ServerClock)
         ServerClock->Reset();
@@ -159,60 +124,25 @@ bool TMainFrm::FormCreate() {
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
-    InstallSession();
-    // The session's installation sets the desk's log-in and log-off hooks anew: the lists
-    // join them again.
-    if (EventsControlDM)
-        EventsControlDM->InstallSessionHooks();
     ConnectionsModule->DatabasePingTimer->start();
     ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
                          ConnectionsModule->ServerLinkConnected());
+    // The clock shows the workstation's time until its first tick reads the server.
+    if (ServerClock)
+        ServerClock->Set(QDateTime::currentDateTime());
     // The object list's automatic refresh follows the settings, as when the server asks.
     if (ClientCommandHandler)
         ClientCommandHandler->HandleListRefreshOptionChange();
-    ConnectionReady = true;
+    if (Reconnection)
+        Reconnection->ConnectionReady = true;
     return true;
 }
 
 // ---------------------------------------------------------------- registered messages
 
-void TMainFrm::PostDataReceived(const QString& line) {
-    QMetaObject::invokeMethod(
-        this, [this, line] { HandleDataReceived(line); }, Qt::QueuedConnection);
-}
-
-void TMainFrm::PostConnectionWithServerLost(int kind) {
-    QMetaObject::invokeMethod(
-        this, [this, kind] { HandleConnectionWithServerLost(kind); }, Qt::QueuedConnection);
-}
-
-void TMainFrm::PostConnectionWithDatabaseLost(int kind) {
-    QMetaObject::invokeMethod(
-        this, [this, kind] { HandleConnectionWithDatabaseLost(kind); }, Qt::QueuedConnection);
-}
-
-void TMainFrm::PostConnectionInfo(const QString& answer) {
-    QMetaObject::invokeMethod(
-        this, [this, answer] { HandleConnectionInfo(answer); }, Qt::QueuedConnection);
-}
-
-void TMainFrm::PostForwardRequest(const QString& sender, const QString& key) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, sender, key] {
-            if (Hooks.ShowForwardRequest)
-                Hooks.ShowForwardRequest(sender, key);
-        },
-        Qt::QueuedConnection);
-}
-
 void TMainFrm::PostFreePanel(QWidget* panel) {
     if (panel)
         panel->deleteLater();
-}
-
-void TMainFrm::HandleDataReceived(const QString& line) {
-    HandleServerLine(line);
 }
 
 void TMainFrm::ShowConnectBtn(bool show) {
@@ -220,61 +150,22 @@ void TMainFrm::ShowConnectBtn(bool show) {
     ToolBar->setVisible(!show);
 }
 
-void TMainFrm::HandleConnectionWithServerLost(int kind) {
-    const bool back = Hooks.ShowConnectionLost && Hooks.ShowConnectionLost(kind == 0 ? 1 : kind);
-    ShowConnectBtn(!back);
-    if (!back || HookUserName().isEmpty())
-        return;
-    const bool accepted =
-        Hooks.CheckStillConnected
-            ? Hooks.CheckStillConnected()
-            : ConnectionsModule && ConnectionsModule->CheckIfConnected(QStringLiteral("___"), 0);
-    if (accepted)
-        return;
-    if (Hooks.PressRepeat)
-        Hooks.PressRepeat();
-    LoginLoop();
-}
-
-void TMainFrm::HandleConnectionWithDatabaseLost(int kind) {
-    if (!ConnectionReady)
-        return;
-    const bool back = Hooks.ShowConnectionLost && Hooks.ShowConnectionLost(kind == 0 ? 2 : kind);
-    ShowConnectBtn(!back);
-}
-
-void TMainFrm::HandleConnectionInfo(const QString& answer) {
-    const TConnectionInfo info = TConnectionInfo::Parse(answer);
-    if (Hooks.ConnectionInfoReceived)
-        Hooks.ConnectionInfoReceived(info);
+void TMainFrm::EndProgram() {
+    ForceClose = true;
+    close();
+    QCoreApplication::exit(0);
 }
 
 // ---------------------------------------------------------------- log-in and closing
-
-bool TMainFrm::IsLoggedIn() const {
-    return Hooks.LoggedIn ? Hooks.LoggedIn() : LoggedIn;
-}
-
-int TMainFrm::Ask(const QString& text, const QString& caption, int icon, int buttons) {
-    if (Hooks.MessageBox)
-        return Hooks.MessageBox(text, caption, icon, buttons);
-    return ShowMessageBox(text, caption, icon, this, buttons);
-}
 
 void TMainFrm::LoginLoop() {
     if (FLoginRunning)
         return;
     FLoginRunning = true;
-    if (Hooks.PerformLogoff)
-        Hooks.PerformLogoff();
-    else
-        PerformLogoff();
+    PerformLogoff();
     for (;;) {
-        if (Hooks.RunLoginDialog ? Hooks.RunLoginDialog() : ShowLogin()) {
-            if (Hooks.CompleteLogin)
-                Hooks.CompleteLogin();
-            else
-                CompleteLogin();
+        if (ShowLogin()) {
+            CompleteLogin();
             break;
         }
         close(); // the close question runs
@@ -285,7 +176,7 @@ void TMainFrm::LoginLoop() {
 }
 
 void TMainFrm::FormActivate() {
-    if (FLoginRunning || IsLoggedIn())
+    if (FLoginRunning || LoggedIn)
         return;
     LoginLoop();
     if (ClosingConfirmed)
@@ -297,24 +188,30 @@ void TMainFrm::FormActivate() {
 bool TMainFrm::FormCloseQuery() {
     if (CloseQueryRunning)
         return false;
-    if (Hooks.ShutDownNavigator)
-        Hooks.ShutDownNavigator();
+    ShutDownNavigator();
     if (FormState == TMainFormState::ActiveEvent) {
-        Ask(HookTranslate(QStringLiteral("CanNotClose.FinishEvent")), QString(), IconError,
-            ButtonOk);
+        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(), miError, this,
+                       mbOk);
         return false;
     }
     CloseQueryRunning = true;
+    // Nothing else is clicked while the question is on screen.
+    setEnabled(false);
     if (FormState == TMainFormState::Empty)
         SetFormState(TMainFormState::Closing);
     bool allow = ForceClose;
     if (!allow)
-        allow = Ask(HookTranslate(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                    HookTranslate(QStringLiteral("exit")), IconConfirmation, ButtonsYesNo) == MrYes;
+        allow = ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                               Tr(QStringLiteral("exit")), miConfirm, this,
+                               mbYes | mbNo) == mrYes;
     CloseQueryRunning = false;
     ClosingConfirmed = allow;
     if (FormState == TMainFormState::Closing)
         SetFormState(TMainFormState::Empty);
+    if (!allow)
+        setEnabled(true);
+    else if (IObjectFilterFrame* filter = ObjectFilter.Get())
+        filter->SaveReportFields();
     return allow;
 }
 
@@ -323,16 +220,15 @@ void TMainFrm::LogOutMmiClick() {
     if (QApplication::activeModalWidget())
         return;
     if (FormState == TMainFormState::ActiveEvent) {
-        Ask(HookTranslate(QStringLiteral("CanNotClose.FinishEvent")),
-            HookTranslate(QStringLiteral("exit")), IconError, ButtonOk);
+        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), Tr(QStringLiteral("exit")),
+                       miError, this, mbOk);
         return;
     }
     if (FormState == TMainFormState::Empty)
         SetFormState(TMainFormState::Closing);
-    if (Ask(HookTranslate(QStringLiteral("Ar tikrai norite atsijungti?")),
-            HookTranslate(QStringLiteral("Logout")), IconConfirmation, ButtonsYesNo) == MrYes) {
-        if (Hooks.ShutDownNavigator)
-            Hooks.ShutDownNavigator();
+    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
+                       Tr(QStringLiteral("Logout")), miConfirm, this, mbYes | mbNo) == mrYes) {
+        ShutDownNavigator();
         LoginLoop();
     }
     if (FormState == TMainFormState::Closing)
@@ -340,17 +236,18 @@ void TMainFrm::LogOutMmiClick() {
 }
 
 void TMainFrm::FormClose() {
-    if (Hooks.StopReader)
-        Hooks.StopReader();
-    const bool connected = Hooks.MainConnectionConnected
-                               ? Hooks.MainConnectionConnected()
-                               : ConnectionsModule && ConnectionsModule->DatabaseConnected();
-    if (!connected)
-        return;
-    if (Hooks.PerformLogoff)
-        Hooks.PerformLogoff();
-    else
-        PerformLogoff();
+    // No server line may act on the desk while it goes.
+    if (ConnectionsModule) {
+        ConnectionsModule->StopReader();
+        if (ConnectionsModule->DatabaseConnected())
+            PerformLogoff();
+    }
+}
+
+void TMainFrm::ShutDownNavigator() {
+    IPatrolWindow* navigator = Navigator.Get();
+    if (navigator && navigator->Opened())
+        navigator->ShutDown();
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "ObjectFilterFrame.h"
+#include "TestTimeDialog.h"
+#include "Wiring.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMutex>
 #include <QTimer>
@@ -19,6 +24,7 @@ class TEventGrid;
 class TEventRoad;
 class TEventsControlDM;
 class TInfoStackPanel;
+class IPatrolWindow;
 struct TForwardInfo;
 
 // State of the event card.
@@ -39,46 +45,6 @@ void RestoreFormState(TMainFormState previous);
 extern bool CloseQueryRunning;
 extern bool ClosingConfirmed;
 
-// One server-discovery answer as the main window read it.
-struct TConnectionInfo {
-    bool HasDatabase = false;
-    QString DatabaseHost, Database, DatabaseUser, DatabasePassword;
-    bool HasServer = false;
-    QString ServerHost;
-    int ServerPort = 0;
-    // "DB" followed by host, database, user and the Base64 password; "Srv" followed by host
-    // and port (0 when it is no number). Shorter blocks set nothing.
-    static TConnectionInfo Parse(const QString& text);
-};
-
-// What the main window's shell asks of the session, the connections and later parts of the
-// desk. Start-up fills these; empty ones are skipped (or have the defaults named).
-struct TMainFrmHooks {
-    std::function<bool()> LoggedIn;       // default: the session's user name is set
-    std::function<void()> PerformLogoff;  // log-off of any session
-    std::function<bool()> RunLoginDialog; // true when a log-in succeeded
-    std::function<void()> CompleteLogin;  // the after-log-in routine
-    std::function<bool()> MainConnectionConnected;
-    std::function<void()> StopReader;        // tell the socket reader to terminate
-    std::function<void()> CloseDatabase;     // the database connections
-    std::function<void()> CloseServerLink;   // default: the connection module's link
-    std::function<void()> ShutDownNavigator; // the patrol-dispatch window, when opened
-    // icon 0 warning, 1 error, 3 confirmation; buttons bits 1 Yes, 2 No, 4 OK; 6 = Yes.
-    std::function<int(const QString& text, const QString& caption, int icon, int buttons)>
-        MessageBox;                                   // default: the program's message box
-    std::function<bool(int kind)> ShowConnectionLost; // true when the connection came back
-    std::function<bool()> CheckStillConnected;        // the server's re-check after a reconnection
-    std::function<void()> PressRepeat;                // return the open event to the active list
-    std::function<void(const TConnectionInfo&)> ConnectionInfoReceived;
-    std::function<void(const QString& sender, const QString& key)> ShowForwardRequest;
-    std::function<void()> TimeTick;        // the displayed server clock
-    std::function<void()> AutoEventSelect; // automatic opening of the top new event
-    // The test-time dialog of a late test event; its answer changes nothing here.
-    std::function<void(const QString& eventId, const QString& eventText)> ShowChangeTestTime;
-    // "ForwardEventCanceled_" to the other operator (default: the connection module).
-    std::function<void(const QString& userName, const QString& key)> SendForwardCanceled;
-};
-
 // The operator's working desk: event lists, the event card and the main menu.
 class TMainFrm : public QMainWindow {
     Q_OBJECT
@@ -92,21 +58,19 @@ public:
     // Looks for a monitoring server on the network (then the manual dialogs).
     bool DiscoverServers();
 
-    TMainFrmHooks Hooks;
+    // The patrol-dispatch binding (shut down when closing or logging out once opened).
+    TPort<IPatrolWindow> Navigator{"MainFrm.Navigator"};
+    // The test-time dialog of a late test event.
+    TPort<ITestTimeDialog> TestTimeDialog{"MainFrm.TestTimeDialog"};
+    // The object search frame of the objects tab.
+    TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
-    // The start-up connection phase is over; loss messages are acted on only from now on.
-    bool ConnectionReady = false;
     bool OpeningEvent = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     // ---- the registered messages: any thread may post them; they run queued on the
     // window's thread ----
-    void PostDataReceived(const QString& line);
-    void PostConnectionWithServerLost(int kind);
-    void PostConnectionWithDatabaseLost(int kind);
-    void PostConnectionInfo(const QString& answer);
-    void PostForwardRequest(const QString& sender, const QString& key);
     void PostFreePanel(QWidget* panel);
 
     // ---- shell ----
@@ -115,10 +79,31 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void ExitMmiClick() { close(); }
+    void ShutDownNavigator();
     // File menu "LogOutMmi": refused while an event is open, else asked, then the log-in loop.
     void LogOutMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
+    // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
+    void ShowConnectBtn(bool show);
+    // A connection dialog ends the program: the window closes without a question.
+    void EndProgram();
     void SetPendingEventsText(const QString& text);
+
+    // ---- the session's steps of the window ----
+    // Menus, tool bar and tabs by the operator's permissions.
+    void ApplyMenuPermissions();
+    // The desk's part of the after-log-in routine.
+    void CompleteLoginDesk();
+    // While the operator is still logged in: pending forwards end, layouts are stored.
+    void LogoffStoreDesk();
+    // After the log-off: pages hidden, panel proportions stored, status texts cleared.
+    void LogoffResetDesk();
+    // The server reports that the report folder is not writable: the message comes later.
+    void StartInvalidExportPathMessage();
+    // The displayed server clock (the 1 s tick).
+    void TimeTimerTimer();
+    QLabel* TimeLab = nullptr;
+    QLabel* DateLab = nullptr;
     void StampRefreshTime(const QDateTime& time);
     QDateTime LastRefreshTime() const;
     void AlarmStateCheck();
@@ -150,6 +135,7 @@ public:
     void CancelForward(const TForwardInfo& info);
     // At log-off: every pending conversation ends.
     void CancelAllForwards();
+    void RemoveForwardNotice(const QString& key);
     // A late test event waiting for the test-time dialog, shown once the events tab is.
     QString LateTestEventId;
     void TimerShowTestNotOnTimeFrmTimer();
@@ -172,18 +158,14 @@ private:
     void StopTimers();
     void RepaintEventGrids();
     void BuildInfoStack(QWidget* central);
-    void InstallForwardHooks();
+    void BuildClockPanel();
 
-    // MainFrm.cpp: the registered messages.
-    void HandleDataReceived(const QString& line);
-    void HandleConnectionWithServerLost(int kind);
-    void HandleConnectionWithDatabaseLost(int kind);
-    void HandleConnectionInfo(const QString& answer);
-    // The session, the connection watch and the loss messages (MainFrmSession.cpp).
-    void InstallSession();
-    void ShowConnectBtn(bool show);
-    bool IsLoggedIn() const;
-    int Ask(const QString& text, const QString& caption, int icon, int buttons);
+    // MainFrmSession.cpp: the session's panels, pages and the application's message hook.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ShowInvalidExportPathMessage();
+    void LoadPanelHeights();
+    void StorePanelHeights();
+    QSplitter* GridsSplitter() const;
 
     Ui::TMainFrm* ui;
     QList<QLabel*> StatusPanels;
@@ -194,6 +176,11 @@ private:
     TEventRoad* FRoad = nullptr;
     int FCardWidth = 0;
     bool Destroying = false;
+    // The system-time watch of the clock tick.
+    void SystemTimeChanged();
+    QElapsedTimer FClockTicks;
+    qint64 FLastWallMs = 0;
+    static constexpr qint64 SystemTimeJumpMs = 3000;
 };
 
 // The program's main window.

@@ -1,6 +1,9 @@
 // The main window's desk: page control, event grids, status bar and the shell's timers.
-#include "ClientHooks.h"
 #include "ConnectionsModule.h"
+#include "Language.h"
+#include "Options.h"
+#include "ProgramLog.h"
+#include "ServerClock.h"
 #include "EventGrid.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -10,6 +13,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -43,7 +48,7 @@ TEventGrid* GridPanel(QSplitter* splitter, const char* panel, const char* grid) 
 void TMainFrm::BuildDesk() {
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ConnectBtn = new QPushButton(HookTranslate(QStringLiteral("Connect")), this);
+    ConnectBtn = new QPushButton(Tr(QStringLiteral("Connect")), this);
     ConnectBtn->setObjectName(QStringLiteral("ConnectBtn"));
     ConnectBtn->hide();
 
@@ -59,6 +64,7 @@ void TMainFrm::BuildDesk() {
     // The tab bar's own scroll arrows carry no text.
     for (auto* arrow : MainPGC->tabBar()->findChildren<QToolButton*>())
         arrow->setProperty("noLang", true);
+    BuildClockPanel();
     EventsTBS = Page(MainPGC, "EventsTBS");
     Page(MainPGC, "ObjectsTBS");
     Page(MainPGC, "ObjectStateTBS");
@@ -83,6 +89,50 @@ void TMainFrm::BuildDesk() {
     eventsLayout->addWidget(splitter1);
 }
 
+void TMainFrm::BuildClockPanel() {
+    // The server's time at the top right, beside the menu.
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("ClockPanel"));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->setSpacing(15);
+    TimeLab = new QLabel(panel);
+    TimeLab->setObjectName(QStringLiteral("TimeLab"));
+    DateLab = new QLabel(panel);
+    DateLab->setObjectName(QStringLiteral("DateLab"));
+    for (QLabel* label : {TimeLab, DateLab}) {
+        label->setProperty("noLang", true);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        layout->addWidget(label);
+    }
+    menuBar()->setCornerWidget(panel, Qt::TopRightCorner);
+}
+
+void TMainFrm::TimeTimerTimer() {
+    // A change of the workstation's clock shows as the wall clock jumping against the ticks.
+    const qint64 wall = QDateTime::currentMSecsSinceEpoch();
+    const qint64 ticks = FClockTicks.isValid() ? FClockTicks.restart() : (FClockTicks.start(), 0);
+    if (FLastWallMs != 0 && qAbs((wall - FLastWallMs) - ticks) > SystemTimeJumpMs)
+        SystemTimeChanged();
+    FLastWallMs = wall;
+    if (!ServerClock)
+        return;
+    ServerClock->Tick();
+    const QDateTime now = ServerClock->Now();
+    if (!now.isValid())
+        return;
+    TimeLab->setText(now.toString(QStringLiteral("HH:mm:ss")));
+    DateLab->setText(QLocale().toString(now.date(), QLocale::LongFormat));
+}
+
+void TMainFrm::SystemTimeChanged() {
+    ProgramLog(QStringLiteral("sistemos laikas pakeistas."));
+    if (IsClearScreenOnLogin() && ClearArchiveList() && FEvents)
+        FEvents->RefreshArchiveEvents(true);
+}
+
 void TMainFrm::BuildStatusBar() {
     // Panels: database state, server state, logged-in user, pending events, two spare.
     const int widths[] = {150, 150, 180, 150, 50, 50};
@@ -101,10 +151,10 @@ QLabel* TMainFrm::StatusPanel(int index) const {
 }
 
 void TMainFrm::ShowConnectionStatus(bool databaseConnected, bool serverConnected) {
-    StatusPanels[0]->setText(HookTranslate(databaseConnected
+    StatusPanels[0]->setText(Tr(databaseConnected
                                                ? QStringLiteral("Database: connected")
                                                : QStringLiteral("Database: not connected")));
-    StatusPanels[1]->setText(HookTranslate(serverConnected
+    StatusPanels[1]->setText(Tr(serverConnected
                                                ? QStringLiteral("Server: connected")
                                                : QStringLiteral("Server: not connected")));
 }
@@ -195,20 +245,19 @@ void TMainFrm::SetUpTimers() {
         if (s.on)
             s.timer->start();
     }
-    connect(&TimeTimer, &QTimer::timeout, this, [this] {
-        if (Hooks.TimeTick)
-            Hooks.TimeTick();
-    });
+    connect(&TimeTimer, &QTimer::timeout, this, &TMainFrm::TimeTimerTimer);
     connect(&AutoEventSelectTimer, &QTimer::timeout, this, [this] {
-        if (Hooks.AutoEventSelect)
-            Hooks.AutoEventSelect();
+        if (FRoad)
+            FRoad->AutoOpen().Tick();
     });
+    connect(&TimerShowInvalidExportPathMessage, &QTimer::timeout, this,
+            &TMainFrm::ShowInvalidExportPathMessage);
     connect(&PingerTimer, &QTimer::timeout, this, &TMainFrm::PingServer);
     connect(&AlarmStateCheckerTmr, &QTimer::timeout, this, &TMainFrm::AlarmStateCheck);
     connect(&TimerShowTestNotOnTimeFrm, &QTimer::timeout, this,
             &TMainFrm::TimerShowTestNotOnTimeFrmTimer);
-    // The driver wait, the export-path message and the banner blink are started by the parts
-    // that own them; the late-test timer by the opening of a late test.
+    // The driver wait and the banner blink are started by the parts that own them; the
+    // late-test timer by the opening of a late test.
 }
 
 void TMainFrm::StopTimers() {

@@ -1,12 +1,12 @@
 // The main window's part in the road of an alarm: the notices of pending requests, the
 // late-test dialog's timer and the card panel between events.
-#include "ClientHooks.h"
 #include "ConnectionsModule.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
 #include "InfoStackPanel.h"
 #include "MainFrm.h"
+#include "Options.h"
 #include "Session.h"
 
 #include "sql/Connection.h"
@@ -30,23 +30,16 @@ void TMainFrm::BuildInfoStack(QWidget* central) {
     InfoStack->FreePanel = [this](QWidget* panel) { PostFreePanel(panel); };
 }
 
-void TMainFrm::InstallForwardHooks() {
-    // The answers of the other operator end the conversation's notice.
-    ClientHooks().RemoveForwardNotice = [w = QPointer<TMainFrm>(this)](const QString& key) {
-        if (w && w->InfoStack)
-            w->InfoStack->Remove(key);
-    };
-    // Log-off ends every pending conversation while the operator is still logged in.
-    SessionHooks().LogoffStoreDesk = [w = QPointer<TMainFrm>(this)] {
-        if (w)
-            w->CancelAllForwards();
-    };
+void TMainFrm::RemoveForwardNotice(const QString& key) {
+    // The other operator's answer ends the conversation's notice.
+    if (InfoStack)
+        InfoStack->Remove(key);
 }
 
 void TMainFrm::CancelForward(const TForwardInfo& info) {
     // A forwarded event stays held by its forwarder under single-event locking until the
     // conversation ends.
-    if (!info.IsRequest && FEvents && FEvents->LockSingleEvent && FEvents->MainConnection) {
+    if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection) {
         bool ok = false;
         const qint64 id = info.EventId.toLongLong(&ok);
         sql::Connection* db = FEvents->MainConnection();
@@ -63,9 +56,7 @@ void TMainFrm::CancelForward(const TForwardInfo& info) {
     }
     if (InfoStack)
         InfoStack->Remove(info.Key());
-    if (Hooks.SendForwardCanceled)
-        Hooks.SendForwardCanceled(info.UserName, info.Key());
-    else if (ConnectionsModule)
+    if (ConnectionsModule)
         ConnectionsModule->SendForwardEventCanceled(info.UserName, info.Key());
 }
 

@@ -1,65 +1,217 @@
-// The main window's part in the operator's session and in the connection watch: the first
-// activation's log-in loop, the two loss messages and the status bar's user panel.
+// The main window's part in the operator's session: the first activation's log-in loop, the
+// steps of the log-in and the log-off that belong to the window, the stored panel sizes and
+// the application's message hook (space bar, mouse wheel).
 #include "MainFrm.h"
 
-#include "ConnectionFrms.h"
-#include "ConnectionInfo.h"
+#include "EventGrid.h"
 #include "ConnectionLostFrm.h"
-#include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "EventsControlDM.h"
 #include "Language.h"
-#include "LoginFrm.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "OrvexNavManager.h"
+#include "ProgramLog.h"
+#include "SQLHelpers.h"
 #include "Session.h"
-#include "SessionWiring.h"
 
+#include "ui_MainFrm.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QStatusBar>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
 
-void TMainFrm::InstallSession() {
-    TConnectionWatch* watch = InstallSessionWiring(ConnectionsModule);
-    TConnectionControl& c = ConnectionControl();
-    c.ConnectionReady = [this] { return ConnectionReady; };
-    c.Terminate = [this] {
-        ForceClose = true;
-        close();
-        QCoreApplication::exit(0);
-    };
-    c.ShowServerDialog = [] {
-        if (TCPConnection)
-            ShowTCPConnectionDialog(*TCPConnection);
-    };
-    // The log-in found the database down: the record is incomplete until a connect proves it.
-    SessionHooks().ShowDatabaseDialog = [] {
-        if (!DatabaseConnection)
-            return;
-        DatabaseConnection->Complete = false;
-        ShowDatabaseConnectionForm(*DatabaseConnection);
-    };
-    ReconnectHooks().LoginLoop = [this] { LoginLoop(); };
-    SessionHooks().CompleteLoginDesk = [this] {
-        // Panel 2 of the status bar is the user's; a status message would hide the panels.
-        StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
-                                CurrentUserName);
-    };
-    SessionHooks().LogoffResetDesk = [this] { StatusPanel(2)->clear(); };
-    // The messages are acted on after the sender's own work is done, as posted messages are.
-    connect(ConnectionsModule, &TConnectionsModule::ConnectionWithServerLost, this,
-            &::HandleConnectionWithServerLost, Qt::QueuedConnection);
-    connect(watch, &TConnectionWatch::ConnectionWithServerLost, this,
-            &::HandleConnectionWithServerLost, Qt::QueuedConnection);
-    connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, this,
-            &::HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
+namespace {
+constexpr double DefaultPanelRatio = 0.2;
+constexpr int MinPanelHeight = 45;
+
+// A stored share of the grid area, read with either decimal separator.
+double Ratio(const QString& text) {
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').toDouble(&ok);
+    return ok && value > 0 && value < 1 ? value : DefaultPanelRatio;
 }
 
+QString OperatorSetting(const QString& title) {
+    QString text;
+    try {
+        if (GetVariable(title, text, false) || GetVariable(title, text, true))
+            return text;
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Layout] %1 could not be read: %2")
+                       .arg(title, QString::fromUtf8(e.what())));
+    }
+    return QString();
+}
+
+bool TypesText(const QWidget* w) {
+    return w && w->isVisible() && w->isEnabled() &&
+           (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w));
+}
+} // namespace
+
 bool TMainFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && ConnectionReady && !LoggedIn && !FLoginRunning)
+    if (event->type() == QEvent::WindowActivate && Reconnection &&
+        Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!LoggedIn)
                 FormActivate();
         });
     return QMainWindow::event(event);
+}
+
+void TMainFrm::ApplyMenuPermissions() {
+    // The tool bar follows the server link; the tabs follow the operator's rights.
+    ToolBar->setVisible(ConnectionsModule && ConnectionsModule->ServerLinkConnected() &&
+                        !ConnectBtn->isVisible());
+    const auto tab = [this](const char* name, bool visible) {
+        if (QWidget* page = MainPGC->findChild<QWidget*>(QLatin1String(name)))
+            MainPGC->setTabVisible(MainPGC->indexOf(page), visible);
+    };
+    tab("EventsTBS", HasPermission(pcSeeEventsWindow));
+    tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
+    tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
+}
+
+void TMainFrm::CompleteLoginDesk() {
+    // Panel 2 of the status bar is the user's; a status message would hide the panels.
+    StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") + CurrentUserName);
+    LoadPanelHeights();
+    if (HideEventScreen)
+        NarrowEventPanel();
+    MainPGC->show();
+    if (FEvents)
+        FEvents->RefreshAllEvents();
+    // The events tab when the operator may see it, else the objects tab.
+    const int events = MainPGC->indexOf(EventsTBS);
+    if (MainPGC->isTabVisible(events)) {
+        MainPGC->setCurrentIndex(events);
+        if (NewEventsDbg->isVisible())
+            NewEventsDbg->setFocus();
+    } else if (QWidget* objects = MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
+               objects && MainPGC->isTabVisible(MainPGC->indexOf(objects))) {
+        MainPGC->setCurrentWidget(objects);
+    }
+}
+
+void TMainFrm::LogoffStoreDesk() {
+    // Every pending conversation with another operator ends while this one is still in.
+    CancelAllForwards();
+}
+
+void TMainFrm::LogoffResetDesk() {
+    MainPGC->hide();
+    StorePanelHeights();
+    if (FEvents)
+        FEvents->RefreshAllEvents(); // logged out: the lists empty
+    StatusPanel(2)->clear();
+    SetPendingEventsText(QString());
+}
+
+QSplitter* TMainFrm::GridsSplitter() const {
+    return findChild<QSplitter*>(QStringLiteral("EventsGridsPanel"));
+}
+
+void TMainFrm::LoadPanelHeights() {
+    QSplitter* grids = GridsSplitter();
+    if (!grids)
+        return;
+    double top = Ratio(OperatorSetting(QStringLiteral("TopPanelHeight")));
+    double bottom = Ratio(OperatorSetting(QStringLiteral("BottomPanelHeight")));
+    // The centre panel keeps at least a sliver.
+    if (top + bottom > 0.98) {
+        if (top > bottom)
+            top -= 0.02;
+        else
+            bottom -= 0.02;
+    }
+    const int height = qMax(grids->height(), 100);
+    const int topHeight = qRound((height - 5) * top);
+    const int bottomHeight = qRound((height - 5) * bottom);
+    grids->setSizes({topHeight, qMax(1, height - topHeight - bottomHeight), bottomHeight});
+    if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"))) {
+        const int stored = OperatorSetting(QStringLiteral("SplitterPos")).toInt();
+        const int cardWidth = stored > 1 && stored > width() / 20 ? stored : 534;
+        const int total = card->width();
+        if (total > cardWidth)
+            card->setSizes({cardWidth, total - cardWidth});
+    }
+}
+
+void TMainFrm::StorePanelHeights() {
+    QSplitter* grids = GridsSplitter();
+    if (!grids || grids->sizes().size() < 3 || !ConnectionsModule ||
+        !ConnectionsModule->DatabaseConnected() || CurrentUserName.isEmpty())
+        return;
+    const QList<int> sizes = grids->sizes();
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    const auto share = [total](int panel) {
+        return panel > MinPanelHeight && panel < total
+                   ? QString::number(double(panel) / total, 'f', 4)
+                   : QStringLiteral("0.20");
+    };
+    try {
+        SetVariable(QStringLiteral("TopPanelHeight"), share(sizes[0]), false);
+        SetVariable(QStringLiteral("CenterPanelHeight"), QString::number(sizes[1]), false);
+        SetVariable(QStringLiteral("BottomPanelHeight"), share(sizes[2]), false);
+        if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"));
+            card && FCardWidth <= 0 && card->sizes().value(0) > 6)
+            SetVariable(QStringLiteral("SplitterPos"), QString::number(card->sizes().value(0)),
+                        false);
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Layout] The panel sizes could not be stored: %1")
+                       .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TMainFrm::StartInvalidExportPathMessage() {
+    if (!TimerShowInvalidExportPathMessage.isActive())
+        TimerShowInvalidExportPathMessage.start();
+}
+
+void TMainFrm::ShowInvalidExportPathMessage() {
+    TimerShowInvalidExportPathMessage.stop();
+    if (AppLanguage)
+        ShowPlainMessage(Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
+                         QStringLiteral(" !!!"));
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this &&
+        !QApplication::activeModalWidget()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && FEvents && FEvents->SoundArmed &&
+            MainPGC->currentWidget() == EventsTBS) {
+            FEvents->StopSound(true);
+            // Typing a note still types the blank; anywhere else the key only silences.
+            return !TypesText(QApplication::focusWidget());
+        }
+    }
+    if (event->type() == QEvent::Wheel && QApplication::activeWindow() == this &&
+        MainPGC->currentWidget() != findChild<QWidget*>(QStringLiteral("MapSht"))) {
+        QWidget* focus = QApplication::focusWidget();
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        // One line per notch for the control with the focus: a grid moves its current row.
+        if (focus) {
+            const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &press);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -18,32 +18,37 @@ int32_t NextSender() {
     return ++next;
 }
 
-// No exception may travel back into the library: a missing handler is reported, not thrown.
-void Relay(int32_t sender, int32_t eventId, std::function<void(int)> TOrvexNavManager::*handler,
+// No exception may travel back into the library: a call for an unknown sender is reported.
+void Relay(int32_t sender, int32_t eventId, void (TOrvexNavManager::*signal)(int),
            const char* missing) {
     TOrvexNavManager* manager = TOrvexNavManager::FromSender(sender);
-    if (!manager || !(manager->*handler)) {
+    if (!manager) {
         qWarning().noquote() << missing;
         return;
     }
-    (manager->*handler)(eventId);
+    try {
+        emit(manager->*signal)(eventId);
+    } catch (...) {
+        qWarning().noquote() << "A patrol callback failed.";
+    }
 }
 
 void KASTREL_CALL NavEventAssignedProc(int32_t sender, int32_t eventId) {
-    Relay(sender, eventId, &TOrvexNavManager::OnEventAssigned,
+    Relay(sender, eventId, &TOrvexNavManager::EventAssigned,
           "Event assigned event is not assigned!");
 }
 void KASTREL_CALL NavEventCancelledProc(int32_t sender, int32_t eventId) {
-    Relay(sender, eventId, &TOrvexNavManager::OnEventCancelled,
+    Relay(sender, eventId, &TOrvexNavManager::EventCancelled,
           "Event cancelled event is not assigned!");
 }
 void KASTREL_CALL NavEventFinishedProc(int32_t sender, int32_t eventId) {
-    Relay(sender, eventId, &TOrvexNavManager::OnEventFinished,
+    Relay(sender, eventId, &TOrvexNavManager::EventFinished,
           "Event finsihed event is not assigned!");
 }
 void KASTREL_CALL NavShowObjectFilterProc() {
-    if (TOrvexNavManager::OnShowObjectFilter)
-        TOrvexNavManager::OnShowObjectFilter();
+    // The library names no sender here: every binding hears it (the program has one).
+    for (TOrvexNavManager* manager : Senders())
+        emit manager->ObjectFilterRequested();
 }
 
 template <typename T> bool Resolve(QLibrary& library, const char* name, T& pointer) {
@@ -54,7 +59,7 @@ template <typename T> bool Resolve(QLibrary& library, const char* name, T& point
 } // namespace
 
 TOrvexNavManager::TOrvexNavManager(QObject* parent, const QString& libraryPath)
-    : QObject(parent), FSender(NextSender()) {
+    : TWiredObject(parent), FSender(NextSender()) {
     setObjectName(QStringLiteral("OrvexNavManager"));
     FLibrary.setFileName(
         libraryPath.isEmpty()

@@ -3,13 +3,19 @@
 // folder, resolves its entry points and relays its callbacks to the main window.
 
 #include "Kastrel.h"
+#include "Wiring.h"
 
 #include <QLibrary>
-#include <QObject>
 
-#include <functional>
+// The patrol-dispatch window as the main window closes it.
+class IPatrolWindow {
+public:
+    virtual ~IPatrolWindow() = default;
+    virtual bool Opened() const = 0;
+    virtual void ShutDown() = 0;
+};
 
-class TOrvexNavManager : public QObject {
+class TOrvexNavManager : public TWiredObject, public IPatrolWindow {
     Q_OBJECT
 public:
     // `libraryPath`: the library without its platform suffix; by default "Kastrel" in the
@@ -19,29 +25,31 @@ public:
 
     bool BindLibrary();
     bool Bound() const { return FBound; }
-    bool Opened() const { return FOpened; }
+    bool Opened() const override { return FOpened; }
     // The value handed to the library as the sender; it maps back to this object.
     int32_t SenderHandle() const { return FSender; }
 
     bool AssignEvent(int EventId, int UserId, int RegionId);
     void OpenManager(int UserId);
-    void ShutDown();
+    void ShutDown() override;
     void CancelAssignment();
     void ReEnableWindow();
     void CheckHealth();
     void ShowObjectsOnMap(const QString& SqlText);
     void ObjectStateChange(int ObjectId);
 
-    std::function<void(int EventId)> OnEventAssigned;
-    std::function<void(int EventId)> OnEventCancelled;
-    std::function<void(int EventId)> OnEventFinished;
-    // Opens the object search for the library's map (set by the main window).
-    static inline std::function<void()> OnShowObjectFilter;
-
     // Which entry points were resolved (for the log and the tests).
     bool HasEntryPoint(const char* name) const;
 
     static TOrvexNavManager* FromSender(int32_t sender);
+
+signals:
+    // The library's callbacks, for the event desk.
+    void EventAssigned(int EventId);
+    void EventCancelled(int EventId);
+    void EventFinished(int EventId);
+    // The library's map asks for the object search.
+    void ObjectFilterRequested();
 
 private:
     using TAssignEvent = void(KASTREL_CALL*)(int32_t, int32_t, int32_t, TEventOperation,

@@ -1,6 +1,8 @@
 #pragma once
 // The test-time dialog of a late test event: it shows the event that came late.
 
+#include "TestTimeDialog.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -26,3 +28,11 @@ inline TChangeTestTimeFrm* ChangeTestTimeFrm = nullptr;
 // Shows the dialog modally for the event; the caller acts the same whatever the operator
 // chose, so the result is always false.
 bool ShowChangeTestTime(const QString& eventId, const QString& eventText);
+
+// The dialog as the event desk opens it.
+class TChangeTestTimeRunner : public ITestTimeDialog {
+public:
+    void ShowChangeTestTime(const QString& eventId, const QString& eventText) override {
+        ::ShowChangeTestTime(eventId, eventText);
+    }
+};

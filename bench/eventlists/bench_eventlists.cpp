@@ -5,7 +5,7 @@
 //
 //   bench_eventlists [DIR]     DIR keeps the generated station between runs
 #include "BigStation.h"
-#include "ClientHooks.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventListQueries.h"
@@ -61,10 +61,11 @@ int main(int argc, char** argv) {
             c.queryFirst(QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))
                 .value(0, 0)
                 .toString();
-        ClientHooks().CurrentUserId = [&] { return userId; };
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("operator"); };
+        CurrentUserId = userId;
+        CurrentUserName = QStringLiteral("operator");
 
         TConnectionsModule module; // the command table's owner; no server link is opened
+        module.MSConnection.open(c.settings()); // lines are handled while the database is up
         TClientCommandHandler table(&module);
         ClientCommandHandler = &table;
         int queries = 0;
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         TEventsControlDM dm;
         dm.MainConnection = [&] { return &c; };
         dm.LoggedIn = [] { return true; };
-        dm.InstallHooks();
+        QObject::connect(&table, &TClientCommandHandler::RefreshEventListRequested, &dm,
+                         [&dm](TEventList list) { dm.RefreshList(list, true); });
         dm.SetThrottleInterval(20);
 
         // The throttle's window closes between runs, outside the timing.
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
             settle(dm);
             QElapsedTimer t;
             t.start();
-            HandleServerLine(QStringLiteral("Refresh0"));
+            table.HandleServerLine(QStringLiteral("Refresh0"));
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(times.begin(), times.end());
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
         QElapsedTimer burst;
         burst.start();
         for (int i = 0; i < 100; ++i) {
-            HandleServerLine(QStringLiteral("Refresh0"));
+            table.HandleServerLine(QStringLiteral("Refresh0"));
             while (burst.elapsed() < (i + 1) * 9)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }

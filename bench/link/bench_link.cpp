@@ -1,5 +1,5 @@
 // Throughput of the receive path: cutting a stream into lines and dispatching them.
-#include "ClientHooks.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "TimeoutBuffer.h"
@@ -45,8 +45,9 @@ static void BM_Dispatch(benchmark::State& state) {
     TTimeoutBuffer buffer([](const QString&) { return true; });
     module.SetTimeoutBuffer(&buffer);
     TClientCommandHandler table(&module);
-    ClientHooks().RefreshEventList = [](int) {};
-    ClientHooks().CurrentUserName = [] { return QStringLiteral("x"); };
+    QObject::connect(&table, &TClientCommandHandler::RefreshEventListRequested, &table,
+                     [](TEventList) {});
+    CurrentUserName = QStringLiteral("x");
     const QStringList lines{"Refresh0", "refresh1", "Refresh2x", "ForwardEvent_a_b_c_d_e_f_g",
                             "Nothing"};
     for (auto _ : state)

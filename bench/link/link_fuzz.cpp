@@ -1,6 +1,7 @@
 // libFuzzer target: bytes as the server might send them go through the line splitter, the code
 // page, the field parser, the command table and the confirmed-command buffer.
-#include "ClientHooks.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "TimeoutBuffer.h"
@@ -24,15 +25,9 @@ struct Fixture {
 
     Fixture() {
         module.SetTimeoutBuffer(&buffer);
-        TClientHooks& h = ClientHooks();
-        h.CurrentUserId = [] { return QStringLiteral("7"); };
-        h.CurrentUserName = [] { return QStringLiteral("ona"); };
-        h.ComputerName = [] { return QStringLiteral("DESK-1"); };
-        h.Translate = [](const QString& k) { return k; };
-        h.ShowPlainMessage = [](const QString&) {};
-        h.ShowMessageBox = [](const QString&, const QString&, int, int) {};
-        h.CloseReportPreviews = [] {};
-        h.ShowHistoryFilter = [] { return false; };
+        CurrentUserId = QStringLiteral("7");
+        CurrentUserName = QStringLiteral("ona");
+        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
         for (int i = 0; i < 50; ++i)
             module.SendReloadObject(i); // pending numbers for echoes to hit
     }

@@ -1,9 +1,11 @@
 #include "net/Ping.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <optional>
 
@@ -20,11 +22,27 @@
 namespace net {
 namespace {
 
-std::optional<QHostAddress> resolve(const QString& host) {
+std::optional<QHostAddress> resolve(const QString& host, int timeoutMs) {
     QHostAddress address;
     if (address.setAddress(host))
         return address;
-    const QHostInfo info = QHostInfo::fromName(host);
+    // A resolver that does not answer must not hold the caller past its time-out.
+    QHostInfo info;
+    bool done = false;
+    QEventLoop loop;
+    const int lookup = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& answer) {
+        info = answer;
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!done) {
+        QHostInfo::abortHostLookup(lookup);
+        return std::nullopt;
+    }
     for (const QHostAddress& a : info.addresses())
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
             return a;
@@ -94,7 +112,7 @@ bool tcpProbe(const QHostAddress& address, quint16 port, int timeoutMs) {
 bool probeHost(const QString& host, quint16 servicePort, int timeoutMs, ProbeMethod method) {
     if (host.trimmed().isEmpty())
         return false;
-    const auto address = resolve(host.trimmed());
+    const auto address = resolve(host.trimmed(), timeoutMs);
     if (!address)
         return false;
     if (method == ProbeMethod::Auto)

@@ -1,48 +1,86 @@
-#include "ClientHooks.h"
-#include "CommandHandler.h"
+#include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
-#include "Helpers.h"
+#include "LoginFrm.h"
 #include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "OrvexNavManager.h"
+#include "Session.h"
+#include "TestTexts.h"
+#include "sql/Connection.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TMainFormState)
 
+// The patrol window as the main window closes it.
+struct FakePatrolWindow : IPatrolWindow {
+    QStringList* Calls = nullptr;
+    bool Opened() const override { return true; }
+    void ShutDown() override { *Calls << QStringLiteral("navShutDown"); }
+};
+
 class TestMainFrm : public QObject {
     Q_OBJECT
 
-    QStringList calls; // the hooks the window ran, in order
+    QStringList calls; // what the window did, in order
+    QTemporaryDir dir;
+    std::unique_ptr<TConnectionsModule> module;
+    std::unique_ptr<TSession> session;
+    FakePatrolWindow patrol;
 
     void resetSession() {
         FormState = TMainFormState::Empty;
         CloseQueryRunning = false;
         ClosingConfirmed = false;
         calls.clear();
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
+        LoginDialogSeam = nullptr;
+        LoggedIn = false;
+        CurrentUserName.clear();
     }
 
-    // A window whose hooks record what it asks; the message box answers `answer`.
+    // A window on a module with its database up; the message box answers `answer`, the
+    // log-off and the log-in are the session's own, seen through its steps.
     void wire(TMainFrm& frm, int answer) {
-        frm.Hooks.MessageBox = [this, answer](const QString& text, const QString& caption, int icon,
-                                              int buttons) {
-            calls << QStringLiteral("box:%1|%2|%3|%4").arg(text, caption).arg(icon).arg(buttons);
+        MessageBoxSeam = [this, answer](const TShownMessage& m) {
+            calls << QStringLiteral("box:%1|%2|%3|%4")
+                         .arg(m.Text, m.Caption)
+                         .arg(m.Icon)
+                         .arg(m.Buttons);
             return answer;
         };
-        frm.Hooks.PerformLogoff = [this] { calls << QStringLiteral("logoff"); };
-        frm.Hooks.StopReader = [this] { calls << QStringLiteral("stopReader"); };
-        frm.Hooks.MainConnectionConnected = [] { return true; };
-        frm.Hooks.ShutDownNavigator = [this] { calls << QStringLiteral("navShutDown"); };
+        patrol.Calls = &calls;
+        frm.Navigator.Connect(&patrol);
     }
 
 private slots:
-    void init() { resetSession(); }
-    void cleanup() { resetSession(); }
+    void init() {
+        resetSession();
+        module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = module.get();
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + dir.path();
+        settings.createIfMissing = true;
+        module->MSConnection.open(settings);
+        session = std::make_unique<TSession>();
+        connect(session.get(), &TSession::LogoffReset, this,
+                [this] { calls << QStringLiteral("logoff"); });
+        connect(session.get(), &TSession::LoginCompleted, this,
+                [this] { calls << QStringLiteral("complete"); });
+    }
+    void cleanup() {
+        resetSession();
+        session.reset();
+        ConnectionsModule = nullptr;
+        module.reset();
+    }
 
     void showsEmptyDesk() {
         TMainFrm frm;
@@ -110,14 +148,17 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(QString, asked);
-        ClientHooks().Translate = [](const QString& key) { return key; };
         TMainFrm frm;
         wire(frm, answer);
         frm.ForceClose = force;
         frm.show();
         SetFormState(state);
+        module->MainTCPClient->SetOnline(true);
+        LoggedIn = true;
         calls.clear();
         QCOMPARE(frm.close(), closes);
+        // The window is disabled while it closes and only then.
+        QCOMPARE(frm.isEnabled(), !closes);
         const QStringList boxes = calls.filter(QStringLiteral("box:"));
         if (asked.isEmpty()) {
             QVERIFY(boxes.isEmpty());
@@ -126,7 +167,10 @@ private slots:
             QVERIFY2(boxes[0].startsWith(QStringLiteral("box:") + asked), qPrintable(boxes[0]));
         }
         QCOMPARE(calls.contains(QStringLiteral("logoff")), closes);
-        QCOMPARE(calls.contains(QStringLiteral("stopReader")), closes);
+        // The server's lines stop reaching the desk once it closes.
+        QCOMPARE(module->MainTCPClient->Online(), !closes);
+        // The patrol window is shut down at every close request.
+        QCOMPARE(calls.first(), QStringLiteral("navShutDown"));
         QCOMPARE(ClosingConfirmed, closes);
         QCOMPARE(FormState, state); // Closing lasts only while the question is on screen
         QVERIFY(!CloseQueryRunning);
@@ -136,7 +180,7 @@ private slots:
         TMainFrm frm;
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
-        frm.Hooks.MessageBox = [&](const QString&, const QString&, int, int) {
+        MessageBoxSeam = [&](const TShownMessage&) {
             during = FormState;
             // A second close request while the question is on screen is refused unasked.
             calls << QStringLiteral("inner:%1").arg(frm.FormCloseQuery());
@@ -163,20 +207,22 @@ private slots:
         QFETCH(bool, completed);
         TMainFrm frm;
         wire(frm, 7);
-        frm.Hooks.MessageBox = [&](const QString&, const QString&, int, int) {
+        MessageBoxSeam = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
         };
-        frm.Hooks.LoggedIn = [] { return false; };
-        frm.Hooks.RunLoginDialog = [&] {
+        LoginDialogSeam = [&](TLoginFrm& dialog) {
             calls << QStringLiteral("dialog");
-            return !logins.isEmpty() && logins.takeFirst();
+            if (!logins.isEmpty() && logins.takeFirst())
+                dialog.accept();
+            else
+                dialog.reject();
         };
-        frm.Hooks.CompleteLogin = [this] { calls << QStringLiteral("complete"); };
         frm.show();
         calls.clear();
         frm.FormActivate();
         QCOMPARE(calls.first(), QStringLiteral("logoff")); // any earlier session goes first
         QCOMPARE(calls.contains(QStringLiteral("complete")), completed);
+        QCOMPARE(LoggedIn, completed);
         QCOMPARE(ClosingConfirmed, !completed);
         QVERIFY(logins.isEmpty());
     }
@@ -184,112 +230,40 @@ private slots:
     void activationOfALoggedInWindowAsksNothing() {
         TMainFrm frm;
         wire(frm, 7);
-        frm.Hooks.LoggedIn = [] { return true; };
-        frm.Hooks.RunLoginDialog = [this] {
+        LoggedIn = true;
+        LoginDialogSeam = [this](TLoginFrm& dialog) {
             calls << QStringLiteral("dialog");
-            return true;
+            dialog.accept();
         };
         frm.FormActivate();
         QVERIFY(calls.isEmpty());
     }
 
-    void serverLineIsHandledQueued() {
-        QList<int> refreshed;
-        ClientHooks().RefreshEventList = [&](int list) { refreshed << list; };
-        TConnectionsModule module;
-        TClientCommandHandler table(&module);
-        ClientCommandHandler = &table;
+    void connectButtonReplacesTheToolBar() {
         TMainFrm frm;
-        frm.PostDataReceived(QStringLiteral("Refresh1"));
-        QVERIFY(refreshed.isEmpty()); // not on the poster's stack
-        QTRY_COMPARE(refreshed, QList<int>{1});
-        ClientCommandHandler = nullptr;
-    }
-
-    void serverLossThenRefusedRecheck_data() {
-        QTest::addColumn<bool>("back");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("not back") << false << true << QStringList{QStringLiteral("lost:1")};
-        QTest::newRow("back, still accepted")
-            << true << true << QStringList{QStringLiteral("lost:1"), QStringLiteral("recheck")};
-        QTest::newRow("back, refused")
-            << true << false
-            << QStringList{QStringLiteral("lost:1"), QStringLiteral("recheck"),
-                           QStringLiteral("repeat"), QStringLiteral("logoff"),
-                           QStringLiteral("dialog")};
-    }
-    void serverLossThenRefusedRecheck() {
-        QFETCH(bool, back);
-        QFETCH(bool, accepted);
-        QFETCH(QStringList, expected);
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("operator"); };
-        TMainFrm frm;
-        wire(frm, 7);
-        frm.Hooks.ShowConnectionLost = [&](int kind) {
-            calls << QStringLiteral("lost:%1").arg(kind);
-            return back;
-        };
-        frm.Hooks.CheckStillConnected = [&] {
-            calls << QStringLiteral("recheck");
-            return accepted;
-        };
-        frm.Hooks.PressRepeat = [this] { calls << QStringLiteral("repeat"); };
-        frm.Hooks.RunLoginDialog = [this] {
-            calls << QStringLiteral("dialog");
-            return true;
-        };
         frm.show();
-        frm.PostConnectionWithServerLost(0);
-        QTRY_VERIFY(!calls.isEmpty());
-        QCOMPARE(calls, expected);
-        QCOMPARE(frm.ConnectBtn->isVisible(), !back);
-        QCOMPARE(frm.ToolBar->isVisible(), back);
+        frm.ShowConnectBtn(true);
+        QVERIFY(frm.ConnectBtn->isVisible());
+        QVERIFY(!frm.ToolBar->isVisible());
+        frm.ShowConnectBtn(false);
+        QVERIFY(!frm.ConnectBtn->isVisible());
+        QVERIFY(frm.ToolBar->isVisible());
     }
 
     void databaseLossWaitsForTheStartUp() {
-        TMainFrm frm;
+        TReconnection reconnection;
         QList<int> kinds;
-        frm.Hooks.ShowConnectionLost = [&](int kind) {
-            kinds << kind;
-            return true;
+        ConnectionLostSeam = [&](TConnectionLostFrm& dialog) {
+            kinds << dialog.Kind();
+            dialog.accept();
         };
-        frm.PostConnectionWithDatabaseLost(0);
-        QTest::qWait(20);
+        reconnection.HandleConnectionWithDatabaseLost(0);
         QVERIFY(kinds.isEmpty());
-        frm.ConnectionReady = true;
-        frm.PostConnectionWithDatabaseLost(0);
-        frm.PostConnectionWithDatabaseLost(3);
-        QTRY_COMPARE(kinds, (QList<int>{2, 3}));
-    }
-
-    void connectionInfo_data() {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("database");
-        QTest::addColumn<bool>("server");
-        QTest::addColumn<int>("port");
-        const QString pw = EncodeBase64(QStringLiteral("s3cret"));
-        QTest::newRow("both") << "DB\r\nhost\r\nnedu\r\nsa\r\n" + pw + "\r\nSrv\r\nhost\r\n8760"
-                              << true << true << 8760;
-        QTest::newRow("DB with three lines") << "DB\nhost\nnedu\nsa" << false << false << 0;
-        QTest::newRow("Srv, port no number") << "Srv\nhost\nabc" << false << true << 0;
-        QTest::newRow("Srv without port") << "Srv\nhost" << false << false << 0;
-        QTest::newRow("nothing") << "" << false << false << 0;
-    }
-    void connectionInfo() {
-        QFETCH(QString, answer);
-        QFETCH(bool, database);
-        QFETCH(bool, server);
-        QFETCH(int, port);
-        const TConnectionInfo info = TConnectionInfo::Parse(answer);
-        QCOMPARE(info.HasDatabase, database);
-        QCOMPARE(info.HasServer, server);
-        QCOMPARE(info.ServerPort, port);
-        if (database) {
-            QCOMPARE(info.DatabaseHost, QStringLiteral("host"));
-            QCOMPARE(info.DatabaseUser, QStringLiteral("sa"));
-            QCOMPARE(info.DatabasePassword, QStringLiteral("s3cret"));
-        }
+        reconnection.ConnectionReady = true;
+        reconnection.HandleConnectionWithDatabaseLost(0);
+        reconnection.HandleConnectionWithDatabaseLost(3);
+        QCOMPARE(kinds, (QList<int>{2, 3}));
+        ConnectionLostSeam = nullptr;
     }
 
     void alarmStateRepaintWaitsTenSecondsAfterARefresh() {
@@ -310,9 +284,8 @@ private slots:
     }
 
     void pendingEventsAndConnectionPanels() {
-        ClientHooks().Translate = [](const QString& key) {
-            return QStringLiteral("[%1]").arg(key);
-        };
+        TestTexts texts({{"Database: connected", "[Database: connected]"},
+                         {"Server: not connected", "[Server: not connected]"}});
         TEventsControlDM dm;
         TMainFrm frm(nullptr, &dm);
         emit dm.PendingEventsText(QStringLiteral("PendingEvents: 7"));

@@ -55,12 +55,12 @@ private slots:
         QVERIFY(m.BindLibrary());
         QVERIFY(other.SenderHandle() != m.SenderHandle());
         QList<int> assigned, cancelled, finished, wrong;
-        m.OnEventAssigned = [&](int id) { assigned << id; };
-        m.OnEventCancelled = [&](int id) { cancelled << id; };
-        m.OnEventFinished = [&](int id) { finished << id; };
-        other.OnEventCancelled = [&](int id) { wrong << id; };
+        connect(&m, &TOrvexNavManager::EventAssigned, this, [&](int id) { assigned << id; });
+        connect(&m, &TOrvexNavManager::EventCancelled, this, [&](int id) { cancelled << id; });
+        connect(&m, &TOrvexNavManager::EventFinished, this, [&](int id) { finished << id; });
+        connect(&other, &TOrvexNavManager::EventCancelled, this, [&](int id) { wrong << id; });
         int filters = 0;
-        TOrvexNavManager::OnShowObjectFilter = [&] { ++filters; };
+        connect(&m, &TOrvexNavManager::ObjectFilterRequested, this, [&] { ++filters; });
         QVERIFY(m.AssignEvent(42, 7, -1));
         Fire(lib, 0, 42);
         Fire(lib, 1, 43);
@@ -71,14 +71,16 @@ private slots:
         QCOMPARE(finished, QList<int>{44});
         QVERIFY(wrong.isEmpty());
         QCOMPARE(filters, 1);
-        TOrvexNavManager::OnShowObjectFilter = nullptr;
     }
 
-    void callbackWithoutHandlerIsReportedNotThrown() {
+    void callbackForAGoneBindingIsReportedNotThrown() {
         const QString lib = Stub("Complete");
-        TOrvexNavManager m(nullptr, lib);
-        QVERIFY(m.BindLibrary());
-        m.OpenManager(1);
+        {
+            TOrvexNavManager m(nullptr, lib);
+            QVERIFY(m.BindLibrary());
+            m.OpenManager(1);
+        }
+        // The library still calls with the sender of a binding that no longer exists.
         QTest::ignoreMessage(QtWarningMsg, "Event finsihed event is not assigned!");
         Fire(lib, 2, 5);
     }

@@ -55,9 +55,10 @@ private slots:
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
         manager = new TOrvexNavManager(this, QDir(program).filePath(QStringLiteral("Kastrel")));
-        manager->OnEventAssigned = [this](int id) { assigned << id; };
-        manager->OnEventCancelled = [this](int id) { cancelled << id; };
-        manager->OnEventFinished = [this](int id) { finished << id; };
+        connect(manager, &TOrvexNavManager::EventAssigned, this, [this](int id) { assigned << id; });
+        connect(manager, &TOrvexNavManager::EventCancelled, this,
+                [this](int id) { cancelled << id; });
+        connect(manager, &TOrvexNavManager::EventFinished, this, [this](int id) { finished << id; });
     }
 
     void everyExportIsHarmlessBeforeTheFirstOpening() {

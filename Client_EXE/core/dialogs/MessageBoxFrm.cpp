@@ -132,6 +132,10 @@ void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind, const
 int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
                    int buttons) {
     Q_UNUSED(owner);
+    if (MessageBoxSeam) {
+        LogBox(QStringLiteral("* [MSG] ") + text);
+        return MessageBoxSeam({text, caption, iconKind, buttons});
+    }
     QWidget* parent = QApplication::activeWindow();
     auto* box = new TMessageBoxFrm(parent);
     BoxGuard guard{box};

@@ -54,6 +54,17 @@ private:
     bool IconShown = false;
 };
 
+// One message as the program shows it, for a test that plays the operator.
+struct TShownMessage {
+    QString Text;
+    QString Caption;
+    int Icon = miNone;
+    int Buttons = mbOk;
+};
+// Tests answer the program's message boxes through this instead of a modal loop: it gets
+// every message and returns the button the operator clicked.
+inline std::function<int(const TShownMessage&)> MessageBoxSeam;
+
 int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
                    int buttons);
 int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons);

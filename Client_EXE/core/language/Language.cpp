@@ -91,6 +91,15 @@ QString TLanguage::Translate(const QString& key, bool replaceLineBreaks) {
     return text;
 }
 
+void TLanguage::SetTexts(const QList<QPair<QString, QString>>& items) {
+    Items.clear();
+    Index.clear();
+    for (const auto& item : items) {
+        Items.append(item);
+        Index.insert(item.first.toLower(), int(Items.size()) - 1);
+    }
+}
+
 QString TLanguage::ReverseTranslate(const QString& text) const {
     for (const auto& item : Items)
         if (item.second.compare(text, Qt::CaseInsensitive) == 0)

@@ -36,6 +36,8 @@ public:
     void TranslateComponent(QObject* component);
     static QString NameToKey(const QString& name);
 
+    // Replaces the table by these keys and texts (a table made in code rather than read).
+    void SetTexts(const QList<QPair<QString, QString>>& items);
     // False (table unchanged) when the file is missing or broken.
     bool LoadLanguage(const QString& fileName);
     void LoadLanguageNames(const QString& fileName);

@@ -1,10 +1,14 @@
 #include "CommandHandler.h"
 
-#include "ClientHooks.h"
 #include "ConnectionsModule.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "Session.h"
 #include "StationData.h"
 #include "WireText.h"
+
+#include <QSysInfo>
 
 #include <stdexcept>
 
@@ -12,20 +16,12 @@ TClientCommandHandler* ClientCommandHandler = nullptr;
 QStringList ConnectedUserNames;
 
 namespace {
-// Calls a hook, or logs that the part filling it is not there yet.
-template <class F, class... A> void CallHook(const F& hook, const char* name, A&&... args) {
-    if (hook)
-        hook(std::forward<A>(args)...);
-    else
-        ProgramLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(name)));
-}
-
 bool IsCurrentUserName(const QString& text) {
-    const QString name = HookUserName();
-    return !name.isEmpty() && (text == name || text == WireField::Plain(name));
+    return !CurrentUserName.isEmpty() &&
+           (text == CurrentUserName || text == WireField::Plain(CurrentUserName));
 }
 bool IsCurrentUserId(const QString& text) {
-    return text == HookUserId();
+    return text == CurrentUserId;
 }
 } // namespace
 
@@ -74,24 +70,30 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
     return false;
 }
 
-void HandleServerLine(const QString& line) {
-    const auto& connected = ClientHooks().DatabaseConnected;
-    if (connected && !connected()) {
-        ProgramLog(QStringLiteral("[TCPCC] Not connected to database."));
-        return;
-    }
-    if (ClientCommandHandler)
-        ClientCommandHandler->ProcessCommand(line);
-}
-
-// ---------------------------------------------------------------- the table
-
-TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module) : FModule(module) {
+TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, QObject* parent)
+    : TWiredObject(parent), FModule(module) {
+    setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();
     RegisterForwarding();
     RegisterDrivers();
     RegisterAcknowledgements();
+    if (module)
+        connect(module, &TConnectionsModule::DataReceived, this,
+                &TClientCommandHandler::HandleServerLine);
+}
+
+TClientCommandHandler::~TClientCommandHandler() {
+    if (ClientCommandHandler == this)
+        ClientCommandHandler = nullptr;
+}
+
+void TClientCommandHandler::HandleServerLine(const QString& line) {
+    if (FModule && !FModule->DatabaseConnected()) {
+        ProgramLog(QStringLiteral("[TCPCC] Not connected to database."));
+        return;
+    }
+    ProcessCommand(line);
 }
 
 void TClientCommandHandler::RegisterAnswers() {
@@ -108,74 +110,64 @@ void TClientCommandHandler::RegisterAnswers() {
     RegisterCommand(QStringLiteral("ReadyForWorkNo"),
                     [this](const QString&) { FModule->ReadyForWorkWait.Answer(false); });
     RegisterCommand(QStringLiteral("SendUserName"), [this](const QString&) {
-        FModule->SendCommand(QStringLiteral("SendingUserName_") + WireField::Plain(HookUserName()) +
-                             u'_' + QString::number(HookUserType()));
+        FModule->SendCommand(QStringLiteral("SendingUserName_") +
+                             WireField::Plain(CurrentUserName) + u'_' +
+                             QString::number(CurrentUserType));
     });
 }
 
 void TClientCommandHandler::RegisterDesk() {
-    TClientHooks& h = ClientHooks();
-    RegisterCommand(QStringLiteral("ShowMessage"),
-                    [](const QString& a) { HookShowPlainMessage(HookTranslate(a)); });
+    RegisterCommand(QStringLiteral("ShowMessage"), [](const QString& a) { ShowPlainMessage(Tr(a)); });
     RegisterCommand(QStringLiteral("SendMessage:"), [](const QString& a) {
         QString text = a;
         text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-        HookShowMessageBox(text, QString(), 0, 4);
+        ShowMessageBox(text, QString(), miWarning, nullptr, mbOk);
     });
-    for (int list = 0; list < 3; ++list)
-        RegisterCommand(QStringLiteral("Refresh%1").arg(list), [&h, list](const QString&) {
-            CallHook(h.RefreshEventList, "RefreshEventList", list);
-        });
-    RegisterCommand(QStringLiteral("EventNoteAdded_"), [&h](const QString& a) {
+    for (TEventList list : {TEventList::New, TEventList::Active, TEventList::Archive})
+        RegisterCommand(QStringLiteral("Refresh%1").arg(int(list)),
+                        [this, list](const QString&) { emit RefreshEventListRequested(list); });
+    RegisterCommand(QStringLiteral("EventNoteAdded_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (f.size() >= 2 && IsCurrentUserName(f[0]) && !f[1].isEmpty())
-            CallHook(h.ShowAddedEventNotes, "ShowAddedEventNotes", f[1]);
+            emit EventNoteAdded(f[1]);
     });
     RegisterCommand(QStringLiteral("IsWorkTime_"),
                     [this](const QString& a) { HandleIsWorkTime(a); });
-    RegisterCommand(QStringLiteral("RefreshObjectsStatus"), [&h](const QString&) {
-        CallHook(h.RefreshObjectsStatus, "RefreshObjectsStatus");
-    });
-    RegisterCommand(QStringLiteral("RefreshObjectsColors"), [&h](const QString&) {
-        CallHook(h.RefreshObjectsColors, "RefreshObjectsColors");
-    });
+    RegisterCommand(QStringLiteral("RefreshObjectsStatus"),
+                    [this](const QString&) { emit RefreshObjectsStatusRequested(); });
+    RegisterCommand(QStringLiteral("RefreshObjectsColors"),
+                    [this](const QString&) { emit RefreshObjectsColorsRequested(); });
     RegisterCommand(QStringLiteral("objectStatusUpdated_"),
                     [this](const QString& a) { HandleObjectStatusUpdated(a); });
     RegisterCommand(QStringLiteral("ObjectEdited_"),
                     [this](const QString& a) { HandleObjectEdited(a); });
-    RegisterCommand(QStringLiteral("ReloadEventLocking_"), [&h](const QString& a) {
-        CallHook(h.ReloadEventLocking, "ReloadEventLocking", a);
-    });
+    RegisterCommand(QStringLiteral("ReloadEventLocking_"),
+                    [this](const QString& a) { emit ReloadEventLockingRequested(a); });
     RegisterCommand(QStringLiteral("listRefreshOptionChange"),
                     [this](const QString&) { HandleListRefreshOptionChange(); });
-    RegisterCommand(QStringLiteral("ReloadAlarmStateSettings"), [&h](const QString&) {
-        CallHook(h.ReloadAlarmStateSettings, "ReloadAlarmStateSettings");
-    });
-    RegisterCommand(QStringLiteral("SettingsUpdated_"), [this, &h](const QString& a) {
-        CallHook(h.SettingsUpdated, "SettingsUpdated");
+    RegisterCommand(QStringLiteral("ReloadAlarmStateSettings"),
+                    [this](const QString&) { HandleReloadAlarmStateSettings(); });
+    RegisterCommand(QStringLiteral("SettingsUpdated_"), [this](const QString& a) {
+        emit SettingsUpdated();
         FModule->AcknowledgeCommand(a, QStringLiteral("SettingUpdated"),
                                     QStringLiteral("SettingsUpdated_"));
     });
     RegisterCommand(QStringLiteral("InvalidExportPath"),
-                    [&h](const QString&) { CallHook(h.InvalidExportPath, "InvalidExportPath"); });
+                    [this](const QString&) { emit InvalidExportPathReported(); });
     RegisterCommand(QStringLiteral("LockArchive"),
-                    [](const QString&) { HookCloseReportPreviews(); });
+                    [this](const QString&) { emit ReportPreviewsCloseRequested(); });
     RegisterCommand(QStringLiteral("UnlockArchive"), [](const QString&) {});
-    RegisterCommand(QStringLiteral("showObjectFilter_"), [&h](const QString& a) {
+    RegisterCommand(QStringLiteral("showObjectFilter_"), [this](const QString& a) {
         if (IsCurrentUserId(a))
-            CallHook(h.ShowObjectFilter, "ShowObjectFilter");
+            emit ObjectFilterRequested();
     });
-    RegisterCommand(QStringLiteral("showHistoryFilter_"), [this, &h](const QString& a) {
-        if (!IsCurrentUserId(a))
-            return;
-        if (!h.ShowHistoryFilter)
-            ProgramLog(QStringLiteral("[TCPCC] ShowHistoryFilter not available yet."));
-        else if (!h.ShowHistoryFilter())
-            FModule->SendCancelDriverHistory();
-    });
-    RegisterCommand(QStringLiteral("saveHistoryImage_"), [&h](const QString& a) {
+    RegisterCommand(QStringLiteral("showHistoryFilter_"), [this](const QString& a) {
         if (IsCurrentUserId(a))
-            CallHook(h.SaveHistoryImage, "SaveHistoryImage");
+            emit DriverHistoryFilterRequested();
+    });
+    RegisterCommand(QStringLiteral("saveHistoryImage_"), [this](const QString& a) {
+        if (IsCurrentUserId(a))
+            emit HistoryImageSaveRequested();
     });
     RegisterCommand(QStringLiteral("Restart_"), [this](const QString& a) { HandleRestart(a); });
     RegisterCommand(QStringLiteral("CallerCallback_"),
@@ -184,46 +176,52 @@ void TClientCommandHandler::RegisterDesk() {
 }
 
 void TClientCommandHandler::RegisterForwarding() {
-    TClientHooks& h = ClientHooks();
     RegisterCommand(QStringLiteral("ForwardEventOk_"), [this](const QString& a) {
         if (IsCurrentUserName(a))
             FModule->ForwardWait.Answer(true);
     });
     RegisterCommand(QStringLiteral("ForwardEvent_"),
                     [this](const QString& a) { HandleForwardEvent(a); });
-    RegisterCommand(QStringLiteral("ForwardEventAccepted_"), [&h](const QString& a) {
+    RegisterCommand(QStringLiteral("ForwardEventAccepted_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (IsCurrentUserName(FieldAt(f, 0)))
-            CallHook(h.RemoveForwardNotice, "RemoveForwardNotice", FieldAt(f, 1));
+            emit ForwardNoticeRemoved(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("ForwardEventDeclined_"),
                     [this](const QString& a) { HandleForwardEventDeclined(a); });
-    RegisterCommand(QStringLiteral("ForwardEventCanceled_"), [&h](const QString& a) {
+    RegisterCommand(QStringLiteral("ForwardEventCanceled_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (IsCurrentUserName(FieldAt(f, 0)))
-            CallHook(h.RemoveForwardRequest, "RemoveForwardRequest", FieldAt(f, 1));
+            emit ForwardRequestRemoved(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("ConnectedUsers_"),
                     [this](const QString& a) { HandleConnectedUsers(a); });
 }
 
 void TClientCommandHandler::RegisterDrivers() {
-    auto setDrivers = [](const QString& a) { StationData->SetDrivers(SplitCommandFields(a)); };
+    auto setDrivers = [](const QString& a) {
+        if (StationData)
+            StationData->SetDrivers(SplitCommandFields(a));
+    };
     RegisterCommand(QStringLiteral("RefreshDriverList"), setDrivers);
     RegisterCommand(QStringLiteral("RefreshDriverList_"), setDrivers);
     RegisterCommand(QStringLiteral("DriverAcquired_"), [](const QString& a) {
         const QStringList f = SplitCommandFields(a);
+        if (!StationData)
+            return;
         if (IsCurrentUserId(FieldAt(f, 0)))
             StationData->SetAcquiredDriver(FieldAt(f, 1));
         else
             StationData->DoDriverAcquiredByOther(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("DriverNotAcquired_"), [](const QString& a) {
-        if (IsCurrentUserId(a))
+        if (IsCurrentUserId(a) && StationData)
             StationData->DoDriverNotAcquired();
     });
-    RegisterCommand(QStringLiteral("DriverReleased_"),
-                    [](const QString& a) { StationData->DoDriverReleased(a); });
+    RegisterCommand(QStringLiteral("DriverReleased_"), [](const QString& a) {
+        if (StationData)
+            StationData->DoDriverReleased(a);
+    });
     RegisterCommand(QStringLiteral("DriverAction_"),
                     [this](const QString& a) { HandleDriverAction(a); });
     RegisterCommand(QStringLiteral("RefreshDislocationZones"),
@@ -262,4 +260,8 @@ void TClientCommandHandler::RegisterAcknowledgements() {
     };
     for (const auto& row : rows)
         Acknowledge(QLatin1String(row[0]), QLatin1String(row[1]));
+}
+
+QString ComputerName() {
+    return QSysInfo::machineHostName().left(16);
 }

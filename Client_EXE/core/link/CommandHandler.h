@@ -1,5 +1,9 @@
 #pragma once
 
+#include "EventLists.h"
+#include "StationData.h"
+#include "Wiring.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,13 +45,67 @@ private:
     std::map<QString, TCommandData, CaseInsensitiveLess> FCommands;
 };
 
-// The client's incoming command table.
-class TClientCommandHandler : public TCommandHandler {
+// The client's incoming command table. What a command asks of the desk, the object list, the
+// patrol binding and the other windows leaves it as a signal; the program's assembly connects
+// them. Made with the connection module, it takes every line the module receives.
+class TClientCommandHandler : public TWiredObject, public TCommandHandler {
+    Q_OBJECT
 public:
-    explicit TClientCommandHandler(TConnectionsModule* module);
+    explicit TClientCommandHandler(TConnectionsModule* module, QObject* parent = nullptr);
+    ~TClientCommandHandler() override;
 
+    // The one entry point of server lines: dropped (and logged) while the main database
+    // connection is down, else dispatched.
+    void HandleServerLine(const QString& line);
+
+    // Reads "listAutoRefresh" and tells the object list; also run once at start-up.
     void HandleListRefreshOptionChange();
+    // The "Restart_" steps when the argument names this computer.
     void HandleRestart(const QString& argument);
+
+signals:
+    // "Refresh0".."Refresh2", and the lists an object state change touches.
+    void RefreshEventListRequested(TEventList list);
+    // "RefreshObjectsColors": the event data module's object-state colours.
+    void RefreshObjectsColorsRequested();
+    // "objectStatusUpdated_": each object id of the argument for the patrol binding, and the
+    // whole ",id," list for the card's object state.
+    void ObjectStateChanged(qint64 objectId);
+    void ObjectStatusUpdated(const QString& objectIds);
+    // "ReloadEventLocking_": the argument ("0" back to whole-object locking).
+    void ReloadEventLockingRequested(const QString& argument);
+    // "ReloadAlarmStateSettings" changed the counter's window or minimum priority.
+    void AlarmStateRebuildRequested();
+    // "SettingsUpdated_": the main window's settings queries and state icons.
+    void SettingsUpdated();
+    void InvalidExportPathReported();
+    // "LockArchive": every report preview closes.
+    void ReportPreviewsCloseRequested();
+    // "DriverAction_": one entry of a driver's log for an event.
+    void DriverActionReceived(const QString& eventId, const TLogEntry& entry);
+    // "IsWorkTime_" for this operator.
+    void WorkTimeAnswered(const QString& objectId, const QString& eventId, bool yes);
+
+    // The object list and card.
+    void RefreshObjectsStatusRequested();
+    void ObjectEdited(const QString& mark); // "DeletedYes" or "FullRefresh"
+    void ObjectListAutoRefreshChanged(int minutes);
+    void PendingObjectApplyRequested(); // "Restart_": the card's pending Apply
+
+    // Forwarding between operators and notes from other operators.
+    // fields: all fields of "ForwardEvent_" but the target; key: the notice's key.
+    void ForwardRequested(const QStringList& fields, const QString& sender, const QString& key);
+    void ForwardNoticeRemoved(const QString& key);
+    void ForwardRequestRemoved(const QString& key);
+    void ConnectedUsersReceived(const QStringList& names);
+    void EventNoteAdded(const QString& eventId);
+
+    // Maps and the patrol driver dialogs.
+    void ObjectFilterRequested();
+    // The receiver shows the driver-history dialog and sends "CancelDriverHistory_" when the
+    // operator does not confirm it.
+    void DriverHistoryFilterRequested();
+    void HistoryImageSaveRequested();
 
 private:
     void RegisterAnswers();
@@ -65,13 +123,17 @@ private:
     void HandleCallerCallback(const QString& argument);
     void HandleOCoords(const QString& argument);
     void HandleIsWorkTime(const QString& argument);
+    void HandleReloadAlarmStateSettings();
+    void ReportOpenTransactions();
 
     TConnectionsModule* FModule;
 };
 
-// The program's command table (made at start-up) and the line entry point of the main window.
+// The program's command table (made by the assembly).
 extern TClientCommandHandler* ClientCommandHandler;
-void HandleServerLine(const QString& line);
 
 // User names of the connected operators, as last told by the server.
 extern QStringList ConnectedUserNames;
+
+// This computer's name as "Restart_" names it (at most 16 characters).
+QString ComputerName();

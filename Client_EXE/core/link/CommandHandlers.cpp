@@ -1,33 +1,42 @@
 // Handlers of the incoming command table that do more than one call.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "Globals.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
 #include "ProgramLog.h"
+#include "SQLHelpers.h"
+#include "Session.h"
 #include "StationData.h"
 #include "WireText.h"
 
+#include "sql/Connection.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSysInfo>
 
 #include <stdexcept>
 
 namespace {
 bool IsUserName(const QString& text) {
-    const QString name = HookUserName();
-    return !name.isEmpty() && (text == name || text == WireField::Plain(name));
-}
-
-void Missing(const char* hook) {
-    ProgramLog(QStringLiteral("[TCPCC] %1 not available yet.").arg(QLatin1String(hook)));
+    return !CurrentUserName.isEmpty() &&
+           (text == CurrentUserName || text == WireField::Plain(CurrentUserName));
 }
 } // namespace
 
 void TClientCommandHandler::HandleListRefreshOptionChange() {
-    if (ClientHooks().ListRefreshOptionChange)
-        ClientHooks().ListRefreshOptionChange();
-    else
-        Missing("ListRefreshOptionChange");
+    QString text, val1;
+    int minutes = 0;
+    try {
+        if (GetVariableWithValue(QStringLiteral("listAutoRefresh"), text, val1, true) &&
+            text == QLatin1String("Yes") && !val1.isEmpty())
+            minutes = val1.toInt();
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[TCPCC] listAutoRefresh could not be read: %1")
+                       .arg(QString::fromUtf8(e.what())));
+    }
+    emit ObjectListAutoRefreshChanged(qMax(0, minutes));
 }
 
 void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
@@ -35,48 +44,38 @@ void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
     if (!IsUserName(FieldAt(f, 1)))
         return;
     FModule->SendCommand(QStringLiteral("ForwardEventOk_") + WireField::Plain(FieldAt(f, 0)));
-    TClientHooks& h = ClientHooks();
     QStringList request = f;
     if (request.size() > 1)
         request.removeAt(1);
-    if (h.QueueForwardRequest)
-        h.QueueForwardRequest(request);
-    else
-        Missing("QueueForwardRequest");
-    const bool single = h.SingleEventLocking && h.SingleEventLocking();
-    if (h.PostForwardRequest)
-        h.PostForwardRequest(FieldAt(f, 0), FieldAt(f, single ? 3 : 2));
-    else
-        Missing("PostForwardRequest");
+    emit ForwardRequested(request, FieldAt(f, 0), FieldAt(f, LockSingleEvent ? 3 : 2));
 }
 
 void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (!IsUserName(FieldAt(f, 0)))
         return;
-    TClientHooks& h = ClientHooks();
     const QString key = FieldAt(f, 1);
     const QString kind = FieldAt(f, 2);
-    if (kind == QLatin1String("forwarding") && h.SingleEventLocking && h.SingleEventLocking()) {
-        if (h.ClearEventLock)
-            h.ClearEventLock(key);
-        else
-            Missing("ClearEventLock");
+    if (kind == QLatin1String("forwarding") && LockSingleEvent) {
+        // The forwarded event stayed held by this operator until the answer: free it.
+        bool ok = false;
+        const qint64 id = key.toLongLong(&ok);
+        if (ok && FModule && FModule->DatabaseConnected())
+            FModule->MSConnection.exec(
+                QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id"),
+                {{QStringLiteral("id"), id}}, {}, QStringLiteral("MSHelperQuery"));
     }
-    if (h.RemoveForwardNotice)
-        h.RemoveForwardNotice(key);
-    else
-        Missing("RemoveForwardNotice");
-    QString text = HookTranslate(kind == QLatin1String("requesting")
-                                     ? QStringLiteral("UserCanceledEventRequest")
-                                     : QStringLiteral("UserCanceledForward"));
+    emit ForwardNoticeRemoved(key);
+    QString text = Tr(kind == QLatin1String("requesting")
+                          ? QStringLiteral("UserCanceledEventRequest")
+                          : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
-    HookShowPlainMessage(text);
+    ShowPlainMessage(text);
 }
 
 void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
-    if (FieldAt(f, 0) != HookUserId())
+    if (FieldAt(f, 0) != CurrentUserId)
         return;
     // The names are separated by blanks, which end an unquoted field, so the list is the whole
     // rest of the line (quoted or not).
@@ -84,46 +83,29 @@ void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     QString rest = p >= 0 ? argument.mid(p + 1) : QString();
     if (rest.trimmed().startsWith(u'"'))
         rest = SplitCommandFields(rest).value(0);
-    const QStringList names = rest.split(u' ', Qt::SkipEmptyParts);
-    const auto& show = ClientHooks().ShowConnectedUsers;
-    if (!show || !show(names))
-        ConnectedUserNames = names;
+    ConnectedUserNames = rest.split(u' ', Qt::SkipEmptyParts);
+    emit ConnectedUsersReceived(ConnectedUserNames);
 }
 
 void TClientCommandHandler::HandleIsWorkTime(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
-    if (FieldAt(f, 1) != HookUserId())
+    if (FieldAt(f, 1) != CurrentUserId)
         return;
     const bool yes = f.size() < 3 || f[2] == QLatin1String("Yes");
-    if (ClientHooks().WorkTimeAnswer)
-        ClientHooks().WorkTimeAnswer(FieldAt(f, 0), FieldAt(f, 3), yes);
-    else
-        Missing("WorkTimeAnswer");
+    emit WorkTimeAnswered(FieldAt(f, 0), FieldAt(f, 3), yes);
 }
 
 void TClientCommandHandler::HandleObjectStatusUpdated(const QString& argument) {
-    TClientHooks& h = ClientHooks();
-    if (h.RefreshEventList) {
-        h.RefreshEventList(0);
-        h.RefreshEventList(1);
-    } else {
-        Missing("RefreshEventList");
-    }
+    emit RefreshEventListRequested(TEventList::New);
+    emit RefreshEventListRequested(TEventList::Active);
     // Each id on its own: the digits of several ids run together are no object's id.
     for (const QString& part : argument.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const qint64 id = part.trimmed().toLongLong(&ok);
-        if (!ok)
-            continue;
-        if (h.ObjectStateChange)
-            h.ObjectStateChange(id);
-        else
-            Missing("ObjectStateChange");
+        if (ok)
+            emit ObjectStateChanged(id);
     }
-    if (h.ObjectStatusUpdated)
-        h.ObjectStatusUpdated(argument);
-    else
-        Missing("ObjectStatusUpdated");
+    emit ObjectStatusUpdated(argument);
 }
 
 void TClientCommandHandler::HandleObjectEdited(const QString& argument) {
@@ -131,12 +113,8 @@ void TClientCommandHandler::HandleObjectEdited(const QString& argument) {
     const QString mark = FieldAt(f, 2);
     const bool deleted = f.size() >= 3 && mark == QLatin1String("DeletedYes");
     const bool full = f.size() >= 4 && mark == QLatin1String("FullRefresh");
-    if (deleted || full) {
-        if (ClientHooks().ObjectEditedMark)
-            ClientHooks().ObjectEditedMark(mark);
-        else
-            Missing("ObjectEditedMark");
-    }
+    if (deleted || full)
+        emit ObjectEdited(mark);
     // The same line echoes this client's own "ObjectEdited_".
     FModule->AcknowledgeCommand(argument, QStringLiteral("ObjectEdited"),
                                 QStringLiteral("ObjectEdited_"));
@@ -148,61 +126,70 @@ void TClientCommandHandler::HandleDriverAction(const QString& argument) {
     TLogEntry entry;
     if (eventId.isEmpty() || !TLogEntry::FromFields(f.mid(1), entry))
         throw std::runtime_error("malformed driver log entry");
-    TClientHooks& h = ClientHooks();
-    const QString open = h.OpenCardEventId ? h.OpenCardEventId() : QString();
-    if (eventId != open) {
-        if (h.MarkDriverAction)
-            h.MarkDriverAction(eventId, entry);
-        else
-            Missing("MarkDriverAction");
+    emit DriverActionReceived(eventId, entry);
+}
+
+void TClientCommandHandler::HandleReloadAlarmStateSettings() {
+    if (!Globals)
         return;
-    }
-    if (h.ClearDriverActionMark)
-        h.ClearDriverActionMark(eventId);
-    else
-        Missing("ClearDriverActionMark");
-    StationData->DoDriverAction(entry);
+    const int time = Globals->AlarmStateTime;
+    const int priority = Globals->AlarmStatePriority;
+    Globals->LoadAlarmStateSettings();
+    if (time != Globals->AlarmStateTime || priority != Globals->AlarmStatePriority)
+        emit AlarmStateRebuildRequested();
 }
 
 void TClientCommandHandler::HandleRestart(const QString& argument) {
-    TClientHooks& h = ClientHooks();
-    const QString me = (h.ComputerName ? h.ComputerName() : QSysInfo::machineHostName()).left(16);
+    const QString me = ComputerName();
     if (me.isEmpty() || !argument.split(u'_').contains(me))
         return;
     try {
-        if (h.PressPendingObjectApply)
-            h.PressPendingObjectApply();
+        emit PendingObjectApplyRequested();
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[TCPCC] Restart_: the object card's save failed: %1")
-                    .arg(QString::fromLocal8Bit(e.what())));
+        ReportHandledException(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
     }
+    ReportOpenTransactions();
+    ReportHandledException(QStringLiteral("EOrvexLog"), QStringLiteral("Log report from client."));
+}
+
+void TClientCommandHandler::ReportOpenTransactions() {
     // Open transactions are reported, never committed on the server's word: they belong to
     // edits the operator may still cancel.
-    if (h.ReportOpenTransactions)
-        h.ReportOpenTransactions();
-    else
-        Missing("ReportOpenTransactions");
-    if (h.SendLogReport)
-        h.SendLogReport(QStringLiteral("Log report from client."));
-    else
-        Missing("SendLogReport");
+    if (!FModule)
+        return;
+    for (sql::Connection* c : {&FModule->MSConnection, &FModule->MSConnectionForSettings}) {
+        if (!c->isOpen())
+            continue;
+        try {
+            const int count = c->queryFirst(QStringLiteral("SELECT @@TRANCOUNT AS cnt"), {}, {},
+                                            QStringLiteral("TempQuery"))
+                                  .value(0, QStringLiteral("cnt"))
+                                  .toInt();
+            if (count > 0)
+                ProgramLog(QStringLiteral("*** Main connection had an open transaction [%1].")
+                               .arg(count));
+        } catch (const std::exception& e) {
+            ProgramLog(QStringLiteral("[TCPCC] The open transactions could not be counted: %1")
+                           .arg(QString::fromUtf8(e.what())));
+        }
+    }
 }
 
 void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
     const QStringList parts = argument.split(u'_');
-    if (parts.size() < 3 || parts[0] != HookUserId() || parts[1] != QLatin1String("fail"))
+    if (parts.size() < 3 || parts[0] != CurrentUserId || parts[1] != QLatin1String("fail"))
         return;
     QString text;
     if (parts.size() < 4) {
-        text = HookTranslate(QStringLiteral("failedToCall"));
+        text = Tr(QStringLiteral("failedToCall"));
     } else {
         QString error = parts[2];
         error.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
-        text = HookTranslate(QStringLiteral("failedToCallWithError"));
+        text = Tr(QStringLiteral("failedToCallWithError"));
         text.replace(QStringLiteral("%s"), error);
         text.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
     }
-    HookShowMessageBox(text, HookTranslate(QStringLiteral("error")), 1, 4);
+    ShowMessageBox(text, Tr(QStringLiteral("error")), miError, nullptr, mbOk);
 }
 
 void TClientCommandHandler::HandleOCoords(const QString& argument) {

@@ -1,6 +1,6 @@
 #include "ConnectionsModule.h"
 
-#include "ClientHooks.h"
+#include "Session.h"
 #include "ProgramLog.h"
 #include "TimeoutBuffer.h"
 #include "WireText.h"
@@ -8,7 +8,7 @@
 TConnectionsModule* ConnectionsModule = nullptr;
 
 TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
-    : QObject(parent),
+    : TWiredObject(parent),
       MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
     connect(MainTCPClient, &TLineClient::DataReceived, this, &TConnectionsModule::DataReceived);
     connect(MainTCPClient, &TLineClient::OverlongLine, this, [](qint64 dropped) {
@@ -35,6 +35,10 @@ bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, in
     MainTCPClient->SetOnline(true);
     TCPOnline = true;
     return true;
+}
+
+void TConnectionsModule::StopReader() {
+    MainTCPClient->SetOnline(false);
 }
 
 void TConnectionsModule::DisconnectServerLink() {
@@ -93,17 +97,17 @@ bool TConnectionsModule::CheckIfConnected(const QString& userName, int userType)
     QString name = WireField::StripControls(userName);
     const QString line =
         QStringLiteral("CheckIfConnected") + name + u'_' + QString::number(userType);
-    return CanLoginWait.Wait([&] { return SendCommand(line); }, CheckIfConnectedMs);
+    return CanLoginWait.Wait([&] { return SendCommand(line); }, ServerAnswerMs);
 }
 
 bool TConnectionsModule::CheckIfReadyForWork() {
     return ReadyForWorkWait.Wait([&] { return SendCommand(QStringLiteral("CheckIfReadyForWork")); },
-                                 CheckIfReadyForWorkMs);
+                                 ServerAnswerMs);
 }
 
 bool TConnectionsModule::CanRead(const QString& eventId) {
     const QString line = QStringLiteral("CanRead_") + WireField::Plain(eventId) + u'_' +
-                         WireField::Plain(HookUserId());
+                         WireField::Plain(CurrentUserId);
     return CanReadWait.Wait([&] { return SendCommand(line); }, CanReadMs);
 }
 

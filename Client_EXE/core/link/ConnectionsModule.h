@@ -4,6 +4,7 @@
 #include "ReplyWait.h"
 #include "SQLHelpers.h"
 #include "TCPClientDataReader.h"
+#include "Wiring.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -18,10 +19,21 @@ class TIdTime;
 class QTimer;
 class TTimeoutBuffer;
 
+// What accepting a forwarded or requested event asks of the desk.
+class IForwardAcceptance {
+public:
+    virtual ~IForwardAcceptance() = default;
+    // A request from the other operator: the open event goes back to the active list first.
+    virtual void RepeatOpenEvent() = 0;
+    // The event's locks move to the new holder, on a connection of their own.
+    virtual bool MoveForwardedLocks(const QString& newHolderId, const QString& eventId,
+                                    const QString& objectNumberText) = 0;
+};
+
 // The program's connections. This half holds the server link: the TCP line connection, the
 // send routines, the request/reply waits and one builder per outgoing command. The database
 // connections sit beside it in the same module.
-class TConnectionsModule : public QObject {
+class TConnectionsModule : public TWiredObject {
     Q_OBJECT
 public:
     explicit TConnectionsModule(QObject* parent = nullptr,
@@ -54,10 +66,9 @@ public:
     // The SQL trace: every statement into the program log (event-list refreshes as "R").
     static QString SQLTraceLine(const QString& connectionName, const QString& component,
                                 const QString& statement);
-    // What the event desk does once the server link is up (refresh every list).
-    std::function<void()> OnServerConnected;
-    // The main window's tool bar follows the link.
-    std::function<void(bool connected)> OnServerLinkState;
+    // The reader stops handing lines over (the program is closing); the link itself is closed
+    // with the database afterwards.
+    void StopReader();
 
     // ---- server link ----
     TLineClient* MainTCPClient;
@@ -88,8 +99,8 @@ public:
     TReplyWait ReadyForWorkWait{QStringLiteral("CheckIfReadyForWork")};
     TReplyWait CanReadWait{QStringLiteral("CanRead")};
     TReplyWait ForwardWait{QStringLiteral("ForwardEvent"), false};
-    static constexpr int CheckIfConnectedMs = 5000;
-    static constexpr int CheckIfReadyForWorkMs = 5000;
+    // How long the log-in's two server questions wait for their answers (tests shorten it).
+    int ServerAnswerMs = 5000;
     static constexpr int CanReadMs = 2000;
     static constexpr int ForwardConfirmMs = 1000;
 
@@ -163,6 +174,7 @@ public:
                           const QString& eventCode, const QString& eventId);
     bool SendRequestEvent(const QString& holderUser, const QString& objectNumberText,
                           const QString& eventCode, const QString& eventId);
+    TPort<IForwardAcceptance> ForwardAcceptance{"ConnectionsModule.ForwardAcceptance"};
     void AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
                               const QString& eventId, const QString& kind,
                               const QString& objectNumberText);
@@ -181,6 +193,10 @@ signals:
     void DataReceived(const QString& line);
     // The link broke without being asked to (kind 0: the receiver's own kind).
     void ConnectionWithServerLost(int kind);
+    // The database or the server link was connected or disconnected (the status panels).
+    void ConnectionStateChanged(bool databaseConnected, bool serverConnected);
+    // The server link and the time client came up (every event list is read anew).
+    void ServerConnected();
 
 private:
     bool SendConfirmed(const QString& command) { return SendCommandWithAnswer(command); }

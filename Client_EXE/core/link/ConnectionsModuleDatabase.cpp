@@ -2,12 +2,13 @@
 // connect and disconnect routines of both links, the SQL trace and the crash-report switch.
 #include "ConnectionsModule.h"
 
-#include "ClientHooks.h"
 #include "ConnectionWatch.h"
 #include "Globals.h"
+#include "Language.h"
 #include "ProgramLog.h"
 #include "MessageBoxFrm.h"
 #include "ServerClock.h"
+#include "Session.h"
 #include "StartupUi.h"
 #include "WaitFrm.h"
 #include "WindowTitleHandler.h"
@@ -51,8 +52,8 @@ private:
 // The statement that tells the database's audit triggers who works on this session.
 QString ContextInfoStatement() {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    const QString userId = HookUserId();
-    const bool loggedIn = !HookUserName().isEmpty() && userId != QLatin1String("0");
+    const QString userId = CurrentUserId;
+    const bool loggedIn = !CurrentUserName.isEmpty() && userId != QLatin1String("0");
     // Only a plain number goes into the statement text.
     if (loggedIn && digits.match(userId).hasMatch())
         return QStringLiteral("SET CONTEXT_INFO ") + userId;
@@ -118,7 +119,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         PrepareEmbeddedStation();
     } else if (!PingHost(ExtractServerHost(info.Host), SqlServerPort)) {
         wait.Close();
-        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     try {
@@ -130,7 +131,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         MSConnection.close();
         if (showMessage)
-            HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+            ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     FExpectedDatabaseClose = false;
@@ -149,7 +150,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         DisconnectDatabase();
         if (showMessage)
-            HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
+            ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     if (Globals) {
@@ -200,6 +201,7 @@ void TConnectionsModule::AfterDatabaseConnect() {
     } catch (const std::exception&) {
         // Nothing depends on the notify connection.
     }
+    emit ConnectionStateChanged(true, ServerLinkConnected());
 }
 
 bool TConnectionsModule::DisconnectDatabase() {
@@ -210,6 +212,7 @@ bool TConnectionsModule::DisconnectDatabase() {
     MSConnectionForSettings.close();
     DatabasePingTimer->stop();
     MSConnectionNotify.close();
+    emit ConnectionStateChanged(false, ServerLinkConnected());
     return MSConnection.isOpen();
 }
 
@@ -221,25 +224,23 @@ bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
         DisconnectServer();
     bool connected = false;
     if (info.Port < 1 || info.Port > 65535 || !PingHost(info.Host, quint16(info.Port))) {
-        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToTCPServer")));
+        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else if (!ConnectServerLink(info.Host, quint16(info.Port))) {
-        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToTCPServer")));
+        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else {
         if (!ConnectTimeServer(info.Host))
-            HookShowPlainMessage(HookTranslate(QStringLiteral("DisconnectedFromTimeServer")));
+            ShowPlainMessage(Tr(QStringLiteral("DisconnectedFromTimeServer")));
         connected = ServerLinkConnected();
     }
-    if (OnServerLinkState)
-        OnServerLinkState(connected);
+    TCPOnline = connected;
+    emit ConnectionStateChanged(DatabaseConnected(), connected);
     if (connected) {
         if (DatabaseConnected() && !DatabasePingTimer->isActive())
             DatabasePingTimer->start();
-        if (OnServerConnected)
-            OnServerConnected();
+        emit ServerConnected();
         if (ServerClock)
             ServerClock->Reset();
     }
-    TCPOnline = connected;
     return connected;
 }
 
@@ -247,8 +248,7 @@ bool TConnectionsModule::DisconnectServer() {
     DisconnectServerLink();
     DisconnectTimeServer();
     DatabasePingTimer->stop();
-    if (OnServerLinkState)
-        OnServerLinkState(false);
+    emit ConnectionStateChanged(DatabaseConnected(), false);
     return ServerLinkConnected();
 }
 
@@ -274,7 +274,7 @@ void TConnectionsModule::LoadCrashReportUpload() {
         SetCrashReportUpload(*stored);
         return;
     }
-    const QString question = HookTranslate(QStringLiteral("canEurekaSend"));
+    const QString question = Tr(QStringLiteral("canEurekaSend"));
     const bool yes = StartupUi().AskCrashReportUpload
                          ? StartupUi().AskCrashReportUpload(question)
                          : StartupMessageBox(question, QString(), miConfirm, mbYes | mbNo) == mrYes;

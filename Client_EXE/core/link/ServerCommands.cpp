@@ -1,5 +1,5 @@
 // The outgoing command builders of the server link.
-#include "ClientHooks.h"
+#include "Session.h"
 #include "ConnectionsModule.h"
 #include "ProgramLog.h"
 #include "StationData.h"
@@ -16,10 +16,10 @@ QString Id(qint64 id) {
     return QString::number(id);
 }
 QString UserId() {
-    return Plain(HookUserId());
+    return Plain(CurrentUserId);
 }
 QString UserName() {
-    return Plain(HookUserName());
+    return Plain(CurrentUserName);
 }
 } // namespace
 
@@ -163,8 +163,8 @@ void TConnectionsModule::SendAcquireDriver(const QString& objectNumberText, cons
                                            const QString& longitude) {
     QString safeTitle = title;
     safeTitle.replace(u'_', u' ');
-    QStringList fields{QuotedDoubled(HookUserId()),
-                       QuotedDoubled(HookUserName()),
+    QStringList fields{QuotedDoubled(CurrentUserId),
+                       QuotedDoubled(CurrentUserName),
                        QuotedDoubled(objectNumberText),
                        QuotedDoubled(eventId),
                        QuotedDoubled(driverId),
@@ -197,7 +197,7 @@ void TConnectionsModule::SendDriverMsg(const QString& driverId, const QString& t
         ids << Plain(id);
     for (qsizetype start = 0; start < text.size(); start += DriverMsgChunk) {
         const bool last = start + DriverMsgChunk >= text.size();
-        QStringList fields{UserId(), QuotedSingle(HookUserName()), Plain(driverId),
+        QStringList fields{UserId(), QuotedSingle(CurrentUserName), Plain(driverId),
                            QuotedSingle(text.mid(start, DriverMsgChunk)),
                            QString::number(last ? mode : 0)};
         SendCommand(Line(QStringLiteral("SendDriverMsg_"), fields + ids));
@@ -209,7 +209,7 @@ void TConnectionsModule::SendDriverText(const QString& driverId, const QString& 
 void TConnectionsModule::SendChangeDriverName(const QString& driverId, const QString& newName) {
     SendCommand(
         Line(QStringLiteral("ChangeDriverName_"),
-             {UserId(), QuotedSingle(HookUserName()), Plain(driverId), QuotedSingle(newName)}));
+             {UserId(), QuotedSingle(CurrentUserName), Plain(driverId), QuotedSingle(newName)}));
 }
 
 qint32 TConnectionsModule::DosDateTime(const QDateTime& local) {
@@ -282,18 +282,12 @@ bool TConnectionsModule::SendRequestEvent(const QString& holderUser,
 void TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
                                               const QString& eventId, const QString& kind,
                                               const QString& objectNumberText) {
-    const QString holder = newHolderId == QLatin1String("0") ? HookUserId() : newHolderId;
-    TClientHooks& hooks = ClientHooks();
-    if (kind == QLatin1String("requesting")) {
-        if (hooks.RepeatOpenEvent)
-            hooks.RepeatOpenEvent();
-        else
-            ProgramLog(QStringLiteral("[TCPCC] RepeatOpenEvent not available yet."));
+    const QString holder = newHolderId == QLatin1String("0") ? CurrentUserId : newHolderId;
+    if (IForwardAcceptance* desk = ForwardAcceptance.Get()) {
+        if (kind == QLatin1String("requesting"))
+            desk->RepeatOpenEvent();
+        desk->MoveForwardedLocks(holder, eventId, objectNumberText);
     }
-    if (hooks.MoveForwardedLocks)
-        hooks.MoveForwardedLocks(holder, eventId, objectNumberText);
-    else
-        ProgramLog(QStringLiteral("[TCPCC] MoveForwardedLocks not available yet."));
     SendCommand(QStringLiteral("Refresh0"));
     SendCommand(QStringLiteral("Refresh1"));
     const QString key = eventId == QLatin1String("0") ? objectNumberText : eventId;

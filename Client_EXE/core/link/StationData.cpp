@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-namespace {
-TStationData TheStationData;
-}
-TStationData* StationData = &TheStationData;
+TStationData* StationData = nullptr;
 
 bool TLogEntry::FromFields(const QStringList& fields, TLogEntry& entry) {
     bool timeOk = false, typeOk = false;
@@ -20,13 +17,48 @@ bool TLogEntry::FromFields(const QStringList& fields, TLogEntry& entry) {
     return timeOk && typeOk;
 }
 
+namespace {
+// Picture and weight of each entry kind (0 to 36); kind 9 depends on its first parameter.
+struct TEntryLook {
+    int Image;
+    int Severity;
+};
+constexpr TEntryLook EntryLooks[] = {
+    {-1, 0}, {1, 4}, {2, 1}, {3, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 0}, {-1, 1},
+    {4, 4},  {4, 4}, {3, 1}, {3, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 1}, {3, 0}, {3, 0},
+    {0, 2},  {0, 3}, {7, 4}, {6, 2}, {0, 1}, {0, 1}, {3, 1}, {3, 1}, {6, 0}, {8, 3},
+    {7, 4},  {0, 2}, {0, 2}, {6, 3}, {0, 2}, {4, 4}, {4, 4},
+};
+
+TEntryLook Look(const TLogEntry& entry) {
+    if (entry.EntryType == 9) {
+        const QString state = entry.Params.value(0);
+        if (state == QLatin1String("Unread") || state == QLatin1String("Read"))
+            return {5, 3};
+        if (state == QLatin1String("Deleted"))
+            return {6, 2};
+        return {-1, 1};
+    }
+    if (entry.EntryType < 0 || entry.EntryType >= int(std::size(EntryLooks)))
+        return {-1, 0};
+    return EntryLooks[entry.EntryType];
+}
+} // namespace
+
+int TLogEntry::GetImageIndex() const {
+    return Look(*this).Image;
+}
+
+int TLogEntry::GetSeverity() const {
+    return Look(*this).Severity;
+}
+
 void TStationData::SetDrivers(const QStringList& drivers) {
     {
         QMutexLocker lock(&FLock);
         FDrivers = drivers;
     }
-    if (OnDriverListChanged)
-        OnDriverListChanged(*this);
+    emit DriverListChanged();
 }
 
 QStringList TStationData::GetDrivers() const {
@@ -44,28 +76,23 @@ void TStationData::SetAcquiredDriver(const QString& driverId) {
         QMutexLocker lock(&FLock);
         FAcquiredDriver = driverId;
     }
-    if (OnDriverAcquired)
-        OnDriverAcquired(driverId);
+    emit DriverAcquired(driverId);
 }
 
 void TStationData::DoDriverAcquiredByOther(const QString& driverId) {
-    if (OnDriverAcquiredByOther)
-        OnDriverAcquiredByOther(driverId);
+    emit DriverAcquiredByOther(driverId);
 }
 
 void TStationData::DoDriverNotAcquired() {
-    if (OnDriverNotAcquired)
-        OnDriverNotAcquired();
+    emit DriverNotAcquired();
 }
 
 void TStationData::DoDriverReleased(const QString& text) {
-    if (OnDriverReleased)
-        OnDriverReleased(text);
+    emit DriverReleased(text);
 }
 
 void TStationData::DoDriverAction(const TLogEntry& entry) {
-    if (OnDriverAction)
-        OnDriverAction(entry.EntryType, entry.Text2, entry.Params, entry.Time);
+    emit DriverAction(entry);
 }
 
 TCallFileManager::TCallFileManager(QString programDir) : FProgramDir(std::move(programDir)) {}

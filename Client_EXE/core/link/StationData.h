@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wiring.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -17,12 +19,19 @@ struct TLogEntry {
     // Fields as the server sends them after the event id: time, type, first text, second text,
     // then the parameters. False when the time or the type is not a number.
     static bool FromFields(const QStringList& fields, TLogEntry& entry);
+    // The picture and the weight of the entry's kind (-1: no picture; 0 to 4), which mark an
+    // event in the active list when the entry is for an event not open on this card.
+    int GetImageIndex() const;
+    int GetSeverity() const;
 };
 
 // Station state announced by the server: the patrol drivers and the driver this operator holds.
 // Handlers of the server link fill it; the main window listens to its events.
-class TStationData {
+class TStationData : public TWiredObject {
+    Q_OBJECT
 public:
+    using TWiredObject::TWiredObject;
+
     void SetDrivers(const QStringList& drivers);
     QStringList GetDrivers() const;
     QString AcquiredDriver() const;
@@ -33,13 +42,13 @@ public:
     void DoDriverReleased(const QString& text);
     void DoDriverAction(const TLogEntry& entry);
 
-    std::function<void(TStationData&)> OnDriverListChanged;
-    std::function<void(const QString& driverId)> OnDriverAcquiredByOther;
-    std::function<void(const QString& driverId)> OnDriverAcquired;
-    std::function<void()> OnDriverNotAcquired;
-    std::function<void(const QString& text)> OnDriverReleased;
-    std::function<void(int entryType, const QString& text2, const QStringList& params, qint64 time)>
-        OnDriverAction;
+signals:
+    void DriverListChanged();
+    void DriverAcquiredByOther(const QString& driverId);
+    void DriverAcquired(const QString& driverId);
+    void DriverNotAcquired();
+    void DriverReleased(const QString& text);
+    void DriverAction(const TLogEntry& entry);
 
 private:
     mutable QMutex FLock;

@@ -1,44 +1,111 @@
 #include "ConnectionLostFrm.h"
 
-#include "ClientHooks.h"
+#include "ConnectionInfo.h"
 #include "ConnectionWatch.h"
 #include "Language.h"
 #include "ProgramLog.h"
 #include "Session.h"
+#include "StartupUi.h"
 #include "WindowTitleHandler.h"
 #include "ui_ConnectionLostFrm.h"
 
-TReconnectHooks& ReconnectHooks() {
-    static TReconnectHooks hooks;
-    return hooks;
+TReconnection* Reconnection = nullptr;
+
+TReconnection::TReconnection(QObject* parent) : TWiredObject(parent) {
+    setObjectName(QStringLiteral("Reconnection"));
+    if (!::Reconnection)
+        ::Reconnection = this;
 }
 
-namespace {
-
-TConnectionLostFrm* Shown = nullptr;
-
-void Run(const std::function<void()>& hook) {
-    if (hook)
-        hook();
+TReconnection::~TReconnection() {
+    if (::Reconnection == this)
+        ::Reconnection = nullptr;
 }
 
-void ShowReconnected(bool reconnected) {
-    if (ReconnectHooks().SetConnectButtonVisible)
-        ReconnectHooks().SetConnectButtonVisible(!reconnected);
+bool TReconnection::ConnectAgain() {
+    IConnectionControl* c = Control.Get();
+    if (!c)
+        return false;
+    c->DisconnectServer();
+    ProgramLog(QStringLiteral("* Connect again is clicked."));
+    c->RunRestartSteps();
+    if (!c->ConnectServer())
+        return false; // the dialog stays for another try
+    return true;
 }
 
-} // namespace
+void TReconnection::AfterReconnect() {
+    ProgramLog(QStringLiteral("[AfterReconnect]"));
+    emit PermissionQueryReopenRequested();
+    emit OpenEventReturnRequested();
+    emit FormStateResetRequested();
+    emit ObjectListRefreshRequested();
+    emit ObjectEditRestartRequested();
+}
 
-TConnectionLostFrm::TConnectionLostFrm(int kind, QWidget* parent)
+bool TReconnection::ShowConnectionLost(int kind) {
+    if (FShown)
+        return false;
+    FShown = true;
+    TConnectionLostFrm dialog(kind, this);
+    if (AppLanguage)
+        AppLanguage->RegisterForm(&dialog);
+    RegisterTitle(&dialog);
+    if (ConnectionLostSeam)
+        ConnectionLostSeam(dialog);
+    else
+        dialog.exec();
+    UnregisterTitle(&dialog);
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(&dialog);
+    FShown = false;
+    if (dialog.result() == QDialog::Accepted)
+        return true;
+    if (kind & LostServer) {
+        if (TCPConnection)
+            RunServerDialog(*TCPConnection);
+    } else {
+        emit ProgramEndRequested();
+    }
+    return false;
+}
+
+void TReconnection::HandleConnectionWithServerLost(int kind) {
+    const bool reconnected = ShowConnectionLost(kind ? kind : LostServer);
+    emit ConnectButtonShown(!reconnected);
+    if (!reconnected || CurrentUserName.isEmpty())
+        return;
+    // The server lost this client with the old connection: it must accept the operator again.
+    ISessionLink* link = Session ? Session->Link.Get() : nullptr;
+    if (link && link->CheckIfConnected(QStringLiteral("___"), 0))
+        return;
+    emit OpenEventReturnRequested();
+    emit LoginLoopRequested();
+}
+
+void TReconnection::HandleConnectionWithDatabaseLost(int kind) {
+    if (!ConnectionReady)
+        return;
+    emit ConnectButtonShown(!ShowConnectionLost(kind ? kind : LostDatabase));
+}
+
+void TReconnection::ConnectBtnClick() {
+    IConnectionControl* c = Control.Get();
+    if (!c || !c->ConnectServer())
+        return;
+    emit ConnectButtonShown(false);
+    AfterReconnect();
+}
+
+TConnectionLostFrm::TConnectionLostFrm(int kind, TReconnection* reconnection, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(new Ui::TConnectionLostFrm), FKind(kind) {
+      ui(new Ui::TConnectionLostFrm), FKind(kind), FReconnection(reconnection) {
     ui->setupUi(this);
     QString text;
     if (kind & LostServer)
-        text +=
-            HookTranslate(QStringLiteral("Prarastas rysys su serveriu")) + QStringLiteral("\r\n");
+        text += Tr(QStringLiteral("Prarastas rysys su serveriu")) + QStringLiteral("\r\n");
     if (kind & LostDatabase)
-        text += HookTranslate(QStringLiteral("Prarastas rysys su duomenu baze"));
+        text += Tr(QStringLiteral("Prarastas rysys su duomenu baze"));
     ui->ConnectionLostLab->setText(text.trimmed());
     connect(ui->ConnectAgainBtn, &QPushButton::clicked, this,
             &TConnectionLostFrm::ConnectAgainBtnClick);
@@ -56,84 +123,8 @@ QString TConnectionLostFrm::Text() const {
 }
 
 void TConnectionLostFrm::ConnectAgainBtnClick() {
-    const TConnectionControl& c = ConnectionControl();
-    Run(c.DisconnectServer);
-    ProgramLog(QStringLiteral("* Connect again is clicked."));
-    Run(c.RunRestartSteps);
-    if (!c.ConnectServer || !c.ConnectServer())
-        return; // the dialog stays for another try
+    if (!FReconnection || !FReconnection->ConnectAgain())
+        return;
     accept();
-    AfterReconnect();
-}
-
-void TConnectionLostFrm::AfterReconnect() {
-    const TReconnectHooks& h = ReconnectHooks();
-    ProgramLog(QStringLiteral("[AfterReconnect]"));
-    Run(h.ReopenPermissionQuery);
-    if (h.EventCardOpen && h.EventCardOpen())
-        Run(h.RepeatOpenEvent);
-    Run(h.SetFormStateEmpty);
-    ProgramLog(QStringLiteral("Form state set to Empty"));
-    Run(h.RefreshObjectList);
-    if (h.ObjectCardEditing && h.ObjectCardEditing()) {
-        ProgramLog(QStringLiteral("Object frame transaction was in progress"));
-        Run(h.RestartObjectEdit);
-    }
-}
-
-bool ShowConnectionLost(int kind) {
-    if (Shown)
-        return false;
-    TConnectionLostFrm dialog(kind);
-    Shown = &dialog;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
-    RegisterTitle(&dialog);
-    if (ConnectionLostSeam)
-        ConnectionLostSeam(dialog);
-    else
-        dialog.exec();
-    UnregisterTitle(&dialog);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
-    Shown = nullptr;
-    if (dialog.result() == QDialog::Accepted)
-        return true;
-    const TConnectionControl& c = ConnectionControl();
-    if (kind & LostServer)
-        Run(c.ShowServerDialog);
-    else
-        Run(c.Terminate);
-    return false;
-}
-
-void HandleConnectionWithServerLost(int kind) {
-    const bool reconnected = ShowConnectionLost(kind ? kind : LostServer);
-    ShowReconnected(reconnected);
-    if (!reconnected || CurrentUserName.isEmpty())
-        return;
-    // The server lost this client with the old connection: it must accept the operator again.
-    const TSessionHooks& s = SessionHooks();
-    if (s.CheckIfConnected && s.CheckIfConnected(QStringLiteral("___"), 0))
-        return;
-    const TReconnectHooks& h = ReconnectHooks();
-    if (h.EventCardOpen && h.EventCardOpen())
-        Run(h.RepeatOpenEvent);
-    Run(h.LoginLoop);
-}
-
-void HandleConnectionWithDatabaseLost(int kind) {
-    const TConnectionControl& c = ConnectionControl();
-    if (!c.ConnectionReady || !c.ConnectionReady())
-        return;
-    ShowReconnected(ShowConnectionLost(kind ? kind : LostDatabase));
-}
-
-void ConnectBtnClick() {
-    const TConnectionControl& c = ConnectionControl();
-    if (c.ConnectServer && c.ConnectServer())
-        ShowReconnected(true);
-    else
-        return;
-    TConnectionLostFrm::AfterReconnect();
+    FReconnection->AfterReconnect();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wiring.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -7,56 +9,79 @@
 namespace Ui {
 class TConnectionLostFrm;
 }
+class IConnectionControl;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
 inline constexpr int LostServer = 1;
 inline constexpr int LostDatabase = 2;
 
-// What runs after a reconnection in the windows of the desk and the object list; they fill
-// these when they exist.
-struct TReconnectHooks {
-    std::function<void()> ReopenPermissionQuery; // the object list's permission query
-    std::function<bool()> EventCardOpen;         // the card's information panel is visible
-    std::function<void()> RepeatOpenEvent;       // the card's Repeat: back to the active list
-    std::function<void()> SetFormStateEmpty;     // the main window's form state
-    std::function<void()> RefreshObjectList;
-    // The object card: whether it was in edit mode, and restarting that edit on the new
-    // connection with the operator's values (the dead transaction dropped).
-    std::function<bool()> ObjectCardEditing;
-    std::function<void()> RestartObjectEdit;
-    // Main window: its Connect button (shown after a failed reconnection, the tool bar hidden
-    // with it) and the log-off and log-in loop.
-    std::function<void(bool visible)> SetConnectButtonVisible;
-    std::function<void()> LoginLoop;
-};
-TReconnectHooks& ReconnectHooks();
+// The reconnection after a lost server or database: the dialog, the Connect button and what
+// runs once the connections are back. What the windows of the desk and the object list do
+// then leaves it as signals.
+class TReconnection : public TWiredObject {
+    Q_OBJECT
+public:
+    explicit TReconnection(QObject* parent = nullptr);
+    ~TReconnection() override;
 
-// The reconnection dialog, one at a time.
+    TPort<IConnectionControl> Control{"Reconnection.Control"};
+    // The start-up connection phase is over; database-loss messages count from now on.
+    bool ConnectionReady = false;
+
+    // The dialog for a loss kind; True when the connections were restored. A second call while
+    // the dialog is shown returns False at once.
+    bool ShowConnectionLost(int kind);
+    // The main window's reception of the two loss messages (the kind as posted, 0 = default).
+    void HandleConnectionWithServerLost(int kind);
+    void HandleConnectionWithDatabaseLost(int kind);
+    // The dialog's Connect again: True when both connections are back.
+    bool ConnectAgain();
+    // The main window's Connect button.
+    void ConnectBtnClick();
+    void AfterReconnect();
+
+signals:
+    // The object list's permission query is opened anew.
+    void PermissionQueryReopenRequested();
+    // An event open on the card goes back to the active list (the card's Repeat).
+    void OpenEventReturnRequested();
+    // The main window's card state becomes Empty.
+    void FormStateResetRequested();
+    void ObjectListRefreshRequested();
+    // The object card, when it was editing, starts its edit again on the new connection with
+    // the operator's values (the old transaction died with the old connection).
+    void ObjectEditRestartRequested();
+    // The main window's Connect button (the tool bar hidden while it shows).
+    void ConnectButtonShown(bool visible);
+    // The log-off and log-in loop (the server no longer accepts the operator).
+    void LoginLoopRequested();
+    // Cancel after a database loss ends the program without the exit question.
+    void ProgramEndRequested();
+
+private:
+    bool FShown = false;
+};
+
+// The program's reconnection (made by the assembly).
+extern TReconnection* Reconnection;
+
+// The reconnection dialog.
 class TConnectionLostFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TConnectionLostFrm(int kind, QWidget* parent = nullptr);
+    TConnectionLostFrm(int kind, TReconnection* reconnection, QWidget* parent = nullptr);
     ~TConnectionLostFrm() override;
 
     int Kind() const { return FKind; }
     QString Text() const;
     void ConnectAgainBtnClick();
-    static void AfterReconnect();
 
     Ui::TConnectionLostFrm* ui;
 
 private:
     int FKind;
+    TReconnection* FReconnection;
 };
 
-// The dialog for a loss kind; True when the connections were restored. A second call while
-// the dialog is shown returns False at once.
-bool ShowConnectionLost(int kind);
 // Tests play the operator through this instead of a modal loop.
 inline std::function<void(TConnectionLostFrm&)> ConnectionLostSeam;
-
-// The main window's reception of the two loss messages (wParam as posted).
-void HandleConnectionWithServerLost(int kind);
-void HandleConnectionWithDatabaseLost(int kind);
-// The main window's Connect button.
-void ConnectBtnClick();

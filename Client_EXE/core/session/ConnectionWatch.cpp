@@ -4,11 +4,6 @@
 #include "net/Ping.h"
 #include "sql/Connection.h"
 
-TConnectionControl& ConnectionControl() {
-    static TConnectionControl control;
-    return control;
-}
-
 struct TProbeWorker::Session {
     sql::Connection Connection;
     sql::ConnectionSettings Settings;
@@ -87,23 +82,23 @@ TConnectionWatch::~TConnectionWatch() {
 }
 
 void TConnectionWatch::DatabasePingTimerTimer() {
-    const TConnectionControl& c = ConnectionControl();
-    if (!c.DatabaseConnected || !c.ServerConnected || FPingBusy)
+    IConnectionControl* c = Control.Get();
+    if (!c || FPingBusy)
         return;
     FPingBusy = true;
-    const bool dbConnected = c.DatabaseConnected();
-    const bool serverConnected = c.ServerConnected();
+    const bool dbConnected = c->DatabaseConnected();
+    const bool serverConnected = c->ServerConnected();
     TProbeRequest request;
     request.Attempts = ProbeAttempts;
     request.TimeoutMs = ProbeTimeoutMs;
     // A connection that is down counts as unreachable without probing.
-    request.ProbeDatabase = dbConnected && c.DatabaseSettings;
+    request.ProbeDatabase = dbConnected;
     if (request.ProbeDatabase)
-        request.Database = c.DatabaseSettings();
-    request.ProbeServer = serverConnected && c.ServerHost && c.ServerPort;
+        request.Database = c->DatabaseSettings();
+    request.ProbeServer = serverConnected;
     if (request.ProbeServer) {
-        request.ServerHost = c.ServerHost();
-        request.ServerPort = c.ServerPort();
+        request.ServerHost = c->ServerHost();
+        request.ServerPort = c->ServerPort();
     }
     QPointer<TConnectionWatch> self(this);
     TProbeWorker* worker = FWorker;
@@ -129,27 +124,23 @@ void TConnectionWatch::OnProbed(bool dbConnected, bool serverConnected, bool dbR
     // Switched off meanwhile: another report of the loss is already being handled.
     if (!FTimer->isActive())
         return;
-    const TConnectionControl& c = ConnectionControl();
+    IConnectionControl* c = Control.Get();
     // A connection that went down during the probe is not reported again here.
-    if (dbConnected && c.DatabaseConnected && !c.DatabaseConnected())
+    if (!c || (dbConnected && !c->DatabaseConnected()))
         return;
     if (!dbReachable && !serverReachable) {
-        if (c.DisconnectServer)
-            c.DisconnectServer();
+        c->DisconnectServer();
         Stop();
         ProgramLog(QStringLiteral("*** Server AND Database Connection Loss Detected"));
         emit ConnectionWithDatabaseLost(3);
     } else if (!serverReachable) {
-        if (c.DisconnectServer)
-            c.DisconnectServer();
+        c->DisconnectServer();
         Stop();
         ProgramLog(QStringLiteral("*** Server Connection Loss Detected"));
-        if (c.RunRestartSteps)
-            c.RunRestartSteps();
+        c->RunRestartSteps();
         emit ConnectionWithServerLost(0);
     } else if (!dbReachable) {
-        if (c.DisconnectDatabase)
-            c.DisconnectDatabase();
+        c->DisconnectDatabase();
         Stop();
         ProgramLog(QStringLiteral("*** Database Connection Loss Detected"));
         emit ConnectionWithDatabaseLost(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Wiring.h"
 #include "sql/ConnectionSettings.h"
 
 #include <QObject>
@@ -7,29 +8,25 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
 
-// What the connection watch and the reconnection need from the connection module and the
-// program. The connection bootstrap fills it; tests fill it with their own connections.
-struct TConnectionControl {
-    std::function<bool()> DatabaseConnected;
-    std::function<sql::ConnectionSettings()> DatabaseSettings; // the main connection's
-    std::function<void()> DisconnectDatabase;
-    std::function<bool()> ServerConnected;
-    std::function<QString()> ServerHost;
-    std::function<quint16()> ServerPort;
-    std::function<void()> DisconnectServer; // an expected close of the link
+// What the connection watch and the reconnection need from the program's connections.
+class IConnectionControl {
+public:
+    virtual ~IConnectionControl() = default;
+    virtual bool DatabaseConnected() const = 0;
+    virtual sql::ConnectionSettings DatabaseSettings() const = 0; // the main connection's
+    virtual void DisconnectDatabase() = 0;
+    virtual bool ServerConnected() const = 0;
+    virtual QString ServerHost() const = 0;
+    virtual quint16 ServerPort() const = 0;
+    virtual void DisconnectServer() = 0; // an expected close of the link
     // Reconnects the database when it is down, then the link and the time client; shows the
     // connection messages itself. True when both are up.
-    std::function<bool()> ConnectServer;
+    virtual bool ConnectServer() = 0;
     // The "Restart_" steps for this computer (pending card save, open-transaction report,
     // log report).
-    std::function<void()> RunRestartSteps;
-    std::function<void()> ShowServerDialog; // the manual server dialog
-    std::function<void()> Terminate;        // ends the program without the exit question
-    std::function<bool()> ConnectionReady;  // the start-up connection phase is over
+    virtual void RunRestartSteps() = 0;
 };
-TConnectionControl& ConnectionControl();
 
 // How a host is tested. The database counts as reachable when a trivial statement succeeds on
 // the watch's own session (a host that answers pings but whose database is locked or gone is
@@ -72,6 +69,8 @@ public:
     // makes its own 1000 ms timer when none is given.
     explicit TConnectionWatch(QTimer* timer = nullptr, QObject* parent = nullptr);
     ~TConnectionWatch() override;
+
+    TPort<IConnectionControl> Control{"ConnectionWatch.Control"};
 
     QTimer* Timer() const { return FTimer; }
     void Start() { FTimer->start(); }

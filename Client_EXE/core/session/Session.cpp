@@ -1,7 +1,9 @@
 #include "Session.h"
 
-#include "ClientHooks.h"
 #include "Globals.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "WireText.h"
@@ -15,53 +17,41 @@ quint32 CurrentUserPermissions = 0;
 QDateTime LoginTime;
 QString LoginTimeText;
 bool LoggedIn = false;
-int ServerAnswerMs = 5000;
+TSession* Session = nullptr;
 
-TSessionHooks& SessionHooks() {
-    static TSessionHooks hooks;
-    return hooks;
+TSession::TSession(QObject* parent) : TWiredObject(parent) {
+    setObjectName(QStringLiteral("Session"));
+    if (!::Session)
+        ::Session = this;
+}
+
+TSession::~TSession() {
+    if (::Session == this)
+        ::Session = nullptr;
 }
 
 namespace {
 
+ISessionLink* Link() {
+    return Session ? Session->Link.Get() : nullptr;
+}
+
 sql::Connection* Database() {
-    sql::Connection* c = SessionHooks().Database ? SessionHooks().Database() : nullptr;
+    sql::Connection* c = Link() ? Link()->Database() : nullptr;
     return c && c->isOpen() ? c : nullptr;
 }
 
-void Run(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
-
-// The server link reads the session through its hooks; the session fills them once.
-void InstallClientHooks() {
-    TClientHooks& h = ClientHooks();
-    if (!h.CurrentUserId)
-        h.CurrentUserId = [] { return LoggedIn ? CurrentUserId : QStringLiteral("0"); };
-    if (!h.CurrentUserName)
-        h.CurrentUserName = [] { return CurrentUserName; };
-    if (!h.CurrentUserType)
-        h.CurrentUserType = [] { return int(CurrentUserType); };
-}
-
-quint32 UserPermissions(const QString& userId) {
-    if (SessionHooks().UserPermissions)
-        return SessionHooks().UserPermissions(userId);
-    return GetUserPermissions(userId);
-}
-
 bool AskServerReady() {
-    return SessionHooks().CheckIfReadyForWork && SessionHooks().CheckIfReadyForWork();
+    return Link() && Link()->CheckIfReadyForWork();
 }
 
 bool AskServerUser(const QString& name, int type) {
-    return SessionHooks().CheckIfConnected && SessionHooks().CheckIfConnected(name, type);
+    return Link() && Link()->CheckIfConnected(name, type);
 }
 
 void Send(const QString& line) {
-    if (SessionHooks().SendCommand)
-        SessionHooks().SendCommand(line);
+    if (Link())
+        Link()->SendCommand(line);
 }
 
 QString TypeLogText(int type) {
@@ -116,22 +106,22 @@ QString UserContextInfo(const QString& userId) {
 }
 
 TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password) {
-    InstallClientHooks();
     if (typedName.isEmpty()) {
-        HookShowMessageBox(HookTranslate(QStringLiteral("Iveskite prisijungimo varda")), QString(),
-                           1, 4);
+        ShowMessageBox(Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(), miError,
+                       nullptr, mbOk);
         return TLoginCheck::EmptyName;
     }
     sql::Connection* db = Database();
     if (!db) {
         ProgramLog(QStringLiteral("[Logon] There is no connection to the SQL server."));
-        HookShowPlainMessage(HookTranslate(QStringLiteral("CanNotConnectToDatabase")));
-        Run(SessionHooks().ShowDatabaseDialog);
+        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
+        if (Session)
+            emit Session->DatabaseDialogRequested();
         return TLoginCheck::NoDatabase;
     }
     if (!AskServerReady()) {
         ProgramLog(QStringLiteral("[Logon] The server is not ready or not responding."));
-        HookShowPlainMessage(HookTranslate(QStringLiteral("ServerNotReady")));
+        ShowPlainMessage(Tr(QStringLiteral("ServerNotReady")));
         return TLoginCheck::ServerNotReady;
     }
     const sql::ResultSet row = db->queryFirst(
@@ -143,8 +133,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
         ProgramLog(QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
                            "didn't match.")
                 .arg(typedName));
-        HookShowPlainMessage(
-            HookTranslate(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        ShowPlainMessage(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
         return TLoginCheck::WrongUserOrPassword;
     }
     const QString storedName = row.value(0, QStringLiteral("username")).toString();
@@ -153,8 +142,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     // The server keeps the name as the database spells it, as every later command does.
     if (!AskServerUser(storedName, type)) {
         ProgramLog(QStringLiteral("[Logon] Server returned: User is already logged in."));
-        HookShowPlainMessage(HookTranslate(QStringLiteral("UserAllreadyConnected")) +
-                             QStringLiteral("!!!"));
+        ShowPlainMessage(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
     CurrentUserName = storedName;
@@ -163,7 +151,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     ProgramLog(TypeLogText(CurrentUserType));
     CurrentUserId = row.value(0, QStringLiteral("id")).toString();
     ProgramLog(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
-    CurrentUserPermissions = UserPermissions(CurrentUserId);
+    CurrentUserPermissions = GetUserPermissions(CurrentUserId);
     LoginTime = QDateTime::currentDateTime();
     LoginTimeText = LoginTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return TLoginCheck::Ok;
@@ -180,21 +168,29 @@ bool CheckUserPassword(const QString& userName, const QString& password) {
              UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString());
     }
     if (!ok)
-        HookShowPlainMessage(
-            HookTranslate(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        ShowPlainMessage(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
     return ok;
 }
 
 void CompleteLogin() {
-    InstallClientHooks();
     sql::Connection* db = Database();
     if (db)
         db->exec(UserContextInfo(CurrentUserId), {}, {}, QStringLiteral("MSScript"));
     LoggedIn = true;
     if (Globals)
         Globals->LoadUserSettings();
-    Run(SessionHooks().ApplyMenuPermissions);
-    Run(SessionHooks().CompleteLoginDesk);
+    if (Session)
+        emit Session->PermissionsApplied();
+    // The station's options for this operator, read before the desk shows anything.
+    LoadEventOptions();
+    LoadSoundOptions();
+    LoadHistoryRepeated();
+    LoadHistoryViewAll();
+    LoadEventLocking();
+    if (IsClearScreenOnLogin())
+        ClearArchiveList();
+    if (Session)
+        emit Session->LoginCompleted();
     if (!db)
         return;
     ReleaseUserLocks(*db, CurrentUserId, false);
@@ -208,13 +204,13 @@ void CompleteLogin() {
 }
 
 void PerformLogoff() {
-    InstallClientHooks();
     ProgramLog(QStringLiteral("[Logoff] Initiating logoff."));
     sql::Connection* db = Database();
     if (LoggedIn) {
         if (Globals)
             Globals->SaveUserSettings();
-        Run(SessionHooks().LogoffStoreDesk);
+        if (Session)
+            emit Session->LogoffStoring();
         if (db)
             ReleaseUserLocks(*db, CurrentUserId, true);
         Send(QStringLiteral("Refresh0"));
@@ -223,7 +219,10 @@ void PerformLogoff() {
     if (db)
         db->exec(QStringLiteral("SET CONTEXT_INFO 0x"), {}, {}, QStringLiteral("MSScript"));
     LoggedIn = false;
-    Run(SessionHooks().LogoffResetDesk);
+    // The archive list starts from nothing again for the next operator.
+    ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
+    if (Session)
+        emit Session->LogoffReset();
     CurrentUserName.clear();
     CurrentUserType = -1;
     // Nothing may act with the last operator's id or rights while nobody is logged in.

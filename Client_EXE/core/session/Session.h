@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Wiring.h"
+
 #include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 namespace sql {
 class Connection;
@@ -37,37 +37,46 @@ bool HasPermission(int code);
 // text earlier installations stored (an empty stored password is the Base64 of "").
 bool UserPasswordMatches(const QString& typed, const QString& stored);
 
-// What the session needs from the connections and from the windows. The connection bootstrap
-// fills the first group, the main window and the later windows the rest; an empty hook is
-// skipped.
-struct TSessionHooks {
+// What the log-in asks of the server link and the database (the connection module gives it).
+class ISessionLink {
+public:
+    virtual ~ISessionLink() = default;
     // The main database connection, nullptr while it is down.
-    std::function<sql::Connection*()> Database;
-    // The two server questions of the log-in; each waits up to ServerAnswerMs.
-    std::function<bool()> CheckIfReadyForWork;
-    std::function<bool(const QString& userName, int userType)> CheckIfConnected;
-    std::function<bool(const QString& line)> SendCommand;
-    // The permission set of a user (bit n = code n); GetUserPermissions when empty.
-    std::function<quint32(const QString& userId)> UserPermissions;
-    // The manual database dialog, shown when the log-in finds the database down.
-    std::function<void()> ShowDatabaseDialog;
-
-    // Main window: menus, tool bar and tabs from CurrentUserPermissions.
-    std::function<void()> ApplyMenuPermissions;
-    // Main window: the desk's part of the after-log-in routine (layouts, options, lists, tabs,
-    // sound timer, patrol menu, object frame, map view). Runs after the permissions are applied.
-    std::function<void()> CompleteLoginDesk;
-    // Main window: what the log-off stores while the operator is still logged in (grid
-    // layouts, filter fields, pending forwards, the object card's control groups).
-    std::function<void()> LogoffStoreDesk;
-    // Main window: what the log-off resets afterwards (pages hidden, panel proportions stored,
-    // lists emptied, sound timer stopped). CurrentUserName still holds the operator then.
-    std::function<void()> LogoffResetDesk;
+    virtual sql::Connection* Database() = 0;
+    // The two server questions of the log-in; each waits for its answer a while.
+    virtual bool CheckIfReadyForWork() = 0;
+    virtual bool CheckIfConnected(const QString& userName, int userType) = 0;
+    virtual bool SendCommand(const QString& line) = 0;
 };
-TSessionHooks& SessionHooks();
 
-// How long the log-in waits for each server answer (tests shorten it).
-extern int ServerAnswerMs;
+// The operator's session as the rest of the program meets it: the steps of the log-in and the
+// log-off that belong to the windows leave it as signals, in the order the routines run them.
+class TSession : public TWiredObject {
+    Q_OBJECT
+public:
+    explicit TSession(QObject* parent = nullptr);
+    ~TSession() override;
+
+    TPort<ISessionLink> Link{"Session.Link"};
+
+signals:
+    // The log-in found the database down: the manual database dialog.
+    void DatabaseDialogRequested();
+    // Menus, tool bar and tabs follow CurrentUserPermissions.
+    void PermissionsApplied();
+    // The desk's part of the after-log-in routine (layouts, options shown, lists, tabs, sound
+    // timer, patrol menu, object frame, map view). Runs after the permissions are applied.
+    void LoginCompleted();
+    // What the log-off stores while the operator is still logged in (grid layouts, filter
+    // fields, pending forwards, the object card's control groups).
+    void LogoffStoring();
+    // What the log-off resets afterwards (pages hidden, panel proportions stored, lists
+    // emptied, sound timer stopped). CurrentUserName still holds the operator then.
+    void LogoffReset();
+};
+
+// The program's session (made by the assembly); the routines below work through it.
+extern TSession* Session;
 
 enum class TLoginCheck {
     Ok,

@@ -1,69 +1,58 @@
 #include "SessionWiring.h"
 
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionInfo.h"
-#include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
-#include "SQLHelpers.h"
-#include "Session.h"
-#include "WireText.h"
 
-#include <QSysInfo>
-
-TConnectionWatch* ConnectionWatch = nullptr;
-
-namespace {
-
-void InstallSessionHooks(TConnectionsModule* m) {
-    TSessionHooks& s = SessionHooks();
-    s.Database = [m]() -> sql::Connection* {
-        return m->DatabaseConnected() ? &m->MSConnection : nullptr;
-    };
-    // The module's own waits, with the session's time-out.
-    s.CheckIfReadyForWork = [m] {
-        return m->ReadyForWorkWait.Wait(
-            [m] { return m->SendCommand(QStringLiteral("CheckIfReadyForWork")); }, ServerAnswerMs);
-    };
-    s.CheckIfConnected = [m](const QString& userName, int userType) {
-        const QString line = QStringLiteral("CheckIfConnected") +
-                             WireField::StripControls(userName) + u'_' + QString::number(userType);
-        return m->CanLoginWait.Wait([&] { return m->SendCommand(line); }, ServerAnswerMs);
-    };
-    s.SendCommand = [m](const QString& line) { return m->SendCommand(line); };
-    s.UserPermissions = [](const QString& userId) { return quint32(GetUserPermissions(userId)); };
+sql::Connection* TModuleConnections::Database() {
+    return FModule->DatabaseConnected() ? &FModule->MSConnection : nullptr;
 }
 
-void InstallConnectionControl(TConnectionsModule* m) {
-    TConnectionControl& c = ConnectionControl();
-    c.DatabaseConnected = [m] { return m->DatabaseConnected(); };
-    c.DatabaseSettings = [m] { return m->MSConnection.settings(); };
-    c.DisconnectDatabase = [m] { m->DisconnectDatabase(); };
-    c.ServerConnected = [m] { return m->ServerLinkConnected(); };
-    c.ServerHost = [m] { return m->ServerHost(); };
-    c.ServerPort = [] { return TCPConnection ? quint16(TCPConnection->Port) : quint16(0); };
-    c.DisconnectServer = [m] { m->DisconnectServer(); };
-    c.ConnectServer = [m] { return TCPConnection && m->ConnectServer(*TCPConnection); };
-    c.RunRestartSteps = [] {
-        if (!ClientCommandHandler)
-            return;
-        const TClientHooks& h = ClientHooks();
-        const QString me = h.ComputerName ? h.ComputerName() : QSysInfo::machineHostName();
-        ClientCommandHandler->HandleRestart(me.left(16));
-    };
+bool TModuleConnections::CheckIfReadyForWork() {
+    return FModule->CheckIfReadyForWork();
 }
 
-} // namespace
+bool TModuleConnections::CheckIfConnected(const QString& userName, int userType) {
+    return FModule->CheckIfConnected(userName, userType);
+}
 
-TConnectionWatch* InstallSessionWiring(TConnectionsModule* module) {
-    InstallSessionHooks(module);
-    InstallConnectionControl(module);
-    if (ConnectionWatch)
-        return ConnectionWatch;
-    ConnectionWatch = new TConnectionWatch(module->DatabasePingTimer, module);
-    QObject::connect(ConnectionWatch, &QObject::destroyed, [] { ConnectionWatch = nullptr; });
-    // A loss the link reports itself switches the watch off like one the watch finds.
-    QObject::connect(module, &TConnectionsModule::ConnectionWithServerLost, ConnectionWatch,
-                     [] { ConnectionWatch->Stop(); });
-    return ConnectionWatch;
+bool TModuleConnections::SendCommand(const QString& line) {
+    return FModule->SendCommand(line);
+}
+
+bool TModuleConnections::DatabaseConnected() const {
+    return FModule->DatabaseConnected();
+}
+
+sql::ConnectionSettings TModuleConnections::DatabaseSettings() const {
+    return FModule->MSConnection.settings();
+}
+
+void TModuleConnections::DisconnectDatabase() {
+    FModule->DisconnectDatabase();
+}
+
+bool TModuleConnections::ServerConnected() const {
+    return FModule->ServerLinkConnected();
+}
+
+QString TModuleConnections::ServerHost() const {
+    return FModule->ServerHost();
+}
+
+quint16 TModuleConnections::ServerPort() const {
+    return TCPConnection ? quint16(TCPConnection->Port) : quint16(0);
+}
+
+void TModuleConnections::DisconnectServer() {
+    FModule->DisconnectServer();
+}
+
+bool TModuleConnections::ConnectServer() {
+    return TCPConnection && FModule->ConnectServer(*TCPConnection);
+}
+
+void TModuleConnections::RunRestartSteps() {
+    if (ClientCommandHandler)
+        ClientCommandHandler->HandleRestart(ComputerName());
 }

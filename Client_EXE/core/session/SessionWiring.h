@@ -1,13 +1,34 @@
 #pragma once
 
+#include "ConnectionWatch.h"
+#include "Session.h"
+
 class TConnectionsModule;
-class TConnectionWatch;
 
-// Points the session at the connection module: the main connection, the log-in's server
-// questions and the permission reading; and the connection watch and the reconnection at the
-// module's connect and disconnect routines. The watch runs on the module's DatabasePingTimer.
-// Returns the watch (owned by the module).
-TConnectionWatch* InstallSessionWiring(TConnectionsModule* module);
+// The connection module as the session, the connection watch and the reconnection see it: the
+// main connection, the log-in's server questions, the connect and disconnect routines of both
+// connections and the "Restart_" steps.
+class TModuleConnections : public ISessionLink, public IConnectionControl {
+public:
+    explicit TModuleConnections(TConnectionsModule* module) : FModule(module) {}
 
-// The program's connection watch (made by InstallSessionWiring).
-extern TConnectionWatch* ConnectionWatch;
+    // ISessionLink
+    sql::Connection* Database() override;
+    bool CheckIfReadyForWork() override;
+    bool CheckIfConnected(const QString& userName, int userType) override;
+    bool SendCommand(const QString& line) override;
+
+    // IConnectionControl
+    bool DatabaseConnected() const override;
+    sql::ConnectionSettings DatabaseSettings() const override;
+    void DisconnectDatabase() override;
+    bool ServerConnected() const override;
+    QString ServerHost() const override;
+    quint16 ServerPort() const override;
+    void DisconnectServer() override;
+    bool ConnectServer() override;
+    void RunRestartSteps() override;
+
+private:
+    TConnectionsModule* FModule;
+};

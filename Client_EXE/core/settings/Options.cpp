@@ -1,5 +1,6 @@
 #include "Options.h"
 #include "Globals.h"
+#include "SQLHelpers.h"
 
 #include <QDateTime>
 
@@ -15,7 +16,7 @@ QString SoundForNewEvents;
 QString HistoryRepeated = QStringLiteral("No");
 QString HistoryViewAll = QStringLiteral("No");
 QString ArchiveStartTime;
-std::function<void()> OnArchiveListRefresh;
+bool LockSingleEvent = false;
 
 namespace {
 constexpr const char* Yes = "Yes";
@@ -95,16 +96,25 @@ bool IsClearScreenOnLogin() {
            text == QLatin1String(Yes);
 }
 
-void ClearArchiveList() {
+bool ClearArchiveList() {
     if (!Globals || !Globals->OnOpenSQL)
-        return;
+        return false;
     QVariantMap row;
     if (!Globals->OnOpenSQL(QStringLiteral("SELECT GETDATE()"), row) || row.isEmpty())
-        return;
+        return false;
     const QDateTime now = row.constBegin().value().toDateTime();
     if (!now.isValid())
-        return;
+        return false;
     ArchiveStartTime = now.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
-    if (OnArchiveListRefresh)
-        OnArchiveListRefresh();
+    return true;
+}
+
+void LoadEventLocking(sql::Connection* connection) {
+    const QString title = QStringLiteral("lockSingleEvent");
+    QString text;
+    const bool read = connection ? GetVariable(title, text, true, connection)
+                                 : Globals && Globals->OnGetVariable &&
+                                       Globals->OnGetVariable(title, text, true);
+    if (read)
+        LockSingleEvent = text.trimmed() == QLatin1String("1");
 }

@@ -1,6 +1,8 @@
 #include "SQLHelpers.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "ConnectionsModule.h"
 #include "Globals.h"
 
@@ -52,7 +54,7 @@ bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QStri
         where = GlobalRow;
     } else {
         where = QStringLiteral("login = :login");
-        params.insert(QStringLiteral("login"), HookUserName());
+        params.insert(QStringLiteral("login"), CurrentUserName);
     }
     const auto row =
         FirstRow(c,
@@ -70,7 +72,7 @@ bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QStri
 
 void WriteVariable(sql::Connection& c, const QString& title, const QString& text,
                    const QString* val1, bool global) {
-    const QString user = HookUserName();
+    const QString user = CurrentUserName;
     // Nobody logged in has no row of his own to write.
     if (!global && user.isEmpty())
         return;

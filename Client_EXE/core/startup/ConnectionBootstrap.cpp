@@ -1,6 +1,5 @@
 #include "ConnectionBootstrap.h"
 
-#include "ClientHooks.h"
 #include "ConnectionFrms.h"
 #include "ConnectionsModule.h"
 #include "Globals.h"
@@ -14,20 +13,6 @@
 #include "ProgramLog.h"
 
 namespace {
-bool DatabaseDialog(TDatabaseConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
-                                      : ShowDatabaseConnectionForm(info);
-}
-
-bool ServerDialog(TTCPConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
-                                    : ShowTCPConnectionDialog(info);
-}
-
 int ShowServerList(TServerListFrm& list) {
     if (ProgramEnding())
         return QDialog::Rejected;
@@ -59,7 +44,7 @@ bool TConnectionBootstrap::Run() {
         if (!FModule->ConnectDatabase(*DatabaseConnection, true))
             continue;
         if (!VersionAccepted()) {
-            StartupMessageBox(HookTranslate(QStringLiteral("WrongDBVersionContactVendor")),
+            StartupMessageBox(Tr(QStringLiteral("WrongDBVersionContactVendor")),
                               QString(), miError, mbOk);
             FModule->DisconnectDatabase();
             continue;
@@ -81,14 +66,14 @@ void TConnectionBootstrap::OnConnectionInfo(TServerListFrm* list, const QByteArr
 
 bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ended) {
     ended = false;
-    if (!DatabaseDialog(*DatabaseConnection)) {
+    if (!RunDatabaseDialog(*DatabaseConnection)) {
         if (endWhenDatabaseRefused) {
             EndProgram();
             ended = true;
         }
         return false;
     }
-    if (!ServerDialog(*TCPConnection)) {
+    if (!RunServerDialog(*TCPConnection)) {
         EndProgram();
         ended = true;
         return false;

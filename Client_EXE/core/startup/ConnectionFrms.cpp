@@ -1,6 +1,8 @@
 #include "ConnectionFrms.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "ConnectionsModule.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -25,7 +27,7 @@ void TConnectionDialogBase::SaveAndConnect() {
     if (Connected()) {
         // The running program keeps its link; the new values count from the next start.
         StoreInfo();
-        HookShowPlainMessage(HookTranslate(QStringLiteral("restartSoftware")));
+        ShowPlainMessage(Tr(QStringLiteral("restartSoftware")));
         FocusFinish();
         return;
     }
@@ -40,8 +42,8 @@ void TConnectionDialogBase::done(int result) {
     ReloadInfo();
     if (!(InfoComplete() && Connected())) {
         const int answer =
-            StartupMessageBox(HookTranslate(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                              HookTranslate(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
+            StartupMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                              Tr(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
         if (answer != mrYes)
             return;
         if (ConnectionsModule)
@@ -80,7 +82,7 @@ void TTCPConnectionFrm::Bind(TTCPConnectionInfo* info) {
 bool TTCPConnectionFrm::Validate() {
     if (!ui->TCPConnectionParametersFram1->HostText().isEmpty())
         return true;
-    HookShowPlainMessage(HookTranslate(QStringLiteral("Enter server IP address")));
+    ShowPlainMessage(Tr(QStringLiteral("Enter server IP address")));
     return false;
 }
 

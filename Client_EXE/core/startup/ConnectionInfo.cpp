@@ -1,6 +1,8 @@
 #include "ConnectionInfo.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 
 #include "registry/Registry.h"
 #include "secret/ProtectedText.h"
@@ -45,7 +47,7 @@ void TDatabaseConnectionInfo::Load() {
         } else {
             Complete = false;
             Password.clear();
-            HookShowPlainMessage(HookTranslate(QStringLiteral("CorruptedPassword")));
+            ShowPlainMessage(Tr(QStringLiteral("CorruptedPassword")));
         }
     } else {
         Complete = false;

@@ -1,6 +1,5 @@
 #include "ProgramStart.h"
 
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionInfo.h"
 #include "ConnectionsModule.h"
@@ -45,20 +44,7 @@ void LoadConnectionRecords() {
         TCPConnection = new TTCPConnectionInfo;
 }
 
-void WireIncomingLines(TConnectionsModule* module, TClientCommandHandler* handler) {
-    if (!ClientHooks().DatabaseConnected)
-        ClientHooks().DatabaseConnected = [module] { return module->DatabaseConnected(); };
-    QObject::connect(module, &TConnectionsModule::DataReceived, module,
-                     [module, handler](const QString& line) {
-                         // Lines that arrive while the database is down would act on nothing.
-                         if (module->DatabaseConnected())
-                             handler->ProcessCommand(line);
-                     });
-}
-
 void FreeProgramStart() {
-    delete ClientCommandHandler;
-    ClientCommandHandler = nullptr;
     delete DatabaseConnection;
     DatabaseConnection = nullptr;
     delete TCPConnection;

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class TClientCommandHandler;
-class TConnectionsModule;
 class TLanguage;
 
 // What the program sets up before its data modules, and frees after them.
@@ -18,6 +16,4 @@ void InitProgramStart();
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments);
 // Creates DatabaseConnection and TCPConnection from the registry.
 void LoadConnectionRecords();
-// Hands every line of the server link to the incoming command table while the database is up.
-void WireIncomingLines(TConnectionsModule* module, TClientCommandHandler* handler);
 void FreeProgramStart();

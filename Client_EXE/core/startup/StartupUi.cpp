@@ -1,5 +1,6 @@
 #include "StartupUi.h"
 
+#include "ConnectionFrms.h"
 #include "MessageBoxFrm.h"
 
 #include "net/Ping.h"
@@ -24,6 +25,20 @@ int StartupMessageBox(const QString& text, const QString& caption, int icon, int
     if (StartupUi().MessageBox)
         return StartupUi().MessageBox(text, caption, icon, buttons);
     return ShowMessageBox(text, caption, icon, nullptr, buttons);
+}
+
+bool RunDatabaseDialog(TDatabaseConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
+                                      : ShowDatabaseConnectionForm(info);
+}
+
+bool RunServerDialog(TTCPConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
+                                    : ShowTCPConnectionDialog(info);
 }
 
 bool PingHost(const QString& host, quint16 servicePort) {

@@ -1,9 +1,9 @@
 #include "EventsControlDM.h"
 
-#include "ClientHooks.h"
 #include "ConnectionsModule.h"
 #include "EventListQueries.h"
 #include "Globals.h"
+#include "Language.h"
 #include "Options.h"
 #include "Session.h"
 
@@ -36,7 +36,7 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
         return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     };
     LoggedIn = [] { return ::LoggedIn; };
-    CurrentUserId = [] { return HookUserId(); };
+    CurrentUserId = [] { return ::CurrentUserId; };
     ArchiveStart = [] {
         const QDateTime start =
             QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
@@ -45,42 +45,13 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
     };
     TickMs = [this] { return Monotonic.elapsed(); };
     InitSounds();
-    // The program's one instance serves the server's refresh pushes.
-    if (!EventsControlDM) {
+    if (!EventsControlDM)
         EventsControlDM = this;
-        InstallHooks();
-    }
 }
 
 TEventsControlDM::~TEventsControlDM() {
-    if (EventsControlDM == this) {
+    if (EventsControlDM == this)
         EventsControlDM = nullptr;
-        ClientHooks().RefreshEventList = nullptr;
-        if (OnArchiveListRefresh)
-            OnArchiveListRefresh = nullptr;
-    }
-}
-
-void TEventsControlDM::InstallHooks() {
-    ClientHooks().RefreshEventList = [this](int list) { RefreshList(list, true); };
-    if (!ClientHooks().SingleEventLocking)
-        ClientHooks().SingleEventLocking = [this] { return LockSingleEvent; };
-    OnArchiveListRefresh = [this] { RefreshArchiveEvents(true); };
-    InstallSessionHooks();
-}
-
-void TEventsControlDM::InstallSessionHooks() {
-    // Log-in fills the lists; log-off (logged out by then) empties them.
-    TSessionHooks& session = SessionHooks();
-    for (auto* hook : {&session.CompleteLoginDesk, &session.LogoffResetDesk}) {
-        auto previous = *hook;
-        *hook = [this, previous] {
-            if (previous)
-                previous();
-            if (EventsControlDM == this)
-                RefreshAllEvents();
-        };
-    }
 }
 
 void TEventsControlDM::SetThrottleInterval(int ms) {
@@ -89,18 +60,16 @@ void TEventsControlDM::SetThrottleInterval(int ms) {
     ArchiveMinGapMs = ms * 3 / 4;
 }
 
-void TEventsControlDM::RefreshList(int kind, bool throttled) {
-    switch (kind) {
-    case 0:
+void TEventsControlDM::RefreshList(TEventList list, bool throttled) {
+    switch (list) {
+    case TEventList::New:
         RefreshNewEvents(throttled);
         break;
-    case 1:
+    case TEventList::Active:
         RefreshActiveEvents(throttled);
         break;
-    case 2:
+    case TEventList::Archive:
         RefreshArchiveEvents(throttled);
-        break;
-    default:
         break;
     }
 }
@@ -161,7 +130,7 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
             // Fields ending in "_" are the list's own data and are never shown.
             for (const QString& field : list->Fields())
                 if (!field.endsWith(QLatin1Char('_')))
-                    captions.insert(field, HookTranslate(field));
+                    captions.insert(field, Tr(field));
             list->SetCaptions(captions);
         }
         return true;
@@ -179,7 +148,7 @@ void TEventsControlDM::ReportFailure(const QString& where, const QString& messag
 
 QString TEventsControlDM::PendingText() const {
     const QVariant count = NewEvents->Value(0, QStringLiteral("EvCount_"));
-    return HookTranslate(QStringLiteral("PendingEvents")) + QStringLiteral(": ") +
+    return Tr(QStringLiteral("PendingEvents")) + QStringLiteral(": ") +
            (NewEvents->RowCount() > 0 ? count.toString() : QStringLiteral("0"));
 }
 
@@ -278,8 +247,7 @@ bool TEventsControlDM::GetDriverActionMark(const QString& eventId, int& iconInde
 }
 
 void TEventsControlDM::PruneDriverActionMarks() {
-    const QString open =
-        ClientHooks().OpenCardEventId ? ClientHooks().OpenCardEventId() : QString();
+    const QString open = CardEventId;
     OthersTakenEvents.clear();
     QSet<QString> listed;
     for (int row = 0; row < ActiveEvents->RowCount(); ++row) {

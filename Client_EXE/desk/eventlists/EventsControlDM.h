@@ -2,6 +2,7 @@
 
 #include "CheckRefresh.h"
 #include "EventListModel.h"
+#include "EventLists.h"
 #include "EventStatus.h"
 #include "sound/Player.h"
 
@@ -39,20 +40,12 @@ public:
     std::function<QDateTime()> ArchiveStart;
     std::function<qint64()> TickMs; // a monotonic millisecond count
 
-    // Fills the server link's list-refresh hook ("Refresh0", "Refresh1", "Refresh2",
-    // "objectStatusUpdated_").
-    void InstallHooks();
-    // Joins the session's log-in (fills the lists) and log-off (empties them) hooks, after
-    // whatever they already do.
-    void InstallSessionHooks();
-
     void RefreshNewEvents(bool throttled);
     void RefreshActiveEvents(bool throttled);
     void RefreshArchiveEvents(bool throttled);
     // The archive, active and new lists, each throttled; nothing while not connected.
     void RefreshAllEvents();
-    // 0 new, 1 active, 2 archive.
-    void RefreshList(int kind, bool throttled);
+    void RefreshList(TEventList list, bool throttled);
 
     // Unseen patrol-driver actions on active events: the mark keeps the severity in the low
     // byte and the icon index in the next one. Both refresh the active list directly.
@@ -81,7 +74,8 @@ public:
     int TopNewPriority = -1;
     int PendingCount = 0;
     qint64 LastArchiveRefreshTick = 0;
-    bool LockSingleEvent = false;
+    // The event open on this desk's card (empty when none): the driver-action marks skip it.
+    QString CardEventId;
 
     static constexpr int NewEventsLimit = 100;
 

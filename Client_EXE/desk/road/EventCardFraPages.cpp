@@ -1,6 +1,8 @@
 // The pages of the event card, each read when it is shown, and the parts of the card that
 // follow the lists: the object's state, its counts and its current events.
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
 #include "Globals.h"
@@ -187,7 +189,7 @@ void TEventCardFra::RefreshContacts() {
             continue;
         const QString target = QString::number(
             Contacts.value(r, QStringLiteral("TargetObjectForWorkTime_")).toLongLong());
-        const QString user = UserId ? UserId() : HookUserId();
+        const QString user = UserId ? UserId() : CurrentUserId;
         if (SendCommand &&
             SendCommand(QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, user, EventId())))
             WorkTimeTarget = target;

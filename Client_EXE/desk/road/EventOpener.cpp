@@ -102,8 +102,8 @@ TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
     if (lateTest) {
         busy.Keep = true;
         Ctx.StartLateTest(row.Id);
-    } else {
-        Ctx.PrepareEventData(row.Id, CurrentDb);
+    } else if (!Ctx.PrepareEventData(row.Id, CurrentDb)) {
+        return GiveBack(row);
     }
     if (Ctx.UserType() == 0 && row.PlaySound && Ctx.Sound)
         Ctx.Sound(row, byMouse);
@@ -143,7 +143,8 @@ TOpenResult TEventOpener::OpenActive(const TEventRow& row) {
         return TOpenResult::Ignored;
     if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
         return taken;
-    Ctx.PrepareEventData(row.Id, CurrentDb);
+    if (!Ctx.PrepareEventData(row.Id, CurrentDb))
+        return GiveBack(row);
     return TOpenResult::Opened;
 }
 
@@ -155,6 +156,21 @@ TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
     if (row.Id.isEmpty() || !CardFree())
         return TOpenResult::Ignored;
     Ctx.SetFormState(TFormState::ArchiveEvent);
-    Ctx.PrepareEventData(row.Id, ArchiveDb);
+    if (!Ctx.PrepareEventData(row.Id, ArchiveDb)) {
+        Ctx.SetFormState(TFormState::Empty);
+        return TOpenResult::CardFailed;
+    }
     return TOpenResult::Opened;
+}
+
+TOpenResult TEventOpener::GiveBack(const TEventRow& row) {
+    // Taken but not shown: nobody could work it, so it goes back to the active list (as
+    // Repeat would) and the desk is free again.
+    if (Ctx.Changer->SetEventStatus(row.Id, 1, 3) == TStatusResult::Failed)
+        Ctx.Log(QStringLiteral("Event %1 could not be given back: %2")
+                    .arg(row.Id, Ctx.Changer->LastError));
+    Ctx.SetFormState(TFormState::Empty);
+    if (Ctx.ListsChanged)
+        Ctx.ListsChanged();
+    return TOpenResult::CardFailed;
 }

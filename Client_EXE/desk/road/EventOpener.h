@@ -33,6 +33,7 @@ enum class TOpenResult {
     Forwarding, // a forward notice exists for the object or event
     NotTaken,   // the database refused the take (someone was quicker) or it failed
     NoLink,     // the server link is down
+    CardFailed, // the card could not be filled: a taken event went back to the active list
 };
 
 // The three openers of the event lists, free of widgets: the main window fills the context.
@@ -51,7 +52,8 @@ public:
         std::function<bool()> CloseOpenEvent;
         std::function<TFormState()> GetFormState;
         std::function<void(TFormState)> SetFormState; // logs the change
-        std::function<void(const QString& id, const QString& prefix)> PrepareEventData;
+        // Fills the card; false (the operator told) when the event could not be read.
+        std::function<bool(const QString& id, const QString& prefix)> PrepareEventData;
         std::function<void(const TEventRow& row)> RequestPath;
         std::function<void(const QString& key, const QString& argument)> Warn; // message box
         std::function<void(const QString& line)> Log;
@@ -81,6 +83,7 @@ private:
     bool CardFree();
     // "CanRead_", then the card freed and the event taken; Opened when this operator holds it.
     TOpenResult ReadAndTake(const TEventRow& row);
+    TOpenResult GiveBack(const TEventRow& row);
 
     TContext Ctx;
 };

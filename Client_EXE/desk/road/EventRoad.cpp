@@ -1,6 +1,6 @@
 #include "EventRoad.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventGrid.h"
@@ -48,23 +48,6 @@ TEventRow CaptureEventRow(const TEventListModel& list, int row) {
 
 TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     : QObject(window), Window(window), Events(events) {
-    MayOpen = [] { return HasPermission(7); };
-    UserType = [] { return ClientHooks().CurrentUserType ? ClientHooks().CurrentUserType() : 0; };
-    ShowMessage = [](const QString& text) {
-        if (ClientHooks().ShowPlainMessage)
-            ClientHooks().ShowPlainMessage(text);
-    };
-    // Reminder times count from the server's clock; the workstation's until it is read.
-    ServerNow = [] {
-        return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
-                                                   : QDateTime::currentDateTime();
-    };
-    DriverHeld = [] { return StationData && !StationData->AcquiredDriver().isEmpty(); };
-    // While the object card is edited the top free event's alarm keeps calling.
-    ArmSound = [this, events](const TEventRow& row) {
-        if (UserType() == 0)
-            events->ArmSound(row.Sound);
-    };
 
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
     FCard = new TEventCardFra(panel);
@@ -73,7 +56,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         layout->addWidget(FCard);
     }
     FCard->Translate = [](const QString& key) {
-        return HookTranslate(key);
+        return Tr(key);
     };
     FCard->Connection = [events] {
         return events->MainConnection ? events->MainConnection() : nullptr;
@@ -91,20 +74,16 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         if (kind == 0)
             FCard->FollowLists();
     });
-    ClientHooks().WorkTimeAnswer = [this](const QString& objectId, const QString& eventId,
-                                          bool yes) {
-        FCard->WorkTimeAnswer(objectId, eventId, yes);
-    };
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
 
     TEventOpener::TContext c;
     c.Changer = &events->StatusChanger();
-    c.MayOpen = [this] { return MayOpen(); };
-    c.UserType = [this] { return UserType(); };
+    c.MayOpen = [] { return HasPermission(pcSeeEventsWindow); };
+    c.UserType = [] { return int(CurrentUserType); };
     c.LinkConnected = [] { return ConnectionsModule && ConnectionsModule->ServerLinkConnected(); };
     c.ShownEventId = [this] { return CurrentEventId(); };
-    c.LockSingleEvent = [events] { return events->LockSingleEvent; };
+    c.LockSingleEvent = [] { return LockSingleEvent; };
     c.NoticeExists = [window](const QString& key) {
         return window->InfoStack && window->InfoStack->Contains(key);
     };
@@ -114,17 +93,15 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     c.SetFormState = [](TFormState s) { SetFormState(TMainFormState(int(s))); };
     c.PrepareEventData = [this](const QString& id, const QString& prefix) {
         Window->WidenEventPanel();
-        PrepareEventData(id, prefix);
+        return PrepareEventData(id, prefix);
     };
     c.RequestPath = [this, events](const TEventRow& row) {
         TEventRequest request;
         request.Translate = [](const QString& key) {
-            return HookTranslate(key);
+            return Tr(key);
         };
         request.Ask = [this](const QString& text, int icon, int buttons) {
-            return Window->Hooks.MessageBox
-                       ? Window->Hooks.MessageBox(text, QString(), icon, buttons)
-                       : ShowMessageBoxFor(text, icon, buttons, Window);
+            return ShowMessageBoxFor(text, icon, buttons, Window);
         };
         request.Send = [](const QString& holder, const QString& objectNumber,
                           const QString& eventCode, const QString& eventId) {
@@ -142,7 +119,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
                             window->CancelForward(i);
                     });
         };
-        request.Run(row, events->LockSingleEvent);
+        request.Run(row, LockSingleEvent);
     };
     c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
     c.Log = [](const QString& line) { ProgramLog(line); };
@@ -175,8 +152,8 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         if (ConnectionsModule)
             ConnectionsModule->SendCommandWithAnswer(command);
     };
-    k.UserId = [events] { return events->CurrentUserId ? events->CurrentUserId() : HookUserId(); };
-    k.ServerNow = [this] { return ServerNow(); };
+    k.UserId = [events] { return events->CurrentUserId ? events->CurrentUserId() : CurrentUserId; };
+    k.ServerNow = [] { return ServerNow(); };
     FCloser = std::make_unique<TEventCloser>(std::move(k));
 
     for (auto source :
@@ -189,14 +166,14 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
                 [this, source] { OpenFrom(source, true); });
     }
     TEventAutoOpen::TContext a;
-    a.Ready = [this, events] {
+    a.Ready = [events] {
         sql::Connection* db = events->MainConnection ? events->MainConnection() : nullptr;
-        return ConnectionsModule && MayOpen() && db && db->isOpen();
+        return ConnectionsModule && HasPermission(pcSeeEventsWindow) && db && db->isOpen();
     };
     a.Enabled = [] { return ShowEventAfter; };
     a.IdleSeconds = [] { return ShowEventAfterTime; };
     a.GetFormState = [] { return TFormState(int(FormState)); };
-    a.ObjectCardEditing = [this] { return ObjectCardEditing && ObjectCardEditing(); };
+    a.ObjectCardEditing = [this] { return ObjectCardEditing(); };
     a.NewRows = [events] {
         std::vector<TEventRow> rows;
         if (events->NewEvents)
@@ -209,34 +186,59 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
             events->NewEvents->SetCurrentRow(index);
     };
     a.Open = [this](const TEventRow& row) { FOpener->Open(TEventOpener::FromNew, row, false); };
-    a.ArmSound = [this](const TEventRow& row) {
-        if (ArmSound)
-            ArmSound(row);
+    // While the object card is edited the top free event's alarm keeps calling.
+    a.ArmSound = [events](const TEventRow& row) {
+        if (CurrentUserType == 0)
+            events->ArmSound(row.Sound);
     };
     FAutoOpen = std::make_unique<TEventAutoOpen>(std::move(a));
-    // The window's 500 ms "AutoEventSelectTimer" drives the count.
-    // The hook outlives the road when the road goes first (tests): it then does nothing.
-    window->Hooks.AutoEventSelect = [road = QPointer<TEventRoad>(this)] {
-        if (road)
-            road->FAutoOpen->Tick();
-    };
-
-    window->Hooks.PressRepeat = [this] { RepeatBtnClick(); };
-    // "ReloadEventLocking_": back to whole-object locking, the open event's object is held
-    // again before the lists are re-read with the station's mode.
-    ClientHooks().ReloadEventLocking = [this, events](const QString& argument) {
-        if (argument.trimmed() == QLatin1String("0") && FormState == TMainFormState::ActiveEvent &&
-            !CurrentEventId().isEmpty())
-            events->StatusChanger().LockRelatedEvents(CurrentEventId());
-        events->ReloadEventLocking();
-    };
-    ClientHooks().OpenCardEventId = [this] { return CurrentEventId(); };
 }
 
-TEventRoad::~TEventRoad() {
-    ClientHooks().WorkTimeAnswer = nullptr;
-    ClientHooks().OpenCardEventId = nullptr;
-    ClientHooks().ReloadEventLocking = nullptr;
+TEventRoad::~TEventRoad() = default;
+
+QDateTime TEventRoad::ServerNow() {
+    return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
+                                               : QDateTime::currentDateTime();
+}
+
+bool TEventRoad::ObjectCardEditing() const {
+    // Until the object card is built into the window, nothing is being edited.
+    const IObjectCardState* card = ObjectCard.Get();
+    return card && card->Editing();
+}
+
+void TEventRoad::WorkTimeAnswered(const QString& objectId, const QString& eventId, bool yes) {
+    FCard->WorkTimeAnswer(objectId, eventId, yes);
+}
+
+void TEventRoad::ReloadEventLocking(const QString& argument) {
+    if (argument.trimmed() == QLatin1String("0") && FormState == TMainFormState::ActiveEvent &&
+        !CurrentEventId().isEmpty())
+        Events->StatusChanger().LockRelatedEvents(CurrentEventId());
+    Events->ReloadEventLocking();
+}
+
+void TEventRoad::DriverActionReceived(const QString& eventId, const TLogEntry& entry) {
+    if (eventId != CurrentEventId()) {
+        Events->MarkDriverAction(eventId, entry.GetImageIndex(), entry.GetSeverity());
+        return;
+    }
+    Events->ClearDriverActionMark(eventId);
+    if (StationData)
+        StationData->DoDriverAction(entry);
+}
+
+void TEventRoad::ObjectStatusUpdated(const QString& objectIds) {
+    const QString objectId = FCard->Shown().Field("objectid_").trimmed();
+    if (CurrentEventId().isEmpty() || objectId.isEmpty())
+        return;
+    if (objectIds.contains(u',' + objectId + u','))
+        FCard->FollowLists();
+}
+
+void TEventRoad::ReturnOpenEvent() {
+    if (FormState == TMainFormState::ActiveEvent && !CurrentEventId().isEmpty())
+        RepeatBtnClick();
 }
 
 QString TEventRoad::CurrentEventId() const {
@@ -292,19 +294,26 @@ TOpenResult TEventRoad::OpenFrom(TEventOpener::TSource source, bool byMouse) {
     return FOpener->Open(source, row, byMouse);
 }
 
-void TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
+bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
     sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
-    if (!db)
-        return;
     try {
+        if (!db)
+            throw std::runtime_error("no database connection");
         FCard->ShowEvent(::PrepareEventData(*db, id, prefix));
+        Events->CardEventId = id;
+        return true;
     } catch (const std::exception& e) {
-        Message(QStringLiteral("EventTakeFailed"), QString::fromUtf8(e.what()));
+        ProgramLog(QStringLiteral("[Event] The card of event %1 could not be read: %2")
+                       .arg(id, QString::fromUtf8(e.what())));
+        FCard->Clear();
+        Message(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
+        return false;
     }
 }
 
 void TEventRoad::CloseCard() {
     FCard->Clear();
+    Events->CardEventId.clear();
     SetFormState(TMainFormState::Empty);
     TEventGrid* grid = Window->NewEventsDbg;
     if (grid && grid->isVisible() && grid->isEnabled() &&
@@ -313,7 +322,7 @@ void TEventRoad::CloseCard() {
     if (HideEventScreen)
         Window->NarrowEventPanel();
     // The top new event calls again, for operators.
-    if (Events->NewEvents->RowCount() > 0 && UserType() == 0)
+    if (Events->NewEvents->RowCount() > 0 && CurrentUserType == 0)
         Events->StartEventSound(false);
 }
 
@@ -333,7 +342,8 @@ TCloseResult TEventRoad::FinishBtnClick() {
     Events->StopSound(false);
     const TCloseResult result =
         FCloser->Finish(FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
-                        FCard->ReminderChoice(), DriverHeld && DriverHeld());
+                        FCard->ReminderChoice(),
+                        StationData && !StationData->AcquiredDriver().isEmpty());
     if (FCloser->DriverReleased) {
         // No driver to call any more.
         FCard->callDriverBtn->setEnabled(false);
@@ -388,8 +398,8 @@ QString TEventRoad::LateTestText(const QString& id) const {
 
 void TEventRoad::ShowLateTest() {
     const QString id = Window->LateTestEventId;
-    if (Window->Hooks.ShowChangeTestTime)
-        Window->Hooks.ShowChangeTestTime(id, LateTestText(id));
+    if (ITestTimeDialog* dialog = Window->TestTimeDialog.Get())
+        dialog->ShowChangeTestTime(id, LateTestText(id));
     // The dialog's buttons silence the alarm, whichever is pressed.
     Events->StopSound(false);
     // The test is archived whatever the operator chose, and every list is re-read.
@@ -402,11 +412,10 @@ void TEventRoad::ShowLateTest() {
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {
-    QString text = HookTranslate(key);
+    QString text = Tr(key);
     if (text.contains(QLatin1String("%s")))
         text.replace(QLatin1String("%s"), argument);
     else if (!argument.isEmpty())
         text += u' ' + argument;
-    if (ShowMessage)
-        ShowMessage(text);
+    ShowPlainMessage(text);
 }

@@ -3,10 +3,11 @@
 #include "EventAutoOpen.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
+#include "ObjectCardState.h"
+#include "Wiring.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class TEventCardFra;
@@ -14,32 +15,21 @@ class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
 class TMainFrm;
+struct TLogEntry;
 
 // The row of an event list as the openers need it, copied out of the list.
 TEventRow CaptureEventRow(const TEventListModel& list, int row);
 
 // The road of one alarm on the main window: the three grids open events (double click and
-// Enter), the card shows them, Finish and Repeat close them. Fills the window's and the
-// server link's hooks for Repeat and the open card's event id.
+// Enter), the card shows them, Finish and Repeat close them.
 class TEventRoad : public QObject {
     Q_OBJECT
 public:
     TEventRoad(TMainFrm* window, TEventsControlDM* events);
     ~TEventRoad() override;
 
-    // What the road asks of the session (defaults: the session's permission 7 and user type,
-    // the program's message box with the translated key).
-    std::function<bool()> MayOpen;
-    std::function<int()> UserType;
-    std::function<void(const QString& text)> ShowMessage;
-    std::function<QDateTime()> ServerNow;
-    // The object card's edit session belongs to another part of the window; until it is
-    // attached, nothing is being edited.
-    std::function<bool()> ObjectCardEditing;
-    // Arms the row's alarm during an object card edit (default: the data module, operators).
-    std::function<void(const TEventRow& row)> ArmSound;
-    // This operator holds a patrol driver (default: the station data).
-    std::function<bool()> DriverHeld;
+    // The object card, whose edit keeps the automatic opening from taking an event.
+    TPort<IObjectCardState> ObjectCard{"EventRoad.ObjectCard"};
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
@@ -52,12 +42,30 @@ public:
     TEventOpener& Opener() { return *FOpener; }
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
     QString CurrentEventId() const;
+    // Reminder times count from the server's clock; the workstation's until it is read.
+    static QDateTime ServerNow();
+
+    // ---- what the server and the reconnection ask of the open card ----
+    // "IsWorkTime_" for the object whose contacts are listed.
+    void WorkTimeAnswered(const QString& objectId, const QString& eventId, bool yes);
+    // "ReloadEventLocking_": back to whole-object locking ("0"), the open event's object is
+    // held again before the lists are re-read with the station's mode.
+    void ReloadEventLocking(const QString& argument);
+    // "DriverAction_": the open event's entry goes to its driver history, another event is
+    // marked in the active list.
+    void DriverActionReceived(const QString& eventId, const TLogEntry& entry);
+    // "objectStatusUpdated_": the open card's object state is read again when its object is
+    // among the ",id," list.
+    void ObjectStatusUpdated(const QString& objectIds);
+    // After a reconnection or a refused re-check: the open event goes back to the active list.
+    void ReturnOpenEvent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PrepareEventData(const QString& id, const QString& prefix);
+    bool PrepareEventData(const QString& id, const QString& prefix);
+    bool ObjectCardEditing() const;
     void CloseCard();
     QString LateTestText(const QString& id) const;
     void Message(const QString& key, const QString& argument);

@@ -1,7 +1,9 @@
 // The desk's alarm sounds: the top new event's repeating sound.
 #include "EventsControlDM.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "EventRoad.h"
 #include "Globals.h"
 #include "MainFrm.h"
@@ -88,7 +90,7 @@ void TEventsControlDM::PlaySoundFile(const QString& fileName) {
 
 void TEventsControlDM::NewListSoundDecision() {
     const int rows = NewEvents->RowCount();
-    const bool operatorUser = HookUserType() == 0;
+    const bool operatorUser = int(CurrentUserType) == 0;
     const bool cardOpen =
         FormState == TMainFormState::ActiveEvent || FormState == TMainFormState::ArchiveEvent;
     if (rows < 1 || !operatorUser) {

@@ -2,8 +2,11 @@
 // engine to the program's connection, server link and session.
 #include "EventsControlDM.h"
 
-#include "ClientHooks.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "ConnectionsModule.h"
+#include "Options.h"
 #include "SQLHelpers.h"
 #include "WireText.h"
 
@@ -16,9 +19,9 @@ TEventStatusChanger& TEventsControlDM::StatusChanger() {
         c.Send = [](const QString& line) {
             return ConnectionsModule && ConnectionsModule->SendCommand(line);
         };
-        c.UserId = [this] { return CurrentUserId ? CurrentUserId() : HookUserId(); };
-        c.UserName = [] { return HookUserName(); };
-        c.LockSingleEvent = [this] { return LockSingleEvent; };
+        c.UserId = [this] { return CurrentUserId ? CurrentUserId() : ::CurrentUserId; };
+        c.UserName = [] { return CurrentUserName; };
+        c.LockSingleEvent = [] { return LockSingleEvent; };
         c.Report = [](const QString& kind, const QString& message) {
             crash::reportHandled(kind, message);
         };
@@ -53,10 +56,7 @@ TStatusResult TEventsControlDM::SetObjectEventsToArchive(const QString& receiver
 }
 
 void TEventsControlDM::ReloadEventLocking() {
-    QString text;
-    sql::Connection* db = MainConnection ? MainConnection() : nullptr;
-    if (db && GetVariable(QStringLiteral("lockSingleEvent"), text, true, db))
-        LockSingleEvent = text.trimmed() == QLatin1String("1");
+    LoadEventLocking(MainConnection ? MainConnection() : nullptr);
     RefreshNewEvents(true);
     RefreshActiveEvents(true);
 }
@@ -69,5 +69,5 @@ void TEventsControlDM::FinishedReading(const QString& eventId, const QString& ho
     if (ConnectionsModule)
         ConnectionsModule->SendCommand(
             QStringLiteral("FinishedReading_") + WireField::Plain(eventId) + u'_' +
-            WireField::Plain(CurrentUserId ? CurrentUserId() : HookUserId()) + u'_' + how);
+            WireField::Plain(CurrentUserId ? CurrentUserId() : ::CurrentUserId) + u'_' + how);
 }

@@ -1,11 +1,15 @@
-// The incoming command table: dispatch rule, handlers and their hooks.
-#include "ClientHooks.h"
+// The incoming command table: dispatch rule, handlers and the signals they give.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "Session.h"
 #include "StationData.h"
 #include "TimeoutBuffer.h"
 
+#include "sql/Connection.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestDispatch : public QObject {
@@ -21,17 +25,15 @@ private slots:
         log.clear();
         calls.clear();
         SetProgramLogSink([this](const QString& s) { log << s; });
-        ClientHooks() = TClientHooks();
-        ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
+        CurrentUserId = QStringLiteral("7");
+        CurrentUserName = QStringLiteral("ona");
         // Boxes are modal: the table's own ones would wait for a click.
-        ClientHooks().ShowPlainMessage = [this](const QString& t) {
-            calls << QStringLiteral("plain ") + t;
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            calls << (m.Icon == miNone ? QStringLiteral("plain ") : QStringLiteral("box ")) +
+                         m.Text;
+            return int(mrOk);
         };
-        ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
-            calls << QStringLiteral("box ") + t;
-        };
-        ClientHooks().Translate = [](const QString& k) { return k; };
+        StationData = new TStationData;
         module = new TConnectionsModule;
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
@@ -41,11 +43,12 @@ private slots:
         delete table;
         delete buffer;
         delete module;
+        delete StationData;
+        StationData = nullptr;
         SetProgramLogSink(nullptr);
-        ClientHooks() = TClientHooks();
-        StationData->OnDriverListChanged = nullptr;
-        StationData->OnDriverAcquired = nullptr;
-        StationData->OnDriverAcquiredByOther = nullptr;
+        MessageBoxSeam = nullptr;
+        CurrentUserId = QStringLiteral("0");
+        CurrentUserName.clear();
     }
 
     void dispatchRule_data() {
@@ -75,26 +78,23 @@ private slots:
     void dispatchRule() {
         QFETCH(QString, line);
         QFETCH(QString, call);
-        ClientHooks().RefreshEventList = [this](int l) {
-            calls << QStringLiteral("refresh %1").arg(l);
-        };
-        ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
-            calls << QStringLiteral("box ") + t;
-        };
-        ClientHooks().ShowPlainMessage = [this](const QString& t) {
-            calls << QStringLiteral("plain ") + t;
-        };
+        connect(table, &TClientCommandHandler::RefreshEventListRequested, this,
+                [this](TEventList l) { calls << QStringLiteral("refresh %1").arg(int(l)); });
         table->ProcessCommand(line);
         QCOMPARE(calls, call.isEmpty() ? QStringList() : QStringList{call});
     }
 
-    void missingHooksOnlyLog() {
-        ClientHooks().CloseReportPreviews = [] {};
-        // Every registered name with a few shapes of argument: nothing may crash.
+    void unconnectedSignalsDoNothing() {
+        // Every registered name with a few shapes of argument, nothing connected: nothing may
+        // crash, and only the malformed lines are reported.
         for (const QString& name : table->Names())
             for (const QString& arg : {QString(), QStringLiteral("7_x_y_z"), QStringLiteral("\"")})
                 table->ProcessCommand(name + arg);
-        QVERIFY(log.join(u'\n').contains(QStringLiteral("not available yet")));
+        for (const QString& line : log)
+            QVERIFY2(!line.contains(QStringLiteral("failed")) ||
+                         line.contains(QStringLiteral("OCoords_")) ||
+                         line.contains(QStringLiteral("DriverAction_")),
+                     qPrintable(line));
     }
 
     void throwingHandlerIsLoggedWithItsLine() {
@@ -109,17 +109,20 @@ private slots:
     }
 
     void databaseDownDropsLines() {
-        bool up = false;
-        ClientHooks().DatabaseConnected = [&up] { return up; };
-        ClientHooks().RefreshEventList = [this](int l) { calls << QString::number(l); };
-        ClientCommandHandler = table;
-        HandleServerLine(QStringLiteral("Refresh0"));
+        // The module's lines reach the table through its one entry point, which drops them
+        // while the main database connection is down.
+        connect(table, &TClientCommandHandler::RefreshEventListRequested, this,
+                [this](TEventList l) { calls << QString::number(int(l)); });
+        emit module->DataReceived(QStringLiteral("Refresh0"));
         QVERIFY(calls.isEmpty());
         QCOMPARE(log.last(), QStringLiteral("[TCPCC] Not connected to database."));
-        up = true;
-        HandleServerLine(QStringLiteral("Refresh0"));
+        QTemporaryDir dir;
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + dir.path();
+        settings.createIfMissing = true;
+        module->MSConnection.open(settings);
+        emit module->DataReceived(QStringLiteral("Refresh0"));
         QCOMPARE(calls, QStringList{"0"});
-        ClientCommandHandler = nullptr;
     }
 
     void acknowledgementRows() {
@@ -146,16 +149,17 @@ private slots:
     void objectEditedMarks() {
         QFETCH(QString, line);
         QFETCH(QStringList, marks);
-        ClientHooks().ObjectEditedMark = [this](const QString& m) { calls << m; };
+        connect(table, &TClientCommandHandler::ObjectEdited, this,
+                [this](const QString& m) { calls << m; });
         table->ProcessCommand(line);
         QCOMPARE(calls, marks);
     }
 
     void forwardEventAddressedToSomeoneElseIsIgnored() {
-        ClientHooks().QueueForwardRequest = [this](const QStringList& f) { calls << f.join(u'|'); };
-        ClientHooks().PostForwardRequest = [this](const QString& s, const QString& k) {
-            calls << s + u'>' + k;
-        };
+        connect(table, &TClientCommandHandler::ForwardRequested, this,
+                [this](const QStringList& f, const QString& s, const QString& k) {
+                    calls << f.join(u'|') << s + u'>' + k;
+                });
         table->ProcessCommand(
             QStringLiteral("ForwardEvent_jonas_petras_\"1 - 2\"_\"E130\"_forwarding_0_55"));
         QVERIFY(calls.isEmpty());
@@ -184,16 +188,28 @@ private slots:
 
     void objectStatusUpdatedReportsEachId() {
         QList<qint64> ids;
-        ClientHooks().ObjectStateChange = [&ids](qint64 id) { ids << id; };
+        QStringList updated;
+        QList<TEventList> lists;
+        connect(table, &TClientCommandHandler::ObjectStateChanged, this,
+                [&ids](qint64 id) { ids << id; });
+        connect(table, &TClientCommandHandler::ObjectStatusUpdated, this,
+                [&updated](const QString& a) { updated << a; });
+        connect(table, &TClientCommandHandler::RefreshEventListRequested, this,
+                [&lists](TEventList l) { lists << l; });
         table->ProcessCommand(QStringLiteral("objectStatusUpdated_,12,,345,"));
         QCOMPARE(ids, (QList<qint64>{12, 345}));
+        QCOMPARE(updated, QStringList{",12,,345,"});
+        QCOMPARE(lists, (QList<TEventList>{TEventList::New, TEventList::Active}));
     }
 
     void drivers() {
         QStringList seen;
-        StationData->OnDriverListChanged = [&seen](TStationData& s) { seen = s.GetDrivers(); };
-        StationData->OnDriverAcquiredByOther = [this](const QString& d) { calls << "other " + d; };
-        StationData->OnDriverAcquired = [this](const QString& d) { calls << "mine " + d; };
+        connect(StationData, &TStationData::DriverListChanged, this,
+                [&seen] { seen = StationData->GetDrivers(); });
+        connect(StationData, &TStationData::DriverAcquiredByOther, this,
+                [this](const QString& d) { calls << "other " + d; });
+        connect(StationData, &TStationData::DriverAcquired, this,
+                [this](const QString& d) { calls << "mine " + d; });
         StationData->SetAcquiredDriver(QString());
         calls.clear();
         table->ProcessCommand(QStringLiteral("RefreshDriverList_111_\"Jonas J\"_0_free_no"));
@@ -224,23 +240,59 @@ private slots:
     void callerCallback() {
         QFETCH(QString, line);
         QFETCH(QString, shown);
-        ClientHooks().ShowMessageBox = [this](const QString& t, const QString& c, int icon, int) {
-            calls << t;
-            QCOMPARE(c, QStringLiteral("error"));
-            QCOMPARE(icon, 1);
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            calls << m.Text;
+            [&] {
+                QCOMPARE(m.Caption, QStringLiteral("error"));
+                QCOMPARE(m.Icon, int(miError));
+            }();
+            return int(mrOk);
         };
         table->ProcessCommand(line);
         QCOMPARE(calls, shown.isEmpty() ? QStringList() : QStringList{shown});
     }
 
     void restartOnlyForThisComputer() {
-        ClientHooks().ComputerName = [] { return QStringLiteral("DESK-1"); };
-        ClientHooks().SendLogReport = [this](const QString& m) { calls << m; };
-        ClientHooks().ReportOpenTransactions = [this] { calls << QStringLiteral("report"); };
+        connect(table, &TClientCommandHandler::PendingObjectApplyRequested, this,
+                [this] { calls << QStringLiteral("apply"); });
+        const auto reports = [this] {
+            return log.filter(QStringLiteral("EOrvexLog: Log report from client.")).size();
+        };
         table->ProcessCommand(QStringLiteral("Restart_DESK-2_DESK-3"));
         QVERIFY(calls.isEmpty());
-        table->ProcessCommand(QStringLiteral("Restart_DESK-2_DESK-1"));
-        QCOMPARE(calls, (QStringList{"report", "Log report from client."}));
+        QCOMPARE(reports(), 0);
+        QVERIFY(!ComputerName().isEmpty());
+        table->ProcessCommand(QStringLiteral("Restart_DESK-2_") + ComputerName());
+        QCOMPARE(calls, QStringList{"apply"});
+        QCOMPARE(reports(), 1);
+    }
+
+    void driverActionEntriesLookLikeTheirKind_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<int>("image");
+        QTest::addColumn<int>("severity");
+        QTest::newRow("error") << "1_a_b_c" << 1 << 4;
+        QTest::newRow("message read") << "9_a_b_Read" << 5 << 3;
+        QTest::newRow("message deleted") << "9_a_b_Deleted" << 6 << 2;
+        QTest::newRow("message other") << "9_a_b_Lost" << -1 << 1;
+        QTest::newRow("destination done") << "30_a_b" << 7 << 4;
+        QTest::newRow("beyond the table") << "37_a_b" << -1 << 0;
+    }
+    void driverActionEntriesLookLikeTheirKind() {
+        QFETCH(QString, fields);
+        QFETCH(int, image);
+        QFETCH(int, severity);
+        QString eventId;
+        TLogEntry entry;
+        connect(table, &TClientCommandHandler::DriverActionReceived, this,
+                [&](const QString& id, const TLogEntry& e) {
+                    eventId = id;
+                    entry = e;
+                });
+        table->ProcessCommand(QStringLiteral("DriverAction_12_3900000000_") + fields);
+        QCOMPARE(eventId, QStringLiteral("12"));
+        QCOMPARE(entry.GetImageIndex(), image);
+        QCOMPARE(entry.GetSeverity(), severity);
     }
 };
 

@@ -1,12 +1,15 @@
 // The server link against the monitoring-server stand-in, on loopback ports the system picks.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "Session.h"
 #include "MonitoringServer.h"
 #include "TimeoutBuffer.h"
+#include "sql/Connection.h"
 
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -17,6 +20,7 @@ using monitoring_server::Server;
 
 class TestLive : public QObject {
     Q_OBJECT
+    QTemporaryDir databaseDir;
     std::unique_ptr<Server> server;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
@@ -40,12 +44,9 @@ private slots:
         received.clear();
         now = 0;
         SetProgramLogSink([this](const QString& s) { log << s; });
-        ClientHooks() = TClientHooks();
-        ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
-        ClientHooks().ShowPlainMessage = [](const QString&) {};
-        ClientHooks().ShowMessageBox = [](const QString&, const QString&, int, int) {};
-        ClientHooks().Translate = [](const QString& k) { return k; };
+        CurrentUserId = QStringLiteral("7");
+        CurrentUserName = QStringLiteral("ona");
+        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
         server = std::make_unique<Server>(LoopbackAnyPorts());
         server->seed(42);
         QString error;
@@ -55,12 +56,17 @@ private slots:
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
             [this] { return now; });
         module->SetTimeoutBuffer(buffer.get());
+        // The table takes the module's lines through its one entry point, which needs the
+        // database up.
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + databaseDir.path();
+        settings.createIfMissing = true;
+        module->MSConnection.open(settings);
         table = std::make_unique<TClientCommandHandler>(module.get());
         connect(module.get(), &TConnectionsModule::DataReceived, this, [this](const QString& line) {
             // Lines are read on the reader thread but handled on this one.
             QCOMPARE(QThread::currentThread(), thread());
             received << line;
-            table->ProcessCommand(line);
         });
         QVERIFY(Connect());
         QTRY_COMPARE(server->clientCount(), 1);
@@ -71,7 +77,9 @@ private slots:
         buffer.reset();
         server.reset();
         SetProgramLogSink(nullptr);
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
+        CurrentUserId = QStringLiteral("0");
+        CurrentUserName.clear();
     }
 
     void linesArriveInOrder() {
@@ -107,14 +115,14 @@ private slots:
     }
 
     void refreshIsEchoedToTheSender() {
-        QList<int> lists;
-        ClientHooks().RefreshEventList = [&lists](int l) { lists << l; };
+        QList<TEventList> lists;
+        connect(table.get(), &TClientCommandHandler::RefreshEventListRequested, this,
+                [&lists](TEventList l) { lists << l; });
         QVERIFY(module->SendCommand(QStringLiteral("Refresh1")));
-        QTRY_COMPARE(lists, QList<int>{1});
+        QTRY_COMPARE(lists, QList<TEventList>{TEventList::Active});
     }
 
     void builders() {
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
         QTemporaryDir agentDir;
         module->AgentDir = agentDir.path();
         const std::vector<std::pair<std::function<void()>, QString>> cases = {

@@ -35,7 +35,7 @@ private slots:
     void driverStore() {
         TStationData data;
         int changed = 0;
-        data.OnDriverListChanged = [&changed](TStationData&) { ++changed; };
+        connect(&data, &TStationData::DriverListChanged, this, [&changed] { ++changed; });
         data.SetDrivers({QStringLiteral("1"), QStringLiteral("Jonas")});
         QStringList copy = data.GetDrivers();
         copy << QStringLiteral("x"); // a copy, not the store
@@ -44,7 +44,8 @@ private slots:
         QCOMPARE(changed, 2);
         QVERIFY(data.GetDrivers().isEmpty());
         QString other;
-        data.OnDriverAcquiredByOther = [&other](const QString& d) { other = d; };
+        connect(&data, &TStationData::DriverAcquiredByOther, this,
+                [&other](const QString& d) { other = d; });
         data.DoDriverAcquiredByOther(QStringLiteral("5"));
         QCOMPARE(other, QStringLiteral("5"));
         QCOMPARE(data.AcquiredDriver(), QString());

@@ -2,11 +2,11 @@
 // loopback, a port the system picks) and the client's link and session wired to both.
 #pragma once
 
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionInfo.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 #include "MonitoringServer.h"
 #include "Session.h"
@@ -30,6 +30,9 @@ struct StationFixture {
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TModuleConnections> connections;
+    TConnectionWatch* watch = nullptr; // owned by the module
     QStringList messages; // every message box and plain message shown
     QStringList log;
 
@@ -87,11 +90,9 @@ struct StationFixture {
 
         log.clear();
         SetProgramLogSink([this](const QString& s) { log << s; });
-        ClientHooks() = TClientHooks();
-        ClientHooks().Translate = [](const QString& k) { return k; };
-        ClientHooks().ShowPlainMessage = [this](const QString& t) { messages << t; };
-        ClientHooks().ShowMessageBox = [this](const QString& t, const QString&, int, int) {
-            messages << t;
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            messages << m.Text;
+            return int(mrOk);
         };
         LoggedIn = false;
         CurrentUserName.clear();
@@ -108,8 +109,6 @@ struct StationFixture {
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get());
         ClientCommandHandler = table.get();
-        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
-                         [this](const QString& line) { table->ProcessCommand(line); });
         dbInfo.Host = QStringLiteral("file:") + dir.path();
         dbInfo.Complete = true;
         tcpInfo.Host = QStringLiteral("127.0.0.1");
@@ -119,26 +118,29 @@ struct StationFixture {
         QVERIFY(module->ConnectDatabase(dbInfo, true));
         QVERIFY(module->ConnectServer(tcpInfo));
 
-        SessionHooks() = TSessionHooks();
-        ConnectionControl() = TConnectionControl();
-        InstallSessionWiring(module.get());
-        ServerAnswerMs = 5000;
+        // The session and the watch on the module, as the program's assembly connects them.
+        connections = std::make_unique<TModuleConnections>(module.get());
+        session = std::make_unique<TSession>();
+        session->Link.Connect(connections.get());
+        watch = new TConnectionWatch(module->DatabasePingTimer, module.get());
+        watch->Control.Connect(connections.get());
         QTRY_COMPARE(server->clientCount(), 1);
         messages.clear();
     }
 
     void tearDown() {
-        SessionHooks() = TSessionHooks();
-        ConnectionControl() = TConnectionControl();
+        session.reset();
         ClientCommandHandler = nullptr;
         table.reset();
+        watch = nullptr;
         module.reset(); // its watch goes with it
+        connections.reset();
         ConnectionsModule = nullptr;
         DatabaseConnection = nullptr;
         TCPConnection = nullptr;
         buffer.reset();
         server.reset();
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
         LoggedIn = false;
     }

@@ -44,14 +44,14 @@ private slots:
         QVERIFY(f.messages.isEmpty());
 
         bool menus = false;
-        SessionHooks().ApplyMenuPermissions = [&menus] { menus = LoggedIn; };
+        connect(f.session.get(), &TSession::PermissionsApplied, this,
+                [&menus] { menus = LoggedIn; });
         CompleteLogin();
         QVERIFY(LoggedIn);
         QVERIFY(menus);
         QCOMPARE(f.db().contextInfo().isEmpty(), false);
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(),
                  userId(f.operatorName()));
-        QCOMPARE(HookUserId(), CurrentUserId);
     }
 
     void technicianRightsAreCut() {
@@ -105,7 +105,7 @@ private slots:
         f.server->faults.readyForWork = ready;
         f.server->faults.canLogin = canLogin;
         f.server->faults.replyDelayMs = delayMs;
-        ServerAnswerMs = 300;
+        f.module->ServerAnswerMs = 300;
         QElapsedTimer t;
         t.start();
         QCOMPARE(int(CheckLoginCredentials(user, password)), expected);
@@ -121,7 +121,8 @@ private slots:
 
     void databaseDown() {
         bool dialog = false;
-        SessionHooks().ShowDatabaseDialog = [&dialog] { dialog = true; };
+        connect(f.session.get(), &TSession::DatabaseDialogRequested, this,
+                [&dialog] { dialog = true; });
         f.db().close();
         QCOMPARE(CheckLoginCredentials(f.operatorName(), f.operatorPassword()),
                  TLoginCheck::NoDatabase);
@@ -269,7 +270,7 @@ private slots:
     void logoffWhileLoggedOut() {
         f.db().exec(QStringLiteral("UPDATE objects SET Locked = 5"));
         bool reset = false;
-        SessionHooks().LogoffResetDesk = [&reset] { reset = true; };
+        connect(f.session.get(), &TSession::LogoffReset, this, [&reset] { reset = true; });
         PerformLogoff();
         QVERIFY(reset);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked = 5")).toInt(),

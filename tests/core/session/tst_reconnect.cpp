@@ -4,6 +4,8 @@
 #include "ConnectionWatch.h"
 #include "StationFixture.h"
 
+#include "StartupUi.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,29 +17,55 @@ template <class T> T* W(QWidget& form, const char* name) {
     return w;
 }
 
+// The module's connections with the server's host and port replaced.
+struct MovedServer : TModuleConnections {
+    using TModuleConnections::TModuleConnections;
+    QString Host;
+    quint16 Port = 0;
+    QString ServerHost() const override { return Host; }
+    quint16 ServerPort() const override { return Port; }
+};
+
 class TestReconnect : public QObject {
     Q_OBJECT
     StationFixture f;
     TConnectionWatch* watch = nullptr;
+    std::unique_ptr<TReconnection> reconnection;
     QStringList shown; // texts of the reconnection dialogs
     int loginLoops = 0;
     bool terminated = false;
     bool serverDialog = false;
+    QStringList windowSteps; // what the reconnection asked of the windows
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
-        TConnectionControl& c = ConnectionControl();
-        c.ShowServerDialog = [this] { serverDialog = true; };
-        c.Terminate = [this] { terminated = true; };
-        c.ConnectionReady = [] { return true; };
-        ReconnectHooks() = TReconnectHooks();
-        ReconnectHooks().LoginLoop = [this] { ++loginLoops; };
-        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost, watch,
-                         &HandleConnectionWithServerLost, Qt::QueuedConnection);
-        QObject::connect(watch, &TConnectionWatch::ConnectionWithServerLost, watch,
-                         &HandleConnectionWithServerLost, Qt::QueuedConnection);
-        QObject::connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, watch,
-                         &HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
+        reconnection = std::make_unique<TReconnection>();
+        reconnection->Control.Connect(f.connections.get());
+        reconnection->ConnectionReady = true;
+        StartupUi().ServerDialog = [this](TTCPConnectionInfo&) {
+            serverDialog = true;
+            return false;
+        };
+        TReconnection* r = reconnection.get();
+        connect(r, &TReconnection::ProgramEndRequested, this, [this] { terminated = true; });
+        connect(r, &TReconnection::LoginLoopRequested, this, [this] { ++loginLoops; });
+        const std::pair<void (TReconnection::*)(), const char*> steps[] = {
+            {&TReconnection::PermissionQueryReopenRequested, "permissions"},
+            {&TReconnection::OpenEventReturnRequested, "return event"},
+            {&TReconnection::FormStateResetRequested, "form state"},
+            {&TReconnection::ObjectListRefreshRequested, "object list"},
+            {&TReconnection::ObjectEditRestartRequested, "object edit"},
+        };
+        for (const auto& [signal, name] : steps)
+            connect(r, signal, this, [this, n = QString::fromLatin1(name)] { windowSteps << n; });
+        connect(r, &TReconnection::ConnectButtonShown, this,
+                [this](bool v) { windowSteps << QStringLiteral("connect button %1").arg(v); });
+        QObject::connect(f.module.get(), &TConnectionsModule::ConnectionWithServerLost, r,
+                         &TReconnection::HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithServerLost, r,
+                         &TReconnection::HandleConnectionWithServerLost, Qt::QueuedConnection);
+        QObject::connect(watch, &TConnectionWatch::ConnectionWithDatabaseLost, r,
+                         &TReconnection::HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
     }
 
 private slots:
@@ -46,7 +74,8 @@ private slots:
         shown.clear();
         loginLoops = 0;
         terminated = serverDialog = false;
-        watch = ConnectionWatch;
+        windowSteps.clear();
+        watch = f.watch;
         QVERIFY(watch);
         watch->ProbeAttempts = 2;
         watch->ProbeTimeoutMs = 300;
@@ -55,9 +84,9 @@ private slots:
     }
     void cleanup() {
         ConnectionLostSeam = nullptr;
+        StartupUi().ServerDialog = nullptr;
+        reconnection.reset();
         watch = nullptr;
-        ConnectionControl() = TConnectionControl();
-        ReconnectHooks() = TReconnectHooks();
         f.tearDown();
     }
 
@@ -75,9 +104,13 @@ private slots:
     }
 
     void probesDoNotBlockTheUserInterface() {
-        // A server host that cannot be reached: the tick returns at once all the same.
+        // A server host that cannot be reached (one without a name, so nothing is looked up):
+        // the tick returns at once all the same.
         watch->ProbeTimeoutMs = 1000;
-        ConnectionControl().ServerHost = [] { return QStringLiteral("no-such-host.invalid"); };
+        MovedServer moved(f.module.get());
+        moved.Port = f.port;
+        watch->Control.Connect(&moved);
+        reconnection->Control.Connect(&moved);
         QElapsedTimer t;
         t.start();
         watch->Start();
@@ -116,13 +149,13 @@ private slots:
         QVERIFY(watch->Timer()->isActive());
         QVERIFY(f.log.contains(QStringLiteral("* Connect again is clicked.")));
         QVERIFY(f.log.contains(QStringLiteral("[AfterReconnect]")));
+        // Every window's step after a reconnection, in order, and the Connect button hidden.
+        QCOMPARE(windowSteps, (QStringList{"permissions", "return event", "form state",
+                                           "object list", "object edit", "connect button 0"}));
     }
 
     void serverRefusesAfterReconnect() {
         const quint16 port = f.port;
-        bool repeated = false;
-        ReconnectHooks().EventCardOpen = [] { return true; };
-        ReconnectHooks().RepeatOpenEvent = [&repeated] { repeated = true; };
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             QVERIFY(f.startServer(port));
             f.server->faults.canLogin = false;
@@ -130,27 +163,24 @@ private slots:
         };
         f.server->disconnectAll();
         QTRY_COMPARE(loginLoops, 1);
-        QVERIFY(repeated);
+        // The open event went back before the log-in loop: once after the reconnection, once
+        // for the refusal.
+        QCOMPARE(windowSteps.count(QStringLiteral("return event")), 2);
     }
 
     void cancelAfterServerLossOpensTheServerDialog() {
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
-        bool visible = false;
-        ReconnectHooks().SetConnectButtonVisible = [&visible](bool v) { visible = v; };
         f.server->disconnectAll();
         QTRY_VERIFY(serverDialog);
-        QVERIFY(visible);
+        QCOMPARE(windowSteps, QStringList{"connect button 1"});
         QVERIFY(!terminated);
     }
 
     void databaseLockedAndFreed() {
         const QString id = CurrentUserId;
         sql::Connection locker(f.dbSettings());
-        bool editRestarted = false;
-        ReconnectHooks().ObjectCardEditing = [] { return true; };
-        ReconnectHooks().RestartObjectEdit = [&editRestarted] { editRestarted = true; };
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             QVERIFY(!f.db().isOpen());
@@ -168,7 +198,7 @@ private slots:
         QCOMPARE(CurrentUserId, id);
         // The new session is announced as the same operator.
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toString(), id);
-        QVERIFY(editRestarted);
+        QVERIFY(windowSteps.contains(QStringLiteral("object edit")));
         QVERIFY(!terminated);
     }
 
@@ -176,7 +206,7 @@ private slots:
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
-        HandleConnectionWithDatabaseLost(0);
+        reconnection->HandleConnectionWithDatabaseLost(0);
         QVERIFY(terminated);
         QVERIFY(!serverDialog);
     }
@@ -185,10 +215,10 @@ private slots:
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             // A second loss while the dialog is open is dropped.
-            QVERIFY(!ShowConnectionLost(LostServer));
+            QVERIFY(!reconnection->ShowConnectionLost(LostServer));
             W<QPushButton>(d, "CancelBtn")->click();
         };
-        HandleConnectionWithDatabaseLost(3);
+        reconnection->HandleConnectionWithDatabaseLost(3);
         QCOMPARE(shown, QStringList{QStringLiteral(
                             "Prarastas rysys su serveriu\r\nPrarastas rysys su duomenu baze")});
         QVERIFY(serverDialog);

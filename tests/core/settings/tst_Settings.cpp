@@ -86,6 +86,8 @@ private slots:
     void history();
     void clearScreen();
     void clearArchiveList();
+    void eventLocking_data();
+    void eventLocking();
     void parseLayout_data();
     void parseLayout();
     void parseLayoutBadWidth();
@@ -270,16 +272,38 @@ void TestSettings::clearScreen() {
 }
 
 void TestSettings::clearArchiveList() {
-    int refreshed = 0;
-    OnArchiveListRefresh = [&refreshed] { ++refreshed; };
-    ClearArchiveList();
-    QCOMPARE(refreshed, 0);
+    ArchiveStartTime = QStringLiteral("kept");
+    // Without the server's time the list is left as it was.
+    QVERIFY(!ClearArchiveList());
+    QCOMPARE(ArchiveStartTime, QStringLiteral("kept"));
     Store.Sql.insert(QStringLiteral("GETDATE()"),
                      MakeRow({{"", QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9))}}));
-    ClearArchiveList();
+    QVERIFY(ClearArchiveList());
     QCOMPARE(ArchiveStartTime, QStringLiteral("2026.03.01 14:05:09"));
-    QCOMPARE(refreshed, 1);
-    OnArchiveListRefresh = nullptr;
+}
+
+void TestSettings::eventLocking_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("single");
+    QTest::newRow("one") << "1" << true;
+    QTest::newRow("one with blanks") << " 1 " << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("other") << "yes" << false;
+}
+
+void TestSettings::eventLocking() {
+    QFETCH(QString, stored);
+    QFETCH(bool, single);
+    LockSingleEvent = !single;
+    Store.Global[QStringLiteral("lockSingleEvent")].Text = stored;
+    LoadEventLocking();
+    QCOMPARE(LockSingleEvent, single);
+    // An operator's own row does not change the station's mode.
+    Store.Global.remove(QStringLiteral("lockSingleEvent"));
+    Store.Operator[QStringLiteral("lockSingleEvent")].Text = single ? "0" : "1";
+    LoadEventLocking();
+    QCOMPARE(LockSingleEvent, single);
+    Store.Operator.remove(QStringLiteral("lockSingleEvent"));
 }
 
 void TestSettings::parseLayout_data() {

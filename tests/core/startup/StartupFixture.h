@@ -1,7 +1,7 @@
 #pragma once
 // A private registry and key file per test program, and capture of what the start-up shows.
 
-#include "ClientHooks.h"
+#include "MessageBoxFrm.h"
 #include "StartupUi.h"
 
 #include "registry/Registry.h"
@@ -17,14 +17,18 @@ public:
                 (Dir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
         qputenv(secret::kKeyFileVariable,
                 (Dir.path() + QStringLiteral("/secret.key")).toLocal8Bit());
-        ClientHooks().ShowPlainMessage = [this](const QString& text) { Messages << text; };
-        ClientHooks().Translate = [](const QString& key) { return key; };
+        // Plain messages of the connection routines; the start-up's questions below.
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            Messages << m.Text;
+            return int(mrOk);
+        };
         StartupUi().MessageBox = [this](const QString& text, const QString&, int, int) {
             Messages << text;
             return BoxAnswer;
         };
         StartupUi().EndProgram = [this] { ++Ended; };
     }
+    ~StartupFixture() { MessageBoxSeam = nullptr; }
     // Empties the registry between cases.
     void ClearRegistry() { registry::deleteKey(QStringLiteral("\\Software")); }
 

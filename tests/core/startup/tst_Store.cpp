@@ -2,6 +2,7 @@
 // the database half of the connection module, on an embedded station.
 #include "ConnectionsModule.h"
 #include "SQLHelpers.h"
+#include "Session.h"
 #include "StartupFixture.h"
 #include "Station.h"
 
@@ -40,7 +41,11 @@ private:
     }
     StartupFixture F;
     QString Station;
-    QString User;
+    // The operator whose own settings rows are read ("op", id 7; nobody when empty).
+    void SetUser(const QString& name) {
+        CurrentUserName = name;
+        CurrentUserId = name.isEmpty() ? QStringLiteral("0") : QStringLiteral("7");
+    }
     TConnectionsModule* Module = nullptr;
 };
 
@@ -49,10 +54,6 @@ void TestStore::initTestCase() {
     stationdb::CreateOptions options;
     options.adminPassword = QStringLiteral("not-used-here");
     stationdb::createStation(Station, options);
-    ClientHooks().CurrentUserName = [this] { return User; };
-    ClientHooks().CurrentUserId = [this] {
-        return User.isEmpty() ? QStringLiteral("0") : QStringLiteral("7");
-    };
     Module = new TConnectionsModule;
     ConnectionsModule = Module;
     auto info = TDatabaseConnectionInfo::Empty();
@@ -67,7 +68,7 @@ void TestStore::initTestCase() {
 }
 
 void TestStore::init() {
-    User.clear();
+    SetUser(QString());
 }
 
 void TestStore::cleanupTestCase() {
@@ -107,14 +108,14 @@ void TestStore::getVariable() {
     QFETCH(bool, global);
     QFETCH(bool, found);
     QFETCH(QString, text);
-    User = user;
+    SetUser(user);
     QString value = QStringLiteral("default");
     QCOMPARE(GetVariable(title, value, global), found);
     QCOMPARE(value, text);
 }
 
 void TestStore::valueReadHasNoFallback() {
-    User = QStringLiteral("op");
+    SetUser(QStringLiteral("op"));
     QString text = QStringLiteral("t"), val1 = QStringLiteral("v");
     QVERIFY(!GetVariableWithValue(QStringLiteral("B"), text, val1, false));
     QCOMPARE(text, QStringLiteral("t"));
@@ -134,7 +135,7 @@ void TestStore::operatorWriteNeedsLogin() {
 }
 
 void TestStore::writesInsertThenUpdate() {
-    User = QStringLiteral("op");
+    SetUser(QStringLiteral("op"));
     SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false);
     SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false,
                 &Module->MSConnectionForSettings);
@@ -277,7 +278,7 @@ void TestStore::version() {
 
 void TestStore::connectAnnouncesUser() {
     QCOMPARE(C().contextInfo().toHex(), QByteArray()); // "0x": nobody
-    User = QStringLiteral("op");
+    SetUser(QStringLiteral("op"));
     auto info = TDatabaseConnectionInfo::Empty();
     info.Host = QStringLiteral("file:") + Station;
     QVERIFY(Module->ConnectDatabase(info, true));

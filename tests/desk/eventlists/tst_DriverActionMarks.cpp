@@ -1,4 +1,3 @@
-#include "ClientHooks.h"
 #include "EventsControlDM.h"
 
 #include <QtTest>
@@ -16,8 +15,6 @@ class TestDriverActionMarks : public QObject {
     }
 
 private slots:
-    void cleanup() { ClientHooks() = TClientHooks(); }
-
     void markKeepsTheMostSevere_data() {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("second");
@@ -48,7 +45,7 @@ private slots:
     void pruneDropsOthersAndUnlisted() {
         TEventsControlDM dm;
         dm.LoggedIn = [] { return false; };
-        ClientHooks().OpenCardEventId = [] { return QStringLiteral("2"); };
+        dm.CardEventId = QStringLiteral("2");
         for (const char* id : {"1", "2", "3", "9"})
             dm.MarkDriverAction(QLatin1String(id), 1, 1);
         // 1 repeated, 2 taken here (open on the card), 3 taken by another operator; 9 gone.

@@ -1,6 +1,6 @@
 // The event lists on a real embedded station, refreshed by the stand-in monitoring server's
 // pushes through the client's own server link and command table.
-#include "ClientHooks.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
@@ -66,6 +66,8 @@ class TestEventLists : public QObject {
     void logIn(const QString& name) {
         userName = name;
         userId = QString::number(userIdOf(name));
+        CurrentUserName = userName;
+        CurrentUserId = userId;
     }
 
     int count(const char* component) const { return queries.value(QLatin1String(component)); }
@@ -78,9 +80,6 @@ private slots:
         db = StationFixture::open(dir, QStringLiteral("main"));
         admin = StationFixture::open(dir, QStringLiteral("admin"));
         logIn(QStringLiteral("administrator"));
-        ClientHooks().CurrentUserId = [this] { return userId; };
-        ClientHooks().CurrentUserName = [this] { return userName; };
-        ClientHooks().DatabaseConnected = [] { return true; };
 
         monitoring_server::Options options;
         options.port = options.discoveryPort = options.timePort = options.httpPort = 0;
@@ -91,8 +90,9 @@ private slots:
 
         module = std::make_unique<TConnectionsModule>();
         ConnectionsModule = module.get();
+        // The server's lines are handled while the module's database is up: this station.
+        module->MSConnection.open(db.settings());
         ClientCommandHandler = new TClientCommandHandler(module.get());
-        connect(module.get(), &TConnectionsModule::DataReceived, module.get(), &HandleServerLine);
         QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000));
         QTRY_COMPARE(server->clientCount(), 1);
 
@@ -105,7 +105,9 @@ private slots:
         dm->MainConnection = [this] { return &db; };
         dm->LoggedIn = [this] { return !userName.isEmpty(); };
         dm->SetThrottleInterval(Throttle);
-        dm->InstallHooks();
+        // The program's wiring of the server's refresh commands.
+        connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested, dm.get(),
+                [this](TEventList list) { dm->RefreshList(list, true); });
     }
 
     void cleanup() {
@@ -115,7 +117,8 @@ private slots:
         module.reset();
         server.reset();
         sql::setMonitor({});
-        ClientHooks() = TClientHooks();
+        CurrentUserName.clear();
+        CurrentUserId = QStringLiteral("0");
         db.close();
         admin.close();
     }

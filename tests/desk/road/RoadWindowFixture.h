@@ -1,16 +1,17 @@
 #pragma once
 // The real main window on a station copy, with the stand-in monitoring server on loopback and
 // the client's own server link: the road as an operator meets it.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
+#include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadFixture.h"
+#include "Session.h"
 #include "StationData.h"
 
 #include "sound/Player.h"
@@ -23,6 +24,14 @@ struct SilentPlayer : sound::Player {
     void beep() override {}
 };
 
+// The test-time dialog: records what it was shown.
+struct RecordedTestTimeDialog : ITestTimeDialog {
+    QStringList* Shown = nullptr;
+    void ShowChangeTestTime(const QString& id, const QString& text) override {
+        *Shown << id + u'|' + text;
+    }
+};
+
 struct WindowDesk {
     QString dir;
     sql::Connection db;
@@ -33,13 +42,23 @@ struct WindowDesk {
     TEventRoad* road = nullptr;
     QStringList messages;
     QStringList dialogs; // the test-time dialogs shown: "id|text"
+    RecordedTestTimeDialog testTime;
+    std::unique_ptr<TStationData> stationData;
 
     bool start(StationFixture& fixture) {
         dir = fixture.copy();
         db = StationFixture::open(dir, QStringLiteral("main"));
-        ClientHooks().CurrentUserId = [] { return QStringLiteral("1"); };
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("administrator"); };
-        ClientHooks().DatabaseConnected = [] { return true; };
+        // The administrator, an operator of the desk, may open events.
+        CurrentUserId = QStringLiteral("1");
+        CurrentUserName = QStringLiteral("administrator");
+        CurrentUserType = 0;
+        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            messages << m.Text;
+            return int(mrOk);
+        };
+        stationData = std::make_unique<TStationData>();
+        StationData = stationData.get();
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
         o.stationDir = dir;
@@ -48,27 +67,24 @@ struct WindowDesk {
             return false;
         module = std::make_unique<TConnectionsModule>();
         ConnectionsModule = module.get();
+        // The server's lines need the module's database up; the station is it.
+        module->MSConnection.open(db.settings());
         ClientCommandHandler = new TClientCommandHandler(module.get());
-        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
-                         &HandleServerLine);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [this] { return &db; };
         dm->LoggedIn = [] { return true; };
         dm->SetThrottleInterval(50);
-        dm->InstallHooks();
         dm->SetSoundPlayer(std::make_unique<SilentPlayer>());
+        QObject::connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested,
+                         dm.get(), [this](TEventList list) { dm->RefreshList(list, true); });
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        window->Hooks.ShowChangeTestTime = [this](const QString& id, const QString& text) {
-            dialogs << id + u'|' + text;
-        };
+        testTime.Shown = &dialogs;
+        window->TestTimeDialog.Connect(&testTime);
         road = window->Road();
         if (!road)
             return false;
-        road->MayOpen = [] { return true; };
-        road->UserType = [] { return 0; };
-        road->ShowMessage = [this](const QString& text) { messages << text; };
         window->show();
         return true;
     }
@@ -80,11 +96,16 @@ struct WindowDesk {
         ConnectionsModule = nullptr;
         module.reset();
         server.reset();
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
         SetFormState(TMainFormState::Empty);
         ShowEventAfter = false;
         HideEventScreen = false;
-        StationData->SetAcquiredDriver(QString());
+        LockSingleEvent = false;
+        StationData = nullptr;
+        stationData.reset();
+        CurrentUserPermissions = 0;
+        CurrentUserName.clear();
+        CurrentUserId = QStringLiteral("0");
     }
     // A new alarm in the station, listed in the new list; its id.
     QString Alarm() {

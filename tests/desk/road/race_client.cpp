@@ -9,7 +9,9 @@
 //                 "failed <id> <result>"
 //   "quit"
 // Usage: orvex-race-client <station folder> <server port> <user id> <user name>
-#include "ClientHooks.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventOpener.h"
@@ -38,13 +40,10 @@ class TRaceDesk {
 public:
     TRaceDesk(const QString& station, quint16 port, QString userId, QString userName)
         : UserId(std::move(userId)), UserName(std::move(userName)) {
-        ClientHooks() = TClientHooks();
-        ClientHooks().CurrentUserId = [this] { return UserId; };
-        ClientHooks().CurrentUserName = [this] { return UserName; };
-        ClientHooks().CurrentUserType = [] { return 0; };
-        ClientHooks().Translate = [](const QString& key) { return key; };
-        ClientHooks().ShowPlainMessage = [](const QString&) {};
-        ClientHooks().ShowMessageBox = [](const QString&, const QString&, int, int) {};
+        CurrentUserId = UserId;
+        CurrentUserName = UserName;
+        CurrentUserType = 0;
+        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
 
         PrepareEmbeddedStation();
         sql::ConnectionSettings settings;
@@ -63,9 +62,9 @@ public:
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
+        // The server's lines are handled while the module's database is up: this station.
+        Module->MSConnection.open(settings);
         Table = std::make_unique<TClientCommandHandler>(Module.get());
-        QObject::connect(Module.get(), &TConnectionsModule::DataReceived, Module.get(),
-                         [this](const QString& line) { Table->ProcessCommand(line); });
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
 
         // The program's event data module on this operator's connection; the server's refresh
@@ -75,6 +74,8 @@ public:
         Events->LoggedIn = [] { return true; };
         Events->CurrentUserId = [this] { return UserId; };
         Events->ReloadEventLocking();
+        QObject::connect(Table.get(), &TClientCommandHandler::RefreshEventListRequested,
+                         Events.get(), [this](TEventList list) { Events->RefreshList(list, true); });
 
         TEventOpener::TContext c;
         c.Changer = &Events->StatusChanger();
@@ -82,7 +83,7 @@ public:
         c.UserType = [] { return 0; };
         c.LinkConnected = [this] { return Module->ServerLinkConnected(); };
         c.ShownEventId = [this] { return Shown; };
-        c.LockSingleEvent = [this] { return Events->LockSingleEvent; };
+        c.LockSingleEvent = [] { return LockSingleEvent; };
         c.NoticeExists = [](const QString&) { return false; };
         c.CanRead = [this](const QString& id) { return Events->CanRead(id); };
         // The card closes without a status change: the test decides what becomes of an event.
@@ -93,7 +94,10 @@ public:
         };
         c.GetFormState = [this] { return State; };
         c.SetFormState = [this](TFormState s) { State = s; };
-        c.PrepareEventData = [this](const QString& id, const QString&) { Shown = id; };
+        c.PrepareEventData = [this](const QString& id, const QString&) {
+            Shown = id;
+            return true;
+        };
         c.RequestPath = [](const TEventRow&) {};
         c.Warn = [](const QString&, const QString&) {};
         c.Log = [](const QString&) {};
@@ -109,7 +113,7 @@ public:
         ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
     }
 
     bool Ready() const { return Linked && Db.isOpen(); }

@@ -1,7 +1,7 @@
 // The card's pages on a station whose object is a subgroup sharing its main subgroup's
 // persons, pictures and long notes: each page lists the right rows, the "!" mark follows a
 // further event of the object, and the server's working-time answer filters the contacts.
-#include "ClientHooks.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
@@ -176,15 +176,13 @@ void TestEventCardPages::workTimeAnswer() {
     // The main subgroup's opening schedule counts (MainSubOpenClose).
     QCOMPARE(s.sent, QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
     QVERIFY(Column(card.ContactsDbg, 1).contains("Office hours"));
-    // The answer comes through the link's command table, as the desk wires it.
-    ClientHooks().CurrentUserId = [] { return QStringLiteral("7"); };
-    ClientHooks().DatabaseConnected = [] { return true; };
-    ClientHooks().WorkTimeAnswer = [&card](const QString& object, const QString& event, bool yes) {
-        card.WorkTimeAnswer(object, event, yes);
-    };
+    // The answer comes through the link's command table, as the desk is wired to it.
+    CurrentUserId = QStringLiteral("7");
     TClientCommandHandler handler(nullptr);
+    connect(&handler, &TClientCommandHandler::WorkTimeAnswered, &card,
+            &TEventCardFra::WorkTimeAnswer);
     QVERIFY(handler.ProcessCommand(line.arg(s.eventId)));
-    ClientHooks() = TClientHooks();
+    CurrentUserId = QStringLiteral("0");
     QCOMPARE(Column(card.ContactsDbg, 1).contains("Office hours"), officeHoursShown);
     QVERIFY(Column(card.ContactsDbg, 1).contains("First"));
 }

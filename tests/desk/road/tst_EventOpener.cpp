@@ -17,6 +17,7 @@ struct FakeWindow {
     QStringList notices;
     QString canRead = "Yes"; // "Yes", "No", "" (no answer)
     bool repeatEnabled = true;
+    bool cardFails = false; // the card cannot be read (the database went away meanwhile)
     TFormState state = TFormState::Empty;
     std::function<void()> duringWait;
     QStringList calls;
@@ -47,7 +48,10 @@ struct FakeWindow {
         c.SetFormState = [this](TFormState s) { state = s; };
         c.PrepareEventData = [this](const QString& id, const QString& prefix) {
             calls << "card " + id + " " + prefix;
+            if (cardFails)
+                return false;
             shown = id;
+            return true;
         };
         c.RequestPath = [this](const TEventRow& row) { calls << "request " + row.Id; };
         c.Warn = [this](const QString& key, const QString& arg) { calls << key + ":" + arg; };
@@ -73,6 +77,8 @@ private slots:
     void openActiveAndArchive_data();
     void openActiveAndArchive();
     void objectNumber();
+    void cardThatCannotBeReadGivesTheEventBack_data();
+    void cardThatCannotBeReadGivesTheEventBack();
 
 private:
     StationFixture fixture;
@@ -159,6 +165,41 @@ void TestEventOpener::openNew() {
     // A second open of the shown event does nothing.
     if (result == int(TOpenResult::Opened))
         QCOMPARE(opener.Open(TEventOpener::FromNew, row, false), TOpenResult::Ignored);
+}
+
+void TestEventOpener::cardThatCannotBeReadGivesTheEventBack_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("new list") << int(TEventOpener::FromNew) << 0 << 1;
+    QTest::newRow("active list") << int(TEventOpener::FromActive) << 1 << 1;
+    QTest::newRow("archive") << int(TEventOpener::FromArchive) << 0 << 0;
+}
+
+// Taken, but the card could not be filled: the event goes back to the active list as Repeat
+// would leave it, and the desk is free for the next one.
+void TestEventOpener::cardThatCannotBeReadGivesTheEventBack() {
+    QFETCH(int, source);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    RoadDesk desk(fixture.copy());
+    const qint64 id = InsertEvent(desk.Db, before);
+    TEventRow row;
+    row.Id = QString::number(id);
+    row.Status = before;
+    row.ObjectNr = "1 - 1 - 2329 - 0";
+    FakeWindow window;
+    window.cardFails = true;
+    TEventOpener opener(window.context(&desk.Changer));
+    QCOMPARE(opener.Open(TEventOpener::TSource(source), row, true), TOpenResult::CardFailed);
+    QCOMPARE(window.state, TFormState::Empty);
+    QVERIFY(!opener.OpeningEvent);
+    QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), after);
+    if (source != int(TEventOpener::FromArchive))
+        QCOMPARE(window.calls.last(), QStringLiteral("refresh lists"));
+    // The next opening is not held up.
+    window.cardFails = false;
+    QCOMPARE(opener.Open(TEventOpener::TSource(source), row, true), TOpenResult::Opened);
 }
 
 // A refresh during the server's answer moves the list: the approved event is still the one

@@ -1,6 +1,9 @@
 // Opening an event another operator holds: the operator is asked, and only a Yes sends the
 // request line to the server, which the holder's side must confirm.
-#include "ClientHooks.h"
+#include "Session.h"
+#include "sql/Connection.h"
+
+#include <QTemporaryDir>
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventRequest.h"
@@ -40,14 +43,18 @@ void TstEventRequest::requestLine() {
     QFETCH(QString, line);
     QFETCH(bool, result);
 
-    ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
-    ClientHooks().CurrentUserId = [] { return QStringLiteral("4"); };
+    CurrentUserName = QStringLiteral("ona");
+    CurrentUserId = QStringLiteral("4");
     QTcpServer raw;
     QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
     TConnectionsModule module;
+    // The server's lines are handled only while the module's database is up: an empty one.
+    QTemporaryDir dir;
+    sql::ConnectionSettings settings;
+    settings.host = QStringLiteral("file:") + dir.path();
+    settings.createIfMissing = true;
+    module.MSConnection.open(settings);
     TClientCommandHandler table(&module);
-    connect(&module, &TConnectionsModule::DataReceived, this,
-            [&table](const QString& l) { table.ProcessCommand(l); });
     QVERIFY(module.ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000));
     QTRY_VERIFY(raw.hasPendingConnections());
     QTcpSocket* peer = raw.nextPendingConnection();
@@ -98,7 +105,8 @@ void TstEventRequest::requestLine() {
     } else {
         QTRY_COMPARE(received, QStringList{line});
     }
-    ClientHooks() = TClientHooks();
+    CurrentUserName.clear();
+    CurrentUserId = QStringLiteral("0");
 }
 
 QTEST_GUILESS_MAIN(TstEventRequest)

@@ -1,6 +1,6 @@
 // The top new event's repeating alarm: its schedule, silencing, when it is armed, and the
 // sound files it finds.
-#include "ClientHooks.h"
+#include "Session.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "Options.h"
@@ -220,7 +220,7 @@ void TestEventSounds::afterNewListRefresh() {
     QFETCH(QString, sound);
     QFETCH(int, topAfter);
     SoundDesk d;
-    ClientHooks().CurrentUserType = [userType] { return userType; };
+    CurrentUserType = qint8(userType);
     QList<QPair<QString, QString>> list;
     if (rows > 0)
         list = {{"Yes", "Top.wav"}, {"Yes", "Second.wav"}};
@@ -236,7 +236,7 @@ void TestEventSounds::afterNewListRefresh() {
     d.dm.NewListSoundDecision();
     QCOMPARE(d.dm.SoundArmed ? d.dm.ArmedSound : QString(), sound);
     QCOMPARE(d.dm.TopNewPriority, topAfter);
-    ClientHooks() = TClientHooks();
+    CurrentUserType = -1;
 }
 
 QTEST_MAIN(TestEventSounds)

@@ -1,6 +1,7 @@
 // Taking, repeating and finishing events on a real station: locks, the archive move and its
 // failure paths, the bulk moves, and two operators racing for one event.
-#include "ClientHooks.h"
+#include "Options.h"
+#include "Session.h"
 #include "EventsControlDM.h"
 #include "RoadFixture.h"
 
@@ -310,14 +311,14 @@ void TestEventStatus::raceForOneEvent() {
 // The event data module reads the locking mode and changes statuses on its main connection.
 void TestEventStatus::dataModuleBinding() {
     RoadDesk desk(fixture.copy());
-    ClientHooks().CurrentUserName = [] { return QStringLiteral("operator"); };
+    CurrentUserName = QStringLiteral("operator");
     TEventsControlDM dm;
     dm.MainConnection = [&desk] { return &desk.Db; };
     dm.CurrentUserId = [] { return QStringLiteral("2"); };
     dm.LoggedIn = [] { return false; };
     desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
     dm.ReloadEventLocking();
-    QVERIFY(dm.LockSingleEvent);
+    QVERIFY(LockSingleEvent);
     const qint64 other = InsertEvent(desk.Db, 1, 1, 9002);
     const qint64 id = InsertEvent(desk.Db);
     QCOMPARE(dm.SetEventStatus(QString::number(id), 3, 0), TStatusResult::Ok);
@@ -329,7 +330,8 @@ void TestEventStatus::dataModuleBinding() {
                                     {{"id", id}})
                  .toString(),
              QStringLiteral("operator"));
-    ClientHooks() = TClientHooks();
+    CurrentUserName.clear();
+    LockSingleEvent = false;
 }
 
 // Back to whole-object locking while an event is open: its object's repeated events are held

@@ -1,7 +1,8 @@
 // The road of one alarm, end to end: the stand-in monitoring server on loopback writes an
 // alarm into an embedded station and pushes it; the desk opens it (asking the server), adds a
 // note and finishes it; the archive holds it and the lists follow the server's echoes.
-#include "ClientHooks.h"
+#include "MessageBoxFrm.h"
+#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "DeskStatements.h"
@@ -47,21 +48,22 @@ void TestRoad::init() {
     server = std::make_unique<Server>(o);
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
-    ClientHooks() = TClientHooks();
-    ClientHooks().CurrentUserId = [] { return QStringLiteral("2"); };
-    ClientHooks().CurrentUserName = [] { return QStringLiteral("operator"); };
-    ClientHooks().ShowPlainMessage = [](const QString&) {};
-    ClientHooks().ShowMessageBox = [](const QString&, const QString&, int, int) {};
-    ClientHooks().Translate = [](const QString& k) { return k; };
+    CurrentUserId = QStringLiteral("2");
+    CurrentUserName = QStringLiteral("operator");
+    MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
     refreshed.clear();
-    ClientHooks().RefreshEventList = [this](int list) { refreshed << list; };
     module = std::make_unique<TConnectionsModule>();
+    // The server's lines are handled only while the module's database is up.
+    sql::ConnectionSettings link;
+    link.host = QStringLiteral("file:") + path;
+    link.name = QStringLiteral("link");
+    module->MSConnection.open(link);
     buffer = std::make_unique<TTimeoutBuffer>(
         [m = module.get()](const QString& l) { return m->SendCommand(l); }, [this] { return now; });
     module->SetTimeoutBuffer(buffer.get());
     table = std::make_unique<TClientCommandHandler>(module.get());
-    connect(module.get(), &TConnectionsModule::DataReceived, this,
-            [this](const QString& line) { table->ProcessCommand(line); });
+    connect(table.get(), &TClientCommandHandler::RefreshEventListRequested, this,
+            [this](TEventList list) { refreshed << int(list); });
     QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));
     QTRY_COMPARE(server->clientCount(), 1);
     desk = std::make_unique<RoadDesk>(path);
@@ -73,7 +75,9 @@ void TestRoad::cleanup() {
     module.reset();
     buffer.reset();
     server.reset();
-    ClientHooks() = TClientHooks();
+    MessageBoxSeam = nullptr;
+    CurrentUserId = QStringLiteral("0");
+    CurrentUserName.clear();
 }
 
 TEventRow TestRoad::NewListRow(qint64 id) {
@@ -198,7 +202,10 @@ void TestRoad::road() {
     oc.CloseOpenEvent = [] { return true; };
     oc.GetFormState = [&] { return state; };
     oc.SetFormState = [&](TFormState s) { state = s; };
-    oc.PrepareEventData = [&](const QString& eventId, const QString&) { shown = eventId; };
+    oc.PrepareEventData = [&](const QString& eventId, const QString&) {
+        shown = eventId;
+        return true;
+    };
     oc.RequestPath = [&](const TEventRow& r) { requested << r.Id; };
     oc.Warn = [](const QString&, const QString&) {};
     oc.Log = [](const QString&) {};

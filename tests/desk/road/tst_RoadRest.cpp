@@ -1,6 +1,5 @@
 // The rest of the road through the real main window on a station: the alarm sound as events
 // open and close, the late test's dialog, the patrol driver's release and the hidden card.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
@@ -25,6 +24,12 @@
 #include <QtTest>
 
 using Desk = WindowDesk;
+
+// The object card as the road asks about it.
+struct FakeObjectCard : IObjectCardState {
+    bool IsEditing = false;
+    bool Editing() const override { return IsEditing; }
+};
 
 class TestRoadRest : public QObject {
     Q_OBJECT
@@ -69,7 +74,8 @@ void TestRoadRest::soundOnOpening() {
     QVERIFY(d.start(fixture));
     const QString id = d.Alarm();
     QVERIFY(d.Select(id));
-    d.road->UserType = [userType] { return userType; };
+    CurrentUserType = qint8(userType);
+    FakeObjectCard card;
     // Something else was calling before; a technician's desk is silent to begin with.
     if (userType == 0)
         d.dm->ArmSound(QStringLiteral("Other.wav"));
@@ -81,10 +87,11 @@ void TestRoadRest::soundOnOpening() {
     } else if (how == "enter") {
         QTest::keyClick(d.window->NewEventsDbg, Qt::Key_Return);
     } else {
-        d.road->ObjectCardEditing = [how] { return how == "edit"; };
+        card.IsEditing = how == "edit";
+        d.road->ObjectCard.Connect(&card);
         ShowEventAfter = true;
         ShowEventAfterTime = 0;
-        d.window->Hooks.AutoEventSelect();
+        d.road->AutoOpen().Tick();
     }
     QCOMPARE(d.road->CurrentEventId() == opens, opened);
     QCOMPARE(FormState, opened ? TMainFormState::ActiveEvent : TMainFormState::Empty);
@@ -115,7 +122,7 @@ void TestRoadRest::soundAfterClosing() {
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
     const QString second = d.Alarm();
     QTRY_VERIFY(d.dm->NewEvents->RowOfId(second) >= 0 && d.dm->NewEvents->RowOfId(first) < 0);
-    d.road->UserType = [userType] { return userType; };
+    CurrentUserType = qint8(userType);
     d.dm->ArmSound(QStringLiteral("Other.wav"));
     if (how == "finish")
         d.road->Card()->FinishBtn->click();
@@ -257,7 +264,7 @@ void TestRoadRest::cancelReleasesAForwardedEvent() {
     const QString id = d.Alarm();
     d.db.exec(QStringLiteral("UPDATE events SET status = 1, lockedby = 1 WHERE id = :id"),
               {{"id", id}});
-    d.dm->LockSingleEvent = single;
+    LockSingleEvent = single;
     d.window->InfoStack->Add(QStringLiteral("pending"),
                              {"jonas", "1 - 1 - 1", "E 130 001", id, request},
                              [&d](const TForwardInfo& i) { d.window->CancelForward(i); });

@@ -1,13 +1,18 @@
 // The main window's part of the road without a station: the notices of requested events and
 // their cancel, the forward-notice refusals of the openers, and logging out.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "InfoStackPanel.h"
+#include "LoginFrm.h"
 #include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "OrvexNavManager.h"
 #include "Session.h"
+#include "TestTexts.h"
+#include "sql/Connection.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,16 +22,28 @@
 
 namespace {
 
-QString Translate(const QString& key) {
-    static const QHash<QString, QString> texts = {
+QList<QPair<QString, QString>> Texts() {
+    return {
         {"requestingEvent", "Events of object %s requested from %s"},
         {"requestingSingleEvent", "Event %s requested from %s"},
         {"alreadyRequestingEvents", "Already requested.\\nWait or cancel."},
         {"ObjectIsBeingForwarded", "Object %s is being forwarded."},
         {"EventIsBeingForwarded", "Event %s is being forwarded."},
+        // Shown as their keys here.
+        {"CanNotClose.FinishEvent", "CanNotClose.FinishEvent"},
+        {"exit", "exit"},
+        {"Ar tikrai norite atsijungti?", "Ar tikrai norite atsijungti?"},
+        {"Logout", "Logout"},
+        {"RequestEventQuestion", "RequestEventQuestion"},
     };
-    return texts.value(key, key);
 }
+
+// The patrol window as the main window closes it.
+struct FakePatrolWindow : IPatrolWindow {
+    QStringList* Seen = nullptr;
+    bool Opened() const override { return true; }
+    void ShutDown() override { *Seen << "navShutDown"; }
+};
 
 // A window on an event module without a station, its server link on a raw peer that answers
 // "ForwardEvent_" lines when told to.
@@ -43,19 +60,32 @@ struct Shell {
     QStringList received; // lines the peer got
     QStringList boxes;    // "text|icon|buttons"
     QStringList messages; // the road's messages
+    TestTexts texts{Texts()};
+    TSession session;
 
     bool start() {
-        ClientHooks().CurrentUserName = [] { return QStringLiteral("ona"); };
-        ClientHooks().CurrentUserId = [] { return QStringLiteral("4"); };
-        ClientHooks().CurrentUserType = [] { return 0; };
-        ClientHooks().Translate = [](const QString& key) { return Translate(key); };
+        CurrentUserName = QStringLiteral("ona");
+        CurrentUserId = QStringLiteral("4");
+        CurrentUserType = 0;
+        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        // Plain messages are the road's; the others are questions and errors.
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            if (m.Icon == miNone)
+                messages << m.Text;
+            else
+                boxes << QStringLiteral("%1|%2|%3").arg(m.Text).arg(m.Icon).arg(m.Buttons);
+            return answer;
+        };
         if (!raw.listen(QHostAddress::LocalHost, 0))
             return false;
         module = std::make_unique<TConnectionsModule>();
         ConnectionsModule = module.get();
+        // The server's lines are handled only while the module's database is up: an empty one.
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + texts.Dir.path();
+        settings.createIfMissing = true;
+        module->MSConnection.open(settings);
         table = std::make_unique<TClientCommandHandler>(module.get());
-        QObject::connect(module.get(), &TConnectionsModule::DataReceived, module.get(),
-                         [this](const QString& l) { table->ProcessCommand(l); });
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
             return false;
         if (!raw.waitForNewConnection(2000))
@@ -72,17 +102,13 @@ struct Shell {
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [] { return nullptr; };
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        window->Hooks.MessageBox = [this](const QString& text, const QString&, int icon,
-                                          int buttons) {
-            boxes << QStringLiteral("%1|%2|%3").arg(text).arg(icon).arg(buttons);
-            return answer;
-        };
+        // The parts of the program's wiring this shell uses.
+        QObject::connect(table.get(), &TClientCommandHandler::ForwardNoticeRemoved, window.get(),
+                         &TMainFrm::RemoveForwardNotice);
+        QObject::connect(&session, &TSession::LogoffStoring, window.get(),
+                         &TMainFrm::LogoffStoreDesk);
         road = window->Road();
-        if (!road)
-            return false;
-        road->MayOpen = [] { return true; };
-        road->ShowMessage = [this](const QString& text) { messages << text; };
-        return true;
+        return road != nullptr;
     }
     ~Shell() {
         window.reset();
@@ -90,7 +116,11 @@ struct Shell {
         table.reset();
         ConnectionsModule = nullptr;
         module.reset();
-        ClientHooks() = TClientHooks();
+        MessageBoxSeam = nullptr;
+        LockSingleEvent = false;
+        CurrentUserName.clear();
+        CurrentUserId = QStringLiteral("0");
+        CurrentUserPermissions = 0;
         SetFormState(TMainFormState::Empty);
     }
     // The one notice's label text, empty when there is none.
@@ -174,7 +204,7 @@ void TestRoadShell::requestPath() {
     QVERIFY(s.start());
     s.confirm = confirm;
     s.answer = answer;
-    s.dm->LockSingleEvent = single;
+    LockSingleEvent = single;
     if (!pending.isEmpty()) {
         TForwardInfo earlier{"petras", "1 - 2 - 3", "E 130 001", "55", true};
         s.window->InfoStack->Add("earlier", earlier, {});
@@ -271,7 +301,7 @@ void TestRoadShell::forwardNoticeRefuses() {
     QFETCH(QString, message);
     Shell s;
     QVERIFY(s.start());
-    s.dm->LockSingleEvent = single;
+    LockSingleEvent = single;
     const bool byEvent = !noticeKey.contains('-');
     const TForwardInfo info{"petras", byEvent ? QStringLiteral("9 - 9 - 9") : noticeKey,
                             "E 130 001", byEvent ? noticeKey : QStringLiteral("0"), true};
@@ -327,21 +357,27 @@ void TestRoadShell::logOut() {
             return QStringLiteral("Empty");
         }
     };
-    frm.Hooks.MessageBox = [&](const QString& text, const QString& caption, int icon, int buttons) {
+    TestTexts texts{Texts()};
+    MessageBoxSeam = [&](const TShownMessage& m) {
         seen << QStringLiteral("box:%1|%2|%3|%4|%5")
-                    .arg(text, caption)
-                    .arg(icon)
-                    .arg(buttons)
+                    .arg(m.Text, m.Caption)
+                    .arg(m.Icon)
+                    .arg(m.Buttons)
                     .arg(name());
         return answer;
     };
-    frm.Hooks.ShutDownNavigator = [&] { seen << "navShutDown"; };
-    frm.Hooks.PerformLogoff = [&] { seen << "logoff"; };
-    frm.Hooks.RunLoginDialog = [&] {
+    FakePatrolWindow patrol;
+    patrol.Seen = &seen;
+    frm.Navigator.Connect(&patrol);
+    // The real log-off and after-log-in routines, seen through the session's steps; the
+    // operator accepts the log-in dialog.
+    TSession session;
+    connect(&session, &TSession::LogoffReset, this, [&] { seen << "logoff"; });
+    connect(&session, &TSession::LoginCompleted, this, [&] { seen << "complete"; });
+    LoginDialogSeam = [&](TLoginFrm& dialog) {
         seen << "login";
-        return true;
+        dialog.accept();
     };
-    frm.Hooks.CompleteLogin = [&] { seen << "complete"; };
     FormState = TMainFormState(state);
     // The File menu's item runs it.
     auto* item = frm.findChild<QAction*>("LogOutMmi");
@@ -350,6 +386,9 @@ void TestRoadShell::logOut() {
     QCOMPARE(seen, calls);
     QCOMPARE(int(FormState), after);
     FormState = TMainFormState::Empty;
+    LoginDialogSeam = nullptr;
+    MessageBoxSeam = nullptr;
+    PerformLogoff();
 }
 
 QTEST_MAIN(TestRoadShell)

@@ -1,6 +1,5 @@
 // The road through the real main window: the server pushes an alarm, the new list shows it,
 // a double click on its row takes it into the card, Finish archives it and empties the card.
-#include "ClientHooks.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
@@ -108,7 +107,7 @@ void TestRoadWindow::topEventOpensByItself() {
     ShowEventAfter = true;
     ShowEventAfterTime = 0;
     // The window's timer tick, as the timer would give it.
-    d.window->Hooks.AutoEventSelect();
+    d.road->AutoOpen().Tick();
     ShowEventAfter = false;
     QCOMPARE(FormState, TMainFormState::ActiveEvent);
     QVERIFY(!d.road->CurrentEventId().isEmpty());

@@ -1,0 +1,281 @@
+#include "Program.h"
+
+#include "AlarmStateHandler.h"
+#include "CalendarFrm.h"
+#include "CelebratingDaysFrm.h"
+#include "ChangeTestTimeFrm.h"
+#include "CommandHandler.h"
+#include "ConnectionInfo.h"
+#include "ConnectionLostFrm.h"
+#include "ConnectionWatch.h"
+#include "ConnectionsModule.h"
+#include "CorrespPersonFrm.h"
+#include "DestinationFrm.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "EventsCopyFrm.h"
+#include "EventsExampleFrm.h"
+#include "EventsExamplesFrm.h"
+#include "Globals.h"
+#include "Language.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "MapFrm.h"
+#include "MessageBoxFrm.h"
+#include "ObjectImageFrm.h"
+#include "OptionsFrm.h"
+#include "OrvexNavManager.h"
+#include "ReportDataModule.h"
+#include "RetranslatorFrm.h"
+#include "RetranslatorsFrm.h"
+#include "ServerClock.h"
+#include "Session.h"
+#include "SessionWiring.h"
+#include "StartupUi.h"
+#include "StationData.h"
+#include "UsersFrm.h"
+#include "WindowHandler.h"
+
+#include <QPushButton>
+
+namespace {
+// The dialogs created ahead of use, in this order.
+void CreateDialogs(QWidget* owner) {
+    new TCalendarFrm(owner); // its runner keeps to its own instance
+    CorrespPersonFrm = new TCorrespPersonFrm(owner);
+    DestinationFrm = new TDestinationFrm(owner);
+    ObjectImageFrm = new TObjectImageFrm(owner);
+    RetranslatorsFrm = new TRetranslatorsFrm(owner);
+    RetranslatorFrm = new TRetranslatorFrm(owner);
+    EventsExamplesFrm = new TEventsExamplesFrm(owner);
+    EventsExampleFrm = new TEventsExampleFrm(owner);
+    EventsCopyFrm = new TEventsCopyFrm(owner);
+    CelebratingDaysFrm = new TCelebratingDaysFrm(owner);
+    UsersFrm = new TUsersFrm(owner);
+    LoginFrm = new TLoginFrm(owner);
+    OptionsFrm = new TOptionsFrm(owner);
+    ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
+    MapFrm = new TMapFrm(owner);
+}
+
+// "LockArchive": every report preview closes (bounded: a window that refuses to close must
+// not hold the line).
+void CloseReportPreviews() {
+    for (int i = 0;
+         i < 64 && TWindowHandler::CloseWindowByClassPart(QStringLiteral("TppPrintPreview")); ++i) {
+    }
+}
+} // namespace
+
+TProgram::TProgram() {
+    FRoot.setObjectName(QStringLiteral("Program"));
+    // Data modules, in the order the main window relies on.
+    FGlobals = new TGlobals(&FRoot);
+    FConnections = new TConnectionsModule(&FRoot);
+    ConnectionsModule = FConnections;
+    FConnections->LoadCrashReportUpload();
+    FCommands = new TClientCommandHandler(FConnections, &FRoot);
+    ClientCommandHandler = FCommands;
+    FClock = new TServerClock({}, &FRoot);
+    ServerClock = FClock;
+    FStationData = new TStationData(&FRoot);
+    StationData = FStationData;
+    FSession = new TSession(&FRoot);
+    FReconnection = new TReconnection(&FRoot);
+    FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
+    FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
+    FAlarmState = new TAlarmStateHandler(&FRoot);
+    AlarmStateHandler = FAlarmState;
+    FReports = new TReportDataModule(&FRoot);
+    ReportDataModule = FReports;
+    FNavigator = new TOrvexNavManager(&FRoot);
+    FNavigator->BindLibrary();
+    FEvents = new TEventsControlDM(&FRoot);
+    FMainFrm = new TMainFrm(nullptr, FEvents);
+    MainFrm = FMainFrm;
+    FTestTime = std::make_unique<TChangeTestTimeRunner>();
+    Connect();
+}
+
+TProgram::~TProgram() {
+    delete FMainFrm;
+    FMainFrm = nullptr;
+    // The reverse of the start-up order; the program log goes last.
+    for (QObject* module :
+         std::initializer_list<QObject*>{FEvents, FNavigator, FReports, FAlarmState, FWatch,
+                                         FReconnection, FSession, FStationData, FClock, FCommands,
+                                         FConnections})
+        delete module;
+    FModuleConnections.reset();
+    StationData = nullptr;
+    ServerClock = nullptr;
+    ClientCommandHandler = nullptr;
+    ConnectionsModule = nullptr;
+    AlarmStateHandler = nullptr;
+    ReportDataModule = nullptr;
+    delete FGlobals;
+}
+
+bool TProgram::Start() {
+    if (!FMainFrm->FormCreate() || ProgramEnding())
+        return false;
+    CreateDialogs(FMainFrm);
+    return true;
+}
+
+void TProgram::Connect() {
+    TConnectionsModule* module = FConnections;
+    TClientCommandHandler* commands = FCommands;
+    TMainFrm* window = FMainFrm;
+    TEventRoad* road = window->Road();
+    TEventsControlDM* events = FEvents;
+
+    // ---- connections, their watch and the reconnection ----
+    FSession->Link.Connect(FModuleConnections.get());
+    FWatch->Control.Connect(FModuleConnections.get());
+    FReconnection->Control.Connect(FModuleConnections.get());
+    // A loss the link reports itself switches the watch off like one the watch finds; the
+    // messages are acted on after the sender's own work is done, as posted messages are.
+    QObject::connect(module, &TConnectionsModule::ConnectionWithServerLost, FWatch,
+                     &TConnectionWatch::Stop);
+    QObject::connect(module, &TConnectionsModule::ConnectionWithServerLost, FReconnection,
+                     &TReconnection::HandleConnectionWithServerLost, Qt::QueuedConnection);
+    QObject::connect(FWatch, &TConnectionWatch::ConnectionWithServerLost, FReconnection,
+                     &TReconnection::HandleConnectionWithServerLost, Qt::QueuedConnection);
+    QObject::connect(FWatch, &TConnectionWatch::ConnectionWithDatabaseLost, FReconnection,
+                     &TReconnection::HandleConnectionWithDatabaseLost, Qt::QueuedConnection);
+    QObject::connect(module, &TConnectionsModule::ConnectionStateChanged, window,
+                     &TMainFrm::ShowConnectionStatus);
+    QObject::connect(module, &TConnectionsModule::ServerConnected, events,
+                     &TEventsControlDM::RefreshAllEvents);
+    QObject::connect(FReconnection, &TReconnection::OpenEventReturnRequested, road,
+                     &TEventRoad::ReturnOpenEvent);
+    QObject::connect(FReconnection, &TReconnection::FormStateResetRequested, window,
+                     [] { SetFormState(TMainFormState::Empty); });
+    QObject::connect(FReconnection, &TReconnection::ConnectButtonShown, window,
+                     &TMainFrm::ShowConnectBtn);
+    QObject::connect(FReconnection, &TReconnection::LoginLoopRequested, window,
+                     &TMainFrm::LoginLoop);
+    QObject::connect(FReconnection, &TReconnection::ProgramEndRequested, window,
+                     &TMainFrm::EndProgram);
+    QObject::connect(window->ConnectBtn, &QPushButton::clicked, FReconnection,
+                     &TReconnection::ConnectBtnClick);
+    // A connection dialog that ends the program closes the window without a question.
+    StartupUi().EndProgram = [window] { window->EndProgram(); };
+
+    // ---- the server clock ----
+    FClock->TimeClient = module->MainTimeTCPClient;
+    FClock->ReadAllowed = [module] {
+        return module->ServerLinkConnected() && PingHost(module->ServerHost(), module->TimePort);
+    };
+    FClock->OnSyncFailed = [] {
+        ShowPlainMessage(Tr(QStringLiteral(
+            "Nepavyko sinchronizuoti serverio ir kliento laiku. Naudojamas kompiuterio laikas")));
+    };
+
+    // ---- the session ----
+    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [] {
+        if (!DatabaseConnection)
+            return;
+        // The log-in found the database down: the record is incomplete until a connect
+        // proves it.
+        DatabaseConnection->Complete = false;
+        RunDatabaseDialog(*DatabaseConnection);
+    });
+    QObject::connect(FSession, &TSession::PermissionsApplied, window,
+                     &TMainFrm::ApplyMenuPermissions);
+    QObject::connect(FSession, &TSession::LoginCompleted, window, &TMainFrm::CompleteLoginDesk);
+    QObject::connect(FSession, &TSession::LogoffStoring, window, &TMainFrm::LogoffStoreDesk);
+    QObject::connect(FSession, &TSession::LogoffReset, window, &TMainFrm::LogoffResetDesk);
+    QObject::connect(FSession, &TSession::LogoffReset, events,
+                     [events] { events->StopSound(false); });
+
+    // ---- the server's commands ----
+    QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, events,
+                     [events](TEventList list) { events->RefreshList(list, true); });
+    QObject::connect(commands, &TClientCommandHandler::ObjectStateChanged, FNavigator,
+                     [navigator = FNavigator](qint64 id) { navigator->ObjectStateChange(int(id)); });
+    QObject::connect(commands, &TClientCommandHandler::ObjectStatusUpdated, road,
+                     &TEventRoad::ObjectStatusUpdated);
+    QObject::connect(commands, &TClientCommandHandler::ReloadEventLockingRequested, road,
+                     &TEventRoad::ReloadEventLocking);
+    QObject::connect(commands, &TClientCommandHandler::InvalidExportPathReported, window,
+                     &TMainFrm::StartInvalidExportPathMessage);
+    QObject::connect(commands, &TClientCommandHandler::ReportPreviewsCloseRequested, window,
+                     &CloseReportPreviews);
+    QObject::connect(commands, &TClientCommandHandler::DriverActionReceived, road,
+                     &TEventRoad::DriverActionReceived);
+    QObject::connect(commands, &TClientCommandHandler::WorkTimeAnswered, road,
+                     &TEventRoad::WorkTimeAnswered);
+    QObject::connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, window,
+                     &TMainFrm::RemoveForwardNotice);
+
+    // ---- the main window's neighbours ----
+    window->Navigator.Connect(FNavigator);
+    window->TestTimeDialog.Connect(FTestTime.get());
+}
+
+const QList<TWaitingConnection>& WaitingConnections() {
+    static const QList<TWaitingConnection> waiting = {
+        // The object list, its card and their dialogs.
+        {QStringLiteral("EventRoad.ObjectCard"), QStringLiteral("object card edit session")},
+        {QStringLiteral("MainFrm.ObjectFilter"), QStringLiteral("objects tab")},
+        {QStringLiteral("TClientCommandHandler.ObjectEdited"), QStringLiteral("objects tab")},
+        {QStringLiteral("TClientCommandHandler.ObjectListAutoRefreshChanged"),
+         QStringLiteral("objects tab")},
+        {QStringLiteral("TClientCommandHandler.RefreshObjectsStatusRequested"),
+         QStringLiteral("object status refresh")},
+        {QStringLiteral("TClientCommandHandler.PendingObjectApplyRequested"),
+         QStringLiteral("object card edit session")},
+        {QStringLiteral("TReconnection.ObjectEditRestartRequested"),
+         QStringLiteral("object card edit session")},
+        {QStringLiteral("TReconnection.ObjectListRefreshRequested"),
+         QStringLiteral("objects tab")},
+        {QStringLiteral("TReconnection.PermissionQueryReopenRequested"),
+         QStringLiteral("objects tab")},
+        {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
+         QStringLiteral("object search window")},
+        // The painted event grids, the alarm-state counter and the state pictures.
+        {QStringLiteral("TClientCommandHandler.AlarmStateRebuildRequested"),
+         QStringLiteral("alarm-state counter")},
+        {QStringLiteral("TClientCommandHandler.RefreshObjectsColorsRequested"),
+         QStringLiteral("painted event grids")},
+        {QStringLiteral("TClientCommandHandler.SettingsUpdated"),
+         QStringLiteral("painted event grids")},
+        // Forwarding and requesting events, notes from other operators.
+        {QStringLiteral("ConnectionsModule.ForwardAcceptance"), QStringLiteral("forwarding")},
+        {QStringLiteral("TClientCommandHandler.ForwardRequested"), QStringLiteral("forwarding")},
+        {QStringLiteral("TClientCommandHandler.ForwardRequestRemoved"),
+         QStringLiteral("forwarding")},
+        {QStringLiteral("TClientCommandHandler.ConnectedUsersReceived"),
+         QStringLiteral("forwarding")},
+        {QStringLiteral("TClientCommandHandler.EventNoteAdded"),
+         QStringLiteral("notes from other operators")},
+        // Patrol dispatch on the event desk.
+        {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TClientCommandHandler.HistoryImageSaveRequested"),
+         QStringLiteral("map page")},
+        {QStringLiteral("TOrvexNavManager.EventAssigned"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TOrvexNavManager.EventCancelled"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TOrvexNavManager.EventFinished"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
+         QStringLiteral("object search window")},
+        {QStringLiteral("TStationData.DriverListChanged"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TStationData.DriverAcquiredByOther"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TStationData.DriverAcquired"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TStationData.DriverNotAcquired"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TStationData.DriverReleased"),
+         QStringLiteral("patrol drivers on the desk")},
+        {QStringLiteral("TStationData.DriverAction"),
+         QStringLiteral("patrol drivers on the desk")},
+    };
+    return waiting;
+}

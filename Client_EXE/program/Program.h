@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TAlarmStateHandler;
+class TChangeTestTimeRunner;
+class TClientCommandHandler;
+class TConnectionWatch;
+class TConnectionsModule;
+class TEventsControlDM;
+class TGlobals;
+class TMainFrm;
+class TModuleConnections;
+class TOrvexNavManager;
+class TReconnection;
+class TReportDataModule;
+class TServerClock;
+class TSession;
+class TStationData;
+
+// The program's object graph: the data modules, the main window and the dialogs made ahead of
+// use, in the start-up order, and every connection between the libraries, made in Connect().
+// ProgramMain and the end-to-end tests build the program through this one class.
+class TProgram {
+public:
+    // The program folder, the translator and the connection records come first (ProgramMain).
+    TProgram();
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    // The main window's creation: the connection bootstrap and what follows it, then the
+    // dialogs made ahead of use. False when the program is being ended.
+    bool Start();
+
+    TGlobals* Globals() const { return FGlobals; }
+    TConnectionsModule* Connections() const { return FConnections; }
+    TClientCommandHandler* Commands() const { return FCommands; }
+    TServerClock* Clock() const { return FClock; }
+    TSession* Session() const { return FSession; }
+    TReconnection* Reconnection() const { return FReconnection; }
+    TConnectionWatch* Watch() const { return FWatch; }
+    TOrvexNavManager* Navigator() const { return FNavigator; }
+    TEventsControlDM* Events() const { return FEvents; }
+    TMainFrm* MainWindow() const { return FMainFrm; }
+
+private:
+    void Connect();
+
+    QObject FRoot; // parent of the data modules
+    TGlobals* FGlobals = nullptr;
+    TConnectionsModule* FConnections = nullptr;
+    TClientCommandHandler* FCommands = nullptr;
+    TServerClock* FClock = nullptr;
+    TStationData* FStationData = nullptr;
+    TSession* FSession = nullptr;
+    TReconnection* FReconnection = nullptr;
+    std::unique_ptr<TModuleConnections> FModuleConnections;
+    TConnectionWatch* FWatch = nullptr;
+    TAlarmStateHandler* FAlarmState = nullptr;
+    TReportDataModule* FReports = nullptr;
+    TOrvexNavManager* FNavigator = nullptr;
+    TEventsControlDM* FEvents = nullptr;
+    TMainFrm* FMainFrm = nullptr;
+    std::unique_ptr<TChangeTestTimeRunner> FTestTime;
+};
+
+// A wiring point the program leaves unconnected until the feature that serves it is built.
+struct TWaitingConnection {
+    QString Point;   // as Wiring::Unconnected() names it
+    QString Feature; // what will connect it
+};
+// The one list of them; it only shrinks.
+const QList<TWaitingConnection>& WaitingConnections();
