@@ -212,9 +212,9 @@ public:
             return Compacted(std::nullopt);
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
         if (length > quint64(m_codec.MaxPayload())) {
-            // No message of ours is this long: the stream is out of step. Drop the header and
-            // look for the next frame rather than wait for gigabytes.
-            m_offset += HeaderSize;
+            // No message of ours is this long: the stream is out of step. Look for the next
+            // frame (it may start inside these four bytes) rather than wait for gigabytes.
+            m_offset += 1;
             m_resync = true;
             return Compacted(Malformed(QStringLiteral("frame length %1 is over the limit of %2")
                                            .arg(length)
@@ -237,15 +237,15 @@ private:
 
     qsizetype Available() const { return m_buffer.size() - m_offset; }
 
-    // A frame starts with a length within the limit and a payload opening with '{'. Payload
+    // A frame starts with a length within the limit and a payload opening with '{"'. Payload
     // bytes are JSON text, which never holds a zero byte, while every such length starts with
     // one: skipping to the next place where both hold finds the next real frame.
     bool Resync() {
         const auto* bytes = reinterpret_cast<const uchar*>(m_buffer.constData());
-        while (Available() > HeaderSize) {
+        while (Available() > HeaderSize + 1) {
             const quint32 length = qFromBigEndian<quint32>(bytes + m_offset);
             if (length >= 2 && length <= quint64(m_codec.MaxPayload()) &&
-                bytes[m_offset + HeaderSize] == '{') {
+                bytes[m_offset + HeaderSize] == '{' && bytes[m_offset + HeaderSize + 1] == '"') {
                 m_resync = false;
                 return true;
             }

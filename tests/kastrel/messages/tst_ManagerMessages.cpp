@@ -311,6 +311,10 @@ private slots:
         QTest::newRow("2 GiB length and json") << huge + QByteArray(R"({"Class":"x"})") << 1;
         QByteArray justOver(4, Qt::Uninitialized);
         qToBigEndian<quint32>(quint32(JsonMessageCodec::DefaultMaxPayload + 1), justOver.data());
+        // The declared length is one short: the frame's last byte is taken for a header.
+        QByteArray oneShort = Frame(R"({"Class":"RPCUserID","UserID":5})");
+        qToBigEndian<quint32>(quint32(oneShort.size() - 5), oneShort.data());
+        QTest::newRow("length one short") << oneShort << 2;
         QTest::newRow("just over the limit") << justOver + QByteArray(1000, '{') << 1;
     }
     void badFramesLeaveTheStreamReadable() {
