@@ -76,6 +76,8 @@ private:
             out += '0';
             return;
         }
+        if (value == 0)
+            value = 0; // no "-0": JSON readers differ on it
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         out.append(buffer, result.ptr - buffer);
@@ -138,8 +140,8 @@ public:
         const QJsonValue v = Value(name);
         if (v.isUndefined())
             return;
-        if (!v.isDouble())
-            return Fail(name, "a number");
+        if (!v.isDouble() || !std::isfinite(v.toDouble()))
+            return Fail(name, "a finite number");
         value = v.toDouble();
     }
     void Single(const char* name, float& value) override {

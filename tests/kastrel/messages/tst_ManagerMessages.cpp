@@ -241,6 +241,9 @@ private slots:
         QTest::newRow("speed beyond single precision")
             << QByteArray(R"({"Class":"DriverGPSChanged","NewLocation":{"Speed":1e300}})")
             << "field NewLocation.Speed";
+        QTest::newRow("number beyond double precision")
+            << QByteArray(R"({"Class":"SetObjectCoordinatesResponse","Latitude":1e999})")
+            << "not JSON";
         QTest::newRow("record not an object")
             << QByteArray(R"({"Class":"DriverGPSChanged","NewLocation":[54.6,25.2]})")
             << "field NewLocation";
