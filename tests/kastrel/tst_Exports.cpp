@@ -192,9 +192,9 @@ private slots:
         QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
         database.close();
         // No manager server here (port 0): the link is tested against the stand-in elsewhere.
-        WriteSettings("<ManagerConfig><ServerPort>0</ServerPort><SQLServer>file:" +
-                      station.toUtf8() +
-                      "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
+        WriteSettings(
+            "<ManagerConfig><ServerPort>0</ServerPort><SQLServer>file:" + station.toUtf8() +
+            "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
         // The probes of the earlier openings log into the file of the user current then.
         QThreadPool::globalInstance()->waitForDone();
         ClearCallbacks();
