@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <exception>
@@ -27,6 +28,7 @@ struct State {
     QMutex messageHandlerLock;
 
     WindowMain* window = nullptr;
+    ManagerConnection* connection = nullptr;
     SettingsManager* settings = nullptr;
     Translator translator;
     TEventOperation eventAssigned = nullptr;
@@ -40,7 +42,7 @@ struct State {
     ManagerMode mode = ManagerMode::None;
     DatabaseSettings database;
     int64_t permissions = 0;
-    bool logging = false; // set by the first opening
+    TLogOperation logger; // the log file, set by the first opening
     QString logFolder;
 };
 
@@ -58,6 +60,13 @@ bool OnUserInterfaceThread() {
 QString LogLine(const QString& message) {
     return QStringLiteral("[%1] %2\r\n")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
+}
+
+// Appends one line to this user's log file; a failed write is ignored.
+void LogToFile(const QString& message) {
+    QFile file(ManagerClass::LogFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(LogLine(message).toUtf8());
 }
 
 bool FolderWritable(const QString& folder) {
@@ -119,7 +128,8 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
         QMutexLocker stateLock(&s.stateLock);
         // The user first, so that every line of this opening goes to this user's log file.
         s.userId = AUserID;
-        s.logging = true;
+        if (!s.logger)
+            s.logger = &LogToFile;
         if (!s.settings)
             s.settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
         if (!s.settings->LoadSettings())
@@ -135,7 +145,21 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.window->SetServerStatus(false);
             s.window->SetSQLStatus(false);
         }
+        if (!s.connection) {
+            s.connection = new ManagerConnection(&ManagerClass::DoLog);
+            QObject::connect(s.connection, &ManagerConnection::OnConnectionStateChanged,
+                             &ManagerClass::ConnectionStateChanged);
+            QObject::connect(s.connection, &ManagerConnection::OnMessageReceived,
+                             &ManagerClass::MessageReceived);
+        }
         s.sender = ASender;
+        const ManagerConfig& config = s.settings->Settings;
+        if (!s.connection->Connected() && !config.ServerIP.trimmed().isEmpty() &&
+            config.ServerPort != 0) {
+            s.connection->Stop();
+            s.connection->Disconnect();
+            s.connection->Connect(config.ServerIP, config.ServerPort);
+        }
         if (mode == ManagerMode::Free) {
             const ManagerConfig& c = s.settings->Settings;
             s.window->SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
@@ -149,16 +173,13 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
     StartProbe(DatabaseConnection(), mode);
 }
 
+// The window's closing does the rest: the link, the timers, the messages, a selection given up.
 void ManagerClass::ShutDown() {
     WindowMain* window = mainWindow();
     if (!window)
         return;
     window->SetReady(false);
-    InvokeThis(window, QStringLiteral("KastrelFrm"), [window] {
-        window->Stop();
-        window->DeleteAllMessages();
-        window->close(); // hides; a driver selection still open is given up
-    });
+    InvokeThis(window, QStringLiteral("KastrelFrm"), [window] { window->close(); });
 }
 
 void ManagerClass::CancelAssignment() {
@@ -189,8 +210,27 @@ void ManagerClass::CheckHealth() {
         }
         s.settings = settings;
     }
-    // The health-check message travels on the manager-server link, which this build of the
-    // library does not have yet: with the settings loaded there is nothing more to do.
+    if (s.connection) {
+        s.connection->Send(ManagerMessages::CheckHealth()); // dropped while the link is down
+        return;
+    }
+    // No link yet: one made for this message alone, closed once it is out. It needs the host's
+    // event loop, on this thread.
+    const ManagerConfig& config = s.settings->Settings;
+    if (config.ServerIP.trimmed().isEmpty() || config.ServerPort == 0 ||
+        !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    auto* temporary = new ManagerConnection(&ManagerClass::DoLog);
+    QObject::connect(temporary, &ManagerConnection::OnConnected, temporary, [temporary] {
+        temporary->Send(ManagerMessages::CheckHealth());
+        temporary->Dispose();
+        temporary->deleteLater();
+    });
+    // An attempt that fails is not repeated; the object goes after a while either way.
+    QTimer::singleShot(2 * 60 * 1000, temporary, &QObject::deleteLater);
+    temporary->Connect(config.ServerIP, config.ServerPort);
+    temporary->Stop();
 }
 
 void ManagerClass::ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
@@ -295,6 +335,11 @@ WindowMain* ManagerClass::mainWindow() {
     return S().window;
 }
 
+ManagerConnection* ManagerClass::Connection() {
+    QMutexLocker lock(&S().stateLock);
+    return S().connection;
+}
+
 SettingsManager* ManagerClass::Settings() {
     QMutexLocker lock(&S().stateLock);
     return S().settings;
@@ -359,6 +404,96 @@ void ManagerClass::CallShowObjectFilter() {
     }
 }
 
+// ---- The manager link ---------------------------------------------------------------------------
+
+void ManagerClass::ConnectionStateChanged(bool connected) {
+    WindowMain* window = mainWindow();
+    if (!window)
+        return;
+    InvokeThis(window, QStringLiteral("KastrelFrm"), [window, connected] {
+        window->SetServerStatus(connected);
+        if (window->Ready()) {
+            window->RefreshActiveDriverTable();
+            if (connected)
+                window->RefreshAssignedEventsTable();
+        }
+        // The grid's link pictures change even when no reload succeeded.
+        if (!window->SQLStatus())
+            window->ActiveDriverListVisualRefresh();
+    });
+}
+
+namespace {
+template <typename M> const M* As(const ManagerMessagePtr& message) {
+    return dynamic_cast<const M*>(message.get());
+}
+} // namespace
+
+// The classes are tested in this order; any other class is ignored without a word.
+void ManagerClass::MessageReceived(const ManagerMessagePtr& message) {
+    using namespace ManagerMessages;
+    WindowMain* window = mainWindow();
+    const auto reloadTables = [window] {
+        if (!window)
+            return;
+        window->RefreshActiveDriverTable();
+        window->RefreshAssignedEventsTable();
+    };
+    if (As<RPCUserID>(message)) {
+        DoLog(QStringLiteral("Request for user id has been received."));
+        RPCUserID answer;
+        answer.UserID = UserID();
+        if (ManagerConnection* connection = Connection())
+            connection->Send(answer);
+        return;
+    }
+    if (As<RPCDriverStateChanged>(message)) {
+        DoLog(QStringLiteral("Driver state change notification received."));
+        reloadTables();
+        return;
+    }
+    if (!window)
+        return; // everything below is the window's
+    if (const auto* m = As<StateTimeout>(message)) {
+        window->DisplayTimeoutMessage(*m);
+    } else if (const auto* m = As<StateRequest>(message)) {
+        if (m->NewStateID != 1) // the driver going idle asks nobody
+            window->DisplayStateRequestMessage(*m);
+    } else if (const auto* m = As<RPCConfirmFinish>(message)) {
+        if (m->StateID == 5) {
+            RPCConfirmFinish request = *m;
+            request.DoFinish = false; // until the operator accepts
+            window->DisplayFinishConfrimMessage(request);
+        }
+    } else if (const auto* m = As<DriverGPSChanged>(message)) {
+        window->GPSChange(*m);
+    } else if (const auto* m = As<OwnershipRequest>(message)) {
+        window->HandleOwnership(*m);
+    } else if (As<DriverListChanged>(message)) {
+        DoLog(QStringLiteral("Driver list change notification received."));
+        reloadTables();
+    } else if (As<StateListChanged>(message)) {
+        DoLog(QStringLiteral("State list change notification received."));
+        reloadTables();
+    } else if (const auto* m = As<CancelStateRequest>(message)) {
+        DoLog(QStringLiteral("State request cancellation notification received."));
+        window->HandleCancelStateRequest(*m);
+    } else if (const auto* m = As<ManagerMessages::AssignEvent>(message)) {
+        DoLog(QStringLiteral("Event assignment message received."));
+        window->HandleAssignEvent(*m);
+    } else if (const auto* m = As<SetObjectCoordinatesResponse>(message)) {
+        DoLog(QStringLiteral("Object coordinate set up result received."));
+        window->HandleObjectCoorinatesResponse(*m);
+    }
+}
+
+void ManagerClass::StopConnection() {
+    if (ManagerConnection* connection = Connection()) {
+        connection->Dispose();
+        connection->Stop();
+    }
+}
+
 // ---- Log ----------------------------------------------------------------------------------------
 
 QString ManagerClass::LibraryFolder() {
@@ -386,11 +521,14 @@ QString ManagerClass::LogFilePath() {
 void ManagerClass::DoLog(const QString& AMessage) {
     State& s = S();
     QMutexLocker lock(&s.logLock);
-    if (!s.logging)
-        return;
-    QFile file(LogFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(LogLine(AMessage).toUtf8()); // a failed write is ignored
+    if (s.logger)
+        s.logger(AMessage);
+}
+
+void ManagerClass::SetLogger(TLogOperation logger) {
+    State& s = S();
+    QMutexLocker lock(&s.logLock);
+    s.logger = std::move(logger);
 }
 
 void ManagerClass::ReportFailure(const QString& message, const QString& detail) {

@@ -5,6 +5,7 @@
 
 #include "Kastrel.h"
 #include "ManagerConfig.h"
+#include "ManagerConnection.h"
 #include "ManagerDatabase.h"
 #include "ManagerQueries.h"
 #include "WindowMain.h"
@@ -19,8 +20,6 @@ class Translator;
 class QObject;
 
 enum TPermission : int64_t { upChangeDriverSettings = 22 };
-
-using TLogOperation = std::function<void(const QString& AMessage)>;
 
 class ManagerClass : public ManagerQueries {
 public:
@@ -55,6 +54,7 @@ public:
     static TShowObjectFilter ShowObjectFilter();
 
     static WindowMain* mainWindow();
+    static ManagerConnection* Connection();
     static SettingsManager* Settings();
     static Translator& Translation();
 
@@ -66,8 +66,16 @@ public:
     static void CallEventFinished(int32_t eventId);
     static void CallShowObjectFilter();
 
-    // Logging: nothing before the first opening.
+    // The manager link's notifications, on the window's thread.
+    static void ConnectionStateChanged(bool connected);
+    static void MessageReceived(const ManagerMessagePtr& message);
+    // Closing the window: the link is closed and stops reconnecting.
+    static void StopConnection();
+
+    // Logging: hands the text to the current logger, the log file once the first opening set
+    // it; nothing before.
     static void DoLog(const QString& AMessage);
+    static void SetLogger(TLogOperation logger);
     static QString LogFilePath();
     static QString LibraryFolder();
 

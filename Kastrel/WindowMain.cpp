@@ -69,6 +69,8 @@ QString WindowMain::BaseObjectMarkerQuery() const {
 }
 
 void WindowMain::SetServerStatus(bool on) {
+    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
+                           : QStringLiteral("Disconnected from server"));
     FServerStatus = on;
     FServerStatusImg->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
     FServerStatusImg->setToolTip(ManagerClass::Translate(
@@ -82,11 +84,16 @@ void WindowMain::SetSQLStatus(bool on) {
         on ? QStringLiteral("sqlState_2") : QStringLiteral("sqlState_0"), 1));
 }
 
-// Closing only hides the window; a driver selection still open is given up.
+// Closing only hides the window: a driver selection still open is given up, the manager link
+// is closed and stops reconnecting, the background work stops and the driver messages go.
 void WindowMain::closeEvent(QCloseEvent* event) {
     event->ignore();
+    ManagerClass::DoLog(QStringLiteral("Hiding Kastrel window."));
     hide();
     ManagerClass::CancelDriverSelection();
+    ManagerClass::StopConnection();
+    Stop();
+    DeleteAllMessages();
 }
 
 void WindowMain::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,8 @@
 // The dispatch window. For now the shell that the entry points drive: modes, readiness, the
 // two connection indicators, hiding on close; its panes come with the map and driver tables.
 
+#include "ManagerMessages.h"
+
 #include <QMutex>
 #include <QString>
 #include <QWidget>
@@ -32,6 +34,20 @@ public:
     void StopStatusTimer() {}
     void Stop() { StopStatusTimer(); }
     void DeleteAllMessages() {}
+
+    // Reactions to the manager server, on the window's thread; the panes that carry them out
+    // (driver table, assignment, assigned events, driver messages) fill these in.
+    void RefreshActiveDriverTable() {}
+    void RefreshAssignedEventsTable() {}
+    void ActiveDriverListVisualRefresh() {}
+    void GPSChange(const ManagerMessages::DriverGPSChanged&) {}
+    void HandleAssignEvent(const ManagerMessages::AssignEvent&) {}
+    void HandleOwnership(const ManagerMessages::OwnershipRequest&) {}
+    void HandleObjectCoorinatesResponse(const ManagerMessages::SetObjectCoordinatesResponse&) {}
+    void DisplayTimeoutMessage(const ManagerMessages::StateTimeout&) {}
+    void DisplayStateRequestMessage(const ManagerMessages::StateRequest&) {}
+    void DisplayFinishConfrimMessage(const ManagerMessages::RPCConfirmFinish&) {}
+    void HandleCancelStateRequest(const ManagerMessages::CancelStateRequest&) {}
 
     void SetBaseObjectMarkerQuery(const QString& query);
     QString BaseObjectMarkerQuery() const;

@@ -335,6 +335,7 @@ QList<Account> insertDemoRows(const Exec& exec, const QDateTime& now) {
          {{"object", objectRows[0].id},
           {"note", QStringLiteral("Owner called, checking")},
           {"user", accounts[0].userName}});
+    insertDemoDrivers(exec);
     return accounts;
 }
 

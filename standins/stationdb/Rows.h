@@ -22,6 +22,9 @@ void insertStationRows(const Exec& exec, const Account& administrator);
 // `now` anchors the events' times. Returns the demo's accounts with their passwords.
 QList<Account> insertDemoRows(const Exec& exec, const QDateTime& now);
 
+// Part of the demo: the default driver states, patrol drivers and their regions.
+void insertDemoDrivers(const Exec& exec);
+
 QString isoTime(const QDateTime& t);
 
 } // namespace stationdb::rows

@@ -192,8 +192,10 @@ private slots:
         QFile database(station + QStringLiteral("/nedu.db"));
         QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
         database.close();
-        WriteSettings("<ManagerConfig><SQLServer>file:" + station.toUtf8() +
-                      "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
+        // No manager server here (port 0): the link is tested against the stand-in elsewhere.
+        WriteSettings(
+            "<ManagerConfig><ServerPort>0</ServerPort><SQLServer>file:" + station.toUtf8() +
+            "</SQLServer><Language>Lietuvių</Language></ManagerConfig>");
         // The probes of the earlier openings log into the file of the user current then.
         QThreadPool::globalInstance()->waitForDone();
         ClearCallbacks();

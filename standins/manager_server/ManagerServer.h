@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ManagerStation.h"
+#include "MessageCodec.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace manager_server {
+
+class DriverSimulation;
+
+struct Options {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 30006;
+    QString stationDir; // the embedded station; none: answers only, no rows, no drivers
+    int drivers = -1;   // simulated drivers: the first N active ones; -1 all of them; 0 none
+    int positionIntervalMs = 2000; // each simulated driver reports his position this often
+    int acceptDelayMs = 3000;      // a driver confirms a new active assignment this late
+    quint32 seed = 1;
+};
+
+// Faults a test can switch on while the server runs.
+struct Faults {
+    int answerDelayMs = 0;    // answers to AssignEvent, OwnershipRequest, SetObjectCoordinates
+    bool neverAnswer = false; // those three go unanswered
+    bool answerPings = true;
+    // Forced answers instead of the station's.
+    std::optional<ManagerMessages::AssignmentResult> assignResult;
+    std::optional<bool> ownershipAllowed;
+};
+
+// The patrol manager server: keeps the drivers' assignments, ownership and positions in the
+// station and talks to every connected dispatch window in the manager link's codec.
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(Options options = {}, QObject* parent = nullptr);
+    ~Server() override;
+
+    // Opens the station, listens and starts the simulated drivers; a port of 0 lets the system
+    // choose (kept for a later restart). False with a message on failure.
+    bool start(QString* error = nullptr);
+    // The server goes away: stops listening and drops every client. start() brings it back.
+    void stop();
+    quint16 port() const { return m_port; }
+    bool listening() const;
+
+    Faults faults;
+
+    // Stops (true) or resumes accepting connections; a stopped listener refuses them.
+    void setRefuseAccept(bool refuse);
+    // Drops every client at once, without a goodbye.
+    void disconnectAll();
+    int clientCount() const { return int(m_clients.size()); }
+    // The user ids the clients gave when asked (0 until answered), in connection order.
+    QList<int> userIds() const;
+
+    // Sends a message, or raw bytes, to every client.
+    void broadcast(const ManagerMessage& message);
+    void broadcastRaw(const QByteArray& bytes);
+    // A frame whose payload is no message, and a frame header claiming 2 GiB.
+    void sendGarbageFrame();
+    void sendOversizedHeader();
+
+    struct Record {
+        qint64 msecs; // since start
+        int client;   // connection number, from 1
+        ManagerMessagePtr message;
+    };
+    QList<Record> received() const { return m_received; }
+    QList<Record> received(const char* className) const;
+    int malformedFrames() const { return m_malformed; }
+    void clearLog();
+
+    DriverSimulation* simulation() const { return m_simulation.get(); }
+    ManagerStation& station() { return m_station; }
+
+signals:
+    void messageReceived(const ManagerMessagePtr& message);
+    void clientConnected();
+
+private:
+    struct Client;
+    void onConnection();
+    void onReadyRead(Client* client);
+    void remove(Client* client);
+    void handle(Client* client, const ManagerMessagePtr& message);
+    void answerLater(Client* client, std::function<void(Client*)> answer);
+    void handleAssign(Client* client, const ManagerMessages::AssignEvent& request);
+    void handleOwnership(Client* client, const ManagerMessages::OwnershipRequest& request);
+    void handleUnassign(const ManagerMessages::UnassignEvent& request);
+    void send(Client* client, const ManagerMessage& message);
+    void relayToOthers(Client* from, const ManagerMessage& message);
+    void driverStateChanged(int driverId);
+    bool listen(QString* error);
+
+    Options m_options;
+    std::shared_ptr<const MessageCodec> m_codec;
+    QTcpServer* m_listener;
+    quint16 m_port = 0;
+    QList<Client*> m_clients;
+    int m_nextClient = 1;
+    QHash<int, Client*> m_owners; // driver id -> the client that owns him
+    QList<Record> m_received;
+    int m_malformed = 0;
+    QElapsedTimer m_clock;
+    ManagerStation m_station;
+    std::unique_ptr<DriverSimulation> m_simulation;
+};
+
+} // namespace manager_server

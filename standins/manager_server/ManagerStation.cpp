@@ -1,0 +1,267 @@
+#include "ManagerStation.h"
+
+#include "Station.h"
+#include "sql/Connection.h"
+
+namespace manager_server {
+
+using namespace ManagerMessages;
+
+namespace {
+// Rolls back unless committed: a failed step leaves the station as it was.
+class Transaction {
+public:
+    explicit Transaction(sql::Connection& c) : m_c(c) {
+        m_c.exec(QStringLiteral("BEGIN TRANSACTION ManagerServer"));
+    }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_c.exec(QStringLiteral("ROLLBACK TRANSACTION ManagerServer"));
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        m_c.exec(QStringLiteral("COMMIT TRANSACTION ManagerServer"));
+        m_done = true;
+    }
+
+private:
+    sql::Connection& m_c;
+    bool m_done = false;
+};
+
+std::optional<int> optionalInt(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+}
+} // namespace
+
+ManagerStation::ManagerStation() = default;
+ManagerStation::~ManagerStation() = default;
+
+bool ManagerStation::isOpen() const {
+    return m_connection && m_connection->isOpen();
+}
+
+bool ManagerStation::open(const QString& dir, QString* error) {
+    try {
+        stationdb::registerExtensions();
+        sql::ConnectionSettings settings;
+        settings.host = QString::fromLatin1(sql::ConnectionSettings::embeddedPrefix) + dir;
+        settings.name = QStringLiteral("ManagerServer");
+        m_connection = std::make_unique<sql::Connection>(settings);
+        m_connection->queryFirst(QStringLiteral("SELECT COUNT(*) FROM NavigatorDrivers"));
+        return true;
+    } catch (const std::exception& e) {
+        m_connection.reset();
+        if (error)
+            *error = QStringLiteral("station %1: %2").arg(dir, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+QList<ManagerStation::Driver> ManagerStation::activeDrivers() {
+    QList<Driver> drivers;
+    if (!isOpen())
+        return drivers;
+    const sql::ResultSet rs = m_connection->queryFirst(
+        QStringLiteral("SELECT id, Name, State, EventId FROM NavigatorDrivers WHERE Active = 1 "
+                       "ORDER BY id"));
+    for (int row = 0; row < rs.rowCount(); ++row)
+        drivers << Driver{rs.value(row, 0).toInt(), rs.value(row, 1).toString(),
+                          rs.value(row, 2).toInt(), optionalInt(rs.value(row, 3))};
+    return drivers;
+}
+
+std::optional<ManagerStation::Driver> ManagerStation::driver(int id) {
+    if (!isOpen())
+        return std::nullopt;
+    const sql::ResultSet rs = m_connection->queryFirst(
+        QStringLiteral(
+            "SELECT id, Name, State, EventId FROM NavigatorDrivers WHERE id = :id AND Active = 1"),
+        {{"id", id}});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return Driver{rs.value(0, 0).toInt(), rs.value(0, 1).toString(), rs.value(0, 2).toInt(),
+                  optionalInt(rs.value(0, 3))};
+}
+
+AssignmentResult ManagerStation::assign(int driverId, int eventId) {
+    if (!isOpen())
+        return AssignmentResult::Error;
+    try {
+        Transaction transaction(*m_connection);
+        const std::optional<Driver> d = driver(driverId);
+        const bool eventExists = !m_connection
+                                      ->queryFirst(QStringLiteral("SELECT id FROM events "
+                                                                  "WHERE id = :id"),
+                                                   {{"id", eventId}})
+                                      .isEmpty();
+        const bool alreadyHis =
+            !m_connection
+                 ->queryFirst(
+                     QStringLiteral("SELECT id FROM NavigatorEvents WHERE "
+                                    "AssignedDriverId = :driver AND OrvexEventId = :event"),
+                     {{"driver", driverId}, {"event", eventId}})
+                 .isEmpty();
+        if (!d || !eventExists || alreadyHis)
+            return AssignmentResult::Error;
+        m_connection->exec(QStringLiteral("INSERT INTO NavigatorEvents (OrvexEventId, "
+                                          "AssignedDriverId) VALUES (:event, :driver) "
+                                          "SET :id = SCOPE_IDENTITY()"),
+                           {{"event", eventId}, {"driver", driverId}});
+        const int assignment = m_connection->outputs().value(QStringLiteral("id")).toInt();
+        AssignmentResult result = AssignmentResult::Queued;
+        if (!d->assignment) {
+            m_connection->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = :assignment, "
+                                              "State = 2 WHERE id = :driver"),
+                               {{"assignment", assignment}, {"driver", driverId}});
+            result = AssignmentResult::Assigned;
+        }
+        transaction.commit();
+        return result;
+    } catch (const std::exception&) {
+        return AssignmentResult::Error;
+    }
+}
+
+bool ManagerStation::unassign(int driverId, int assignmentId) {
+    if (!isOpen())
+        return false;
+    try {
+        Transaction transaction(*m_connection);
+        const std::optional<Driver> d = driver(driverId);
+        const qint64 deleted = m_connection->exec(
+            QStringLiteral(
+                "DELETE FROM NavigatorEvents WHERE id = :id AND AssignedDriverId = :driver"),
+            {{"id", assignmentId}, {"driver", driverId}});
+        if (deleted <= 0)
+            return false;
+        if (d && d->assignment == assignmentId) {
+            const sql::ResultSet next = m_connection->queryFirst(
+                QStringLiteral("SELECT TOP 1 id FROM NavigatorEvents WHERE AssignedDriverId = "
+                               ":driver ORDER BY id"),
+                {{"driver", driverId}});
+            m_connection->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = :next, State "
+                                              "= :state WHERE id = :driver"),
+                               {{"next", next.isEmpty() ? QVariant() : next.value(0, 0)},
+                                {"state", next.isEmpty() ? 1 : 2},
+                                {"driver", driverId}});
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ManagerStation::write(const QString& statement, const sql::Params& params) {
+    if (!isOpen())
+        return false;
+    try {
+        m_connection->exec(statement, params);
+        return true;
+    } catch (const std::exception&) {
+        return false; // the station is busy or gone: the next tick writes again
+    }
+}
+
+bool ManagerStation::setState(int driverId, int state) {
+    return write(QStringLiteral("UPDATE NavigatorDrivers SET State = :state WHERE id = :driver"),
+                 {{"state", state}, {"driver", driverId}});
+}
+
+bool ManagerStation::setOnline(int driverId, bool online) {
+    return write(QStringLiteral(
+                     "UPDATE NavigatorDrivers SET GPS = :online, GSM = :online WHERE id = :driver"),
+                 {{"online", online ? 1 : 0}, {"driver", driverId}});
+}
+
+bool ManagerStation::addPosition(int driverId, double latitude, double longitude) {
+    return write(QStringLiteral("INSERT INTO nedu_archive.dbo.NavigatorDriverGPS (DriverId, "
+                                "TimeOfRecord, Latitude, Longitude) VALUES (:driver, GETDATE(), "
+                                ":latitude, :longitude)"),
+                 {{"driver", driverId}, {"latitude", latitude}, {"longitude", longitude}});
+}
+
+std::optional<QPointF> ManagerStation::lastPosition(int driverId) {
+    if (!isOpen())
+        return std::nullopt;
+    const sql::ResultSet rs = m_connection->queryFirst(
+        QStringLiteral("SELECT TOP 1 Latitude, Longitude FROM nedu_archive.dbo.NavigatorDriverGPS "
+                       "WHERE DriverId = :driver ORDER BY TimeOfRecord DESC, Id DESC"),
+        {{"driver", driverId}});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return QPointF(rs.value(0, 0).toDouble(), rs.value(0, 1).toDouble());
+}
+
+std::optional<QPointF> ManagerStation::activeAssignmentPosition(int driverId) {
+    if (!isOpen())
+        return std::nullopt;
+    const sql::ResultSet rs = m_connection->queryFirst(
+        QStringLiteral("SELECT O.latitude, O.longitude FROM NavigatorDrivers D "
+                       "INNER JOIN NavigatorEvents NE ON NE.id = D.EventId "
+                       "INNER JOIN events E ON E.id = NE.OrvexEventId "
+                       "INNER JOIN objects O ON O.id = E.objectdbid WHERE D.id = :driver"),
+        {{"driver", driverId}});
+    if (rs.isEmpty() || rs.value(0, 0).isNull() || rs.value(0, 1).isNull())
+        return std::nullopt;
+    return QPointF(rs.value(0, 0).toDouble(), rs.value(0, 1).toDouble());
+}
+
+QList<QPointF> ManagerStation::objectPositions() {
+    QList<QPointF> positions;
+    if (!isOpen())
+        return positions;
+    const sql::ResultSet rs = m_connection->queryFirst(
+        QStringLiteral("SELECT latitude, longitude FROM objects WHERE mainsubgroup = 'Yes' AND "
+                       "latitude IS NOT NULL AND longitude IS NOT NULL AND latitude <> 0 "
+                       "ORDER BY Id"));
+    for (int row = 0; row < rs.rowCount(); ++row)
+        positions << QPointF(rs.value(row, 0).toDouble(), rs.value(row, 1).toDouble());
+    return positions;
+}
+
+SetObjectCoordinatesResponse ManagerStation::setObjectCoordinates(int driverId, int eventId) {
+    SetObjectCoordinatesResponse response;
+    if (!isOpen()) {
+        response.Result = SetObjectCoordinateResult::DatabaseError;
+        return response;
+    }
+    try {
+        if (!driver(driverId)) {
+            response.Result = SetObjectCoordinateResult::NoDriver;
+            return response;
+        }
+        const sql::ResultSet object = m_connection->queryFirst(
+            QStringLiteral("SELECT O.id, O.name FROM events E INNER JOIN objects O ON O.id = "
+                           "E.objectdbid WHERE E.id = :event"),
+            {{"event", eventId}});
+        if (object.isEmpty()) {
+            response.Result = SetObjectCoordinateResult::NoObject;
+            return response;
+        }
+        response.ObjectName = object.value(0, 1).toString();
+        const std::optional<QPointF> position = lastPosition(driverId);
+        if (!position || (position->x() == 0 && position->y() == 0)) {
+            response.Result = SetObjectCoordinateResult::ZeroPosition;
+            return response;
+        }
+        m_connection->exec(
+            QStringLiteral("UPDATE objects SET latitude = :latitude, longitude = :longitude WHERE "
+                           "id = :object"),
+            {{"latitude", position->x()},
+             {"longitude", position->y()},
+             {"object", object.value(0, 0)}});
+        response.Result = SetObjectCoordinateResult::Set;
+        response.Latitude = position->x();
+        response.Longitude = position->y();
+    } catch (const std::exception&) {
+        response.Result = SetObjectCoordinateResult::DatabaseError;
+    }
+    return response;
+}
+
+} // namespace manager_server

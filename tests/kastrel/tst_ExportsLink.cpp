@@ -1,0 +1,134 @@
+#include "ManagerServer.h"
+#include "OrvexNavManager.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+// The built plug-in library, loaded the way the host loads it, and its manager link against
+// the manager-server stand-in on 127.0.0.1: what the entry points do with the link.
+class TestExportsLink : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString program;
+    TOrvexNavManager* manager = nullptr;
+    std::unique_ptr<manager_server::Server> server;
+
+    static QWidget* Window() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("KastrelFrm"))
+                return w;
+        return nullptr;
+    }
+    static QString ServerIndicator() {
+        QWidget* window = Window();
+        auto* label =
+            window ? window->findChild<QLabel*>(QStringLiteral("serverStatusImg")) : nullptr;
+        return label ? label->toolTip() : QString();
+    }
+    QString Log(int user) const {
+        QFile file(QDir(program).filePath(QStringLiteral("Manager_%1.log").arg(user)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        program = dir.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(program + QStringLiteral("/Language")));
+        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/libKastrel.so"),
+                            QDir(program).filePath(QStringLiteral("libKastrel.so"))));
+        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language/Kastrel.csv"),
+                            program + QStringLiteral("/Language/Kastrel.csv")));
+        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+
+        manager_server::Options options;
+        options.port = 0;
+        server = std::make_unique<manager_server::Server>(options);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+
+        QFile settings(QDir(program).filePath(QStringLiteral("Kastrel.xml")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("<ManagerConfig><ServerIP>127.0.0.1</ServerIP><ServerPort>" +
+                       QByteArray::number(server->port()) + "</ServerPort><SQLServer>file:" +
+                       dir.filePath(QStringLiteral("no-station")).toUtf8() +
+                       "</SQLServer><Language>English</Language></ManagerConfig>");
+        settings.close();
+        manager = new TOrvexNavManager(this, QDir(program).filePath(QStringLiteral("Kastrel")));
+        QVERIFY(manager->BindLibrary());
+    }
+
+    // Before any opening the message goes on a link of its own, closed once it is out.
+    void checkHealthBeforeAnyOpening() {
+        manager->CheckHealth();
+        QTRY_COMPARE(server->received("CheckHealth").size(), 1);
+        QTRY_COMPARE(server->clientCount(), 0);
+        QVERIFY(!Window());
+    }
+
+    void openingConnectsAndAnswersTheUserId() {
+        manager->OpenManager(7);
+        QVERIFY(Window());
+        QTRY_COMPARE(server->clientCount(), 1);
+        QTRY_COMPARE(server->userIds(), QList<int>{7});
+        QTRY_COMPARE(ServerIndicator(), QStringLiteral("Manager server: connected"));
+        QTRY_VERIFY_WITH_TIMEOUT(!server->received("ManagerPing").isEmpty(), 3000);
+        const QString log = Log(7);
+        QVERIFY(log.contains(QStringLiteral("Connected to server")));
+        QVERIFY(log.contains(QStringLiteral("Request for user id has been received.")));
+    }
+
+    void checkHealthTravelsOnTheLink() {
+        server->clearLog();
+        manager->CheckHealth();
+        QTRY_COMPARE(server->received("CheckHealth").size(), 1);
+        QCOMPARE(server->clientCount(), 1);
+    }
+
+    void theLinkFollowsTheServer() {
+        server->stop();
+        QTRY_COMPARE(ServerIndicator(), QStringLiteral("Manager server: no connection"));
+        QTRY_VERIFY_WITH_TIMEOUT(Log(7).contains(QStringLiteral("Failed to connect to server. ")),
+                                 3000);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(server->clientCount(), 1, 3000);
+        QTRY_COMPARE(ServerIndicator(), QStringLiteral("Manager server: connected"));
+    }
+
+    void shutDownClosesTheLinkForGood() {
+        manager->ShutDown();
+        QVERIFY(!Window()->isVisible());
+        QTRY_COMPARE(server->clientCount(), 0);
+        QVERIFY(Log(7).contains(QStringLiteral("Hiding Kastrel window.")));
+        // No reconnection, no pings and CheckHealth finds the link down.
+        server->clearLog();
+        manager->CheckHealth();
+        QTest::qWait(2500);
+        QCOMPARE(server->clientCount(), 0);
+        QVERIFY(server->received().isEmpty());
+    }
+
+    void reopeningConnectsAgainAndThePingsResume() {
+        manager->OpenManager(7);
+        QTRY_COMPARE(server->clientCount(), 1);
+        server->clearLog();
+        QTRY_VERIFY_WITH_TIMEOUT(server->received("ManagerPing").size() >= 2, 4000);
+        // Closing the window by its close box closes the link as well.
+        Window()->close();
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+
+    void cleanupTestCase() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestExportsLink)
+#include "tst_ExportsLink.moc"
