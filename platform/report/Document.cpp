@@ -13,18 +13,26 @@ QStringList Document::pageLines(int page) const {
         if (i.kind == Item::Kind::Text)
             texts.append(&i);
     std::stable_sort(texts.begin(), texts.end(), [](const Item* a, const Item* b) {
-        if (qAbs(a->rect.center().y() - b->rect.center().y()) > 1)
-            return a->rect.center().y() < b->rect.center().y();
-        return a->rect.left() < b->rect.left();
+        return a->rect.center().y() < b->rect.center().y();
     });
+    // Texts whose middles lie within a millimetre share a line (a label and its value, a
+    // note's time and its first line).
+    const double tolerance = dotsFromMm(1);
     QStringList lines;
-    double y = -1e9;
-    for (const Item* i : texts) {
-        if (qAbs(i->rect.center().y() - y) > 1 || lines.isEmpty())
-            lines.append(i->text);
-        else
-            lines.last() += QLatin1Char(' ') + i->text;
-        y = i->rect.center().y();
+    for (qsizetype start = 0; start < texts.size();) {
+        qsizetype end = start + 1;
+        while (end < texts.size() &&
+               texts[end]->rect.center().y() - texts[start]->rect.center().y() < tolerance)
+            ++end;
+        QList<const Item*> line = texts.mid(start, end - start);
+        std::stable_sort(line.begin(), line.end(), [](const Item* a, const Item* b) {
+            return a->rect.left() < b->rect.left();
+        });
+        QStringList parts;
+        for (const Item* i : line)
+            parts.append(i->text);
+        lines.append(parts.join(QLatin1Char(' ')));
+        start = end;
     }
     return lines;
 }

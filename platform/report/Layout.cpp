@@ -97,7 +97,8 @@ private:
     QRectF placeOf(const Element& e) const;
 
     Block build(const QList<Element>& elements, double heightMm, const Context& ctx);
-    void place(Block block);
+    // keepWith: the height of what must follow on the same page (a header's first row).
+    void place(Block block, double keepWith = 0);
     void startPage();
     void finishPage();
     void printDetail(const Band& band);
@@ -412,8 +413,9 @@ void Layouter::finishPage() {
     }
 }
 
-void Layouter::place(Block block) {
-    if (y_ + block.height > limit_ + kEps && y_ > contentTop_ + kEps) {
+void Layouter::place(Block block, double keepWith) {
+    const bool keep = block.height + keepWith <= limit_ - contentTop_ + kEps;
+    if (y_ + block.height + (keep ? keepWith : 0) > limit_ + kEps && y_ > contentTop_ + kEps) {
         finishPage();
         startPage();
     }
@@ -482,10 +484,11 @@ void Layouter::printChild(const Band& child, const Context& master) {
         ctx += master;
         if (!visible(child.visibleIf, ctx))
             continue;
+        Block block = build(child.elements, child.height, ctx);
         if (!headed && (!child.header.isEmpty() || child.headerHeight > 0))
-            place(build(child.header, child.headerHeight, ctx));
+            place(build(child.header, child.headerHeight, ctx), block.height);
         headed = true;
-        place(build(child.elements, child.height, ctx));
+        place(std::move(block));
     }
 }
 
