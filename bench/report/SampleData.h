@@ -80,14 +80,16 @@ inline QString translate(const QString& key) {
     return texts.value(key, key);
 }
 
-inline QString pad(const QString& text, int width) { return text.left(width).leftJustified(width); }
+inline QString pad(const QString& text, int width) {
+    return text.left(width).leftJustified(width);
+}
 
 inline const QStringList& objectNames() {
     static const QStringList names{
         QStringLiteral("UAB Ąžuolynas, sandėlis"), QStringLiteral("Parduotuvė \"Vakaras\""),
         QStringLiteral("Kavinė Senamiestis"),      QStringLiteral("Vaistinė Nr. 14"),
         QStringLiteral("Jonaitis Petras, namas"),  QStringLiteral("Degalinė Kalvarijų g."),
-        QStringLiteral("Mokykla \"Šaltinis\""),     QStringLiteral("Banko skyrius Žirmūnai"),
+        QStringLiteral("Mokykla \"Šaltinis\""),    QStringLiteral("Banko skyrius Žirmūnai"),
         QStringLiteral("Autoservisas Ratas"),      QStringLiteral("Butas, Antakalnio g. 40-12")};
     return names;
 }
@@ -118,17 +120,18 @@ inline void addObjectList(report::Report& r, int rows) {
                                                 {QStringLiteral("phone"), 14}};
     QList<QVariantList> data;
     for (int i = 0; i < rows; ++i) {
-        const QStringList values{objectNumber(i), objectNames()[i % objectNames().size()],
-                                 QStringLiteral("%1 %2").arg(streets[i % streets.size()]).arg(3 + i * 7 % 90),
-                                 cities[i % cities.size()],
-                                 QStringLiteral("+3706%1").arg(1000000 + i * 7919 % 8999999)};
+        const QStringList values{
+            objectNumber(i), objectNames()[i % objectNames().size()],
+            QStringLiteral("%1 %2").arg(streets[i % streets.size()]).arg(3 + i * 7 % 90),
+            cities[i % cities.size()], QStringLiteral("+3706%1").arg(1000000 + i * 7919 % 8999999)};
         QString line;
         for (int f = 0; f < fields.size(); ++f)
             line += pad(values[f], fields[f].second);
         data.append({i + 1, line});
     }
-    std::sort(data.begin(), data.end(),
-              [](const QVariantList& a, const QVariantList& b) { return a[1].toString() < b[1].toString(); });
+    std::sort(data.begin(), data.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[1].toString() < b[1].toString();
+    });
     QString header;
     for (const auto& [key, width] : fields)
         header += pad(translate(key), width);
@@ -145,24 +148,25 @@ inline void addObjectList(report::Report& r, int rows) {
 
 // ---- event report -------------------------------------------------------------------------
 inline void addEventReport(report::Report& r, int events, bool notes = true) {
-    static const QStringList kinds{
-        QStringLiteral("E130 003|Įsilaužimas, zona 3"), QStringLiteral("R130 003|Įsilaužimo atstatymas"),
-        QStringLiteral("E401 001|Apsaugos išjungimas"), QStringLiteral("R401 001|Apsaugos įjungimas"),
-        QStringLiteral("E110 002|Gaisro signalas"),     QStringLiteral("E301 000|220V dingimas"),
-        QStringLiteral("R301 000|220V atsirado"),       QStringLiteral("E602 000|Periodinis testas"),
-        QStringLiteral("E120 004|Pavojaus mygtukas")};
+    static const QStringList kinds{QStringLiteral("E130 003|Įsilaužimas, zona 3"),
+                                   QStringLiteral("R130 003|Įsilaužimo atstatymas"),
+                                   QStringLiteral("E401 001|Apsaugos išjungimas"),
+                                   QStringLiteral("R401 001|Apsaugos įjungimas"),
+                                   QStringLiteral("E110 002|Gaisro signalas"),
+                                   QStringLiteral("E301 000|220V dingimas"),
+                                   QStringLiteral("R301 000|220V atsirado"),
+                                   QStringLiteral("E602 000|Periodinis testas"),
+                                   QStringLiteral("E120 004|Pavojaus mygtukas")};
     static const QStringList noteTexts{
         QStringLiteral("Išsiųstas ekipažas Nr. 4"),
         QStringLiteral("Ekipažas atvyko, objektas apžiūrėtas iš išorės: durys ir langai uždaryti, "
                        "pažeidimų nerasta"),
         QStringLiteral("Paskambinta savininkui, patvirtino klaidingą signalą"),
         QStringLiteral("Ekipažas grįžo į bazę")};
-    const QList<std::pair<QString, int>> fields{{QStringLiteral("receiveddaterpt"), 10},
-                                                {QStringLiteral("receivedtimerpt"), 8},
-                                                {QStringLiteral("objectnrrpt"), 12},
-                                                {QStringLiteral("objectnamerpt"), 24},
-                                                {QStringLiteral("eventcoderpt"), 9},
-                                                {QStringLiteral("eventnamerpt"), 26}};
+    const QList<std::pair<QString, int>> fields{
+        {QStringLiteral("receiveddaterpt"), 10}, {QStringLiteral("receivedtimerpt"), 8},
+        {QStringLiteral("objectnrrpt"), 12},     {QStringLiteral("objectnamerpt"), 24},
+        {QStringLiteral("eventcoderpt"), 9},     {QStringLiteral("eventnamerpt"), 26}};
     const QDateTime start(QDate(2026, 3, 1), QTime(0, 12, 5));
     QList<QVariantList> rows;
     QList<QVariantList> noteRows;
@@ -170,8 +174,11 @@ inline void addEventReport(report::Report& r, int events, bool notes = true) {
         const QDateTime at = start.addSecs(qint64(i) * 1789 % (30 * 86400) + i * 41);
         const QStringList kind = kinds[i * 7 % kinds.size()].split(QLatin1Char('|'));
         const QStringList values{at.toString(QStringLiteral("yyyy-MM-dd")),
-                                 at.toString(QStringLiteral("HH:mm:ss")), objectNumber(i % 23),
-                                 objectNames()[i % 23 % objectNames().size()], kind[0], kind[1]};
+                                 at.toString(QStringLiteral("HH:mm:ss")),
+                                 objectNumber(i % 23),
+                                 objectNames()[i % 23 % objectNames().size()],
+                                 kind[0],
+                                 kind[1]};
         QString line;
         for (int f = 0; f < fields.size(); ++f)
             line += pad(values[f], fields[f].second) + QLatin1Char(' ');
@@ -179,8 +186,9 @@ inline void addEventReport(report::Report& r, int events, bool notes = true) {
         // Alarms get notes: none, one, or the whole story.
         const int count = kind[0].startsWith(QLatin1Char('R')) ? 0 : (i % 3 == 0 ? 3 : i % 3 - 1);
         for (int n = 0; notes && n < count; ++n)
-            noteRows.append({int(noteRows.size()) + 1, 1000 + i, noteTexts[n % noteTexts.size()],
-                             at.addSecs(60 * (n + 1) * 4).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
+            noteRows.append(
+                {int(noteRows.size()) + 1, 1000 + i, noteTexts[n % noteTexts.size()],
+                 at.addSecs(60 * (n + 1) * 4).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
     }
     std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
         return a[1].toString() < b[1].toString();
@@ -207,7 +215,8 @@ inline void addEventReport(report::Report& r, int events, bool notes = true) {
         {QStringLiteral("ShowRepeated"), QStringLiteral("No")},
         {QStringLiteral("HeaderLine"), header},
         {QStringLiteral("Subgroups"), translate(QStringLiteral("All"))},
-        {QStringLiteral("Included events"), QStringLiteral("E 130 ???; E 110 ???; E 120 ???; E 401 ???; ")},
+        {QStringLiteral("Included events"),
+         QStringLiteral("E 130 ???; E 110 ???; E 120 ???; E 401 ???; ")},
         {QStringLiteral("Excluded events"), QStringLiteral("E 602 000; ")},
         {QStringLiteral("Object address"), translate(QStringLiteral("All"))},
         {QStringLiteral("cityName"), translate(QStringLiteral("All"))}};
@@ -258,52 +267,100 @@ inline QByteArray schemeJpeg() {
 }
 
 inline void addObjectCard(report::Report& r, bool keyword = true) {
-    const QStringList columns{
-        QStringLiteral("id"), QStringLiteral("objectnr"), QStringLiteral("name"),
-        QStringLiteral("address"), QStringLiteral("cityName"), QStringLiteral("phone"),
-        QStringLiteral("contract"), QStringLiteral("contract2"), QStringLiteral("DestinationName"),
-        QStringLiteral("EventExample"), QStringLiteral("GroupName"), QStringLiteral("transinstdate"),
-        QStringLiteral("installer"), QStringLiteral("instphone"), QStringLiteral("contact"),
-        QStringLiteral("reacttoeachevent"), QStringLiteral("OpenCloseSeekState"),
-        QStringLiteral("notes"), QStringLiteral("NotesText"), QStringLiteral("SinchroTest"),
-        QStringLiteral("SinchroTestTime"), QStringLiteral("SinchroTestTimesPerDay"),
-        QStringLiteral("SinchroTestTolerance"), QStringLiteral("ASinchroTest"),
-        QStringLiteral("ASinchroTestDays"), QStringLiteral("ASinchroTestTime"),
-        QStringLiteral("ASinchroTestOtherEvents"), QStringLiteral("HeaderVisible"),
-        QStringLiteral("TestVisible"), QStringLiteral("CorrespondingPersonsVisible"),
-        QStringLiteral("EventsVisible"), QStringLiteral("OpenCloseVisible"),
-        QStringLiteral("Notes1Visible"), QStringLiteral("Notes2Visible"), QStringLiteral("Schemes"),
-        QStringLiteral("keywordVisible")};
+    const QStringList columns{QStringLiteral("id"),
+                              QStringLiteral("objectnr"),
+                              QStringLiteral("name"),
+                              QStringLiteral("address"),
+                              QStringLiteral("cityName"),
+                              QStringLiteral("phone"),
+                              QStringLiteral("contract"),
+                              QStringLiteral("contract2"),
+                              QStringLiteral("DestinationName"),
+                              QStringLiteral("EventExample"),
+                              QStringLiteral("GroupName"),
+                              QStringLiteral("transinstdate"),
+                              QStringLiteral("installer"),
+                              QStringLiteral("instphone"),
+                              QStringLiteral("contact"),
+                              QStringLiteral("reacttoeachevent"),
+                              QStringLiteral("OpenCloseSeekState"),
+                              QStringLiteral("notes"),
+                              QStringLiteral("NotesText"),
+                              QStringLiteral("SinchroTest"),
+                              QStringLiteral("SinchroTestTime"),
+                              QStringLiteral("SinchroTestTimesPerDay"),
+                              QStringLiteral("SinchroTestTolerance"),
+                              QStringLiteral("ASinchroTest"),
+                              QStringLiteral("ASinchroTestDays"),
+                              QStringLiteral("ASinchroTestTime"),
+                              QStringLiteral("ASinchroTestOtherEvents"),
+                              QStringLiteral("HeaderVisible"),
+                              QStringLiteral("TestVisible"),
+                              QStringLiteral("CorrespondingPersonsVisible"),
+                              QStringLiteral("EventsVisible"),
+                              QStringLiteral("OpenCloseVisible"),
+                              QStringLiteral("Notes1Visible"),
+                              QStringLiteral("Notes2Visible"),
+                              QStringLiteral("Schemes"),
+                              QStringLiteral("keywordVisible")};
     const QVariantList row{
-        17, QStringLiteral("01-1-001A-00"), QStringLiteral("UAB Ąžuolynas, sandėlis"),
-        QStringLiteral("Pramonės pr. 16A"), QStringLiteral("Kaunas"), QStringLiteral("+37037451122"),
-        QStringLiteral("S-2019/044"), QStringLiteral("K-7781"), QStringLiteral("Kauno ekipažai"),
-        QStringLiteral("Sandėliai"), QStringLiteral("Įjungimas / išjungimas"),
-        QStringLiteral("2019-04-12"), QStringLiteral("UAB Signalas"), QStringLiteral("+37061122334"),
-        QStringLiteral("Tomas Kazlauskas"), 0, 2,
+        17,
+        QStringLiteral("01-1-001A-00"),
+        QStringLiteral("UAB Ąžuolynas, sandėlis"),
+        QStringLiteral("Pramonės pr. 16A"),
+        QStringLiteral("Kaunas"),
+        QStringLiteral("+37037451122"),
+        QStringLiteral("S-2019/044"),
+        QStringLiteral("K-7781"),
+        QStringLiteral("Kauno ekipažai"),
+        QStringLiteral("Sandėliai"),
+        QStringLiteral("Įjungimas / išjungimas"),
+        QStringLiteral("2019-04-12"),
+        QStringLiteral("UAB Signalas"),
+        QStringLiteral("+37061122334"),
+        QStringLiteral("Tomas Kazlauskas"),
+        0,
+        2,
         QStringLiteral("Raktai pas budėtoją. Kodas į vartus 4471#. Šuo teritorijoje po 22 val."),
-        QStringLiteral("Sandėlyje laikomos degios medžiagos: gaisro atveju pirmiausia skambinti 112, "
-                       "tada savininkui.\nVartai atidaromi pulteliu iš ekipažo automobilio; jei "
-                       "pultelis neveikia, raktas yra apsaugos dėžutėje prie vartų (kodas pas "
-                       "budėtoją).\nDarbo laikas: I–V 7:00–19:00, VI 8:00–14:00."),
-        QStringLiteral("Yes"), QStringLiteral("06:00"), 2, 30, QStringLiteral("No"), QString(),
-        QString(), QString(), true, true, true, true, true, true, true, true, keyword};
+        QStringLiteral(
+            "Sandėlyje laikomos degios medžiagos: gaisro atveju pirmiausia skambinti 112, "
+            "tada savininkui.\nVartai atidaromi pulteliu iš ekipažo automobilio; jei "
+            "pultelis neveikia, raktas yra apsaugos dėžutėje prie vartų (kodas pas "
+            "budėtoją).\nDarbo laikas: I–V 7:00–19:00, VI 8:00–14:00."),
+        QStringLiteral("Yes"),
+        QStringLiteral("06:00"),
+        2,
+        30,
+        QStringLiteral("No"),
+        QString(),
+        QString(),
+        QString(),
+        true,
+        true,
+        true,
+        true,
+        true,
+        true,
+        true,
+        true,
+        keyword};
     r.sources().add(QStringLiteral("ObjectDBPipeline"),
                     std::make_shared<report::TableSource>(columns, QList<QVariantList>{row}),
                     QStringLiteral("ObjectPpl"));
-    r.sources().add(
-        QStringLiteral("ObjectContactPersonsDBPipeline"),
-        std::make_shared<report::TableSource>(
-            QStringList{QStringLiteral("objectid"), QStringLiteral("position"), QStringLiteral("name"),
-                        QStringLiteral("phone"), QStringLiteral("phone2"), QStringLiteral("key")},
-            QList<QVariantList>{
-                {17, 1, QStringLiteral("Tomas Kazlauskas (direktorius)"), QStringLiteral("+37061122334"),
-                 QStringLiteral("+37037451122"), QStringLiteral("Ąžuolas")},
-                {17, 2, QStringLiteral("Rasa Petraitienė"), QStringLiteral("+37068877665"), QString(),
-                 QStringLiteral("Ąžuolas")},
-                {17, 3, QStringLiteral("Budėtojas"), QStringLiteral("+37069900112"), QString(),
-                 QStringLiteral("Sargas")}}),
-        QStringLiteral("ObjectContactPersonsPpl"));
+    r.sources().add(QStringLiteral("ObjectContactPersonsDBPipeline"),
+                    std::make_shared<report::TableSource>(
+                        QStringList{QStringLiteral("objectid"), QStringLiteral("position"),
+                                    QStringLiteral("name"), QStringLiteral("phone"),
+                                    QStringLiteral("phone2"), QStringLiteral("key")},
+                        QList<QVariantList>{
+                            {17, 1, QStringLiteral("Tomas Kazlauskas (direktorius)"),
+                             QStringLiteral("+37061122334"), QStringLiteral("+37037451122"),
+                             QStringLiteral("Ąžuolas")},
+                            {17, 2, QStringLiteral("Rasa Petraitienė"),
+                             QStringLiteral("+37068877665"), QString(), QStringLiteral("Ąžuolas")},
+                            {17, 3, QStringLiteral("Budėtojas"), QStringLiteral("+37069900112"),
+                             QString(), QStringLiteral("Sargas")}}),
+                    QStringLiteral("ObjectContactPersonsPpl"));
     r.sources().add(QStringLiteral("ObjectGroupsDBPipeline"),
                     std::make_shared<report::TableSource>(
                         QStringList{QStringLiteral("groupnr"), QStringLiteral("groupname")},
@@ -328,17 +385,20 @@ inline void addObjectCard(report::Report& r, bool keyword = true) {
                                     QStringLiteral("sound")},
                         events),
                     QStringLiteral("ObjectEventsPpl"));
-    r.sources().add(QStringLiteral("ppDBPipeline3"),
-                    std::make_shared<report::TableSource>(
-                        QStringList{QStringLiteral("Id"), QStringLiteral("objectid"),
-                                    QStringLiteral("imagename"), QStringLiteral("image")},
-                        QList<QVariantList>{{1, 17, QStringLiteral("Pirmas aukštas"), schemeJpeg()}}),
-                    QStringLiteral("ObjectImagesPpl"));
+    r.sources().add(
+        QStringLiteral("ppDBPipeline3"),
+        std::make_shared<report::TableSource>(
+            QStringList{QStringLiteral("Id"), QStringLiteral("objectid"),
+                        QStringLiteral("imagename"), QStringLiteral("image")},
+            QList<QVariantList>{{1, 17, QStringLiteral("Pirmas aukštas"), schemeJpeg()}}),
+        QStringLiteral("ObjectImagesPpl"));
     r.sources().add(QStringLiteral("ObjectStateJITPipeline"),
                     std::make_shared<report::CallbackSource>(
-                        QStringList{QStringLiteral("ObjectStateName"), QStringLiteral("ObjectOpenCloseSeekType")},
+                        QStringList{QStringLiteral("ObjectStateName"),
+                                    QStringLiteral("ObjectOpenCloseSeekType")},
                         2, [](int, const QString& f) -> QVariant {
-                            if (f.compare(QStringLiteral("ObjectStateName"), Qt::CaseInsensitive) == 0)
+                            if (f.compare(QStringLiteral("ObjectStateName"), Qt::CaseInsensitive) ==
+                                0)
                                 return QStringLiteral("Saugomas");
                             return translate(QStringLiteral("ObjectSeekedBySchedual"));
                         }));

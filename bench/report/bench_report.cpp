@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     QTemporaryDir dir;
 
-    for (const report::Orientation o : {report::Orientation::Portrait, report::Orientation::Landscape}) {
+    for (const report::Orientation o :
+         {report::Orientation::Portrait, report::Orientation::Landscape}) {
         report::Report r;
         r.load(QStringLiteral(ORVEX_SOURCE_DIR "/Client_EXE/Reports/EventsReport.rtm"));
         r.setTranslate(samples::translate);

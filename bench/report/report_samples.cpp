@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
         report::writePdf(d, pdf, {QStringLiteral("OrvexMSclient")});
         std::printf("%s: %d pages\n", qPrintable(pdf), d.pageCount());
         if (!pdftoppm.isEmpty())
-            QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                         out.filePath(name)});
+            QProcess::execute(pdftoppm,
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
+                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                               out.filePath(name)});
     }
     return 0;
 }

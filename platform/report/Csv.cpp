@@ -29,7 +29,9 @@ CsvWriter& CsvWriter::value(const QString& text) {
     return *this;
 }
 
-CsvWriter& CsvWriter::value(const QVariant& v) { return value(formatValue(v)); }
+CsvWriter& CsvWriter::value(const QVariant& v) {
+    return value(formatValue(v));
+}
 
 CsvWriter& CsvWriter::endLine() {
     buffer_ += "\r\n";
@@ -74,8 +76,7 @@ void writeTitles(CsvWriter& out, const QList<CsvColumn>& columns) {
             out.value(t);
 }
 
-void writeValues(CsvWriter& out, const QList<CsvColumn>& columns, const DataSource& rows,
-                 int row) {
+void writeValues(CsvWriter& out, const QList<CsvColumn>& columns, const DataSource& rows, int row) {
     for (const CsvColumn& c : columns) {
         const QString text = formatValue(rows.value(row, c.field));
         if (c.split.isNull()) {

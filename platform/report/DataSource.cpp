@@ -30,7 +30,9 @@ TableSource::TableSource(QStringList columns, QList<QVariantList> rows) {
     setRows(std::move(columns), std::move(rows));
 }
 
-TableSource::TableSource(const sql::ResultSet& result) { setRows(result.columns, result.rows); }
+TableSource::TableSource(const sql::ResultSet& result) {
+    setRows(result.columns, result.rows);
+}
 
 void TableSource::setRows(QStringList columns, QList<QVariantList> rows) {
     columns_ = std::move(columns);
@@ -42,7 +44,9 @@ void TableSource::setRows(QStringList columns, QList<QVariantList> rows) {
         index_.insert(columns_[i].toLower(), i);
 }
 
-int TableSource::column(const QString& field) const { return index_.value(field.toLower(), -1); }
+int TableSource::column(const QString& field) const {
+    return index_.value(field.toLower(), -1);
+}
 
 QVariant TableSource::value(int row, const QString& field) const {
     const int c = column(field);
@@ -73,14 +77,18 @@ void SqlSource::setStatement(const QString& statement, const QVariantMap& params
     params_ = params;
 }
 
-void SqlSource::setParam(const QString& name, const QVariant& value) { params_.insert(name, value); }
+void SqlSource::setParam(const QString& name, const QVariant& value) {
+    params_.insert(name, value);
+}
 
 void SqlSource::open() {
     const sql::ResultSet result = connection_.queryFirst(statement_, params_);
     setRows(result.columns, result.rows);
 }
 
-void SqlSource::close() { setRows(fields(), {}); }
+void SqlSource::close() {
+    setRows(fields(), {});
+}
 
 CallbackSource::CallbackSource(QStringList fields, int rowCount, Value value)
     : fields_(std::move(fields)), rowCount_(rowCount), value_(std::move(value)) {}
@@ -107,7 +115,8 @@ void Sources::add(const QString& name, std::shared_ptr<DataSource> source,
 }
 
 void Sources::remove(const QString& name) {
-    entries_.removeIf([&](const Entry& e) { return e.name.compare(name, Qt::CaseInsensitive) == 0; });
+    entries_.removeIf(
+        [&](const Entry& e) { return e.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 std::shared_ptr<DataSource> Sources::find(const QString& name) const {

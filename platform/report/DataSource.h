@@ -99,8 +99,7 @@ makeDictionarySource(const QStringList& keys, std::function<QString(const QStrin
 // component name or the name the operator sees, either case.
 class Sources {
 public:
-    void add(const QString& name, std::shared_ptr<DataSource> source,
-             const QString& userName = {});
+    void add(const QString& name, std::shared_ptr<DataSource> source, const QString& userName = {});
     void remove(const QString& name);
     void clear() { entries_.clear(); }
     std::shared_ptr<DataSource> find(const QString& name) const;

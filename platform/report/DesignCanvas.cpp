@@ -112,7 +112,8 @@ void DesignCanvas::paintArea(QPainter& p, int index) const {
     p.fillRect(r, Qt::white);
     p.setPen(QPen(QColor(230, 230, 230), 0, Qt::DotLine));
     for (double x = 10; x < bandWidthMm(); x += 10)
-        p.drawLine(QPointF(r.left() + x * scale_, r.top()), QPointF(r.left() + x * scale_, r.bottom()));
+        p.drawLine(QPointF(r.left() + x * scale_, r.top()),
+                   QPointF(r.left() + x * scale_, r.bottom()));
     const QList<Element>& elements = a.elements();
     for (int i = 0; i < elements.size(); ++i)
         paintElement(p, elements[i], elementRect(index, i),
@@ -158,7 +159,8 @@ void DesignCanvas::paintElement(QPainter& p, const Element& e, const QRectF& r,
         if (!e.key.isEmpty())
             text = QStringLiteral("<%1>").arg(e.key);
         if (!e.field.isEmpty())
-            text = QStringLiteral("[%1%2]").arg(e.source.isEmpty() ? QString() : e.source + QLatin1Char('.'), e.field);
+            text = QStringLiteral("[%1%2]").arg(
+                e.source.isEmpty() ? QString() : e.source + QLatin1Char('.'), e.field);
         p.setPen(e.type == ElementType::Text ? Qt::black : QColor(0, 0, 150));
         p.drawText(r, int(e.align) | (e.type == ElementType::Memo ? Qt::TextWordWrap : 0), text);
         p.setPen(QPen(QColor(200, 200, 255), 0, Qt::DotLine));
@@ -183,7 +185,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     dragStart_ = pos;
     for (int a = int(areas_.size()) - 1; a >= 0; --a) {
         const QRectF band = areaRect(a);
-        if (qAbs(pos.y() - band.bottom()) <= 3 && pos.x() >= band.left() && pos.x() <= band.right()) {
+        if (qAbs(pos.y() - band.bottom()) <= 3 && pos.x() >= band.left() &&
+            pos.x() <= band.right()) {
             select({a, -1});
             drag_ = Drag::BandHeight;
             startHeight_ = areas_[a].height();
@@ -233,7 +236,9 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
     emit changed();
 }
 
-void DesignCanvas::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
+void DesignCanvas::mouseReleaseEvent(QMouseEvent*) {
+    drag_ = Drag::None;
+}
 
 void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     Element* e = selectedElement();
@@ -245,16 +250,28 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     const bool resize = event->modifiers() & Qt::ShiftModifier;
     QPointF d;
     switch (event->key()) {
-    case Qt::Key_Left: d = {-step, 0}; break;
-    case Qt::Key_Right: d = {step, 0}; break;
-    case Qt::Key_Up: d = {0, -step}; break;
-    case Qt::Key_Down: d = {0, step}; break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        d = {-step, 0};
+        break;
+    case Qt::Key_Right:
+        d = {step, 0};
+        break;
+    case Qt::Key_Up:
+        d = {0, -step};
+        break;
+    case Qt::Key_Down:
+        d = {0, step};
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     if (resize)
-        e->rect.setSize(QSizeF(qMax(0.5, e->rect.width() + d.x()), qMax(0.0, e->rect.height() + d.y())));
+        e->rect.setSize(
+            QSizeF(qMax(0.5, e->rect.width() + d.x()), qMax(0.0, e->rect.height() + d.y())));
     else
-        e->rect.moveTopLeft(QPointF(qMax(0.0, e->rect.x() + d.x()), qMax(0.0, e->rect.y() + d.y())));
+        e->rect.moveTopLeft(
+            QPointF(qMax(0.0, e->rect.x() + d.x()), qMax(0.0, e->rect.y() + d.y())));
     update();
     emit changed();
 }

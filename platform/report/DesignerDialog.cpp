@@ -33,7 +33,9 @@ QDoubleSpinBox* mmBox(QWidget* parent, double max = 1000) {
     return box;
 }
 
-bool singleBand(BandType t) { return t != BandType::Detail && t != BandType::Child; }
+bool singleBand(BandType t) {
+    return t != BandType::Detail && t != BandType::Child;
+}
 } // namespace
 
 DesignerDialog::DesignerDialog(Report& report, QString savePath, Translate translate,
@@ -252,7 +254,9 @@ void DesignerDialog::showSelection() {
         field_->setCurrentText(e->field);
         format_->setText(e->format);
         visibleIf_->setText(e->visibleIf);
-        align_->setCurrentIndex((e->align & Qt::AlignHCenter) ? 1 : (e->align & Qt::AlignRight) ? 2 : 0);
+        align_->setCurrentIndex((e->align & Qt::AlignHCenter) ? 1
+                                : (e->align & Qt::AlignRight) ? 2
+                                                              : 0);
         font_->setText(QStringLiteral("%1, %2 pt%3%4")
                            .arg(e->font.family)
                            .arg(e->font.size)
@@ -353,8 +357,9 @@ bool DesignerDialog::addBand(BandType type) {
         detail->children.append(band);
     } else {
         // Page header and title first, summary and footer last.
-        const int at = (type == BandType::PageHeader || type == BandType::Title) ? 0
-                                                                                : int(edited_.bands.size());
+        const int at = (type == BandType::PageHeader || type == BandType::Title)
+                           ? 0
+                           : int(edited_.bands.size());
         edited_.bands.insert(at, band);
     }
     canvas_->rebuild();
@@ -371,11 +376,23 @@ bool DesignerDialog::addElement(ElementType type) {
     e.font = edited_.font;
     const double width = edited_.printableWidth(edited_.orientation);
     switch (type) {
-    case ElementType::Rule: e.rect = QRectF(0, 0, width, 1); break;
-    case ElementType::Box: e.rect = QRectF(0, 0, 40, 10); break;
-    case ElementType::Image: e.rect = QRectF(0, 0, 30, 30); break;
-    case ElementType::Text: e.rect = QRectF(0, 0, 40, 5); e.text = tr_("Text"); break;
-    default: e.rect = QRectF(0, 0, 40, 5); e.field = QStringLiteral("field"); break;
+    case ElementType::Rule:
+        e.rect = QRectF(0, 0, width, 1);
+        break;
+    case ElementType::Box:
+        e.rect = QRectF(0, 0, 40, 10);
+        break;
+    case ElementType::Image:
+        e.rect = QRectF(0, 0, 30, 30);
+        break;
+    case ElementType::Text:
+        e.rect = QRectF(0, 0, 40, 5);
+        e.text = tr_("Text");
+        break;
+    default:
+        e.rect = QRectF(0, 0, 40, 5);
+        e.field = QStringLiteral("field");
+        break;
     }
     QList<Element>& list = canvas_->areas()[s.area].elements();
     list.append(e);
@@ -484,9 +501,9 @@ void DesignerDialog::message(const QString& text) {
 
 void DesignerDialog::reject() {
     if (modified_) {
-        const auto answer = QMessageBox::question(
-            this, windowTitle(), tr_("SaveChanges?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer =
+            QMessageBox::question(this, windowTitle(), tr_("SaveChanges?"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save()))
             return;
     }

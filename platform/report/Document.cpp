@@ -8,8 +8,10 @@
 namespace report {
 
 QStringList Document::pageLines(int page) const {
+    if (page < 0 || page >= pages.size())
+        return {};
     QList<const Item*> texts;
-    for (const Item& i : pages.value(page).items)
+    for (const Item& i : std::as_const(pages[page].items))
         if (i.kind == Item::Kind::Text)
             texts.append(&i);
     std::stable_sort(texts.begin(), texts.end(), [](const Item* a, const Item* b) {

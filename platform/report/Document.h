@@ -42,7 +42,7 @@ struct Document {
     QString name;
     Orientation orientation = Orientation::Portrait;
     QSizeF pageSizeMm;
-    QSizeF pageSize; // dots
+    QSizeF pageSize;  // dots
     QRectF printable; // dots: the page less its margins
     QList<QFont> fonts;
     QList<Page> pages;

@@ -21,7 +21,9 @@ namespace {
 constexpr double kEps = 0.01;
 constexpr double kImageDpi = 96; // pictures are kept no finer than this on the page
 
-double dots(double mm) { return Document::dotsFromMm(mm); }
+double dots(double mm) {
+    return Document::dotsFromMm(mm);
+}
 
 QFont makeFont(const FontSpec& spec) {
     QFont f(spec.family);
@@ -132,8 +134,7 @@ std::shared_ptr<DataSource> Layouter::source(const QString& name) const {
     return s;
 }
 
-QVariant Layouter::lookup(const QString& ref, const QString& sourceName,
-                          const Context& ctx) const {
+QVariant Layouter::lookup(const QString& ref, const QString& sourceName, const Context& ctx) const {
     QString name = sourceName;
     QString field = ref;
     const int dot = ref.indexOf(QLatin1Char('.'));
@@ -272,9 +273,9 @@ Layouter::Block Layouter::build(const QList<Element>& elements, double heightMm,
             l.text = formatValue(lookup(e.field, e.source, ctx), e.format);
         } else if (e.type == ElementType::Memo) {
             const QString text =
-                !e.field.isEmpty() ? formatValue(lookup(e.field, e.source, ctx), e.format)
-                                   : expand(e.key.isEmpty() ? e.text : r_.translate(e.key), ctx,
-                                            &l.pageInfo);
+                !e.field.isEmpty()
+                    ? formatValue(lookup(e.field, e.source, ctx), e.format)
+                    : expand(e.key.isEmpty() ? e.text : r_.translate(e.key), ctx, &l.pageInfo);
             const int font = fontIndex(e.font);
             l.lines = wrapText(text, doc_.fonts[font], l.rect.width());
             const double need = l.lines.size() * metrics_[font].lineSpacing();
@@ -341,8 +342,9 @@ Layouter::Block Layouter::build(const QList<Element>& elements, double heightMm,
             item.kind = Item::Kind::Line;
             item.pen = e.lineWidth * Document::kDotsPerInch / 72;
             const QPointF c = l.rect.center();
-            item.rect = e.vertical ? QRectF(QPointF(c.x(), l.rect.top()), QPointF(c.x(), l.rect.bottom()))
-                                   : QRectF(QPointF(l.rect.left(), c.y()), QPointF(l.rect.right(), c.y()));
+            item.rect = e.vertical
+                            ? QRectF(QPointF(c.x(), l.rect.top()), QPointF(c.x(), l.rect.bottom()))
+                            : QRectF(QPointF(l.rect.left(), c.y()), QPointF(l.rect.right(), c.y()));
             block.items.append(item);
             block.pageInfo.append(false);
             break;
@@ -423,16 +425,16 @@ void Layouter::place(Block block, double keepWith) {
     while (block.height > limit_ - y_ + kEps && limit_ - y_ > kEps) {
         double cut = limit_ - y_;
         for (const Item& i : block.items)
-            if (i.kind != Item::Kind::Box && !(i.kind == Item::Kind::Line &&
-                                               i.rect.width() < kEps) &&
-                i.rect.top() > kEps && i.rect.top() < cut && i.rect.bottom() > cut + kEps)
+            if (i.kind != Item::Kind::Box &&
+                !(i.kind == Item::Kind::Line && i.rect.width() < kEps) && i.rect.top() > kEps &&
+                i.rect.top() < cut && i.rect.bottom() > cut + kEps)
                 cut = qMin(cut, i.rect.top());
         Block rest;
         rest.height = block.height - cut;
         for (int n = 0; n < block.items.size(); ++n) {
             Item i = block.items[n];
-            const bool splits = i.kind == Item::Kind::Box ||
-                                (i.kind == Item::Kind::Line && i.rect.width() < kEps);
+            const bool splits =
+                i.kind == Item::Kind::Box || (i.kind == Item::Kind::Line && i.rect.width() < kEps);
             if (i.rect.top() >= cut - kEps && !(i.rect.top() < kEps)) {
                 i.rect.translate(0, -cut);
                 rest.items.append(i);
@@ -567,7 +569,9 @@ void Report::setTemplate(const Template& t, const QString& path) {
     orientation_ = t.orientation;
 }
 
-QString Report::translate(const QString& key) const { return translate_ ? translate_(key) : key; }
+QString Report::translate(const QString& key) const {
+    return translate_ ? translate_(key) : key;
+}
 
 Document Report::render() const {
     try {
@@ -595,7 +599,8 @@ QString formatValue(const QVariant& value, const QString& format) {
     case QMetaType::Float: {
         const int point = format.indexOf(QLatin1Char('.'));
         if (!format.isEmpty())
-            return QString::number(value.toDouble(), 'f', point < 0 ? 0 : format.size() - point - 1);
+            return QString::number(value.toDouble(), 'f',
+                                   point < 0 ? 0 : format.size() - point - 1);
         return QString::number(value.toDouble(), 'g', 15);
     }
     default:

@@ -14,8 +14,8 @@ namespace report {
 namespace {
 QPageLayout pageLayout(const Document& d) {
     // The page size is always given upright; the orientation turns it.
-    const QSizeF upright = d.orientation == Orientation::Landscape ? d.pageSizeMm.transposed()
-                                                                    : d.pageSizeMm;
+    const QSizeF upright =
+        d.orientation == Orientation::Landscape ? d.pageSizeMm.transposed() : d.pageSizeMm;
     QPageLayout layout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        d.orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                : QPageLayout::Portrait,
@@ -75,8 +75,9 @@ void printDocument(const Document& document, QPrinter& printer, int fromPage, in
     const int from = qBound(1, fromPage > 0 ? fromPage : 1, last);
     const int to = qBound(from, toPage > 0 ? toPage : last, last);
     if (!paintAll(document, printer, from - 1, to - 1))
-        throw Error(Error::Kind::Write, QStringLiteral("The report could not be printed on %1")
-                                            .arg(printer.printerName()));
+        throw Error(
+            Error::Kind::Write,
+            QStringLiteral("The report could not be printed on %1").arg(printer.printerName()));
 }
 
 } // namespace report

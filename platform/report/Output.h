@@ -26,7 +26,6 @@ bool writePdf(const Document& document, QIODevice& device, const PdfOptions& opt
 
 // Pages fromPage..toPage (1-based, 0 = all) to a printer the caller set up (the print
 // dialog's choice); the page size and orientation are the document's. Throws Error (Write).
-void printDocument(const Document& document, QPrinter& printer, int fromPage = 0,
-                   int toPage = 0);
+void printDocument(const Document& document, QPrinter& printer, int fromPage = 0, int toPage = 0);
 
 } // namespace report

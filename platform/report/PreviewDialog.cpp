@@ -125,7 +125,9 @@ void PreviewDialog::showPage() {
     view_->resize(view_->pixmap().deviceIndependentSize().toSize());
 }
 
-QImage PreviewDialog::shownPage() const { return shown_; }
+QImage PreviewDialog::shownPage() const {
+    return shown_;
+}
 
 int PreviewDialog::showModal() {
     setWindowState(windowState() | Qt::WindowMaximized);

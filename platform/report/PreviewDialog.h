@@ -27,8 +27,7 @@ public:
     ~PreviewDialog() override;
 
     // The toolbar's extra button; its click runs onClick while the preview stays open.
-    QAction* setExportButton(const QIcon& icon, const QString& text,
-                             std::function<void()> onClick);
+    QAction* setExportButton(const QIcon& icon, const QString& text, std::function<void()> onClick);
     void setLog(Log log) { log_ = std::move(log); }
     // How a failure is shown to the operator (a message box unless the caller gives its own).
     void setShowMessage(std::function<void(const QString& text)> show) {

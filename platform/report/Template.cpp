@@ -49,24 +49,36 @@ QStringList Template::sourceNames() const {
 
 QString bandTypeName(BandType t) {
     switch (t) {
-    case BandType::Title: return QStringLiteral("title");
-    case BandType::PageHeader: return QStringLiteral("pageHeader");
-    case BandType::Detail: return QStringLiteral("detail");
-    case BandType::Child: return QStringLiteral("child");
-    case BandType::Summary: return QStringLiteral("summary");
-    case BandType::PageFooter: return QStringLiteral("pageFooter");
+    case BandType::Title:
+        return QStringLiteral("title");
+    case BandType::PageHeader:
+        return QStringLiteral("pageHeader");
+    case BandType::Detail:
+        return QStringLiteral("detail");
+    case BandType::Child:
+        return QStringLiteral("child");
+    case BandType::Summary:
+        return QStringLiteral("summary");
+    case BandType::PageFooter:
+        return QStringLiteral("pageFooter");
     }
     return {};
 }
 
 QString elementTypeName(ElementType t) {
     switch (t) {
-    case ElementType::Text: return QStringLiteral("text");
-    case ElementType::Field: return QStringLiteral("field");
-    case ElementType::Memo: return QStringLiteral("memo");
-    case ElementType::Rule: return QStringLiteral("rule");
-    case ElementType::Box: return QStringLiteral("box");
-    case ElementType::Image: return QStringLiteral("image");
+    case ElementType::Text:
+        return QStringLiteral("text");
+    case ElementType::Field:
+        return QStringLiteral("field");
+    case ElementType::Memo:
+        return QStringLiteral("memo");
+    case ElementType::Rule:
+        return QStringLiteral("rule");
+    case ElementType::Box:
+        return QStringLiteral("box");
+    case ElementType::Image:
+        return QStringLiteral("image");
     }
     return {};
 }

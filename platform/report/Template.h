@@ -46,11 +46,11 @@ struct Element {
     QString key;    // dictionary key: the text is its translation
     QString source; // pipeline name; empty = the band's own source
     QString field;
-    QString format;          // date-time or number format for a Field
-    QString file;            // Image from a file, relative to the template's folder
-    QString visibleIf;       // "[!][Source.]field": hidden unless the value is true
+    QString format;    // date-time or number format for a Field
+    QString file;      // Image from a file, relative to the template's folder
+    QString visibleIf; // "[!][Source.]field": hidden unless the value is true
     FontSpec font;
-    bool hasFont = false;    // false: the template's default font
+    bool hasFont = false; // false: the template's default font
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double lineWidth = 0.25; // Rule and Box, points
     bool vertical = false;   // Rule

@@ -62,8 +62,8 @@ struct Reader {
         for (const auto& [n, e] : items)
             if (n.compare(v, Qt::CaseInsensitive) == 0)
                 return e;
-        damaged(where, QStringLiteral("\"%1\" has the unknown value \"%2\"")
-                           .arg(QLatin1String(name), v));
+        damaged(where,
+                QStringLiteral("\"%1\" has the unknown value \"%2\"").arg(QLatin1String(name), v));
     }
 
     FontSpec font(const QJsonObject& o, const FontSpec& base) const {
@@ -91,8 +91,8 @@ struct Reader {
                                       {QStringLiteral("image"), ElementType::Image}},
                                      ElementType::Text);
         e.name = text(o, "name");
-        e.rect = QRectF(number(o, "x", 0), number(o, "y", 0), number(o, "w", 10),
-                        number(o, "h", 0));
+        e.rect =
+            QRectF(number(o, "x", 0), number(o, "y", 0), number(o, "w", 10), number(o, "h", 0));
         e.anchor = choice<Anchor>(o, "anchor",
                                   {{QStringLiteral("left"), Anchor::Left},
                                    {QStringLiteral("right"), Anchor::Right},
@@ -107,18 +107,16 @@ struct Reader {
         e.visibleIf = text(o, "visibleIf");
         e.hasFont = o.contains(QLatin1String("font"));
         e.font = e.hasFont ? font(o.value(QLatin1String("font")).toObject(), base) : base;
-        const Qt::Alignment h = choice<Qt::Alignment>(
-            o, "align",
-            {{QStringLiteral("left"), Qt::AlignLeft},
-             {QStringLiteral("center"), Qt::AlignHCenter},
-             {QStringLiteral("right"), Qt::AlignRight}},
-            Qt::AlignLeft);
-        const Qt::Alignment v = choice<Qt::Alignment>(
-            o, "valign",
-            {{QStringLiteral("top"), Qt::AlignTop},
-             {QStringLiteral("center"), Qt::AlignVCenter},
-             {QStringLiteral("bottom"), Qt::AlignBottom}},
-            Qt::AlignVCenter);
+        const Qt::Alignment h = choice<Qt::Alignment>(o, "align",
+                                                      {{QStringLiteral("left"), Qt::AlignLeft},
+                                                       {QStringLiteral("center"), Qt::AlignHCenter},
+                                                       {QStringLiteral("right"), Qt::AlignRight}},
+                                                      Qt::AlignLeft);
+        const Qt::Alignment v = choice<Qt::Alignment>(o, "valign",
+                                                      {{QStringLiteral("top"), Qt::AlignTop},
+                                                       {QStringLiteral("center"), Qt::AlignVCenter},
+                                                       {QStringLiteral("bottom"), Qt::AlignBottom}},
+                                                      Qt::AlignVCenter);
         e.align = h | v;
         e.lineWidth = number(o, "lineWidth", 0.25, 0);
         e.vertical = flag(o, "vertical");
@@ -287,9 +285,8 @@ Template parseTemplate(const QByteArray& json, const QString& where) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        damaged(where, QStringLiteral("not JSON (%1 at %2)")
-                           .arg(error.errorString())
-                           .arg(error.offset));
+        damaged(where,
+                QStringLiteral("not JSON (%1 at %2)").arg(error.errorString()).arg(error.offset));
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != kFormat)
         damaged(where, QStringLiteral("not a report template of this program"));
@@ -336,9 +333,9 @@ Template loadTemplate(const QString& path) {
         throw Error(Error::Kind::TemplateMissing,
                     QStringLiteral("Report template %1 does not exist").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(Error::Kind::TemplateDamaged,
-                    QStringLiteral("Report template %1 cannot be read: %2")
-                        .arg(path, file.errorString()));
+        throw Error(
+            Error::Kind::TemplateDamaged,
+            QStringLiteral("Report template %1 cannot be read: %2").arg(path, file.errorString()));
     return parseTemplate(file.readAll(), path);
 }
 
@@ -352,9 +349,8 @@ QByteArray templateToJson(const Template& t) {
     QJsonObject page;
     page.insert(QStringLiteral("width"), t.pageSize.width());
     page.insert(QStringLiteral("height"), t.pageSize.height());
-    page.insert(QStringLiteral("margins"),
-                QJsonArray{t.margins.left(), t.margins.top(), t.margins.right(),
-                           t.margins.bottom()});
+    page.insert(QStringLiteral("margins"), QJsonArray{t.margins.left(), t.margins.top(),
+                                                      t.margins.right(), t.margins.bottom()});
     page.insert(QStringLiteral("orientation"), t.orientation == Orientation::Landscape
                                                    ? QStringLiteral("landscape")
                                                    : QStringLiteral("portrait"));

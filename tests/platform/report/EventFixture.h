@@ -55,14 +55,15 @@ inline void fillEventReport(report::Report& r, const QList<EventRow>& events,
     QList<QVariantList> rows;
     for (int i = 0; i < events.size(); ++i)
         rows.append({events[i].line, QStringLiteral("2026-03-01 10:00:00.000"), i + 1,
-                     events[i].mark ? 1 : 0, events[i].skip ? QStringLiteral("Yes") : QStringLiteral("No")});
-    r.sources().add(QStringLiteral("ReportDBPipeline"),
-                    std::make_shared<report::TableSource>(
-                        QStringList{QStringLiteral("FullString"), QStringLiteral("receivedtime"),
-                                    QStringLiteral("id"), QStringLiteral("mark"),
-                                    QStringLiteral("skip")},
-                        rows),
-                    QStringLiteral("ReportData"));
+                     events[i].mark ? 1 : 0,
+                     events[i].skip ? QStringLiteral("Yes") : QStringLiteral("No")});
+    r.sources().add(
+        QStringLiteral("ReportDBPipeline"),
+        std::make_shared<report::TableSource>(
+            QStringList{QStringLiteral("FullString"), QStringLiteral("receivedtime"),
+                        QStringLiteral("id"), QStringLiteral("mark"), QStringLiteral("skip")},
+            rows),
+        QStringLiteral("ReportData"));
     QList<QVariantList> noteRows;
     if (notesOn)
         for (int i = 0; i < notes.size(); ++i)
@@ -77,7 +78,8 @@ inline void fillEventReport(report::Report& r, const QList<EventRow>& events,
                     std::make_shared<report::CallbackSource>(
                         QStringList{QStringLiteral("HeaderLine")}, 1,
                         [](int, const QString& field) -> QVariant {
-                            if (field.compare(QStringLiteral("HeaderLine"), Qt::CaseInsensitive) == 0)
+                            if (field.compare(QStringLiteral("HeaderLine"), Qt::CaseInsensitive) ==
+                                0)
                                 return QStringLiteral("Nr        Name      Code");
                             return {};
                         }));

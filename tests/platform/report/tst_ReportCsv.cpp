@@ -46,7 +46,9 @@ QList<CsvColumn> columns(const QStringList& keys) {
     QList<CsvColumn> out;
     for (const QString& k : keys) {
         if (k == QLatin1String("objectnrrpt"))
-            out.append({k, {text("receivernr"), text("linenr"), text("objectid"), text("subgroup")}, QLatin1Char('-')});
+            out.append({k,
+                        {text("receivernr"), text("linenr"), text("objectid"), text("subgroup")},
+                        QLatin1Char('-')});
         else
             out.append({k, {text(k)}, QChar()});
     }
@@ -56,18 +58,23 @@ QList<CsvColumn> columns(const QStringList& keys) {
 // The file query of an event report: FullString and receivedtime first (not written), the
 // chosen file fields, id last (not written).
 std::shared_ptr<TableSource> eventRows() {
-    const QStringList cols{QStringLiteral("FullString"), QStringLiteral("receivedtime"),
-                           QStringLiteral("receivedtimerpt"), QStringLiteral("objectnrrpt"),
-                           QStringLiteral("objectnamerpt"), QStringLiteral("eventnamerpt"),
+    const QStringList cols{QStringLiteral("FullString"),
+                           QStringLiteral("receivedtime"),
+                           QStringLiteral("receivedtimerpt"),
+                           QStringLiteral("objectnrrpt"),
+                           QStringLiteral("objectnamerpt"),
+                           QStringLiteral("eventnamerpt"),
                            QStringLiteral("id")};
     return std::make_shared<TableSource>(
         cols, QList<QVariantList>{
-                  {QString(), QString(), QStringLiteral("2026-03-01 08:15:02"), QStringLiteral("01-1-001A-00"),
-                   QStringLiteral("UAB Ąžuolas"), QStringLiteral("Gaisro signalas"), 11},
-                  {QString(), QString(), QStringLiteral("2026-03-01 08:16:40"), QStringLiteral("01-1-001A-00"),
-                   QVariant(), QStringLiteral("Atstatymas"), 12},
-                  {QString(), QString(), QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("02-3-00FF-01"),
-                   QStringLiteral("Parduotuvė \"Vakaras\""), QStringLiteral("Įsilaužimas"), 13}});
+                  {QString(), QString(), QStringLiteral("2026-03-01 08:15:02"),
+                   QStringLiteral("01-1-001A-00"), QStringLiteral("UAB Ąžuolas"),
+                   QStringLiteral("Gaisro signalas"), 11},
+                  {QString(), QString(), QStringLiteral("2026-03-01 08:16:40"),
+                   QStringLiteral("01-1-001A-00"), QVariant(), QStringLiteral("Atstatymas"), 12},
+                  {QString(), QString(), QStringLiteral("2026-03-01 09:00:00"),
+                   QStringLiteral("02-3-00FF-01"), QStringLiteral("Parduotuvė \"Vakaras\""),
+                   QStringLiteral("Įsilaužimas"), 13}});
 }
 
 std::shared_ptr<TableSource> noteRows() {
@@ -75,8 +82,10 @@ std::shared_ptr<TableSource> noteRows() {
         QStringList{QStringLiteral("eventid"), QStringLiteral("note"), QStringLiteral("notetime")},
         QList<QVariantList>{
             {11, QStringLiteral("Išsiųstas ekipažas"), QStringLiteral("2026-03-01 08:15:30")},
-            {11, QStringLiteral("Ekipažas vietoje; durys uždarytos"), QStringLiteral("2026-03-01 08:22:10")},
-            {11, QStringLiteral("Savininkas informuotas\r\nsignalas klaidingas"), QStringLiteral("2026-03-01 08:30:00")},
+            {11, QStringLiteral("Ekipažas vietoje; durys uždarytos"),
+             QStringLiteral("2026-03-01 08:22:10")},
+            {11, QStringLiteral("Savininkas informuotas\r\nsignalas klaidingas"),
+             QStringLiteral("2026-03-01 08:30:00")},
             {13, QStringLiteral("Paskambinta savininkui"), QStringLiteral("2026-03-01 09:01:00")}});
 }
 
@@ -112,13 +121,14 @@ private slots:
         const auto events = eventRows();
         const auto notes = noteRows();
         MasterDetailCsv file;
-        file.heading = {{text("DateFromTo"), QStringLiteral("2026-03-01 00:00:00 - 2026-03-01 23:59:59")},
-                        {text("ObjectID"), QStringLiteral("01-1-001A-00; 02-3-00FF-01; ")},
-                        {text("ObjectName"), QStringLiteral("UAB Ąžuolas; Parduotuvė \"Vakaras\"; ")},
-                        {text("EventCode"), QString()},
-                        {text("ShowRepeated"), QStringLiteral("No")},
-                        {text("address"), QStringLiteral("Laisvės al. 5; Kaunas")},
-                        {text("city"), QStringLiteral("Kaunas")}};
+        file.heading = {
+            {text("DateFromTo"), QStringLiteral("2026-03-01 00:00:00 - 2026-03-01 23:59:59")},
+            {text("ObjectID"), QStringLiteral("01-1-001A-00; 02-3-00FF-01; ")},
+            {text("ObjectName"), QStringLiteral("UAB Ąžuolas; Parduotuvė \"Vakaras\"; ")},
+            {text("EventCode"), QString()},
+            {text("ShowRepeated"), QStringLiteral("No")},
+            {text("address"), QStringLiteral("Laisvės al. 5; Kaunas")},
+            {text("city"), QStringLiteral("Kaunas")}};
         file.columns = columns({QStringLiteral("receivedtimerpt"), QStringLiteral("objectnrrpt"),
                                 QStringLiteral("objectnamerpt"), QStringLiteral("eventnamerpt")});
         file.master = events.get();
@@ -132,22 +142,28 @@ private slots:
 
         const QStringList lines = QString::fromUtf8(readAll(path)).split(QStringLiteral("\r\n"));
         // Event 11 has three notes: three lines repeating its columns.
-        QCOMPARE(lines.filter(QStringLiteral("2026-03-01 08:15:02;01;1;001A;00;")).size(), notesOn ? 3 : 1);
+        QCOMPARE(lines.filter(QStringLiteral("2026-03-01 08:15:02;01;1;001A;00;")).size(),
+                 notesOn ? 3 : 1);
         // Without notes nothing ends in ";;" and the note titles are gone.
-        QCOMPARE(lines.mid(9).filter(QRegularExpression(QStringLiteral(";;$"))).isEmpty(), !notesOn);
+        QCOMPARE(lines.mid(9).filter(QRegularExpression(QStringLiteral(";;$"))).isEmpty(),
+                 !notesOn);
         QCOMPARE(lines.filter(text("notetimeFull")).isEmpty(), !notesOn);
     }
 
     void objectListFile() {
         const TableSource objects(
-            {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("address")},
-            {{1, QStringLiteral("Bankas"), QStringLiteral("+37061234567"), QStringLiteral("Gedimino pr. 1, Vilnius")},
+            {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("phone"),
+             QStringLiteral("address")},
+            {{1, QStringLiteral("Bankas"), QStringLiteral("+37061234567"),
+              QStringLiteral("Gedimino pr. 1, Vilnius")},
              {2, QStringLiteral("Mokykla"), QVariant(), QStringLiteral("Vilniaus g. 3; 2 aukštas")},
              {3, QStringLiteral("Šaltinis"), QStringLiteral("8 41 555 111"), QString()}});
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("objects.csv"));
         writeCsvFile(path, [&](CsvWriter& out) {
-            writeTable(out, columns({QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("address")}),
+            writeTable(out,
+                       columns({QStringLiteral("name"), QStringLiteral("phone"),
+                                QStringLiteral("address")}),
                        objects);
         });
         compareWithGolden(path, QStringLiteral("objects.csv"));
@@ -158,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("plain") << QStringLiteral("Kaunas") << QStringLiteral("Kaunas");
         QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("\"a;b\"");
-        QTest::newRow("quote") << QStringLiteral("UAB \"X\"") << QStringLiteral("\"UAB \"\"X\"\"\"");
+        QTest::newRow("quote") << QStringLiteral("UAB \"X\"")
+                               << QStringLiteral("\"UAB \"\"X\"\"\"");
         QTest::newRow("line break") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
         QTest::newRow("comma stays") << QStringLiteral("a, b") << QStringLiteral("a, b");
     }
@@ -189,10 +206,11 @@ private slots:
                                           throw Error(Error::Kind::Data, QStringLiteral("lost"));
                                       return QStringLiteral("value %1").arg(row);
                                   });
-        QVERIFY_THROWS_EXCEPTION(Error, writeCsvFile(path, [&](CsvWriter& out) {
-                                     writeTable(out, {{QStringLiteral("name"), {QStringLiteral("name")}, QChar()}},
-                                                rows);
-                                 }));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, writeCsvFile(path, [&](CsvWriter& out) {
+                writeTable(out, {{QStringLiteral("name"), {QStringLiteral("name")}, QChar()}},
+                           rows);
+            }));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  older ? QStringList{QStringLiteral("events.csv")} : QStringList());
         if (older)

@@ -54,7 +54,8 @@ private slots:
         // No event lost or doubled across the break.
         const QStringList lines = allLines(d);
         for (int i = 1; i <= 30; ++i)
-            QCOMPARE(lines.filter(QStringLiteral("E%1 ").arg(i, 3, 10, QLatin1Char('0'))).size(), 1);
+            QCOMPARE(lines.filter(QStringLiteral("E%1 ").arg(i, 3, 10, QLatin1Char('0'))).size(),
+                     1);
 
         QTemporaryDir dir;
         const QString pdf = writeTo(dir, d);
@@ -72,11 +73,10 @@ private slots:
         const QStringList events{QStringLiteral("E001"), QStringLiteral("E002"),
                                  QStringLiteral("E003")};
         QTest::newRow("three, none, one")
-            << true
-            << QStringList{QStringLiteral("E001"), QStringLiteral("first"),
-                           QStringLiteral("second"), QStringLiteral("third"),
-                           QStringLiteral("E002"), QStringLiteral("E003"),
-                           QStringLiteral("fourth")};
+            << true << QStringList{QStringLiteral("E001"),   QStringLiteral("first"),
+                                   QStringLiteral("second"), QStringLiteral("third"),
+                                   QStringLiteral("E002"),   QStringLiteral("E003"),
+                                   QStringLiteral("fourth")};
         QTest::newRow("notes off") << false << events;
     }
     void notesUnderTheirEvents() {
@@ -90,10 +90,10 @@ private slots:
         const Document d = makeEventReport(numberedEvents(3), notes, notesOn).render();
         QStringList seen;
         for (const QString& line : allLines(d))
-            for (const QString& word : {QStringLiteral("E001"), QStringLiteral("E002"),
-                                        QStringLiteral("E003"), QStringLiteral("first"),
-                                        QStringLiteral("second"), QStringLiteral("third"),
-                                        QStringLiteral("fourth")})
+            for (const QString& word :
+                 {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"),
+                  QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                  QStringLiteral("fourth")})
                 if (line.startsWith(word))
                     seen.append(word);
         QCOMPARE(seen, expected);
@@ -139,7 +139,8 @@ private slots:
         QList<EventRow> events = numberedEvents(4);
         events[1].skip = true; // "!skip" hides the whole event
         events[2].mark = true; // "mark" shows the element
-        const QStringList lines = allLines(makeEventReport(events, {{2, QStringLiteral("gone")}}).render());
+        const QStringList lines =
+            allLines(makeEventReport(events, {{2, QStringLiteral("gone")}}).render());
         QVERIFY(lines.filter(QStringLiteral("E001")).size() == 1);
         QVERIFY(lines.filter(QStringLiteral("E002")).isEmpty());
         QVERIFY(lines.filter(QStringLiteral("gone")).isEmpty()); // its notes go with it
@@ -176,8 +177,8 @@ private slots:
             for (Element& e : b.elements)
                 if (e.name == QLatin1String("header") || e.name == QLatin1String("line")) {
                     e.font.fixedPitch = fixed;
-                    e.font.family = fixed ? QStringLiteral("DejaVu Sans Mono")
-                                          : QStringLiteral("DejaVu Sans");
+                    e.font.family =
+                        fixed ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans");
                 }
         QTemporaryDir dir;
         const QList<PdfWord> words = pdfWords(writeTo(dir, r.render()));
@@ -186,8 +187,8 @@ private slots:
         const double kaunas = findWord(words, QStringLiteral("Kaunas")).xMin;
         const double vilnius = findWord(words, QStringLiteral("Vilnius")).xMin;
         const double r401 = findWord(words, QStringLiteral("R401")).xMin;
-        const bool aligned = qAbs(name - kaunas) < 0.3 && qAbs(name - vilnius) < 0.3 &&
-                             qAbs(code - r401) < 0.3;
+        const bool aligned =
+            qAbs(name - kaunas) < 0.3 && qAbs(name - vilnius) < 0.3 && qAbs(code - r401) < 0.3;
         QCOMPARE(aligned, fixed);
     }
 
@@ -210,12 +211,15 @@ private slots:
             QCOMPARE(qRound(Document::mmFromDots(rule->rect.width()) * 10), qRound(width * 10));
             const Item* corner = itemWithText(d, 0, QStringLiteral("R"));
             QVERIFY(corner);
-            QVERIFY(qAbs(Document::mmFromDots(d.printable.right() - corner->rect.right()) - 5) < 0.01);
+            QVERIFY(qAbs(Document::mmFromDots(d.printable.right() - corner->rect.right()) - 5) <
+                    0.01);
 
             const QString pdf = writeTo(dir, d, QStringLiteral("o%1.pdf").arg(int(o)));
             const QSizeF pts = pdfPageSize(pdf);
-            const QSizeF expected = o == Orientation::Portrait ? QSizeF(595.5, 842.3) : QSizeF(842.3, 595.5);
-            QVERIFY2(qAbs(pts.width() - expected.width()) < 1 && qAbs(pts.height() - expected.height()) < 1,
+            const QSizeF expected =
+                o == Orientation::Portrait ? QSizeF(595.5, 842.3) : QSizeF(842.3, 595.5);
+            QVERIFY2(qAbs(pts.width() - expected.width()) < 1 &&
+                         qAbs(pts.height() - expected.height()) < 1,
                      qPrintable(QStringLiteral("%1 x %2").arg(pts.width()).arg(pts.height())));
             // The footer's right-aligned page count ends at the right margin.
             double right = 0;
@@ -228,7 +232,8 @@ private slots:
     void previewPictureMatchesThePdf() {
         // One paint routine: poppler's picture of the PDF page and ours agree coarsely, and a
         // different page does not.
-        const Document d = makeEventReport(numberedEvents(30), {{1, QStringLiteral("a note")}}).render();
+        const Document d =
+            makeEventReport(numberedEvents(30), {{1, QStringLiteral("a note")}}).render();
         QTemporaryDir dir;
         const QString pdf = writeTo(dir, d);
         const QImage ours = renderPage(d, 0, 50);
@@ -241,19 +246,24 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("kind");
         QTest::newRow("missing") << QByteArray() << int(Error::Kind::TemplateMissing);
-        QTest::newRow("not JSON") << QByteArray("TPF0\x0bTppReport") << int(Error::Kind::TemplateDamaged);
-        QTest::newRow("other JSON") << QByteArray(R"({"bands": []})") << int(Error::Kind::TemplateDamaged);
+        QTest::newRow("not JSON") << QByteArray("TPF0\x0bTppReport")
+                                  << int(Error::Kind::TemplateDamaged);
+        QTest::newRow("other JSON")
+            << QByteArray(R"({"bands": []})") << int(Error::Kind::TemplateDamaged);
         QTest::newRow("newer version")
             << QByteArray(R"({"format": "orvex-report", "version": 99, "bands": []})")
             << int(Error::Kind::TemplateDamaged);
         QTest::newRow("unknown band")
-            << QByteArray(R"({"format": "orvex-report", "version": 1, "bands": [{"type": "group"}]})")
+            << QByteArray(
+                   R"({"format": "orvex-report", "version": 1, "bands": [{"type": "group"}]})")
             << int(Error::Kind::TemplateDamaged);
         QTest::newRow("detail without source")
-            << QByteArray(R"({"format": "orvex-report", "version": 1, "bands": [{"type": "detail"}]})")
+            << QByteArray(
+                   R"({"format": "orvex-report", "version": 1, "bands": [{"type": "detail"}]})")
             << int(Error::Kind::TemplateDamaged);
         QTest::newRow("child at the top")
-            << QByteArray(R"({"format": "orvex-report", "version": 1, "bands": [{"type": "child"}]})")
+            << QByteArray(
+                   R"({"format": "orvex-report", "version": 1, "bands": [{"type": "child"}]})")
             << int(Error::Kind::TemplateDamaged);
     }
     void missingOrDamagedTemplateIsRefused() {
@@ -287,7 +297,9 @@ private slots:
         QCOMPARE(back.bands.size(), 4);
         QCOMPARE(back.bands[2].children.first().childField, QStringLiteral("eventid"));
         QCOMPARE(back.bands[1].elements.first().font.fixedPitch, true);
-        QCOMPARE(findTemplate(QStringLiteral("t.rtm"), {dir.filePath(QStringLiteral("none")), dir.path()}), path);
+        QCOMPARE(findTemplate(QStringLiteral("t.rtm"),
+                              {dir.filePath(QStringLiteral("none")), dir.path()}),
+                 path);
     }
 
     void sourceMissingFromTheReportIsNamed() {
@@ -310,10 +322,13 @@ private slots:
         sql::Connection c(makeStation(dir));
         Report r = makeEventReport({}, {});
         auto events = std::make_shared<SqlSource>(
-            c, QStringLiteral("SELECT dbo.RPAD(e.eventcode, 10, ' ') + CAST(e.id AS VARCHAR(10)) FullString, "
-                              "e.receivedtime, e.id FROM events e ORDER BY e.id"));
+            c, QStringLiteral(
+                   "SELECT dbo.RPAD(e.eventcode, 10, ' ') + CAST(e.id AS VARCHAR(10)) FullString, "
+                   "e.receivedtime, e.id FROM events e ORDER BY e.id"));
         auto notes = std::make_shared<SqlSource>(
-            c, QStringLiteral("SELECT * FROM eventsnotes WHERE eventid IN (SELECT id FROM events) ORDER BY id"));
+            c,
+            QStringLiteral(
+                "SELECT * FROM eventsnotes WHERE eventid IN (SELECT id FROM events) ORDER BY id"));
         events->open();
         notes->open();
         QCOMPARE(events->rowCount(), 3);
@@ -324,7 +339,8 @@ private slots:
         const int e2 = int(lines.indexOf(QRegularExpression(QStringLiteral("^R13 .*2$"))));
         const int e3 = int(lines.indexOf(QRegularExpression(QStringLiteral("^E30 .*3$"))));
         QVERIFY(e1 >= 0 && e2 > e1 && e3 > e2);
-        QCOMPARE(lines.mid(e1 + 1, e2 - e1 - 1), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QCOMPARE(lines.mid(e1 + 1, e2 - e1 - 1),
+                 (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QCOMPARE(lines.mid(e3 + 1, 1), QStringList{QStringLiteral("third")});
     }
 
@@ -333,10 +349,13 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         QTest::newRow("null") << QVariant() << QString() << QString();
-        QTest::newRow("station date") << QVariant(QStringLiteral("2026-03-01 10:05:07.123"))
-                                      << QStringLiteral("yyyy-MM-dd HH:mm") << QStringLiteral("2026-03-01 10:05");
-        QTest::newRow("text kept") << QVariant(QStringLiteral("01-1-0A")) << QString() << QStringLiteral("01-1-0A");
-        QTest::newRow("number") << QVariant(54.6872) << QStringLiteral("0.00") << QStringLiteral("54.69");
+        QTest::newRow("station date")
+            << QVariant(QStringLiteral("2026-03-01 10:05:07.123"))
+            << QStringLiteral("yyyy-MM-dd HH:mm") << QStringLiteral("2026-03-01 10:05");
+        QTest::newRow("text kept")
+            << QVariant(QStringLiteral("01-1-0A")) << QString() << QStringLiteral("01-1-0A");
+        QTest::newRow("number") << QVariant(54.6872) << QStringLiteral("0.00")
+                                << QStringLiteral("54.69");
         QTest::newRow("blob") << QVariant(QByteArray("\xff\xd8")) << QString() << QString();
     }
     void valuesPrintAsTheyShould() {

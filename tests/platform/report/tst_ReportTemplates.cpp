@@ -47,22 +47,24 @@ private slots:
     void bindOnlyThePipelinesTheProgramGives_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("pipelines");
-        QTest::newRow("object list")
-            << QStringLiteral("ObjectList.rtm")
-            << QStringList{QStringLiteral("ObjectListReportDBPipeline"),
-                           QStringLiteral("ObjectListReportJITPipeline1"),
-                           QStringLiteral("ObjectListReportJITPipeline")};
+        QTest::newRow("object list") << QStringLiteral("ObjectList.rtm")
+                                     << QStringList{QStringLiteral("ObjectListReportDBPipeline"),
+                                                    QStringLiteral("ObjectListReportJITPipeline1"),
+                                                    QStringLiteral("ObjectListReportJITPipeline")};
         QTest::newRow("event report")
             << QStringLiteral("EventsReport.rtm")
             << QStringList{QStringLiteral("ReportData"), QStringLiteral("ReportDBPipeline"),
-                           QStringLiteral("EventNotesPipeline"), QStringLiteral("HeadersJITPipeline"),
+                           QStringLiteral("EventNotesPipeline"),
+                           QStringLiteral("HeadersJITPipeline"),
                            QStringLiteral("DictionaryJITPipeline")};
-        QTest::newRow("object card")
-            << QStringLiteral("Objects.rtm")
-            << QStringList{QStringLiteral("ObjectPpl"), QStringLiteral("ObjectContactPersonsPpl"),
-                           QStringLiteral("ObjectGroupsPpl"), QStringLiteral("ObjectEventsPpl"),
-                           QStringLiteral("ObjectImagesPpl"), QStringLiteral("ObjectStateJITPipeline"),
-                           QStringLiteral("DictionaryJITPipeline")};
+        QTest::newRow("object card") << QStringLiteral("Objects.rtm")
+                                     << QStringList{QStringLiteral("ObjectPpl"),
+                                                    QStringLiteral("ObjectContactPersonsPpl"),
+                                                    QStringLiteral("ObjectGroupsPpl"),
+                                                    QStringLiteral("ObjectEventsPpl"),
+                                                    QStringLiteral("ObjectImagesPpl"),
+                                                    QStringLiteral("ObjectStateJITPipeline"),
+                                                    QStringLiteral("DictionaryJITPipeline")};
     }
     void bindOnlyThePipelinesTheProgramGives() {
         QFETCH(QString, file);
@@ -90,8 +92,9 @@ private slots:
         const Document d = r.render();
         QCOMPARE(d.pageLines(0).first(), QStringLiteral("Objects list"));
         QCOMPARE(lines(d).filter(QStringLiteral("+3706")).size(), 120);
-        QVERIFY(d.pageLines(d.pageCount() - 1).last().endsWith(
-            QStringLiteral("%1 / %1").arg(d.pageCount())));
+        QVERIFY(d.pageLines(d.pageCount() - 1)
+                    .last()
+                    .endsWith(QStringLiteral("%1 / %1").arg(d.pageCount())));
         QTemporaryDir dir;
         const QList<PdfWord> words = pdfWords(pdfOf(dir, r, QStringLiteral("list.pdf")));
         // "Address" over the first row's street, on a later page too.
@@ -111,29 +114,41 @@ private slots:
         const Document d = r.render();
         const QStringList all = lines(d);
         QVERIFY(all.mid(0, 2).contains(QStringLiteral("Events report")));
-        QVERIFY(all.filter(QStringLiteral("Period 2026-03-01 00:00:00 - 2026-03-31 23:59:59")).size() == 1);
-        QVERIFY(d.pageLines(0).filter(QRegularExpression(QStringLiteral("^Date +Time +Object No\\."))).size() == 1);
+        QVERIFY(
+            all.filter(QStringLiteral("Period 2026-03-01 00:00:00 - 2026-03-31 23:59:59")).size() ==
+            1);
+        QVERIFY(d.pageLines(0)
+                    .filter(QRegularExpression(QStringLiteral("^Date +Time +Object No\\.")))
+                    .size() == 1);
         // A note line follows its event line, prefixed by its time.
-        const int first = int(all.indexOf(QRegularExpression(QStringLiteral(".*Išsiųstas ekipažas Nr. 4"))));
+        const int first =
+            int(all.indexOf(QRegularExpression(QStringLiteral(".*Išsiųstas ekipažas Nr. 4"))));
         QVERIFY(first > 0);
-        QVERIFY(all[first - 1].contains(QRegularExpression(QStringLiteral("E(130|110|120|401|301) "))));
-        QVERIFY(all[first].contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Išsiųstas"))));
+        QVERIFY(
+            all[first - 1].contains(QRegularExpression(QStringLiteral("E(130|110|120|401|301) "))));
+        QVERIFY(all[first].contains(
+            QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Išsiųstas"))));
         // Landscape keeps the whole line and the page count.
         r.setOrientation(Orientation::Landscape);
         const Document wide = r.render();
         QVERIFY(wide.pageCount() >= 1);
-        QVERIFY(wide.pageLines(wide.pageCount() - 1).last().endsWith(
-            QStringLiteral("%1 / %1").arg(wide.pageCount())));
+        QVERIFY(wide.pageLines(wide.pageCount() - 1)
+                    .last()
+                    .endsWith(QStringLiteral("%1 / %1").arg(wide.pageCount())));
     }
 
     void objectCardSectionsFollowTheirFlags_data() {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("sectionText");
-        QTest::newRow("header") << QStringLiteral("HeaderVisible") << QStringLiteral("General information");
+        QTest::newRow("header") << QStringLiteral("HeaderVisible")
+                                << QStringLiteral("General information");
         QTest::newRow("test") << QStringLiteral("TestVisible") << QStringLiteral("Periodic test");
-        QTest::newRow("persons") << QStringLiteral("CorrespondingPersonsVisible") << QStringLiteral("Rasa Petraitienė");
-        QTest::newRow("events") << QStringLiteral("EventsVisible") << QStringLiteral("Pavojaus mygtukas");
-        QTest::newRow("open/close") << QStringLiteral("OpenCloseVisible") << QStringLiteral("By schedule");
+        QTest::newRow("persons") << QStringLiteral("CorrespondingPersonsVisible")
+                                 << QStringLiteral("Rasa Petraitienė");
+        QTest::newRow("events") << QStringLiteral("EventsVisible")
+                                << QStringLiteral("Pavojaus mygtukas");
+        QTest::newRow("open/close")
+            << QStringLiteral("OpenCloseVisible") << QStringLiteral("By schedule");
         QTest::newRow("notes") << QStringLiteral("Notes1Visible") << QStringLiteral("4471#");
         QTest::newRow("more notes") << QStringLiteral("Notes2Visible") << QStringLiteral("degios");
         QTest::newRow("schemes") << QStringLiteral("Schemes") << QStringLiteral("Pirmas aukštas");
@@ -145,7 +160,8 @@ private slots:
         for (const bool on : {true, false}) {
             Report r = load(QStringLiteral("Objects.rtm"));
             samples::addObjectCard(r);
-            auto object = std::dynamic_pointer_cast<TableSource>(r.sources().find(QStringLiteral("ObjectPpl")));
+            auto object = std::dynamic_pointer_cast<TableSource>(
+                r.sources().find(QStringLiteral("ObjectPpl")));
             QStringList columns = object->fields();
             QVariantList row;
             for (const QString& c : columns)

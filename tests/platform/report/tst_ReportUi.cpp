@@ -19,11 +19,14 @@
 using namespace report;
 
 namespace {
-QString key(const QString& k) { return k; }
+QString key(const QString& k) {
+    return k;
+}
 
 void mouse(QWidget* w, QEvent::Type type, QPointF at) {
     QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -63,7 +66,8 @@ private slots:
         QVERIFY(!isBlank(shown));
 
         int exports = 0;
-        QAction* button = preview.setExportButton(QIcon(), QStringLiteral("CSV"), [&] { ++exports; });
+        QAction* button =
+            preview.setExportButton(QIcon(), QStringLiteral("CSV"), [&] { ++exports; });
         QVERIFY(button->isVisible());
         QCOMPARE(preview.findChild<QAction*>(QStringLiteral("ExportAct")), button);
         button->trigger();
@@ -141,7 +145,10 @@ private slots:
         QVERIFY(saved.findBand(BandType::Summary));
         // The report prints with the saved layout at once.
         QCOMPARE(r.templatePath(), path);
-        QVERIFY(r.render().pageLines(0).join(QLatin1Char('\n')).contains(QStringLiteral("2026-03-01 10:00:00.000")));
+        QVERIFY(r.render()
+                    .pageLines(0)
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("2026-03-01 10:00:00.000")));
 
         // Removing the element and then the summary band.
         canvas->select({detail, int(designer.edited().bands[2].elements.size()) - 1});
@@ -168,7 +175,8 @@ private slots:
         QCOMPARE(designer.edited().bands[2].elements[1].rect, QRectF(130, 5, 50, 6));
         // The band's lower edge sets its height.
         const double bottom = canvas->elementRect(detail, 0).top() + 10 * px;
-        drag(canvas, QPointF(moved.left() - 50, bottom), QPointF(moved.left() - 50, bottom + 5 * px));
+        drag(canvas, QPointF(moved.left() - 50, bottom),
+             QPointF(moved.left() - 50, bottom + 5 * px));
         QCOMPARE(designer.edited().bands[2].height, 15.0);
         QVERIFY(designer.isModified());
     }
