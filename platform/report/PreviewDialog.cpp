@@ -69,8 +69,8 @@ void PreviewDialog::build() {
     next_->setShortcut(QKeySequence::MoveToNextPage);
     last_->setShortcut(QKeySequence::MoveToEndOfDocument);
     toolBar_->addSeparator();
-    QAction* print = toolBar_->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), tr_("Print"),
-                                         this, [this] { printClicked(); });
+    QAction* print = toolBar_->addAction(QIcon::fromTheme(QStringLiteral("document-print")),
+                                         tr_("Print"), this, [this] { printClicked(); });
     print->setObjectName(QStringLiteral("PrintAct"));
     export_ = toolBar_->addAction(QString());
     export_->setObjectName(QStringLiteral("ExportAct"));
