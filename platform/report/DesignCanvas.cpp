@@ -158,7 +158,10 @@ void DesignCanvas::paintElement(QPainter& p, const Element& e, const QRectF& r,
         QString text = e.text;
         if (!e.key.isEmpty())
             text = QStringLiteral("<%1>").arg(e.key);
-        if (!e.field.isEmpty())
+        const QString label = label_ ? label_(e) : QString();
+        if (!label.isEmpty())
+            text = label;
+        else if (!e.field.isEmpty())
             text = QStringLiteral("[%1%2]").arg(
                 e.source.isEmpty() ? QString() : e.source + QLatin1Char('.'), e.field);
         p.setPen(e.type == ElementType::Text ? Qt::black : QColor(0, 0, 150));

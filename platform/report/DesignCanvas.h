@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
+
 namespace report {
 
 // The designer's drawing of a template: every band as a strip (its caption above it), the
@@ -41,6 +43,10 @@ public:
     Band* selectedBand() const;
     Element* selectedElement() const;
 
+    // What a bound element shows instead of "[source.field]" (a dictionary's translation, a
+    // heading value); empty: the binding.
+    void setLabel(std::function<QString(const Element&)> label) { label_ = std::move(label); }
+
     double pixelsPerMm() const { return scale_; }
     // Where an element of an area is drawn, px.
     QRectF elementRect(int area, int element) const;
@@ -70,6 +76,7 @@ private:
     static double snap(double mm) { return qRound(mm * 2) / 2.0; }
 
     Template* template_ = nullptr;
+    std::function<QString(const Element&)> label_;
     QList<Area> areas_;
     Selection selection_;
     double scale_ = 96 / 25.4;

@@ -46,6 +46,18 @@ DesignerDialog::DesignerDialog(Report& report, QString savePath, Translate trans
     setWindowTitle(tr_("Report designer") + QStringLiteral(" - ") + path_);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     buildUi();
+    // Callback sources answer at design time: labels show their translations.
+    canvas_->setLabel([this](const Element& e) -> QString {
+        const auto source =
+            std::dynamic_pointer_cast<CallbackSource>(report_.sources().find(e.source));
+        if (!source || e.field.isEmpty())
+            return {};
+        try {
+            return formatValue(source->value(0, e.field));
+        } catch (const std::exception&) {
+            return {};
+        }
+    });
     canvas_->setTemplate(&edited_);
     showSelection();
     resize(1100, 750);

@@ -2,12 +2,14 @@
 
 #include "report/Error.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace report {
 
@@ -78,6 +80,42 @@ void printDocument(const Document& document, QPrinter& printer, int fromPage, in
         throw Error(
             Error::Kind::Write,
             QStringLiteral("The report could not be printed on %1").arg(printer.printerName()));
+}
+
+void printText(const QTextDocument& text, QPrinter& printer, const QMarginsF& marginsMm,
+               int copies) {
+    printer.setFullPage(false);
+    if (!printer.setPageMargins(marginsMm, QPageLayout::Millimeter))
+        throw Error(
+            Error::Kind::Write,
+            QStringLiteral("The margins do not fit on the page of %1").arg(printer.printerName()));
+    const std::unique_ptr<QTextDocument> doc(text.clone());
+    doc->documentLayout()->setPaintDevice(&printer);
+    doc->setDocumentMargin(0);
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    doc->setPageSize(page);
+    const int pages = qMax(1, doc->pageCount());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(
+            Error::Kind::Write,
+            QStringLiteral("The notes could not be printed on %1").arg(printer.printerName()));
+    for (int copy = 0; copy < qMax(1, copies); ++copy)
+        for (int p = 0; p < pages; ++p) {
+            if ((copy > 0 || p > 0) && !printer.newPage())
+                throw Error(Error::Kind::Write,
+                            QStringLiteral("The notes could not be printed on %1")
+                                .arg(printer.printerName()));
+            painter.save();
+            const QRectF view(0, p * page.height(), page.width(), page.height());
+            painter.translate(0, -view.top());
+            doc->drawContents(&painter, view);
+            painter.restore();
+        }
+    if (!painter.end())
+        throw Error(
+            Error::Kind::Write,
+            QStringLiteral("The notes could not be printed on %1").arg(printer.printerName()));
 }
 
 } // namespace report

@@ -3,10 +3,12 @@
 #include "report/Document.h"
 
 #include <QImage>
+#include <QMarginsF>
 #include <QString>
 
 class QIODevice;
 class QPrinter;
+class QTextDocument;
 
 namespace report {
 
@@ -27,5 +29,10 @@ bool writePdf(const Document& document, QIODevice& device, const PdfOptions& opt
 // Pages fromPage..toPage (1-based, 0 = all) to a printer the caller set up (the print
 // dialog's choice); the page size and orientation are the document's. Throws Error (Write).
 void printDocument(const Document& document, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+// Rich text (an object's notes) on a printer the caller chose, inside page margins given in
+// millimetres, copies times over. Throws Error (Write).
+void printText(const QTextDocument& text, QPrinter& printer, const QMarginsF& marginsMm,
+               int copies = 1);
 
 } // namespace report

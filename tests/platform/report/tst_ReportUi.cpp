@@ -5,6 +5,7 @@
 
 #include "report/DesignerDialog.h"
 #include "report/Error.h"
+#include "report/Output.h"
 #include "report/PreviewDialog.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace report;
@@ -107,6 +109,34 @@ private slots:
             QCOMPARE(pdfPages(path), pages);
             QVERIFY(pdfText(path, pages).contains(QStringLiteral("Page 2 of 2")));
         }
+    }
+
+    void notesPrintInsideTheirMargins() {
+        // The card's notes: 3.17 cm at the sides, 2.54 cm at the top and bottom, two copies.
+        QTextDocument notes;
+        QString html = QStringLiteral("<p><b>Raktai</b> pas budėtoją.</p><p>");
+        for (int i = 0; i < 120; ++i)
+            html += QStringLiteral("žodis%1 ").arg(i);
+        notes.setHtml(html + QStringLiteral("</p>"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printText(notes, printer, QMarginsF(31.7, 25.4, 31.7, 25.4), 2);
+        QCOMPARE(pdfPages(path), 2);
+        const double left = 31.7 / 25.4 * 72;
+        const double right = (210 - 31.7) / 25.4 * 72;
+        for (int page : {1, 2}) {
+            const PdfWord first = findWord(pdfWords(path), QStringLiteral("Raktai"), page);
+            QVERIFY(qAbs(first.xMin - left) < 1.5);
+            QVERIFY(qAbs(first.yMin - 25.4 / 25.4 * 72) < 4);
+        }
+        for (const PdfWord& w : pdfWords(path)) {
+            QVERIFY2(w.xMin >= left - 1.5 && w.xMax <= right + 1.5, qPrintable(w.text));
+        }
+        QVERIFY(pdfText(path, 2).contains(QStringLiteral("žodis119")));
     }
 
     void designerAddsBindsSetsTheFontAndSaves() {
