@@ -124,9 +124,11 @@ int main(int argc, char** argv) {
     }
     if (demoRate > 0) {
         server.startDemoAlarms(demoRate);
-        std::printf("orvex-monitoring-server: demo alarms: %g a minute (%g a second), written "
-                    "every %d ms\n",
-                    demoRate, demoRate / 60.0, monitoring_server::Server::DemoAlarmTickMs);
+        const QString pace = demoRate >= 60 ? QStringLiteral("%1 a second").arg(demoRate / 60.0)
+                                            : QStringLiteral("one every %1 s").arg(60.0 / demoRate);
+        std::printf("orvex-monitoring-server: demo alarms: %g a minute (%s), written as they "
+                    "fall due, looked at every %d ms\n",
+                    demoRate, qPrintable(pace), monitoring_server::Server::DemoAlarmTickMs);
     }
     std::fflush(stdout);
     return QCoreApplication::exec();
