@@ -52,6 +52,14 @@ const QStringList& relayedNames() {
 QString htmlEscape(const QString& text) {
     return text.toHtmlEscaped();
 }
+
+// A reminder whose event is not archived yet (or could not be written) is tried again this
+// often, and given up after this many tries.
+constexpr int ReminderRetryMs = 1000;
+constexpr int ReminderMaxWaits = 60;
+constexpr int ReminderLookMs = 250;
+// Demo-alarm troubles are told at most this often.
+constexpr qint64 DemoNoticeEveryMs = 5000;
 } // namespace
 
 struct Server::Client {
@@ -64,7 +72,10 @@ struct Server::Client {
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lines(new QTcpServer(this)),
       m_http(new QTcpServer(this)), m_discovery(new QUdpSocket(this)),
-      m_time(new TimeService(this)) {
+      m_time(new TimeService(this)), m_reminderTimer(new QTimer(this)) {
+    m_demoClock.start();
+    m_reminderTimer->setSingleShot(true);
+    connect(m_reminderTimer, &QTimer::timeout, this, [this] { serveDueReminders(); });
     connect(m_lines, &QTcpServer::newConnection, this, &Server::onConnection);
     connect(m_http, &QTcpServer::newConnection, this, &Server::onHttp);
     connect(m_discovery, &QUdpSocket::readyRead, this, &Server::onDiscovery);
@@ -96,32 +107,137 @@ bool Server::start(QString* error) {
     QString why;
     if (!m_options.stationDir.isEmpty() && !m_station.open(m_options.stationDir, &why))
         return fail(QStringLiteral("station"), why);
+    // Reminders registered before a restart wait in the archive rows.
+    if (m_station.isOpen()) {
+        try {
+            for (const auto& [id, due] : m_station.pendingReminders())
+                m_reminders.insert(id, Reminder{due, 0});
+        } catch (const std::exception& e) {
+            return fail(QStringLiteral("station"), QString::fromLocal8Bit(e.what()));
+        }
+        armReminderTimer();
+    }
     return true;
 }
 
 bool Server::writeDemoAlarm(QString* error) {
-    if (!m_station.writeDemoAlarm(m_random, error))
+    if (!m_station.writeAlarms(1, m_random, error))
         return false;
     broadcast(QStringLiteral("Refresh0"));
     return true;
 }
 
+qint64 Server::demoNow() const {
+    return demoClockMs ? demoClockMs() : m_demoClock.elapsed();
+}
+
 bool Server::startDemoAlarms(double perMinute) {
-    if (!m_station.isOpen())
+    if (!m_station.isOpen() || !(perMinute >= 0) || perMinute > MaxDemoAlarmsPerMinute)
         return false;
     if (!m_demoTimer) {
         m_demoTimer = new QTimer(this);
-        connect(m_demoTimer, &QTimer::timeout, this, [this] {
-            QString error;
-            if (!writeDemoAlarm(&error))
-                qWarning("orvex-monitoring-server: demo alarm not written: %s", qPrintable(error));
-        });
+        connect(m_demoTimer, &QTimer::timeout, this, &Server::demoAlarmTick);
     }
     m_demoTimer->stop();
+    m_droppedReported = 0;
+    m_lastDemoNoticeMs = -1;
     if (perMinute > 0) {
-        m_demoTimer->start(qMax(100, int(60000.0 / perMinute)));
+        m_pace.start(perMinute, demoNow());
+        m_demoTimer->start(DemoAlarmTickMs);
+    } else {
+        m_pace.stop();
     }
     return true;
+}
+
+void Server::demoAlarmTick() {
+    const qint64 now = demoNow();
+    const int owed = m_pace.owed(now);
+    const bool mayTell = m_lastDemoNoticeMs < 0 || now - m_lastDemoNoticeMs >= DemoNoticeEveryMs;
+    if (m_pace.dropped() > m_droppedReported && mayTell) {
+        emit notice(QStringLiteral("the station cannot keep up with %1 demo alarms a minute: %2 "
+                                   "written, %3 given up so far")
+                        .arg(m_pace.perMinute())
+                        .arg(m_pace.written())
+                        .arg(m_pace.dropped()));
+        m_droppedReported = m_pace.dropped();
+        m_lastDemoNoticeMs = now;
+    }
+    if (owed <= 0)
+        return;
+    QString error;
+    if (!m_station.writeAlarms(owed, m_random, &error)) {
+        if (mayTell) {
+            emit notice(QStringLiteral("demo alarms not written: ") + error);
+            m_lastDemoNoticeMs = now;
+        }
+        return;
+    }
+    m_pace.wrote(owed);
+    broadcast(QStringLiteral("Refresh0"));
+}
+
+void Server::addReminder(qint64 eventId) {
+    if (!m_station.isOpen())
+        return;
+    const std::optional<QDateTime> due = m_station.reminderTime(eventId);
+    if (!due || !due->isValid()) {
+        emit notice(QStringLiteral("reminder of event %1 ignored: the event has no pending "
+                                   "reminder")
+                        .arg(eventId));
+        return;
+    }
+    m_reminders.insert(eventId, Reminder{*due, 0}); // a resent request changes nothing
+    armReminderTimer();
+}
+
+// Wakes at the next reminder's time, but at least four times a second so a clock set in between
+// (the time service's offset) is followed.
+void Server::armReminderTimer() {
+    if (m_reminders.isEmpty()) {
+        m_reminderTimer->stop();
+        return;
+    }
+    QDateTime next;
+    for (const Reminder& r : std::as_const(m_reminders))
+        if (!next.isValid() || r.due < next)
+            next = r.due;
+    const qint64 wait = m_time->currentDateTime().msecsTo(next);
+    m_reminderTimer->start(int(qBound(qint64(0), wait, qint64(ReminderLookMs))));
+}
+
+int Server::serveDueReminders() {
+    const QDateTime now = m_time->currentDateTime();
+    int returned = 0;
+    for (auto it = m_reminders.begin(); it != m_reminders.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        qint64 newId = 0;
+        QString error;
+        const auto outcome = m_station.returnReminder(it.key(), now, &newId, &error);
+        if (outcome == StationLink::Reminded::Returned) {
+            ++returned;
+            it = m_reminders.erase(it);
+        } else if (outcome == StationLink::Reminded::Gone) {
+            it = m_reminders.erase(it); // served elsewhere, or its event left the archive
+        } else if (++it->waits > ReminderMaxWaits) {
+            emit notice(QStringLiteral("reminder of event %1 given up: %2")
+                            .arg(it.key())
+                            .arg(error.isEmpty() ? QStringLiteral("the event never reached the "
+                                                                  "archive")
+                                                 : error));
+            it = m_reminders.erase(it);
+        } else {
+            it->due = now.addMSecs(ReminderRetryMs);
+            ++it;
+        }
+    }
+    if (returned > 0)
+        broadcast(QStringLiteral("Refresh0"));
+    armReminderTimer();
+    return returned;
 }
 
 quint16 Server::port() const {
@@ -246,6 +362,12 @@ bool Server::handleConfirmed(Client* client, const QString& line) {
     const QString number = m.captured(2);
     if (key == QLatin1String("ObjectEdited_"))
         relayToOthers(client, key + m.captured(3)); // the notice for the other operators
+    if (key == QLatin1String("AddToRemindersList_")) {
+        bool ok = false;
+        const qint64 eventId = m.captured(3).toLongLong(&ok);
+        if (ok && eventId > 0)
+            addReminder(eventId);
+    }
     if (faults.dropConfirmations > 0 && m_random.generateDouble() < faults.dropConfirmations)
         return true;
     const QString ack = key + number + QStringLiteral("OK");

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "AlarmPace.h"
 #include "StationLink.h"
 #include "TimeService.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -64,11 +68,26 @@ public:
     void disconnectAll();
     // Sends one line to every client.
     void broadcast(const QString& line);
-    // Writes a demo alarm into the station every 60/perMinute seconds and pushes "Refresh0";
-    // 0 stops. False when no station is open.
+    // Writes demo alarms into the station at perMinute, several a tick when the rate asks for
+    // it: each tick's alarms in one transaction, followed by one "Refresh0". 0 stops. False
+    // when no station is open or the rate is above MaxDemoAlarmsPerMinute.
     bool startDemoAlarms(double perMinute);
-    // One demo alarm now; False (with a message) when it could not be written.
+    static constexpr double MaxDemoAlarmsPerMinute = 60000;
+    static constexpr int DemoAlarmTickMs = 100;
+    // One demo alarm now, then "Refresh0"; False (with a message) when it could not be written.
     bool writeDemoAlarm(QString* error = nullptr);
+    // One tick of the demo alarms: writes what the rate owes by now (the timer calls it).
+    void demoAlarmTick();
+    // The demo alarms' clock in milliseconds; a monotonic clock when empty. Tests set it.
+    std::function<qint64()> demoClockMs;
+    qint64 demoAlarmsWritten() const { return m_pace.written(); }
+    qint64 demoAlarmsDropped() const { return m_pace.dropped(); }
+
+    // Events waiting for their reminder (registered by "AddToRemindersList_", or found in the
+    // archive at start), and bringing back those due by the time service's clock. Returns how
+    // many came back; they are followed by one "Refresh0".
+    QList<qint64> pendingReminders() const { return m_reminders.keys(); }
+    int serveDueReminders();
     int clientCount() const;
     // Every line received, in order, and the confirmations sent (command key + number).
     QStringList received() const { return m_received; }
@@ -79,6 +98,9 @@ public:
 
 signals:
     void lineReceived(const QString& line);
+    // Something whoever runs the stand-in should know (a station that cannot keep up, a
+    // reminder that could not come back).
+    void notice(const QString& text);
 
 private:
     struct Client;
@@ -92,6 +114,9 @@ private:
     void onDiscovery();
     void onHttp();
     QString advertisedHost() const;
+    qint64 demoNow() const;
+    void addReminder(qint64 eventId);
+    void armReminderTimer();
 
     Options m_options;
     QTcpServer* m_lines;
@@ -106,6 +131,16 @@ private:
     QRandomGenerator m_random{1};
     StationLink m_station;
     QTimer* m_demoTimer = nullptr;
+    QElapsedTimer m_demoClock;
+    AlarmPace m_pace;
+    qint64 m_droppedReported = 0;
+    qint64 m_lastDemoNoticeMs = -1;
+    struct Reminder {
+        QDateTime due;
+        int waits = 0; // times it found its event not yet archived or failed
+    };
+    QHash<qint64, Reminder> m_reminders;
+    QTimer* m_reminderTimer;
 };
 
 } // namespace monitoring_server

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace sql {
 class Connection;
@@ -14,7 +16,8 @@ class Connection;
 namespace monitoring_server {
 
 // The server's own session on the embedded station: it checks log-ins against the station's
-// users and writes demo alarms into its events table.
+// users, writes alarms into its events table as a receiver would, and brings reminded events
+// back.
 class StationLink {
 public:
     StationLink();
@@ -25,21 +28,51 @@ public:
     bool isOpen() const;
     // True when the station has a user of that name (names compare ignoring case).
     bool userExists(const QString& userName);
-    // Writes one new alarm event of a random object; False (with a message) when it could not.
-    bool writeDemoAlarm(QRandomGenerator& random, QString* error);
+    // Writes `count` new alarms of random objects in one transaction, each by one of the
+    // object's event descriptions with its reaction; False (with a message) when it could not.
+    bool writeAlarms(int count, QRandomGenerator& random, QString* error);
     // "file:" + folder: how a client reaches the same station.
     QString databaseHost() const;
 
+    // The time a finished event is to be reminded of, when its row carries a pending reminder
+    // (archive first, then the main database, where it waits for the move).
+    std::optional<QDateTime> reminderTime(qint64 eventId);
+    // Every pending reminder of the archive, as (event id, time).
+    QList<std::pair<qint64, QDateTime>> pendingReminders();
+
+    enum class Reminded { Returned, NotArchivedYet, Gone, Failed };
+    // Brings the archived event back as a new event (status 0, marked as a reminder) and marks
+    // the archive row's reminder as served, in one transaction. `now` is the new event's
+    // received time. NotArchivedYet: the row still waits in the main database for its move.
+    Reminded returnReminder(qint64 eventId, const QDateTime& now, qint64* newId, QString* error);
+
 private:
-    struct Object {
-        qint64 id;
-        qint64 number;
+    // One event description of an object: what an alarm of it is written with.
+    struct AlarmSource {
+        qint64 objectId;
+        qint64 objectNumber;
+        int subgroup;
+        int receiver;
+        int line;
         QVariant relation;
+        QString objectName;
+        qint64 descriptionId;
+        QString clasificator;
+        QString code;
+        QString zone;
         QString name;
+        qint64 reactionId;
+        int reactionType;
+        int priority;
     };
+    void loadAlarmSources();
+    void writeAlarm(QRandomGenerator& random);
+    std::optional<QString> overrideSound();
+
     std::unique_ptr<sql::Connection> m_connection;
     QString m_dir;
-    QList<Object> m_objects;
+    QList<AlarmSource> m_sources;
+    QList<int> m_retranslators;
 };
 
 } // namespace monitoring_server

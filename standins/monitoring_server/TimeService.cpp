@@ -29,6 +29,12 @@ quint16 TimeService::port() const {
     return m_server->serverPort();
 }
 
+QDateTime TimeService::currentDateTime() const {
+    if (unixNow)
+        return QDateTime::fromSecsSinceEpoch(unixNow() + offsetSeconds);
+    return QDateTime::currentDateTime().addSecs(offsetSeconds);
+}
+
 void TimeService::answer(QTcpSocket* socket, bool close) {
     if (silent)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
 
@@ -32,6 +33,9 @@ public:
     int delayMs = 0;                   // answer this late
     int plainWaitMs = 200;             // how long a connection may take to ask "MyGetTime"
     std::function<qint64()> unixNow;   // the server's clock (current time when empty)
+
+    // The server's current local time by that clock, offset included: what the clients see.
+    QDateTime currentDateTime() const;
 
 private:
     void onConnection();

@@ -2,6 +2,7 @@
 //
 //   orvex-stationdb create DIR [--demo] [--admin-password P] [--force]
 //   orvex-stationdb sql DIR < batches.sql
+//   orvex-stationdb --help
 #include "Station.h"
 
 #include "sql/Connection.h"
@@ -25,10 +26,21 @@ QTextStream& err() {
     return stream;
 }
 
-int usage() {
-    err() << "usage: orvex-stationdb create DIR [--demo] [--admin-password P] [--force]\n"
-             "       orvex-stationdb sql DIR   (T-SQL batches separated by GO lines on standard "
-             "input)\n";
+const char* const usageText =
+    "usage: orvex-stationdb create DIR [--demo] [--admin-password P] [--force]\n"
+    "       orvex-stationdb sql DIR   (T-SQL batches separated by GO lines on standard input)\n"
+    "       orvex-stationdb --help\n";
+const char* const helpText =
+    "create  makes a station in the folder DIR: every database, the rows a station needs and,\n"
+    "        with --demo, a small living demo station. Generated passwords are printed once.\n"
+    "        --admin-password P  the administrator's password (generated when not given)\n"
+    "        --force             replace the station of a folder that is not empty\n"
+    "sql     runs the batches on the station in DIR and prints each result set as\n"
+    "        tab-separated rows under a header line.\n";
+
+// A wrong or missing argument: what was wrong, then how the command is used.
+int usage(const QString& wrong) {
+    err() << "orvex-stationdb: " << wrong << "\n" << usageText;
     err().flush();
     return 2;
 }
@@ -38,19 +50,25 @@ int create(const QStringList& args) {
     QString dir;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--demo"))
+        if (a == QLatin1String("--demo")) {
             options.demo = true;
-        else if (a == QLatin1String("--force"))
+        } else if (a == QLatin1String("--force")) {
             options.force = true;
-        else if (a == QLatin1String("--admin-password") && i + 1 < args.size())
+        } else if (a == QLatin1String("--admin-password")) {
+            if (i + 1 >= args.size() || args.at(i + 1).isEmpty())
+                return usage(QStringLiteral("create: --admin-password needs the password"));
             options.adminPassword = args.at(++i);
-        else if (!a.startsWith(QLatin1String("--")) && dir.isEmpty())
+        } else if (a.startsWith(QLatin1String("-"))) {
+            return usage(QStringLiteral("create: unknown option \"%1\"").arg(a));
+        } else if (!dir.isEmpty()) {
+            return usage(QStringLiteral("create: one station folder only (\"%1\", then \"%2\")")
+                             .arg(dir, a));
+        } else {
             dir = a;
-        else
-            return usage();
+        }
     }
     if (dir.isEmpty())
-        return usage();
+        return usage(QStringLiteral("create: the station folder DIR is missing"));
     const stationdb::CreatedStation created = stationdb::createStation(dir, options);
     out() << "Station created in " << QDir::toNativeSeparators(QDir(dir).absolutePath()) << "\n";
     for (const stationdb::Account& account : created.accounts)
@@ -87,8 +105,12 @@ void print(const sql::ResultSet& rs) {
 }
 
 int runSql(const QStringList& args) {
-    if (args.size() != 1)
-        return usage();
+    if (args.isEmpty())
+        return usage(QStringLiteral("sql: the station folder DIR is missing"));
+    if (args.size() > 1)
+        return usage(QStringLiteral("sql: unexpected argument \"%1\" (the batches come on "
+                                    "standard input)")
+                         .arg(args.at(1)));
     const QString dir = args.first();
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
         throw stationdb::StationError(QStringLiteral("no station in %1 (nedu.db is missing)")
@@ -137,14 +159,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return usage();
+        return usage(QStringLiteral("the command is missing (create or sql)"));
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
+        out() << usageText << "\n" << helpText;
+        out().flush();
+        return 0;
+    }
     try {
         if (command == QLatin1String("create"))
             return create(args);
         if (command == QLatin1String("sql"))
             return runSql(args);
-        return usage();
+        return usage(QStringLiteral("unknown command \"%1\" (create or sql)").arg(command));
     } catch (const std::exception& e) {
         out().flush();
         err() << "orvex-stationdb: " << QString::fromUtf8(e.what()) << "\n";

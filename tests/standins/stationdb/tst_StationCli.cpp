@@ -1,4 +1,5 @@
-// The orvex-stationdb command: create, refusal of a used folder, and the sql round trip.
+// The orvex-stationdb command: create, refusal of a used folder, the sql round trip and what it
+// says about wrong arguments.
 #include "secret/UserPassword.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@ private slots:
     void sqlRoundTrip_data();
     void sqlRoundTrip();
     void sqlWithoutStation();
+    void arguments_data();
+    void arguments();
 
 private:
     struct Run {
@@ -123,6 +126,47 @@ void TestStationCli::sqlWithoutStation() {
     const Run r = run({QStringLiteral("sql"), empty.path()}, "SELECT 1\n");
     QVERIFY(r.exitCode != 0);
     QVERIFY(!r.err.isEmpty());
+}
+
+void TestStationCli::arguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // on standard error, or standard output when it succeeds
+    const QString dir = QStringLiteral("@dir@");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "usage: orvex-stationdb create DIR";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "orvex-stationdb sql DIR";
+    QTest::newRow("nothing") << QStringList{} << 2 << "the command is missing (create or sql)";
+    QTest::newRow("unknown command")
+        << QStringList{"make", dir} << 2 << "unknown command \"make\" (create or sql)";
+    QTest::newRow("create without folder")
+        << QStringList{"create", "--demo"} << 2 << "create: the station folder DIR is missing";
+    QTest::newRow("create, unknown option")
+        << QStringList{"create", dir, "--demos"} << 2 << "create: unknown option \"--demos\"";
+    QTest::newRow("create, password missing") << QStringList{"create", dir, "--admin-password"} << 2
+                                              << "create: --admin-password needs the password";
+    QTest::newRow("create, two folders")
+        << QStringList{"create", dir, "other"} << 2 << "create: one station folder only";
+    QTest::newRow("sql without folder")
+        << QStringList{"sql"} << 2 << "sql: the station folder DIR is missing";
+    QTest::newRow("sql, extra argument")
+        << QStringList{"sql", dir, "batch.sql"} << 2 << "sql: unexpected argument \"batch.sql\"";
+    QTest::newRow("sql, no station") << QStringList{"sql", dir} << 1 << "no station in";
+}
+
+// Every wrong or missing argument is named, with the usage; nothing is created meanwhile.
+void TestStationCli::arguments() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir empty;
+    args.replaceInStrings(QStringLiteral("@dir@"), empty.path());
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    const QString& text = exitCode == 0 ? r.out : r.err;
+    QVERIFY2(text.contains(says), qPrintable(r.out + r.err));
+    if (exitCode == 2)
+        QVERIFY2(r.err.contains(QLatin1String("usage: orvex-stationdb")), qPrintable(r.err));
+    QVERIFY(QDir(empty.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStationCli)

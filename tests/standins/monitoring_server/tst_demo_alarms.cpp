@@ -1,0 +1,207 @@
+// Demo alarms: the rows the stand-in writes are a station's alarm rows, and they come at the
+// rate asked, several a tick, one transaction and one "Refresh0" a tick.
+#include "DeskStatements.h"
+#include "MonitoringServer.h"
+#include "Peer.h"
+#include "StationFixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using monitoring_server::Server;
+
+class TestDemoAlarms : public QObject {
+    Q_OBJECT
+    StationFixture fixture;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<sql::Connection> db;
+    qint64 clockMs = 0;
+
+    void startServer() {
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = fixture.copy();
+        server = std::make_unique<Server>(o);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+        db = std::make_unique<sql::Connection>(StationFixture::open(o.stationDir));
+    }
+    qint64 lastId() {
+        return StationFixture::scalar(*db, QStringLiteral("SELECT MAX(id) FROM events"))
+            .toLongLong();
+    }
+    int writtenAfter(qint64 id) {
+        return StationFixture::scalar(*db,
+                                      QStringLiteral("SELECT COUNT(*) FROM events WHERE id > "
+                                                     ":id"),
+                                      {{"id", id}})
+            .toInt();
+    }
+
+private slots:
+    void initTestCase() { fixture.create(); }
+    void init() { startServer(); }
+    void cleanup() {
+        server.reset();
+        db.reset();
+    }
+
+    // Every row has its object's event description, the reaction with colours, sound and
+    // priority, a level and a retranslator of the station; the lists show them so.
+    void rowsAreAStationsAlarmRows() {
+        const qint64 before = lastId();
+        QString error;
+        for (int i = 0; i < 40; ++i)
+            QVERIFY2(server->writeDemoAlarm(&error), qPrintable(error));
+        const sql::ResultSet rs = db->queryFirst(
+            QStringLiteral(
+                "SELECT e.id, e.priority, r.priority AS reactionpriority, e.reactiontype, r.type, "
+                "ISNULL(r.sound, '') AS sound, e.playsound, r.color, r.backgroundcolor, "
+                "e.receivedlevel, e.retranslator, rt.name AS retranslatorname, "
+                "e.retranslatorlevel, d.reaction, e.reactionid, e.eventname, d.name AS descname, "
+                "e.clasificator, d.clasificator AS descclasificator, e.eventcode, d.value, "
+                "e.zonenumber, d.zonenr, o.objectid, e.objectnr, o.subgroup, e.groupnr, "
+                "e.relationid, o.relationid AS objectrelation, e.ObjectName, o.name, e.status, "
+                "e.lockedby, e.receivername, e.linename FROM events e "
+                "LEFT JOIN reactions r ON r.id = e.reactionid "
+                "LEFT JOIN retranslators rt ON rt.nr = e.retranslator "
+                "LEFT JOIN eventsdescription d ON d.Id = e.eventdescid AND d.objectnr = "
+                "e.objectdbid LEFT JOIN objects o ON o.Id = e.objectdbid WHERE e.id > :id"),
+            {{"id", before}});
+        QCOMPARE(rs.rowCount(), 40);
+        QSet<int> reactions;
+        for (int row = 0; row < rs.rowCount(); ++row) {
+            auto v = [&](const char* column) { return rs.value(row, QString::fromLatin1(column)); };
+            const QByteArray at = "row " + v("id").toByteArray();
+            QVERIFY2(!v("reaction").isNull(), at + ": no event description of its object");
+            QVERIFY2(v("reactionid") == v("reaction"), at);
+            QVERIFY2(!v("type").isNull(), at + ": no reaction");
+            QVERIFY2(v("priority").toInt() == v("reactionpriority").toInt(), at);
+            QVERIFY2(v("reactiontype").toInt() == v("type").toInt(), at);
+            QVERIFY2(!v("sound").toString().isEmpty(), at + ": a reaction without sound");
+            QVERIFY2(v("playsound").toString().trimmed() == QLatin1String("Yes"), at);
+            QVERIFY2(!v("color").isNull() && !v("backgroundcolor").isNull(), at);
+            QVERIFY2(v("receivedlevel").toInt() > 0, at + ": no level");
+            QVERIFY2(!v("retranslatorname").toString().isEmpty(), at + ": no retranslator");
+            QVERIFY2(v("retranslatorlevel").toInt() > 0, at + ": no retranslator level");
+            QVERIFY2(v("eventname") == v("descname"), at);
+            QVERIFY2(v("clasificator").toString().trimmed() ==
+                             v("descclasificator").toString().trimmed() &&
+                         v("eventcode") == v("value") && v("zonenumber") == v("zonenr"),
+                     at + ": not its description's code");
+            QVERIFY2(v("objectnr") == v("objectid") && v("groupnr") == v("subgroup") &&
+                         v("relationid") == v("objectrelation") && v("ObjectName") == v("name"),
+                     at + ": not its object's number");
+            QVERIFY2(v("status").toInt() == 0 && v("lockedby").toInt() == 0, at);
+            QVERIFY2(!v("receivername").toString().isEmpty() && !v("linename").toString().isEmpty(),
+                     at);
+            reactions.insert(v("reactionid").toInt());
+        }
+        QVERIFY2(reactions.size() > 2, "every alarm alike");
+
+        // As the new list reads them: named retranslator, the reaction's colours and sound.
+        const sql::ResultSet list =
+            db->queryFirst(QString::fromLatin1(deskstatements::newEvents), {{"user", 1}});
+        int listed = 0;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.value(row, "id_").toLongLong() <= before)
+                continue;
+            ++listed;
+            QVERIFY(!list.value(row, "sound_").toString().isEmpty());
+            QCOMPARE(list.value(row, "playsound_").toString().trimmed(), QStringLiteral("Yes"));
+            QVERIFY(list.value(row, "retranslatorname")
+                        .toString()
+                        .startsWith(QStringLiteral("Radio ")));
+            QVERIFY(!list.value(row, "receivedlevel").toString().isEmpty());
+        }
+        QCOMPARE(listed, 40);
+    }
+
+    // Asked rates over one minute of the stand-in's clock: the alarms written, each tick's in
+    // one transaction with one "Refresh0". The clock is the test's, so the table takes only
+    // the time the writing takes.
+    void rate_data() {
+        QTest::addColumn<double>("perMinute");
+        QTest::newRow("1 a minute") << 1.0;
+        QTest::newRow("60 a minute") << 60.0;
+        QTest::newRow("600 a minute") << 600.0;
+        QTest::newRow("6000 a minute (100 a second)") << 6000.0;
+    }
+    void rate() {
+        QFETCH(double, perMinute);
+        Peer peer;
+        QVERIFY(peer.open(server->port()));
+        QTRY_COMPARE(server->clientCount(), 1);
+        clockMs = 0;
+        server->demoClockMs = [this] { return clockMs; };
+        const qint64 before = lastId();
+        QVERIFY(server->startDemoAlarms(perMinute));
+        int ticksWriting = 0;
+        for (int second = 1; second <= 60; ++second) {
+            clockMs = second * 1000;
+            const qint64 written = server->demoAlarmsWritten();
+            server->demoAlarmTick();
+            ticksWriting += server->demoAlarmsWritten() > written ? 1 : 0;
+        }
+        server->startDemoAlarms(0);
+        const int rows = writtenAfter(before);
+        QVERIFY2(qAbs(rows - perMinute) <= 0.02 * perMinute,
+                 qPrintable(QStringLiteral("%1 written of %2").arg(rows).arg(perMinute)));
+        QCOMPARE(server->demoAlarmsWritten(), qint64(rows));
+        QCOMPARE(server->demoAlarmsDropped(), qint64(0));
+        QTRY_COMPARE(peer.lines().count(QStringLiteral("Refresh0")), ticksWriting);
+    }
+
+    // The timer on the real clock: 100 a second come as several a tick, counted against the
+    // time that passed. Bounds are loose: a busy machine delays ticks, the pace makes up.
+    void rateOnTheRealClock() {
+        Peer peer;
+        QVERIFY(peer.open(server->port()));
+        QTRY_COMPARE(server->clientCount(), 1);
+        const qint64 before = lastId();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(server->startDemoAlarms(6000));
+        QTest::qWait(1500);
+        server->startDemoAlarms(0);
+        const double asked = 6000.0 * double(elapsed.elapsed()) / 60000.0;
+        const int rows = writtenAfter(before);
+        QVERIFY2(rows >= 0.5 * asked && rows <= asked + 1,
+                 qPrintable(QStringLiteral("%1 written of %2").arg(rows).arg(asked)));
+        int refreshes = 0;
+        QTRY_VERIFY((refreshes = int(peer.lines().count(QStringLiteral("Refresh0")))) > 0);
+        QVERIFY2(rows >= 3 * refreshes,
+                 qPrintable(QStringLiteral("%1 alarms in %2 ticks").arg(rows).arg(refreshes)));
+    }
+
+    // A station that falls behind is not flooded to catch up, and the stand-in says so.
+    void saysWhenTheStationCannotKeepUp() {
+        clockMs = 0;
+        server->demoClockMs = [this] { return clockMs; };
+        QSignalSpy notices(server.get(), &Server::notice);
+        const qint64 before = lastId();
+        QVERIFY(server->startDemoAlarms(6000));
+        clockMs = 5000; // five seconds without a tick
+        server->demoAlarmTick();
+        QCOMPARE(writtenAfter(before), 200); // two seconds' worth
+        QCOMPARE(server->demoAlarmsDropped(), qint64(300));
+        QCOMPARE(notices.count(), 1);
+        const QString text = notices.first().first().toString();
+        QVERIFY2(text.contains(QLatin1String("cannot keep up with 6000 demo alarms a minute")),
+                 qPrintable(text));
+        clockMs = 5100;
+        server->demoAlarmTick(); // back in step: 10 more, nothing more to tell
+        QCOMPARE(writtenAfter(before), 210);
+        QCOMPARE(notices.count(), 1);
+    }
+
+    void rateOutOfRangeIsRefused() {
+        QVERIFY(!server->startDemoAlarms(-1));
+        QVERIFY(!server->startDemoAlarms(Server::MaxDemoAlarmsPerMinute + 1));
+        QVERIFY(server->startDemoAlarms(Server::MaxDemoAlarmsPerMinute));
+        QVERIFY(server->startDemoAlarms(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoAlarms)
+#include "tst_demo_alarms.moc"
