@@ -31,39 +31,12 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
-TMainFormState FormState = TMainFormState::Empty;
 bool CloseQueryRunning = false;
 bool ClosingConfirmed = false;
 TMainFrm* MainFrm = nullptr;
 
 namespace {
-const char* StateName(TMainFormState state) {
-    switch (state) {
-    case TMainFormState::Empty:
-        return "Empty";
-    case TMainFormState::ActiveEvent:
-        return "ActiveEvent";
-    case TMainFormState::ArchiveEvent:
-        return "ArchiveEvent";
-    case TMainFormState::Settings:
-        return "Settings";
-    case TMainFormState::Closing:
-        return "Closing";
-    }
-    return "?";
-}
-
 } // namespace
-
-void SetFormState(TMainFormState state) {
-    FormState = state;
-    ProgramLog(QStringLiteral("Form state set to %1").arg(QLatin1String(StateName(state))));
-}
-
-void RestoreFormState(TMainFormState previous) {
-    FormState = previous;
-    ProgramLog(QStringLiteral("Form state set to previous value"));
-}
 
 TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     : QMainWindow(parent), ui(new Ui::TMainFrm) {
@@ -71,7 +44,6 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     if (!MainFrm)
         MainFrm = this;
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
-    OpeningEvent = false;
     BuildDesk();
     BuildStatusBar();
     AttachEvents(events ? events : EventsControlDM);

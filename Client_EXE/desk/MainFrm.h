@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormState.h"
 #include "ObjectFilterFrame.h"
 #include "TestTimeDialog.h"
 #include "Wiring.h"
@@ -27,20 +28,6 @@ class TInfoStackPanel;
 class IPatrolWindow;
 struct TForwardInfo;
 
-// State of the event card.
-enum class TMainFormState {
-    Empty = 0,
-    ActiveEvent = 1,
-    ArchiveEvent = 2,
-    Settings = 3,
-    Closing = 4
-};
-
-extern TMainFormState FormState;
-// Every change of FormState is logged ("Form state set to ...").
-void SetFormState(TMainFormState state);
-// A menu handler putting back the state it saved.
-void RestoreFormState(TMainFormState previous);
 // A close question is being handled / the operator confirmed closing (read by the log-in loop).
 extern bool CloseQueryRunning;
 extern bool ClosingConfirmed;
@@ -66,7 +53,6 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
-    bool OpeningEvent = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     // ---- the registered messages: any thread may post them; they run queued on the

@@ -210,6 +210,9 @@ void TProgram::Connect() {
     QObject::connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, window,
                      &TMainFrm::RemoveForwardNotice);
 
+    // ---- the desk's own parts ----
+    events->Opening.Connect(road);
+
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());

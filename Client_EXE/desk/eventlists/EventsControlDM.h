@@ -4,6 +4,8 @@
 #include "EventListModel.h"
 #include "EventLists.h"
 #include "EventStatus.h"
+#include "FormState.h"
+#include "Wiring.h"
 #include "sound/Player.h"
 
 #include <QDateTime>
@@ -112,6 +114,8 @@ public:
     void NewListSoundDecision();
     void SetSoundPlayer(std::unique_ptr<sound::Player> player);
     std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
+    // The desk's openers: a new top event does not sound over an event being opened.
+    TPort<IEventOpening> Opening{"EventsControlDM.Opening"};
     QTimer* SoundTimer = nullptr;
     QString ArmedSound;
     bool SoundArmed = false;

@@ -3,6 +3,7 @@
 #include "EventAutoOpen.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
+#include "FormState.h"
 #include "ObjectCardState.h"
 #include "Wiring.h"
 
@@ -22,7 +23,7 @@ TEventRow CaptureEventRow(const TEventListModel& list, int row);
 
 // The road of one alarm on the main window: the three grids open events (double click and
 // Enter), the card shows them, Finish and Repeat close them.
-class TEventRoad : public QObject {
+class TEventRoad : public QObject, public IEventOpening {
     Q_OBJECT
 public:
     TEventRoad(TMainFrm* window, TEventsControlDM* events);
@@ -42,6 +43,7 @@ public:
     TEventOpener& Opener() { return *FOpener; }
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
     QString CurrentEventId() const;
+    bool EventOpening() const override { return FOpener->OpeningEvent; }
     // Reminder times count from the server's clock; the workstation's until it is read.
     static QDateTime ServerNow();
 

@@ -6,7 +6,6 @@
 #include "Session.h"
 #include "EventRoad.h"
 #include "Globals.h"
-#include "MainFrm.h"
 #include "Options.h"
 #include "ProgramStart.h"
 #include "ProgramLog.h"
@@ -50,8 +49,7 @@ void TEventsControlDM::StartEventSound(bool force) {
         return;
     if (NewEvents->RowCount() == 0)
         return;
-    const bool cardOpen =
-        FormState == TMainFormState::ActiveEvent || FormState == TMainFormState::ArchiveEvent;
+    const bool cardOpen = CardOpen();
     const QString play = NewEvents->Value(0, QStringLiteral("playsound_")).toString().trimmed();
     if (play == QLatin1String("Yes") && (!cardOpen || force))
         ArmSound(NewEvents->Value(0, QStringLiteral("sound_")).toString());
@@ -91,15 +89,15 @@ void TEventsControlDM::PlaySoundFile(const QString& fileName) {
 void TEventsControlDM::NewListSoundDecision() {
     const int rows = NewEvents->RowCount();
     const bool operatorUser = int(CurrentUserType) == 0;
-    const bool cardOpen =
-        FormState == TMainFormState::ActiveEvent || FormState == TMainFormState::ArchiveEvent;
+    const bool cardOpen = CardOpen();
     if (rows < 1 || !operatorUser) {
         if (!ShowEventAfter && !cardOpen)
             StopSound(false);
     } else {
         StartEventSound(false);
     }
-    const bool opening = MainFrm && MainFrm->Road() && MainFrm->Road()->Opener().OpeningEvent;
+    const IEventOpening* openers = Opening.Get();
+    const bool opening = openers && openers->EventOpening();
     const int top = rows > 0 ? NewEvents->Value(0, QStringLiteral("priority_")).toInt() : -1;
     if (rows >= 1 && operatorUser && cardOpen && TopNewPriority < top && !opening) {
         if (!ShowEventAfter || SoundSilenced)

@@ -192,22 +192,25 @@ void TestEventSounds::afterNewListRefresh_data() {
     QTest::addColumn<bool>("silenced");
     QTest::addColumn<QString>("sound"); // armed afterwards, empty: not armed
     QTest::addColumn<int>("topAfter");
+    QTest::addColumn<bool>("opening"); // an event is being opened meanwhile
     const int empty = int(TMainFormState::Empty), active = int(TMainFormState::ActiveEvent);
     QTest::newRow("operator, events wait")
-        << 2 << 0 << empty << 9 << false << false << "Top.wav" << 9;
-    QTest::newRow("technician: silence") << 2 << 1 << empty << 9 << false << false << "" << 9;
+        << 2 << 0 << empty << 9 << false << false << "Top.wav" << 9 << false;
+    QTest::newRow("technician: silence") << 2 << 1 << empty << 9 << false << false << "" << 9 << false;
     QTest::newRow("no events: silence, no top")
-        << 0 << 0 << empty << 9 << false << false << "" << -1;
+        << 0 << 0 << empty << 9 << false << false << "" << -1 << false;
     QTest::newRow("card open, same top: the card's sound goes on")
-        << 2 << 0 << active << 9 << false << false << "Card.wav" << 9;
+        << 2 << 0 << active << 9 << false << false << "Card.wav" << 9 << false;
     QTest::newRow("card open, higher top sounds")
-        << 2 << 0 << active << 5 << false << false << "Top.wav" << 9;
+        << 2 << 0 << active << 5 << false << false << "Top.wav" << 9 << false;
     QTest::newRow("card open, higher top, events open by themselves")
-        << 2 << 0 << active << 5 << true << false << "Card.wav" << 9;
+        << 2 << 0 << active << 5 << true << false << "Card.wav" << 9 << false;
     QTest::newRow("card open, higher top, opening by itself but silenced")
-        << 2 << 0 << active << 5 << true << true << "Top.wav" << 9;
+        << 2 << 0 << active << 5 << true << true << "Top.wav" << 9 << false;
+    QTest::newRow("card open, higher top, while an event is being opened")
+        << 2 << 0 << active << 5 << false << false << "Card.wav" << 5 << true;
     QTest::newRow("card open, technician")
-        << 2 << 1 << active << 5 << false << false << "Card.wav" << 5;
+        << 2 << 1 << active << 5 << false << false << "Card.wav" << 5 << false;
 }
 
 void TestEventSounds::afterNewListRefresh() {
@@ -219,7 +222,14 @@ void TestEventSounds::afterNewListRefresh() {
     QFETCH(bool, silenced);
     QFETCH(QString, sound);
     QFETCH(int, topAfter);
+    QFETCH(bool, opening);
     SoundDesk d;
+    struct : IEventOpening {
+        bool Busy = false;
+        bool EventOpening() const override { return Busy; }
+    } openers;
+    openers.Busy = opening;
+    d.dm.Opening.Connect(&openers);
     CurrentUserType = qint8(userType);
     QList<QPair<QString, QString>> list;
     if (rows > 0)
