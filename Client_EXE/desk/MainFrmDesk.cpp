@@ -112,7 +112,7 @@ void TMainFrm::BuildClockPanel() {
 
 void TMainFrm::TimeTimerTimer() {
     // A change of the workstation's clock shows as the wall clock jumping against the ticks.
-    const qint64 wall = QDateTime::currentMSecsSinceEpoch();
+    const qint64 wall = Now().toMSecsSinceEpoch();
     const qint64 ticks = FClockTicks.isValid() ? FClockTicks.restart() : (FClockTicks.start(), 0);
     if (FLastWallMs != 0 && qAbs((wall - FLastWallMs) - ticks) > SystemTimeJumpMs)
         SystemTimeChanged();

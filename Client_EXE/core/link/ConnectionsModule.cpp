@@ -49,6 +49,7 @@ void TConnectionsModule::DisconnectServerLink() {
 void TConnectionsModule::OnConnectionLost() {
     TCPOnline = false;
     ProgramLog(QStringLiteral("*** Server TCP Connection Loss Detected"));
+    emit ConnectionStateChanged(DatabaseConnected(), false);
     emit ConnectionWithServerLost(0);
 }
 

@@ -1,0 +1,140 @@
+#pragma once
+// The real program, assembled as ProgramMain assembles it, on a copy of a demo station with the
+// monitoring-server stand-in on loopback; the operator is played through the program's seams.
+
+#include "ConnectionInfo.h"
+#include "ConnectionLostFrm.h"
+#include "ConnectionsModule.h"
+#include "EventsControlDM.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "MonitoringServer.h"
+#include "Program.h"
+#include "ProgramLog.h"
+#include "ProgramStart.h"
+#include "Session.h"
+#include "StartupUi.h"
+#include "StationFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct ProgramFixture {
+    QTemporaryDir home; // the user's documents (program log) and registry
+    QString station;
+    std::unique_ptr<monitoring_server::Server> server;
+    quint16 serverPort = 0;
+    std::unique_ptr<TProgram> program;
+    QStringList log;
+    QStringList messages; // every message box shown
+    int answer = mrYes;   // what the operator answers to questions
+
+    // The demo station's accounts (administrator, operator, technician).
+    static StationFixture& Stations() {
+        static StationFixture stations;
+        static bool made = false;
+        if (!made) {
+            stations.create();
+            made = true;
+        }
+        return stations;
+    }
+    QString accountName(int i) const { return Stations().created().accounts.value(i).userName; }
+    QString accountPassword(int i) const {
+        return Stations().created().accounts.value(i).password;
+    }
+
+    bool startServer(quint16 port) {
+        monitoring_server::Options o;
+        o.port = port;
+        o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.stationDir = station;
+        server = std::make_unique<monitoring_server::Server>(o);
+        QString error;
+        if (!server->start(&error)) {
+            qWarning() << error;
+            return false;
+        }
+        serverPort = server->port();
+        return true;
+    }
+
+    // Builds the program and runs its start-up against the station and the stand-in.
+    bool start() {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("ORVEX_REGISTRY_FILE", home.filePath(QStringLiteral("registry.ini")).toUtf8());
+        qputenv("ORVEX_SECRET_KEY_FILE", home.filePath(QStringLiteral("secret.key")).toUtf8());
+        station = Stations().copy();
+        if (!startServer(0))
+            return false;
+        SetProgramLogSink([this](const QString& line) { log << line; });
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            messages << m.Text;
+            return answer;
+        };
+        InitProgramStart();
+        LoadConnectionRecords();
+        DatabaseConnection->Host = QStringLiteral("file:") + station;
+        DatabaseConnection->Complete = true;
+        TCPConnection->Host = QStringLiteral("127.0.0.1");
+        TCPConnection->Port = serverPort;
+        TCPConnection->Complete = true;
+        program = std::make_unique<TProgram>();
+        program->Connections()->TimePort = server->timePort();
+        return program->Start();
+    }
+
+    ~ProgramFixture() {
+        LoginDialogSeam = nullptr;
+        ConnectionLostSeam = nullptr;
+        program.reset();
+        server.reset();
+        FreeProgramStart();
+        MessageBoxSeam = nullptr;
+        SetProgramLogSink(nullptr);
+        StartupUi() = TStartupUi();
+        ResetProgramEnding();
+        SetFormState(TMainFormState::Empty);
+        ClosingConfirmed = false;
+        CloseQueryRunning = false;
+        // The next program starts logged out.
+        LoggedIn = false;
+        CurrentUserName.clear();
+        CurrentUserId = QStringLiteral("0");
+        CurrentUserType = -1;
+        CurrentUserPermissions = 0;
+    }
+
+    TMainFrm* window() const { return program->MainWindow(); }
+    TEventsControlDM* events() const { return program->Events(); }
+    sql::Connection& db() const { return program->Connections()->MSConnection; }
+
+    // The operator logs in through the real log-in dialog.
+    bool logIn(int account) {
+        LoginDialogSeam = [this, account](TLoginFrm& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
+                ->setText(accountName(account));
+            dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))
+                ->setText(accountPassword(account));
+            dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        };
+        window()->show();
+        window()->FormActivate();
+        LoginDialogSeam = nullptr;
+        return LoggedIn;
+    }
+
+    QVariant scalar(const QString& statement, const sql::Params& params = {}) const {
+        const sql::ResultSet rs = db().queryFirst(statement, params);
+        return rs.rowCount() ? rs.value(0, 0) : QVariant();
+    }
+    // Waits until the stand-in has received a line.
+    bool serverGot(const QString& line, int timeoutMs = 3000) const {
+        return QTest::qWaitFor([&] { return server->received().contains(line); }, timeoutMs);
+    }
+};

@@ -1,0 +1,54 @@
+// The program's object graph as ProgramMain builds it: every wiring point a lower library
+// declares is connected, except those listed as waiting for a feature not yet built.
+#include "ProgramFixture.h"
+
+#include "Wiring.h"
+
+class TestAssembly : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPointIsConnectedOrWaiting() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QStringList waiting;
+        for (const TWaitingConnection& w : WaitingConnections()) {
+            QVERIFY2(!w.Feature.isEmpty(), qPrintable(w.Point));
+            waiting << w.Point;
+        }
+        waiting.sort();
+        QVERIFY2(waiting.size() == QSet<QString>(waiting.begin(), waiting.end()).size(),
+                 "a point is listed twice");
+        const QStringList unconnected = Wiring::Unconnected();
+        QStringList notListed, connectedAfterAll;
+        for (const QString& point : unconnected)
+            if (!waiting.contains(point))
+                notListed << point;
+        for (const QString& point : waiting)
+            if (!unconnected.contains(point))
+                connectedAfterAll << point;
+        // A new point must be connected in TProgram::Connect() or listed as waiting.
+        QVERIFY2(notListed.isEmpty(), qPrintable(QStringLiteral("not connected: ") +
+                                                  notListed.join(QStringLiteral(", "))));
+        // A built feature takes its points off the waiting list.
+        QVERIFY2(connectedAfterAll.isEmpty(),
+                 qPrintable(QStringLiteral("connected but still listed as waiting: ") +
+                            connectedAfterAll.join(QStringLiteral(", "))));
+    }
+
+    void theWholeGraphGoesAway() {
+        // Nothing of a program is left behind once it is freed: no wiring point outlives it.
+        {
+            ProgramFixture f;
+            QVERIFY(f.start());
+        }
+        QCOMPARE(Wiring::Unconnected(), QStringList());
+        QVERIFY(!ConnectionsModule);
+        QVERIFY(!EventsControlDM);
+        QVERIFY(!MainFrm);
+        QVERIFY(!Session);
+        QVERIFY(!Reconnection);
+    }
+};
+
+QTEST_MAIN(TestAssembly)
+#include "tst_e2e_assembly.moc"

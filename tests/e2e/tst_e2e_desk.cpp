@@ -1,0 +1,344 @@
+// The assembled program as an operator meets it: the server clock, the station's options at
+// log-in and log-off, the tabs by permission, a lost server while an event is open, the
+// server's "Restart_", driver-action marks, the space bar, the mouse wheel, a changed system
+// time and closing the program.
+#include "ProgramFixture.h"
+
+#include "CommandHandler.h"
+#include "EventGrid.h"
+#include "EventRoad.h"
+#include "Globals.h"
+#include "Language.h"
+#include "ObjectFilterFrame.h"
+#include "Options.h"
+#include "ServerClock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace {
+const int Operator = 1; // the demo station's operator account
+
+void SetVariable(ProgramFixture& f, const QString& title, const QString& login,
+                 const QString& text, const QVariant& val1 = {}) {
+    f.db().exec(QStringLiteral("DELETE FROM variables WHERE title = :t AND ISNULL(login, '') = :l"),
+                {{"t", title}, {"l", login}});
+    f.db().exec(QStringLiteral("INSERT INTO variables (title, login, text, val1) "
+                               "VALUES (:t, :l, :x, :v)"),
+                {{"t", title}, {"l", login.isEmpty() ? QVariant() : QVariant(login)},
+                 {"x", text}, {"v", val1}});
+}
+
+QString TabsShown(TMainFrm* w) {
+    QStringList shown;
+    for (int i = 0; i < w->MainPGC->count(); ++i)
+        if (w->MainPGC->isTabVisible(i))
+            shown << w->MainPGC->widget(i)->objectName();
+    return shown.join(u' ');
+}
+
+struct RecordingFilterFrame : IObjectFilterFrame {
+    int Saved = 0;
+    void SaveReportFields() override { ++Saved; }
+};
+} // namespace
+
+class TestDesk : public QObject {
+    Q_OBJECT
+
+    // A new alarm written by the stand-in, once it is listed in this operator's new list; its
+    // id. The stand-in picks objects at random, some of them for other operators' groups.
+    QString Alarm(ProgramFixture& f) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QString error;
+            if (!f.server->writeDemoAlarm(&error))
+                return QString();
+            const QString id = f.scalar(QStringLiteral("SELECT MAX(id) FROM events")).toString();
+            if (QTest::qWaitFor([&] { return f.events()->NewEvents->RowOfId(id) >= 0; }, 2000))
+                return id;
+        }
+        return QString();
+    }
+    int StatusOf(ProgramFixture& f, const QString& id) {
+        return f.scalar(QStringLiteral("SELECT status FROM events WHERE id = :id"), {{"id", id}})
+            .toInt();
+    }
+
+private slots:
+    void init() { QApplication::processEvents(); }
+
+    void clockShowsTheServersTime() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        // The server runs three hours ahead of this workstation: the clock shows its time.
+        f.server->time().offsetSeconds = 3 * 3600;
+        ServerClock->Reset();
+        f.window()->TimeTimerTimer();
+        const QTime shown = QTime::fromString(f.window()->TimeLab->text(), QStringLiteral("HH:mm:ss"));
+        QVERIFY2(shown.isValid(), qPrintable(f.window()->TimeLab->text()));
+        const int off = QTime::currentTime().addSecs(3 * 3600).secsTo(shown);
+        QVERIFY2(qAbs(off) <= 5 || qAbs(off) >= 86400 - 5, qPrintable(f.window()->TimeLab->text()));
+        QVERIFY(!f.window()->DateLab->text().isEmpty());
+        // Between readings it counts on by itself.
+        const QDateTime before = ServerClock->Now();
+        QTest::qWait(1100);
+        f.window()->TimeTimerTimer();
+        QVERIFY(ServerClock->Now() > before);
+    }
+
+    void optionsAtLogInAndLogOff() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        const QString op = f.accountName(Operator);
+        SetVariable(f, QStringLiteral("eventoccurtime"), QString(), QStringLiteral("30"),
+                    QStringLiteral("Yes"));
+        SetVariable(f, QStringLiteral("lockSingleEvent"), QString(), QStringLiteral("1"));
+        SetVariable(f, QStringLiteral("clearscreenonlogin"), QString(), QStringLiteral("Yes"));
+        SetVariable(f, QStringLiteral("TopPanelHeight"), op, QStringLiteral("0.3"));
+        SetVariable(f, QStringLiteral("BottomPanelHeight"), op, QStringLiteral("0,25"));
+        ShowEventAfter = false;
+        LockSingleEvent = false;
+        ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
+        f.window()->resize(1200, 900);
+        QVERIFY(f.logIn(Operator));
+        QVERIFY(ShowEventAfter);
+        QCOMPARE(ShowEventAfterTime, 30);
+        QVERIFY(LockSingleEvent);
+        // The archive list starts at the server's time of the log-in.
+        const QDateTime start =
+            QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+        QVERIFY2(start.isValid(), qPrintable(ArchiveStartTime));
+        QVERIFY(qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
+        // The grid panels take the operator's shares.
+        auto* grids = f.window()->findChild<QSplitter*>(QStringLiteral("EventsGridsPanel"));
+        const QList<int> sizes = grids->sizes();
+        const double total = sizes[0] + sizes[1] + sizes[2];
+        QVERIFY2(qAbs(sizes[0] / total - 0.3) < 0.03, qPrintable(QString::number(sizes[0] / total)));
+        QVERIFY(qAbs(sizes[2] / total - 0.25) < 0.03);
+        QCOMPARE(f.window()->StatusPanel(2)->text(), QStringLiteral("User: ") + op);
+
+        // The operator moves the panels; the log-off keeps them for the next log-in.
+        grids->setSizes({int(total * 0.5), int(total * 0.3), int(total * 0.2)});
+        PerformLogoff();
+        const double top = f.scalar(QStringLiteral("SELECT text FROM variables WHERE title = "
+                                                   "'TopPanelHeight' AND login = :l"),
+                                    {{"l", op}})
+                               .toDouble();
+        QVERIFY2(qAbs(top - 0.5) < 0.03, qPrintable(QString::number(top)));
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = "
+                                        "'CenterPanelHeight' AND login = :l"),
+                         {{"l", op}})
+                    .toInt() == 1);
+        QCOMPARE(ArchiveStartTime, QStringLiteral("1899-12-30 00:00:00"));
+        QVERIFY(f.window()->StatusPanel(2)->text().isEmpty());
+        QVERIFY(f.window()->StatusPanel(3)->text().isEmpty());
+        ShowEventAfter = false;
+        LockSingleEvent = false;
+    }
+
+    void tabsFollowPermissions_data() {
+        QTest::addColumn<int>("withoutCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("all") << -1 << "EventsTBS ObjectsTBS ObjectStateTBS";
+        QTest::newRow("no events window") << 7 << "ObjectsTBS ObjectStateTBS";
+        QTest::newRow("no objects window") << 8 << "EventsTBS";
+    }
+    void tabsFollowPermissions() {
+        QFETCH(int, withoutCode);
+        QFETCH(QString, shown);
+        ProgramFixture f;
+        QVERIFY(f.start());
+        const QVariant group = f.scalar(QStringLiteral("SELECT usergroup FROM users WHERE username "
+                                                       "= :n"),
+                                        {{"n", f.accountName(Operator)}});
+        f.db().exec(QStringLiteral("DELETE FROM permissions WHERE groupid = :g AND func = :c"),
+                    {{"g", group}, {"c", withoutCode}});
+        QVERIFY(f.logIn(Operator));
+        if (withoutCode >= 0)
+            QVERIFY(!HasPermission(withoutCode));
+        QCOMPARE(TabsShown(f.window()), shown);
+    }
+
+    void lostServerWhileAnEventIsOpen() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        const QString id = Alarm(f);
+        QVERIFY(!id.isEmpty());
+        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
+        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        QCOMPARE(StatusOf(f, id), 3);
+
+        // The server goes away; the operator cancels the dialog and the manual server dialog.
+        QStringList dialogs;
+        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+            dialogs << d.Text();
+            d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        };
+        int serverDialogs = 0;
+        StartupUi().ServerDialog = [&](TTCPConnectionInfo&) {
+            ++serverDialogs;
+            return false;
+        };
+        const quint16 port = f.serverPort;
+        f.server.reset();
+        QTRY_COMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0], QStringLiteral("Prarastas rysys su serveriu"));
+        QCOMPARE(serverDialogs, 1);
+        QTRY_VERIFY(f.window()->ConnectBtn->isVisible());
+        QVERIFY(!f.window()->ToolBar->isVisible());
+        QCOMPARE(f.window()->StatusPanel(1)->text(), QStringLiteral("Server: not connected"));
+        QCOMPARE(f.window()->StatusPanel(0)->text(), QStringLiteral("Database: connected"));
+
+        // The server is back; the operator presses Connect.
+        QVERIFY(f.startServer(port));
+        f.window()->ConnectBtn->click();
+        QVERIFY(!f.window()->ConnectBtn->isVisible());
+        QVERIFY(f.window()->ToolBar->isVisible());
+        QCOMPARE(f.window()->StatusPanel(1)->text(), QStringLiteral("Server: connected"));
+        // The open event went back to the active list and the card is free.
+        QCOMPARE(FormState, TMainFormState::Empty);
+        QVERIFY(f.window()->Road()->CurrentEventId().isEmpty());
+        QCOMPARE(StatusOf(f, id), 1);
+        QTRY_VERIFY(f.events()->ActiveEvents->RowOfId(id) >= 0);
+        QVERIFY(f.log.contains(QStringLiteral("[AfterReconnect]")));
+        QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Repeat").arg(id, CurrentUserId)));
+
+        const QString path = qEnvironmentVariable("ORVEX_E2E_SCREENSHOT");
+        if (!path.isEmpty()) {
+            // In English, as an operator sees it.
+            SaveLanguageSetting(QStringLiteral("English"));
+            TLanguage english;
+            english.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+            QVERIFY(english.LoadLanguage(QStringLiteral("Language.lng")));
+            AppLanguage = &english;
+            english.RegisterForm(f.window());
+            f.window()->ShowConnectionStatus(true, true);
+            f.window()->resize(1280, 800);
+            f.window()->TimeTimerTimer();
+            QTest::qWait(300);
+            QVERIFY(f.window()->grab().save(path));
+            english.UnregisterForm(f.window());
+            AppLanguage = nullptr;
+        }
+    }
+
+    void restartNamingThisComputer() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        sql::Connection& settings = f.program->Connections()->MSConnectionForSettings;
+        settings.exec(QStringLiteral("BEGIN TRANSACTION"));
+        f.server->broadcast(QStringLiteral("Restart_OTHER-DESK"));
+        f.server->broadcast(QStringLiteral("Restart_OTHER-DESK_") + ComputerName());
+        QTRY_VERIFY(f.log.contains(
+            QStringLiteral("[Handled exception] EOrvexLog: Log report from client.")));
+        QCOMPARE(f.log.filter(QStringLiteral("EOrvexLog: Log report from client.")).size(), 1);
+        QVERIFY(f.log.contains(QStringLiteral("*** Main connection had an open transaction [1].")));
+        settings.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    }
+
+    void driverActionMarksAnotherEvent() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        const QString id = Alarm(f);
+        QVERIFY(!id.isEmpty());
+        f.db().exec(QStringLiteral("UPDATE events SET status = 1 WHERE id = :id"), {{"id", id}});
+        f.events()->RefreshActiveEvents(false);
+        QTRY_VERIFY(f.events()->ActiveEvents->RowOfId(id) >= 0);
+        // A driver marked the destination completed (kind 22: home picture, weight 4).
+        f.server->broadcast(QStringLiteral("DriverAction_%1_3900000000_22_x_\"Gedimino 5\"").arg(id));
+        int icon = -1, severity = -1;
+        QTRY_VERIFY(f.events()->GetDriverActionMark(id, icon, severity));
+        QCOMPARE(icon, 7);
+        QCOMPARE(severity, 4);
+    }
+
+    void spaceSilencesTheAlarmAndTheWheelMovesTheRow() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        QVERIFY(!Alarm(f).isEmpty());
+        QVERIFY(!Alarm(f).isEmpty());
+        TMainFrm* w = f.window();
+        QApplication::setActiveWindow(w);
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        w->MainPGC->setCurrentWidget(w->EventsTBS);
+        w->NewEventsDbg->setFocus();
+        f.events()->NewEvents->SetCurrentRow(0);
+        // The wheel turned towards the operator moves the focused grid one row down.
+        QWheelEvent down(QPointF(10, 10), w->NewEventsDbg->mapToGlobal(QPointF(10, 10)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->NewEventsDbg->viewport(), &down);
+        QCOMPARE(f.events()->NewEvents->CurrentRow(), 1);
+        // The space bar silences the alarm that calls.
+        f.events()->ArmSound(QStringLiteral("alarm.wav"));
+        QVERIFY(f.events()->SoundArmed);
+        QTest::keyClick(w->NewEventsDbg, Qt::Key_Space);
+        QVERIFY(!f.events()->SoundArmed);
+        QVERIFY(f.events()->SoundSilenced);
+    }
+
+    void changedSystemTimeRestartsTheArchiveList() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        SetVariable(f, QStringLiteral("clearscreenonlogin"), QString(), QStringLiteral("Yes"));
+        ArchiveStartTime = QStringLiteral("2000.01.01 00:00:00");
+        QDateTime wall = QDateTime::currentDateTime();
+        f.window()->Now = [&wall] { return wall; };
+        f.window()->TimeTimerTimer();
+        QVERIFY(!f.log.contains(QStringLiteral("sistemos laikas pakeistas.")));
+        // Someone sets the workstation's clock an hour on.
+        wall = wall.addSecs(3600);
+        f.window()->TimeTimerTimer();
+        QVERIFY(f.log.contains(QStringLiteral("sistemos laikas pakeistas.")));
+        QVERIFY(ArchiveStartTime != QStringLiteral("2000.01.01 00:00:00"));
+    }
+
+    void closingTheProgram() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        RecordingFilterFrame filter;
+        f.window()->ObjectFilter.Connect(&filter);
+        const QString id = Alarm(f);
+        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
+        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        // Refused while the event is open.
+        QVERIFY(!f.window()->close());
+        QCOMPARE(f.messages.last(), QStringLiteral("CanNotClose.FinishEvent"));
+        QCOMPARE(filter.Saved, 0);
+        QCOMPARE(f.window()->Road()->RepeatBtnClick(), TCloseResult::Closed);
+        f.answer = mrYes;
+        QVERIFY(f.window()->close());
+        QCOMPARE(filter.Saved, 1);
+        QVERIFY(!f.window()->isEnabled());
+        // The reader stopped and the operator logged off: nothing of the desk stays held.
+        QVERIFY(!f.program->Connections()->MainTCPClient->Online());
+        QVERIFY(!LoggedIn);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby <> 0")).toInt(),
+                 0);
+    }
+
+    void alarmStateSettingsReloadOnTheServersWord() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        f.db().exec(QStringLiteral("UPDATE variables SET val1 = 2, val2 = 7, val3 = 15 "
+                                   "WHERE title = 'alarmStateSettings'"));
+        f.server->broadcast(QStringLiteral("ReloadAlarmStateSettings"));
+        QTRY_COMPARE(f.program->Globals()->AlarmStatePriority, 2);
+        QCOMPARE(f.program->Globals()->AlarmStateCount, 7);
+        QCOMPARE(f.program->Globals()->AlarmStateTime, 15);
+    }
+};
+
+QTEST_MAIN(TestDesk)
+#include "tst_e2e_desk.moc"
