@@ -1,6 +1,8 @@
 // The embedded station: SQLite through Qt's QSQLITE driver, with the T-SQL translator and an
 // interpreter for the control flow, transactions and session settings SQLite lacks.
 #include "sql/Backend.h"
+#include "sql/Registry.h"
+#include "sql/Rewriter.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
 
@@ -83,7 +85,7 @@ const QVariant* findParam(const Params& params, const QString& name) {
     return nullptr;
 }
 
-class SqliteBackend final : public Backend {
+class SqliteBackend final : public Backend, private detail::ColumnTypes {
 public:
     explicit SqliteBackend(const ConnectionSettings& settings);
     ~SqliteBackend() override;
@@ -118,6 +120,12 @@ private:
     void beginTran(const Step& step);
     void endTran(bool commit, const QString& source);
     void rollbackTran(const Step& step);
+    // Translations depend on the column types of this connection's tables: kept per connection
+    // and dropped when a statement changes the schema.
+    detail::BatchPtr translation(const QString& text);
+    std::optional<QString> columnType(const QString& schema, const QString& table,
+                                      const QString& column) override;
+    void schemaChanged();
 
     QString qtName_;
     sqlite3* db_ = nullptr;
@@ -131,7 +139,60 @@ private:
     QString outerName_;
     bool outerIsSavepoint_ = false;
     QHash<QString, sqlite3_stmt*> statements_;
+    QHash<QString, detail::BatchPtr> translations_;
+    quint64 translationGeneration_ = 0;
+    QHash<QString, QHash<QString, QString>> columnTypes_; // "schema.table" -> column -> type
 };
+
+detail::BatchPtr SqliteBackend::translation(const QString& text) {
+    const auto reg = detail::registry();
+    if (reg->generation != translationGeneration_) {
+        translations_.clear(); // new database code may change what a name means
+        translationGeneration_ = reg->generation;
+    }
+    auto it = translations_.constFind(text);
+    if (it != translations_.constEnd())
+        return it.value();
+    detail::BatchPtr batch = detail::translateWithTypes(text, this);
+    if (translations_.size() >= 4000)
+        translations_.clear();
+    translations_.insert(text, batch);
+    return batch;
+}
+
+std::optional<QString> SqliteBackend::columnType(const QString& schema, const QString& table,
+                                                 const QString& column) {
+    const QString key = schema.toLower() + QLatin1Char('.') + table.toLower();
+    auto it = columnTypes_.constFind(key);
+    if (it == columnTypes_.constEnd()) {
+        QHash<QString, QString> columns;
+        // An unqualified name is looked up as SQLite finds it: temp, main, then the archives.
+        const QString pragma =
+            schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))
+                : QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteName(schema), quoteName(table));
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, pragma.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+            st) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                columns.insert(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))
+                        .toLower(),
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        }
+        sqlite3_finalize(st);
+        it = columnTypes_.insert(key, columns);
+    }
+    auto c = it->constFind(column.toLower());
+    if (c == it->constEnd())
+        return std::nullopt;
+    return c.value();
+}
+
+void SqliteBackend::schemaChanged() {
+    columnTypes_.clear();
+    translations_.clear();
+}
 
 SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
     const QString folder = settings.folder();
@@ -351,7 +412,15 @@ QVariant SqliteBackend::evalScalar(const QString& sqlText, const QString& source
 
 QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, const Params& params,
                                     qint64& lastAffected) {
-    const detail::BatchPtr batch = detail::translate(text);
+    const detail::BatchPtr batch = translation(text);
+    struct SchemaWatch {
+        SqliteBackend* self;
+        bool changes;
+        ~SchemaWatch() {
+            if (changes)
+                self->schemaChanged();
+        }
+    } watch{this, batch->changesSchema};
     // Variables and outputs belong to one batch; a procedure's own batches must not clobber them.
     const QHash<QString, QVariant> outerVariables = std::exchange(variables_, {});
     struct Restore {
@@ -601,6 +670,16 @@ void SqliteBackend::rollbackTran(const Step& step) {
 
 QList<ResultSet> SqliteBackend::runNative(const QString& text, const Params& params) {
     QList<ResultSet> results;
+    struct SchemaWatch {
+        SqliteBackend* self;
+        bool changes;
+        ~SchemaWatch() {
+            if (changes)
+                self->schemaChanged();
+        }
+    } watch{this, text.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+                      text.contains(QLatin1String("DROP"), Qt::CaseInsensitive) ||
+                      text.contains(QLatin1String("ALTER"), Qt::CaseInsensitive)};
     qint64 affected = -1;
     Context ctx{nullptr, &params, &results, &affected};
     QByteArray utf8 = text.toUtf8();

@@ -42,8 +42,8 @@ bool isStartWord(const Token& t) {
 
 class Parser {
 public:
-    Parser(const QString& text, const Registry& registry)
-        : text_(text), tokens_(tokenize(text)), registry_(registry) {}
+    Parser(const QString& text, const Registry& registry, ColumnTypes* types = nullptr)
+        : text_(text), tokens_(tokenize(text)), registry_(registry), types_(types) {}
 
     Batch parse() {
         Batch batch;
@@ -51,6 +51,7 @@ public:
         batch.controlsTransactions = controls_;
         batch.statementCount = count_;
         batch.writes = writes_;
+        batch.changesSchema = schema_;
         return batch;
     }
 
@@ -235,7 +236,7 @@ private:
 
     template <class F> QString guarded(int begin, int end, F f) {
         try {
-            Rewriter r(registry_, source(begin, end));
+            Rewriter r(registry_, source(begin, end), types_);
             return f(r);
         } catch (const Error& e) {
             if (!e.statement().isEmpty())
@@ -307,6 +308,7 @@ private:
         for (const char* verb :
              {"INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP", "EXEC", "EXECUTE"})
             writes_ = writes_ || first.isWord(verb);
+        schema_ = schema_ || first.isWord("CREATE") || first.isWord("DROP") || first.isWord("ALTER");
         if (first.isWord("SET"))
             return setStatement(begin, end, s);
         if (first.isWord("DECLARE"))
@@ -431,10 +433,13 @@ private:
             int eq = typeAt;
             while (eq < i && !at(eq).isSymbol("="))
                 ++eq;
-            const QString type = guarded(typeAt, eq, [&](Rewriter&) {
+            QString type = guarded(typeAt, eq, [&](Rewriter&) {
                 const Units us = buildUnits(tokens_, typeAt, eq);
                 return typeText(us, 0, int(us.size()));
             });
+            // A declared text type without a length holds one character.
+            if (type == u"CHAR" || type == u"VARCHAR" || type == u"NCHAR" || type == u"NVARCHAR")
+                type += QStringLiteral("(1)");
             if (eq < i)
                 d.sql = QStringLiteral("SELECT orvex_convert('%1', %2)").arg(type, expr(eq + 1, i));
             s.body.push_back(d);
@@ -527,6 +532,8 @@ private:
     QString text_;
     QList<Token> tokens_;
     const Registry& registry_;
+    ColumnTypes* types_ = nullptr;
+    bool schema_ = false;
     int pos_ = 0;
     bool controls_ = false;
     int count_ = 0;
@@ -542,6 +549,11 @@ quint64 cacheGeneration = 0;
 BatchPtr translateUncached(const QString& text) {
     const auto reg = registry();
     return std::make_shared<const Batch>(Parser(text, *reg).parse());
+}
+
+BatchPtr translateWithTypes(const QString& text, ColumnTypes* types) {
+    const auto reg = registry();
+    return std::make_shared<const Batch>(Parser(text, *reg, types).parse());
 }
 
 BatchPtr translate(const QString& text) {

@@ -327,7 +327,9 @@ private:
             QStringLiteral("SELECT TOP(1) id, time, CAST(data AS CHAR) eventcode FROM sheduler "
                            "WHERE refId = :id AND type = 3 AND time > GETDATE() ORDER BY time"),
             {{QStringLiteral("id"), 1}});
-        QCOMPARE(r.value(0, QStringLiteral("eventcode")).toString(), QStringLiteral("E13"));
+        // CHAR without a length is 30 characters, blank-filled.
+        QCOMPARE(r.value(0, QStringLiteral("eventcode")).toString(),
+                 QStringLiteral("E13").leftJustified(30));
         QVERIFY(sql::ResultSet::toDateTime(r.value(0, QStringLiteral("time"))) >
                 QDateTime::currentDateTime());
         sql::Extensions::registerProcedure(
