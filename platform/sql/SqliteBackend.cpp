@@ -142,6 +142,7 @@ private:
     QHash<QString, detail::BatchPtr> translations_;
     quint64 translationGeneration_ = 0;
     QHash<QString, QHash<QString, QString>> columnTypes_; // "schema.table" -> column -> type
+    quint64 schemaChanges_ = 0;
 };
 
 detail::BatchPtr SqliteBackend::translation(const QString& text) {
@@ -190,6 +191,7 @@ std::optional<QString> SqliteBackend::columnType(const QString& schema, const QS
 }
 
 void SqliteBackend::schemaChanged() {
+    ++schemaChanges_;
     columnTypes_.clear();
     translations_.clear();
 }
@@ -454,6 +456,13 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
         }
         return results;
     }
+    // "IF <condition> <statement>" whose condition is false runs nothing: no transaction for
+    // it (the lists' "IF OBJECT_ID(...) IS NULL EXEC ..." runs on every refresh). When the
+    // statement does run, the condition is asked again inside the transaction.
+    if (batch->steps.size() == 1 && batch->steps.front().kind == Step::Kind::If &&
+        batch->steps.front().elseBody.empty() &&
+        !truthy(evalScalar(batch->steps.front().sql, batch->steps.front().source, ctx)))
+        return results;
     // Outside any transaction a writing batch takes the write lock first, so it waits for
     // other sessions instead of failing on a lock upgrade half-way.
     const bool topLevel = sqlite3_get_autocommit(db_);
@@ -471,9 +480,19 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
             sqlite3_exec(db_, "RELEASE orvex_batch", nullptr, nullptr, nullptr);
         }
     };
+    const qint64 changesBefore = sqlite3_total_changes64(db_);
+    const quint64 schemaBefore = schemaChanges_;
     try {
         execSteps(batch->steps, ctx);
-        plain(topLevel ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE orvex_batch"), text);
+        // A write transaction over several files commits through a super-journal and its
+        // disk syncs even when nothing changed (a procedure that found nothing to do): end
+        // such a transaction without them.
+        const bool unchanged =
+            sqlite3_total_changes64(db_) == changesBefore && schemaChanges_ == schemaBefore;
+        plain(!topLevel   ? QStringLiteral("RELEASE orvex_batch")
+              : unchanged ? QStringLiteral("ROLLBACK")
+                          : QStringLiteral("COMMIT"),
+              text);
     } catch (...) {
         undo();
         throw;
