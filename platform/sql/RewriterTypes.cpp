@@ -365,14 +365,19 @@ SqlType Rewriter::typeOfFunction(const Unit& u, int depth) {
     auto scalar = registry_.scalars.constFind(name);
     if (scalar != registry_.scalars.constEnd())
         return SqlType::fromDeclared(scalar->resultType);
+    auto declared = [&](int b, int e) {
+        try {
+            return SqlType::fromDeclared(typeText(args, b, e));
+        } catch (const Error&) {
+            return SqlType{}; // the call itself reports the type
+        }
+    };
     if (name == u"cast") {
         const int as = findTop(args, "AS");
-        return as < 0 ? SqlType{} : SqlType::fromDeclared(rawText(Units(args.begin() + as + 1, args.end())));
+        return as < 0 ? SqlType{} : declared(as + 1, int(args.size()));
     }
     if (name == u"convert")
-        return parts.isEmpty() ? SqlType{}
-                               : SqlType::fromDeclared(rawText(Units(
-                                     args.begin() + parts[0].first, args.begin() + parts[0].second)));
+        return parts.isEmpty() ? SqlType{} : declared(parts[0].first, parts[0].second);
     if (name == u"isnull") {
         const SqlType t = argType(0);
         return t.kind == SqlType::Null ? argType(1) : t;
@@ -571,6 +576,8 @@ QString Rewriter::dateLiteral(const Units& us, int i) {
         other = i - 2;
     else if (kwAt(us, i - 1, "AND") && kwAt(us, i - 3, "BETWEEN"))
         other = i - 4;
+    if (other >= 0 && other + 1 < i && kwAt(us, other, "NOT"))
+        --other; // x NOT BETWEEN ...
     if (other < 0 || other >= int(us.size()) || typeOfUnit(us[other], 0).kind != SqlType::DateTime)
         return {};
     const QString canonical = canonicalDateTime(us[i].token.value);

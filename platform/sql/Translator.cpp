@@ -5,10 +5,13 @@
 // rewritten into one SQLite statement by Rewriter. Rules worth knowing:
 // - db.dbo.t -> db.t (nedu -> main, tempdb -> temp); #x and ##x -> temporary tables of the
 //   session (##x is not shared between sessions here: each client has its own connection).
-// - '+' -> orvex_plus(a, b): texts are joined, numbers added, a text meeting a number is
-//   converted to a number; the values' storage types decide, as the column types do on SQL
-//   Server (VARCHAR columns hold text, INT columns numbers). '-' -> orvex_minus(a, b), which
-//   refuses a text that is no number (SQLite would quietly read a date as its year).
+// - Expressions are typed by SQL Server's rules where the connection's schema tells the column
+//   types (RewriterTypes.cpp): '+' of texts -> '||', of numbers -> '+', otherwise
+//   orvex_plus(a, b, ...), which decides by the values' storage types (VARCHAR columns hold
+//   text, INT columns numbers). '-' on values of unknown type -> orvex_minus(a, b), which
+//   refuses a text that is no number (SQLite would quietly read a date as its year). ISNULL and
+//   CASE convert to the winning type; a date literal compared with a date-time column is
+//   rewritten as the stored ISO text.
 // - String literals next to a comparison get COLLATE ORVEX_CI; text columns carry it in the
 //   schema, so comparisons, ORDER BY and LIKE ignore letter case as SQL Server's do.
 // - Anything else outside the subset is refused with an error naming the construct.
