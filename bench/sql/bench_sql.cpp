@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 

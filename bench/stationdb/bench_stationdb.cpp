@@ -52,7 +52,8 @@ const std::string rowColumns = R"sql(ev.id AS id_, ev.status AS status_, ev.obje
     CASE WHEN rt.nr > 0 THEN rt.name ELSE printf('%X', ev.retranslator) END AS retranslatorname, ev.eventname,
     ifnull(re.color, 0) AS color_, ifnull(re.backgroundcolor, 16777215) AS backgroundcolor_,
 )sql";
-const std::string rowJoins = R"sql(LEFT JOIN destinations de ON de.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.destination ELSE ob.destination END
+const std::string rowJoins =
+    R"sql(LEFT JOIN destinations de ON de.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.destination ELSE ob.destination END
 LEFT JOIN cities ci ON ci.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.city ELSE ob.city END
 LEFT JOIN regions rg ON rg.id = CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.region ELSE ob.region END
 LEFT JOIN retranslators rt ON rt.nr = ev.retranslator
@@ -80,7 +81,8 @@ FROM (SELECT e.*,
       ORDER BY e.priority DESC, e.receivedtime LIMIT 100) ev
 LEFT JOIN objects ob ON ob.id = ev.objectdbid
 LEFT JOIN objects ms ON ms.id = ob.MainSubId
-)sql" + rowJoins +
+)sql" +
+    rowJoins +
     R"sql(LEFT JOIN variables ro ON ro.title = 'reminderReactionOverride' AND (ro.login IS NULL OR ro.login = '')
 LEFT JOIN reactions re ON re.id = CASE WHEN ev.Reminder = 'Yes' AND ro.text = 'Yes' THEN ro.val1 ELSE ev.reactionid END
 LEFT JOIN users lu ON lu.id = ev.holder
@@ -106,7 +108,8 @@ ORDER BY locked_, ev.priority DESC, ev.reactedtime)sql";
 const char* const bareActiveEvents = bareActiveEventsText.c_str();
 
 // Read from the session's archive-list view, so it runs on the layer's own connection.
-const char* const bareArchiveList = R"sql(SELECT a.id_, a.status_, a.objectnr_, a.objectnr, a.objectname, a.objectid_,
+const char* const bareArchiveList =
+    R"sql(SELECT a.id_, a.status_, a.objectnr_, a.objectnr, a.objectname, a.objectid_,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.address ELSE a.address END AS address,
     CASE WHEN ob.MainSubInfo = 'Yes' THEN ms.contract ELSE a.contract END AS contract,
     a.eventsource_, a.receiveddate, a.receivedtime,
@@ -211,8 +214,8 @@ Timing interleaved(int runs, const std::function<void()>& layer,
 }
 
 void report(const char* what, const Timing& t) {
-    std::printf("%-34s layer %9.3f ms   bare SQLite %9.3f ms   ratio %.2f\n", what, t.layer,
-                t.bare, t.layer / t.bare);
+    std::printf("%-34s layer %9.3f ms   bare SQLite %9.3f ms   ratio %.2f\n", what, t.layer, t.bare,
+                t.layer / t.bare);
 }
 
 } // namespace
@@ -232,7 +235,10 @@ int main(int argc, char** argv) {
         int bareRows = 0;
         const QString newEvents = QString::fromLatin1(deskstatements::newEvents);
         const Timing list = interleaved(
-            31, [&] { layerRows = c.queryFirst(newEvents, {{"user", 1}}).rowCount(); },
+            31,
+            [&] {
+                layerRows = c.queryFirst(newEvents, {{"user", 1}}).rowCount();
+            },
             [&] { bareRows = bare.rows(bareNewEvents, 1); });
         std::printf("new-events list: %d rows through the layer, %d bare\n", layerRows, bareRows);
         report("new-events list", list);
@@ -240,7 +246,10 @@ int main(int argc, char** argv) {
         // into the layer's values, apart from translation and the T-SQL functions.
         report("new-events list, SQLite text",
                interleaved(
-                   31, [&] { c.nativeQuery(QString::fromLatin1(bareNewEvents), {{"user", 1}}); },
+                   31,
+                   [&] {
+                       c.nativeQuery(QString::fromLatin1(bareNewEvents), {{"user", 1}});
+                   },
                    [&] { bare.rows(bareNewEvents, 1); }));
         // The translator's part of a list query: looking up the cached translation.
         {
@@ -251,19 +260,25 @@ int main(int argc, char** argv) {
             for (int i = 0; i < lookups; ++i)
                 sql::detail::translate(newEvents);
             const double cachedMs = t.nsecsElapsed() / 1e6 / lookups;
-            std::printf("%-34s %9.4f ms   %.3f %% of the new-events list\n",
-                        "translator, cached", cachedMs, 100.0 * cachedMs / list.layer);
+            std::printf("%-34s %9.4f ms   %.3f %% of the new-events list\n", "translator, cached",
+                        cachedMs, 100.0 * cachedMs / list.layer);
         }
 
         const QString activeEvents = QString::fromLatin1(EventListQueries::ActiveEvents);
         const Timing active = interleaved(
-            5, [&] { layerRows = c.queryFirst(activeEvents, {{"user", 1}}).rowCount(); },
+            5,
+            [&] {
+                layerRows = c.queryFirst(activeEvents, {{"user", 1}}).rowCount();
+            },
             [&] { bareRows = bare.rows(bareActiveEvents, 1); });
         std::printf("active list: %d rows through the layer, %d bare\n", layerRows, bareRows);
         report("active list", active);
         report("active list, SQLite text",
                interleaved(
-                   5, [&] { c.nativeQuery(QString::fromLatin1(bareActiveEvents), {{"user", 1}}); },
+                   5,
+                   [&] {
+                       c.nativeQuery(QString::fromLatin1(bareActiveEvents), {{"user", 1}});
+                   },
                    [&] { bare.rows(bareActiveEvents, 1); }));
 
         // Each run moves a different taken event, with its notes.
@@ -271,52 +286,53 @@ int main(int argc, char** argv) {
         const Timing move = interleaved(
             21,
             [&] {
-            while (c.queryFirst(QStringLiteral("SELECT status FROM events WHERE id = :id"),
-                                {{"id", next}})
-                       .value(0, 0)
-                       .toInt() == 0)
+                while (c.queryFirst(QStringLiteral("SELECT status FROM events WHERE id = :id"),
+                                    {{"id", next}})
+                           .value(0, 0)
+                           .toInt() == 0)
+                    ++next;
+                c.exec(QStringLiteral("EXEC ToTempTable :id"), {{"id", next}});
+                c.runScript(QString::fromLatin1(deskstatements::moveStart));
+                c.exec(QString::fromLatin1(deskstatements::moveEvent),
+                       {{"id", next}, {"status", 2}, {"closedby", "bench"}});
+                c.exec(QString::fromLatin1(deskstatements::moveCommit));
+                c.runScript(QString::fromLatin1(deskstatements::moveEnd));
                 ++next;
-            c.exec(QStringLiteral("EXEC ToTempTable :id"), {{"id", next}});
-            c.runScript(QString::fromLatin1(deskstatements::moveStart));
-            c.exec(QString::fromLatin1(deskstatements::moveEvent),
-                   {{"id", next}, {"status", 2}, {"closedby", "bench"}});
-            c.exec(QString::fromLatin1(deskstatements::moveCommit));
-            c.runScript(QString::fromLatin1(deskstatements::moveEnd));
-            ++next;
-        },
+            },
             [&] {
-            ++next;
-            bare.exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO nedu_archive.events (id, "
-                                     "receivernr, linenr, objectnr, clasificator, "
-                                     "eventcode, groupnr, zonenumber, receivedtime, priority, "
-                                     "reactedtime, receivername, linename, "
-                                     "retranslator, receivedlevel, retranslatorlevel, "
-                                     "reactiontype, eventsource, eventname, reactionid, "
-                                     "repeated, playsound, Reminder, RemindInMinutes, "
-                                     "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
-                                     "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
-                                     "action, wasDriverAcquired, status, "
-                                     "selectable, addedtoarchivetime, closedby) SELECT id, "
-                                     "receivernr, linenr, objectnr, clasificator, "
-                                     "eventcode, groupnr, zonenumber, receivedtime, priority, "
-                                     "reactedtime, receivername, linename, "
-                                     "retranslator, receivedlevel, retranslatorlevel, "
-                                     "reactiontype, eventsource, eventname, reactionid, "
-                                     "repeated, playsound, Reminder, RemindInMinutes, "
-                                     "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
-                                     "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
-                                     "action, wasDriverAcquired, 2, 1, "
-                                     "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'bench' "
-                                     "FROM events WHERE id = %1; "
-                                     "DELETE FROM events WHERE id = %1; "
-                                     "INSERT INTO nedu_archive.eventsnotes (eventid, objectid, "
-                                     "note, notetime, UserName, id, ref, type, "
-                                     "extraData) SELECT eventid, objectid, note, notetime, "
-                                     "UserName, id, ref, type, extraData FROM "
-                                     "eventsnotes WHERE eventid = %1; DELETE FROM eventsnotes "
-                                     "WHERE eventid = %1; COMMIT;")
-                          .arg(next));
-        });
+                ++next;
+                bare.exec(
+                    QStringLiteral("BEGIN IMMEDIATE; INSERT INTO nedu_archive.events (id, "
+                                   "receivernr, linenr, objectnr, clasificator, "
+                                   "eventcode, groupnr, zonenumber, receivedtime, priority, "
+                                   "reactedtime, receivername, linename, "
+                                   "retranslator, receivedlevel, retranslatorlevel, "
+                                   "reactiontype, eventsource, eventname, reactionid, "
+                                   "repeated, playsound, Reminder, RemindInMinutes, "
+                                   "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
+                                   "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
+                                   "action, wasDriverAcquired, status, "
+                                   "selectable, addedtoarchivetime, closedby) SELECT id, "
+                                   "receivernr, linenr, objectnr, clasificator, "
+                                   "eventcode, groupnr, zonenumber, receivedtime, priority, "
+                                   "reactedtime, receivername, linename, "
+                                   "retranslator, receivedlevel, retranslatorlevel, "
+                                   "reactiontype, eventsource, eventname, reactionid, "
+                                   "repeated, playsound, Reminder, RemindInMinutes, "
+                                   "RemindInHours, RemindFromTime, Remind, RemindAtTime, "
+                                   "ObjectName, eventdescid, objectdbid, relationid, reactedby, "
+                                   "action, wasDriverAcquired, 2, 1, "
+                                   "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'bench' "
+                                   "FROM events WHERE id = %1; "
+                                   "DELETE FROM events WHERE id = %1; "
+                                   "INSERT INTO nedu_archive.eventsnotes (eventid, objectid, "
+                                   "note, notetime, UserName, id, ref, type, "
+                                   "extraData) SELECT eventid, objectid, note, notetime, "
+                                   "UserName, id, ref, type, extraData FROM "
+                                   "eventsnotes WHERE eventid = %1; DELETE FROM eventsnotes "
+                                   "WHERE eventid = %1; COMMIT;")
+                        .arg(next));
+            });
         report("archive move of one event", move);
 
         // The archive list reads the session's list view: its bare twin runs on the same
@@ -326,8 +342,8 @@ int main(int argc, char** argv) {
             QString::fromLatin1(EventListQueries::ArchiveScript).split(QStringLiteral("\nGO\n"));
         auto archiveLayer = [&] {
             c.exec(archiveScript.at(0));
-            layerRows = c.queryFirst(archiveScript.at(1), {{"user", 1}, {"addedtime", since}})
-                            .rowCount();
+            layerRows =
+                c.queryFirst(archiveScript.at(1), {{"user", 1}, {"addedtime", since}}).rowCount();
         };
         archiveLayer();
         sqlite3* session = static_cast<sqlite3*>(c.nativeHandle());

@@ -209,8 +209,8 @@ QString withLongExponent(const char* text) {
 
 QString decimalText(double v, int scale) {
     QString text = QString::number(roundTo(v, scale), 'f', scale);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 -
-                                                      (scale > 0 ? 1 : 0))
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.count(QLatin1Char('0')) == text.size() - 1 - (scale > 0 ? 1 : 0))
         text.remove(0, 1); // no "-0.00"
     return text;
 }
@@ -219,8 +219,9 @@ QString decimalText(double v, int scale) {
 // where the stored number cannot tell its scale.
 QString textForm(const QVariant& v, const QString& source = {}, int style = 0) {
     if (source.startsWith(QLatin1String("DECIMAL")) && isNumber(v))
-        return decimalText(v.toDouble(),
-                           source.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0).toInt());
+        return decimalText(
+            v.toDouble(),
+            source.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0).toInt());
     if (v.typeId() == QMetaType::Double)
         return floatText(v.toDouble(), style);
     if (v.typeId() == QMetaType::QByteArray) {
@@ -297,7 +298,8 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style,
         // DECIMAL without a scale has none; money keeps four places.
         const int scale = type.endsWith(QLatin1String("MONEY"))
                               ? 4
-                              : typeText.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0)
+                              : typeText.section(QLatin1Char(','), 1)
+                                    .section(QLatin1Char(')'), 0, 0)
                                     .trimmed()
                                     .toInt();
         double v = 0;

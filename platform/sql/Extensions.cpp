@@ -29,8 +29,8 @@ std::shared_ptr<const detail::Registry> detail::registry() {
     return current();
 }
 
-void Extensions::registerScalarFunction(const QString& name, int argCount,
-                                        ScalarFunction function, const QString& resultType) {
+void Extensions::registerScalarFunction(const QString& name, int argCount, ScalarFunction function,
+                                        const QString& resultType) {
     update([&](detail::Registry& r) {
         r.scalars.insert(name.toLower(),
                          {name, argCount, std::move(function), nullptr, resultType.toUpper()});

@@ -41,8 +41,8 @@ using NativeScalarFunction = void (*)(sqlite3_context*, int argc, sqlite3_value*
 namespace Extensions {
 void registerScalarFunction(const QString& name, int argCount /* -1 = any */,
                             ScalarFunction function, const QString& resultType = {});
-void registerNativeScalarFunction(const QString& name, int argCount,
-                                  NativeScalarFunction function, const QString& resultType = {});
+void registerNativeScalarFunction(const QString& name, int argCount, NativeScalarFunction function,
+                                  const QString& resultType = {});
 void registerProcedure(const QString& name, Procedure procedure);
 void registerTableFunction(const QString& name, TableFunction function);
 void registerConnectionSetup(ConnectionSetup setup);

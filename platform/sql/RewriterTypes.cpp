@@ -128,8 +128,8 @@ SqlType SqlType::fromDeclared(const QString& declared) {
         return {Float};
     if (name == u"DECIMAL" || name == u"NUMERIC") {
         const QString args = d.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
-        return {Decimal, args.contains(QLatin1Char(',')) ? args.section(QLatin1Char(','), 1).toInt()
-                                                          : 0};
+        return {Decimal,
+                args.contains(QLatin1Char(',')) ? args.section(QLatin1Char(','), 1).toInt() : 0};
     }
     if (name == u"MONEY" || name == u"SMALLMONEY")
         return {Decimal, 2}; // shown with two decimals, as CONVERT's default style does
@@ -190,8 +190,8 @@ QString canonicalDateTime(const QString& input) {
             }
         }
     }
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0 || ms < 0 || !QDate(y, mo, d).isValid() ||
-        !QTime(h, mi, s, ms).isValid())
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0 || ms < 0 ||
+        !QDate(y, mo, d).isValid() || !QTime(h, mi, s, ms).isValid())
         return {};
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
 }
@@ -277,8 +277,7 @@ void Rewriter::collectSources(const Units& us) {
     }
 }
 
-std::optional<SqlType> Rewriter::columnIn(const Source& source, const QString& column,
-                                          int depth) {
+std::optional<SqlType> Rewriter::columnIn(const Source& source, const QString& column, int depth) {
     if (source.ambiguous || depth > 8)
         return SqlType{};
     if (!source.derived) {

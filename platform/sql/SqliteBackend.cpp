@@ -168,10 +168,10 @@ std::optional<QString> SqliteBackend::columnType(const QString& schema, const QS
     if (it == columnTypes_.constEnd()) {
         QHash<QString, QString> columns;
         // An unqualified name is looked up as SQLite finds it: temp, main, then the archives.
-        const QString pragma =
-            schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
-                ? QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))
-                : QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteName(schema), quoteName(table));
+        const QString pragma = schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                                   ? QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))
+                                   : QStringLiteral("PRAGMA %1.table_info(%2)")
+                                         .arg(quoteName(schema), quoteName(table));
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, pragma.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
             st) {

@@ -252,16 +252,17 @@ ORVEX_FN(fnMinus) {
     if (ta == SQLITE_NULL || tb == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) - sqlite3_value_int64(argv[1]));
+        return sqlite3_result_int64(ctx,
+                                    sqlite3_value_int64(argv[0]) - sqlite3_value_int64(argv[1]));
     guarded(ctx,
             [&] { resultToSqlite(ctx, minusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
 }
 
 // The target of a CONVERT, parsed once per statement (the type text is a constant).
 struct Target {
-    bool text = false;    // CHAR, VARCHAR, NCHAR, NVARCHAR, TEXT ...
-    bool padded = false;  // CHAR, NCHAR
-    int length = -1;      // characters; -1 = no limit
+    bool text = false;   // CHAR, VARCHAR, NCHAR, NVARCHAR, TEXT ...
+    bool padded = false; // CHAR, NCHAR
+    int length = -1;     // characters; -1 = no limit
 };
 
 void freeTarget(void* p) {
@@ -279,8 +280,8 @@ Target targetOf(sqlite3_context* ctx, sqlite3_value* typeArg) {
     t.padded = name == u"CHAR" || name == u"NCHAR";
     const QString length = typeText.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
     t.length = name.contains(QLatin1String("TEXT")) || length == u"MAX" ? -1
-               : length.isEmpty()                                         ? 30
-                                                                          : length.toInt();
+               : length.isEmpty()                                       ? 30
+                                                                        : length.toInt();
     sqlite3_set_auxdata(ctx, 0, new Target(t), freeTarget); // may be dropped at once
     return t;
 }
@@ -350,9 +351,8 @@ ORVEX_FN(fnConvert) {
     const int valueType = sqlite3_value_type(argv[1]);
     if (valueType == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL
-                          ? sqlite3_value_int(argv[2])
-                          : -1;
+    const int style =
+        argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
     if (valueType == SQLITE_TEXT && argc < 4) {
         const Target target = targetOf(ctx, argv[0]);
         if (target.text) {
@@ -552,7 +552,6 @@ ORVEX_FN(fnIdentCurrent) {
             {});
     resultToSqlite(ctx, seq.isNull() ? QVariant(1) : seq); // an unused table reports its seed
 }
-
 
 ORVEX_FN(fnExtension) {
     const auto* entry = static_cast<const ScalarEntry*>(sqlite3_user_data(ctx));

@@ -311,7 +311,8 @@ private:
         for (const char* verb :
              {"INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP", "EXEC", "EXECUTE"})
             writes_ = writes_ || first.isWord(verb);
-        schema_ = schema_ || first.isWord("CREATE") || first.isWord("DROP") || first.isWord("ALTER");
+        schema_ =
+            schema_ || first.isWord("CREATE") || first.isWord("DROP") || first.isWord("ALTER");
         if (first.isWord("SET"))
             return setStatement(begin, end, s);
         if (first.isWord("DECLARE"))

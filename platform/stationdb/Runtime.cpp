@@ -1,6 +1,6 @@
+#include "Runtime.h"
 #include "Functions.h"
 #include "Procedures.h"
-#include "Runtime.h"
 
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
@@ -25,7 +25,8 @@ void nativeHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (n < 0 && n >= std::numeric_limits<qint32>::min())
             bits = static_cast<quint32>(static_cast<qint32>(n));
         char text[24];
-        const int length = std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(bits));
+        const int length =
+            std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(bits));
         return sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT);
     }
     sql::detail::resultToSqlite(ctx, hex(sql::detail::fromSqlite(argv[0])));

@@ -9,7 +9,8 @@
 namespace {
 const QString Letters = QStringLiteral("ĄČĘĖĮŠŲŪŽąčęėįšųūž");
 // The same letters as Windows-1257 bytes.
-const QByteArray LetterBytes("\xC0\xC8\xC6\xCB\xC1\xD0\xD8\xDB\xDE\xE0\xE8\xE6\xEB\xE1\xF0\xF8\xFB\xFE");
+const QByteArray
+    LetterBytes("\xC0\xC8\xC6\xCB\xC1\xD0\xD8\xDB\xDE\xE0\xE8\xE6\xEB\xE1\xF0\xF8\xFB\xFE");
 
 void PutInt(QByteArray& out, qint32 v) {
     for (int i = 0; i < 4; ++i)
@@ -132,7 +133,8 @@ void TestLanguageFile::missingFileIsWindows1257() {
 }
 
 void TestLanguageFile::definitionFileIsWindows1257() {
-    const QByteArray data = WriteDefinitionFile({{QStringLiteral("Key"), QStringLiteral("Ąžuolas")}});
+    const QByteArray data =
+        WriteDefinitionFile({{QStringLiteral("Key"), QStringLiteral("Ąžuolas")}});
     QByteArray expected;
     PutInt(expected, 1);
     PutBytes(expected, "Key");

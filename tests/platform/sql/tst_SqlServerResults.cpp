@@ -101,7 +101,8 @@ void TestSqlServerResults::results_data() {
       "Vilnius-Vilnius-Vilnius;NULL;Kaunas-Kaunas-Kaunas");
 
     // Numbers turned into text.
-    r("float to text", "SELECT CONVERT(VARCHAR, lat), CAST(lat AS VARCHAR(20)) FROM places ORDER BY id",
+    r("float to text",
+      "SELECT CONVERT(VARCHAR, lat), CAST(lat AS VARCHAR(20)) FROM places ORDER BY id",
       "54.678|54.678;-1.2345e-005|-1.2345e-005;100|100");
     r("float to text, large and negative", "SELECT CONVERT(VARCHAR, lon) FROM places ORDER BY id",
       "25.2861;1.23457e+006;-25.5");
@@ -161,8 +162,8 @@ void TestSqlServerResults::results_data() {
     r("declared CHAR holds one character", "DECLARE @c CHAR = 'abc' SELECT @c + '|'", "a|");
 
     // Date literals as the station writes them, compared with a date-time column.
-    r("dotted date-time >=", "SELECT id FROM events WHERE receivedtime >= '2026.01.02 04:00:00' ORDER BY id",
-      "2;3");
+    r("dotted date-time >=",
+      "SELECT id FROM events WHERE receivedtime >= '2026.01.02 04:00:00' ORDER BY id", "2;3");
     r("dotted date-time on the left",
       "SELECT id FROM events WHERE '2026.01.02 04:00:00' <= receivedtime ORDER BY id", "2;3");
     r("dotted date =", "SELECT id FROM events WHERE receivedtime = '2026.02.01 10:00:00'", "3");
@@ -179,8 +180,8 @@ void TestSqlServerResults::results_data() {
       "SELECT id FROM events WHERE receivedtime NOT BETWEEN '2026.01.01' AND '2026.01.31'", "3");
     r("ISO date-time without milliseconds",
       "SELECT id FROM events WHERE receivedtime <= '2026-01-02 04:00:00' ORDER BY id", "1;2");
-    r("yyyymmdd date-time",
-      "SELECT COUNT(*) FROM events WHERE receivedtime > '20260102 03:04:05'", "3");
+    r("yyyymmdd date-time", "SELECT COUNT(*) FROM events WHERE receivedtime > '20260102 03:04:05'",
+      "3");
     r("a date column of a joined table",
       "SELECT e.id FROM events e JOIN objects o ON o.id = e.objectid "
       "WHERE e.receivedtime > '2026.01.02 03:30' ORDER BY e.id",
@@ -188,8 +189,8 @@ void TestSqlServerResults::results_data() {
     r("dotted text compared as text",
       "SELECT id FROM events WHERE CONVERT(VARCHAR, receivedtime, 102) = '2026.01.02' ORDER BY id",
       "1;2");
-    r("NULL date-time compares to nothing",
-      "SELECT COUNT(*) FROM places WHERE seen < '2026.12.31'", "2");
+    r("NULL date-time compares to nothing", "SELECT COUNT(*) FROM places WHERE seen < '2026.12.31'",
+      "2");
 }
 
 void TestSqlServerResults::results() {
@@ -216,8 +217,7 @@ void TestSqlServerResults::failures_data() {
     r("empty text to decimal", "SELECT CAST('' AS DECIMAL(5,2))", "numeric");
     r("CASE word or number", "SELECT CASE WHEN id = 1 THEN 1 ELSE 'x' END FROM places WHERE id = 2",
       "'x'");
-    r("impossible date literal", "SELECT id FROM events WHERE receivedtime > '2026.13.01'",
-      "date");
+    r("impossible date literal", "SELECT id FROM events WHERE receivedtime > '2026.13.01'", "date");
     // What the station cannot do as SQL Server does is refused, naming the construct.
     r("date-time + number", "SELECT receivedtime + 1 FROM events", "date-time");
     r("text of a decimal quotient", "SELECT CONVERT(VARCHAR, 1.0 / 3)", "decimal quotient");
