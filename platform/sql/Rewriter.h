@@ -104,6 +104,7 @@ private:
     struct Source {
         QString schema, table;                // a table
         std::shared_ptr<const Units> derived; // or a derived table's units
+        QList<QPair<QString, QString>> also;  // other tables of the same alias (UNION branches)
         bool ambiguous = false;
     };
     void scope(const Units& statement);

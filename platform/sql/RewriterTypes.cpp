@@ -214,11 +214,15 @@ void Rewriter::addSource(const QString& name, const Source& source, bool weak) {
     }
     if (weak)
         return;
-    const bool same = !source.derived && !it->derived &&
-                      it->table.compare(source.table, Qt::CaseInsensitive) == 0 &&
-                      it->schema.compare(source.schema, Qt::CaseInsensitive) == 0;
-    if (!same)
+    if (source.derived || it->derived) {
         it->ambiguous = true; // one alias for two sources: its columns stay unknown
+        return;
+    }
+    // The same alias in the branches of a UNION ("events ev" of each archive): its columns
+    // have a type where every table gives them the same one.
+    const QPair<QString, QString> table{source.schema.toLower(), source.table.toLower()};
+    if (table != qMakePair(it->schema.toLower(), it->table.toLower()) && !it->also.contains(table))
+        it->also.append(table);
 }
 
 void Rewriter::collectSources(const Units& us) {
@@ -285,7 +289,14 @@ std::optional<SqlType> Rewriter::columnIn(const Source& source, const QString& c
             types_->columnType(source.schema, source.table, column);
         if (!declared)
             return std::nullopt;
-        return SqlType::fromDeclared(*declared);
+        const SqlType type = SqlType::fromDeclared(*declared);
+        for (const auto& [schema, table] : source.also) {
+            const std::optional<QString> other = types_->columnType(schema, table, column);
+            const SqlType t = other ? SqlType::fromDeclared(*other) : SqlType{};
+            if (t.kind != type.kind || t.scale != type.scale)
+                return SqlType{};
+        }
+        return type;
     }
     const Units& us = *source.derived;
     const auto [b, e] = selectList(us);

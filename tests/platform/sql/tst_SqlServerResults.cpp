@@ -57,6 +57,7 @@ void TestSqlServerResults::initTestCase() {
     stationdb::registerExtensions(); // dbo.Hex, dbo.RPAD as the station has them
     Station = std::make_unique<sql::Connection>(makeStation(Dir));
     Station->nativeQuery(QStringLiteral(R"(
+        INSERT INTO nedu_archive.events (id, objectid, eventcode, priority) VALUES (9, 1, 'E13', NULL);
         CREATE TABLE places (id INTEGER PRIMARY KEY, lat FLOAT, lon FLOAT, level INT,
             name VARCHAR(20) COLLATE ORVEX_CI, seen DATETIME);
         INSERT INTO places VALUES
@@ -144,6 +145,10 @@ void TestSqlServerResults::results_data() {
     r("float column + text", "SELECT lat + '1.5' FROM places WHERE id = 3", "101.5");
     r("derived table column keeps its type",
       "SELECT x.n + '' FROM (SELECT level AS n FROM places WHERE id = 1) x", "7");
+    r("ISNULL(int, '') over the archive's UNION",
+      "SELECT ISNULL(ev.priority, '') FROM nedu.dbo.events ev WHERE ev.id = 1 UNION ALL "
+      "SELECT ISNULL(ev.priority, '') FROM nedu_archive.dbo.events ev",
+      "5;0");
     r("texts still join", "SELECT '1' + '2', name + '' FROM places WHERE id = 1", "12|Vilnius");
 
     // CHAR is blank-padded to its length, 30 without one.
