@@ -136,12 +136,13 @@ WHERE (a.objectid_ IS NOT NULL OR g.showunknownobjects = 'Yes' OR uo.val1 = 'Yes
        OR EXISTS (SELECT 1 FROM receivefrom rf WHERE rf.usergroupid = u.usergroup AND rf.objectgroupid = a.groupid))
 ORDER BY a.receiveddate, a.receivedtime, a.id_)sql";
 
-// Bare SQLite needs the schema's collation to read the station; ASCII-blind case folding is
-// enough for the benchmark's data.
+// Bare SQLite needs the schema's collation to read the station; SQLite's own ASCII case
+// folding (as NOCASE does it) is enough for the benchmark's data and costs the bare side
+// nothing the hand-written statement would not pay.
 int foldCompare(void*, int n1, const void* a, int n2, const void* b) {
-    const QString x = QString::fromUtf8(static_cast<const char*>(a), n1);
-    const QString y = QString::fromUtf8(static_cast<const char*>(b), n2);
-    return x.compare(y, Qt::CaseInsensitive);
+    const int c = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b),
+                                   std::min(n1, n2));
+    return c != 0 ? c : n1 - n2;
 }
 
 // Reads every value of a statement's rows the way the program needs them: numbers as numbers,

@@ -15,6 +15,9 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <string>
+
 namespace sql {
 
 using detail::Step;
@@ -384,6 +387,11 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
     if (columns > 0)
         for (int c = 0; c < columns; ++c)
             set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    struct TextCache {
+        std::string bytes;
+        QVariant value;
+    };
+    std::vector<TextCache> lastTexts(size_t(columns > 0 ? columns : 0));
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -392,8 +400,24 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
             fail(source, rc);
         QVariantList row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(detail::fromSqlite(sqlite3_column_value(st, c)));
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            if (sqlite3_value_type(v) != SQLITE_TEXT) {
+                row.append(detail::fromSqlite(v));
+                continue;
+            }
+            // A list repeats its texts from row to row (names, "Yes", "No"): a text equal to
+            // the column's previous one shares its string instead of making another.
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int bytes = sqlite3_value_bytes(v);
+            TextCache& last = lastTexts[c];
+            if (!last.value.isValid() || last.bytes.size() != size_t(bytes) ||
+                memcmp(last.bytes.data(), text, size_t(bytes)) != 0) {
+                last.bytes.assign(text, size_t(bytes));
+                last.value = QString::fromUtf8(text, bytes);
+            }
+            row.append(last.value);
+        }
         set.rows.append(std::move(row));
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {

@@ -309,40 +309,49 @@ bool styledDate(const unsigned char* v, int n, int style, char* out, int* outLen
     const int month = (v[5] - '0') * 10 + (v[6] - '0'), day = (v[8] - '0') * 10 + (v[9] - '0');
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    const char* t = time ? reinterpret_cast<const char*>(v) + 11 : "00:00:00";
-    const char* ms = n == 23 ? reinterpret_cast<const char*>(v) + 20 : "000";
     const char* d = reinterpret_cast<const char*>(v);
+    const char* t = time ? d + 11 : "00:00:00";
+    const char* ms = n == 23 ? d + 20 : "000";
+    // Pieces of the stored text, copied in the style's order.
+    char* o = out;
+    auto put = [&](const char* from, int count) {
+        memcpy(o, from, size_t(count));
+        o += count;
+    };
+    auto sep = [&](char c) { *o++ = c; };
     switch (style) {
     case 102: // yyyy.MM.dd
-        *outLength = std::snprintf(out, 32, "%.4s.%.2s.%.2s", d, d + 5, d + 8);
-        return true;
+        put(d, 4), sep('.'), put(d + 5, 2), sep('.'), put(d + 8, 2);
+        break;
     case 108: // HH:mm:ss
-        *outLength = std::snprintf(out, 32, "%.8s", t);
-        return true;
-    case 112:
-        *outLength = std::snprintf(out, 32, "%.4s%.2s%.2s", d, d + 5, d + 8);
-        return true;
-    case 120:
-        *outLength = std::snprintf(out, 32, "%.10s %.8s", d, t);
-        return true;
-    case 121:
-        *outLength = std::snprintf(out, 32, "%.10s %.8s.%.3s", d, t, ms);
-        return true;
-    case 104:
-        *outLength = std::snprintf(out, 32, "%.2s.%.2s.%.4s", d + 8, d + 5, d);
-        return true;
-    case 103:
-        *outLength = std::snprintf(out, 32, "%.2s/%.2s/%.4s", d + 8, d + 5, d);
-        return true;
-    case 101:
-        *outLength = std::snprintf(out, 32, "%.2s/%.2s/%.4s", d + 5, d + 8, d);
-        return true;
-    case 114:
-        *outLength = std::snprintf(out, 32, "%.8s:%.3s", t, ms);
-        return true;
+        put(t, 8);
+        break;
+    case 112: // yyyyMMdd
+        put(d, 4), put(d + 5, 2), put(d + 8, 2);
+        break;
+    case 120: // yyyy-MM-dd HH:mm:ss
+        put(d, 10), sep(' '), put(t, 8);
+        break;
+    case 121: // yyyy-MM-dd HH:mm:ss.zzz
+        put(d, 10), sep(' '), put(t, 8), sep('.'), put(ms, 3);
+        break;
+    case 104: // dd.MM.yyyy
+        put(d + 8, 2), sep('.'), put(d + 5, 2), sep('.'), put(d, 4);
+        break;
+    case 103: // dd/MM/yyyy
+        put(d + 8, 2), sep('/'), put(d + 5, 2), sep('/'), put(d, 4);
+        break;
+    case 101: // MM/dd/yyyy
+        put(d + 5, 2), sep('/'), put(d + 8, 2), sep('/'), put(d, 4);
+        break;
+    case 114: // HH:mm:ss:zzz
+        put(t, 8), sep(':'), put(ms, 3);
+        break;
     default:
         return false;
     }
+    *outLength = int(o - out);
+    return true;
 }
 
 // CONVERT(type, value[, style[, source type]]). The list queries' conversions (a stored

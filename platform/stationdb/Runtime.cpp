@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -24,10 +23,13 @@ void nativeHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
         quint64 bits = static_cast<quint64>(n);
         if (n < 0 && n >= std::numeric_limits<qint32>::min())
             bits = static_cast<quint32>(static_cast<qint32>(n));
-        char text[24];
-        const int length =
-            std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(bits));
-        return sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT);
+        char text[17];
+        int at = sizeof text;
+        do {
+            text[--at] = "0123456789ABCDEF"[bits & 0xF];
+            bits >>= 4;
+        } while (bits != 0);
+        return sqlite3_result_text(ctx, text + at, int(sizeof text) - at, SQLITE_TRANSIENT);
     }
     sql::detail::resultToSqlite(ctx, hex(sql::detail::fromSqlite(argv[0])));
 }
