@@ -47,6 +47,7 @@ private slots:
     void results();
     void failures_data();
     void failures();
+    void typesFollowEachConnectionsSchema();
 
 private:
     QTemporaryDir Dir;
@@ -138,8 +139,8 @@ void TestSqlServerResults::results_data() {
       "SELECT CASE WHEN id = 1 THEN level ELSE '' END FROM places ORDER BY id", "7;0;0");
     r("CASE float or ''", "SELECT CASE WHEN id = 1 THEN lat ELSE '' END FROM places WHERE id = 2",
       "0");
-    r("CASE NULL or ''", "SELECT CASE WHEN id = 1 THEN NULL ELSE '' END FROM places WHERE id = 2",
-      "");
+    r("CASE NULL or ''",
+      "SELECT CASE WHEN id = 1 THEN NULL ELSE '' END, id FROM places WHERE id = 2", "|2");
     r("1 + ''", "SELECT 1 + '', '' + 1, ' 12 ' + 1, -1 + ''", "1|1|13|-1");
     r("int column + text", "SELECT level + '5' FROM places ORDER BY id", "12;NULL;2");
     r("float column + text", "SELECT lat + '1.5' FROM places WHERE id = 3", "101.5");
@@ -237,6 +238,26 @@ void TestSqlServerResults::failures() {
     } catch (const sql::Error& e) {
         QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), e.what());
     }
+}
+
+// The same text on two stations whose tables differ, and on one table made again with
+// another type: each answer follows the schema it runs on.
+void TestSqlServerResults::typesFollowEachConnectionsSchema() {
+    QTemporaryDir otherDir;
+    sql::Connection other(makeStation(otherDir));
+    Station->nativeQuery(
+        QStringLiteral("CREATE TABLE kinds (v INT); INSERT INTO kinds VALUES (NULL)"));
+    other.nativeQuery(
+        QStringLiteral("CREATE TABLE kinds (v VARCHAR(5)); INSERT INTO kinds VALUES (NULL)"));
+    const QString text = QStringLiteral("SELECT ISNULL(v, ''), 1 FROM kinds");
+    QCOMPARE(show(Station->query(text)), QStringLiteral("0|1"));
+    QCOMPARE(show(other.query(text)), QStringLiteral("|1"));
+    const QString temp = QStringLiteral("SELECT ISNULL(v, ''), 1 FROM #kinds");
+    Station->exec(QStringLiteral("CREATE TABLE #kinds (v INT) INSERT INTO #kinds VALUES (NULL)"));
+    QCOMPARE(show(Station->query(temp)), QStringLiteral("0|1"));
+    Station->exec(QStringLiteral(
+        "DROP TABLE #kinds CREATE TABLE #kinds (v VARCHAR(5)) INSERT INTO #kinds VALUES (NULL)"));
+    QCOMPARE(show(Station->query(temp)), QStringLiteral("|1"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlServerResults)
