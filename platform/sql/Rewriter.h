@@ -119,6 +119,7 @@ private:
     QString emitCase(const Units& children);
     QString emitIsNull(const Unit& unit);
     QString dateLiteral(const Units& us, int index);
+    void insertedDates(Units& us);
 
     const Registry& registry_;
     QString statement_;

@@ -67,6 +67,7 @@ QString Rewriter::statement(const Units& input) {
             unsupported(QStringLiteral("INSERT ... EXEC"));
         if (!kwAt(us, 1, "INTO"))
             us.insert(us.begin() + 1, wordUnit("INTO"));
+        insertedDates(us);
         return emitLevel(us);
     }
     if (kw(first, "UPDATE")) {

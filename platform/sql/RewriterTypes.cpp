@@ -256,8 +256,7 @@ void Rewriter::collectSources(const Units& us) {
                     addSource(name, source, weak || !alias.isEmpty());
                 if (!alias.isEmpty())
                     addSource(alias, source, weak);
-                if (!weak)
-                    tables_.append(source);
+                tables_.append(source);
             }
         }
         if (u.kind == Unit::Kind::Group || u.kind == Unit::Kind::Case ||
@@ -594,6 +593,43 @@ QString Rewriter::dateLiteral(const Units& us, int i) {
     if (canonical.isEmpty()) // SQL Server fails the statement: so does the conversion
         return QStringLiteral("orvex_convert('DATETIME', %1)").arg(sqlString(us[i].token.value));
     return sqlString(canonical);
+}
+
+// INSERT INTO t (a, b) VALUES ('2026.01.02', ...): a text literal stored into a date-time
+// column is stored as a date-time, as the station stores them.
+void Rewriter::insertedDates(Units& us) {
+    if (!types_ || us.size() < 5 || us[2].kind != Unit::Kind::Name ||
+        us[3].kind != Unit::Kind::Group)
+        return;
+    const int values = findTop(us, "VALUES");
+    if (values != 4)
+        return;
+    QString schema, table;
+    tableOf(us[2], &schema, &table);
+    QList<SqlType> columns;
+    const Units& names = us[3].children;
+    for (const auto& [b, e] : splitTop(names, 0, int(names.size()))) {
+        const std::optional<QString> declared =
+            e - b == 1 && names[b].kind == Unit::Kind::Name
+                ? types_->columnType(schema, table, names[b].lastName())
+                : std::nullopt;
+        columns.append(declared ? SqlType::fromDeclared(*declared) : SqlType{});
+    }
+    for (int g = values + 1; g < int(us.size()); ++g) {
+        if (us[g].kind != Unit::Kind::Group)
+            continue;
+        Units& items = us[g].children;
+        const auto parts = splitTop(items, 0, int(items.size()));
+        for (int k = 0; k < parts.size() && k < columns.size(); ++k) {
+            const auto [b, e] = parts[k];
+            if (columns[k].kind != SqlType::DateTime || e - b != 1 ||
+                items[b].kind != Unit::Kind::Token || items[b].token.type != TokenType::String)
+                continue;
+            const QString canonical = canonicalDateTime(items[b].token.value);
+            if (!canonical.isEmpty())
+                items[b].token.value = canonical;
+        }
+    }
 }
 
 } // namespace sql::detail

@@ -195,6 +195,13 @@ void TestSqlServerResults::results_data() {
     r("dotted text compared as text",
       "SELECT id FROM events WHERE CONVERT(VARCHAR, receivedtime, 102) = '2026.01.02' ORDER BY id",
       "1;2");
+    r("dotted date stored into a date-time",
+      "INSERT INTO places (id, seen) VALUES (4, '2026.01.02 05:06:07') "
+      "UPDATE places SET seen = '2026.01.02' WHERE id = 3 "
+      "SELECT id, seen FROM places WHERE seen BETWEEN '2026.01.02' AND '2026.01.02 23:59' "
+      "ORDER BY id DELETE FROM places WHERE id = 4 "
+      "UPDATE places SET seen = '2026-01-03 23:59:59.000' WHERE id = 3",
+      "1|2026-01-02 03:04:05.678;3|2026-01-02 00:00:00.000;4|2026-01-02 05:06:07.000");
     r("NULL date-time compares to nothing", "SELECT COUNT(*) FROM places WHERE seen < '2026.12.31'",
       "2");
 }
