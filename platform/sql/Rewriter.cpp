@@ -713,9 +713,10 @@ QString Rewriter::emitPlain(const Units& us, int begin, int end) {
 
 // One run of operands and arithmetic operators. T-SQL's '+' joins texts and adds numbers by
 // the operands' types: texts known to be texts are joined with '||', known numbers added with
-// '+' (a text among them converted first); where a type cannot be told, orvex_plus decides by
-// the values, row by row. '-' refuses texts that are no numbers (SQLite would read a date as
-// its year). A long chain is one call, not a nesting as deep as the chain.
+// '+' (a text among them converted first). Where a type cannot be told, orvex_plus (or
+// orvex_chain, with '-') decides by the values, row by row, and '-' refuses texts that are no
+// numbers (SQLite would read a date as its year). A long chain is one call, not a nesting as
+// deep as the chain.
 QString Rewriter::emitRun(const Units& us, int begin, int end) {
     QList<int> ops;
     for (int i = begin + 1; i < end; ++i)
@@ -753,24 +754,19 @@ QString Rewriter::emitRun(const Units& us, int begin, int end) {
         }
         return acc + QLatin1Char(')');
     }
-    // Runs of '+' become one orvex_plus call each (SQLite takes at most 127 arguments).
+    // One call for the run, whatever its length: nested calls would overflow SQLite's parser
+    // (SQLite takes at most 127 arguments, so every 99 operands start a new call).
+    QString signs;
+    for (int op : ops)
+        signs += us[op].isSymbol("+") ? QLatin1Char('+') : QLatin1Char('-');
     QString acc = operands[0];
-    QStringList pending;
-    auto flushPlus = [&] {
-        for (int at = 0; at < pending.size(); at += 99)
-            acc = QStringLiteral("orvex_plus(%1, %2)")
-                      .arg(acc, QStringList(pending.mid(at, 99)).join(QStringLiteral(", ")));
-        pending.clear();
-    };
-    for (int k = 0; k < ops.size(); ++k) {
-        if (us[ops[k]].isSymbol("+")) {
-            pending.append(operands[k + 1]);
-            continue;
-        }
-        flushPlus();
-        acc = QStringLiteral("orvex_minus(%1, %2)").arg(acc, operands[k + 1]);
+    for (int at = 0; at < signs.size(); at += 99) {
+        const QString part = signs.mid(at, 99);
+        const QString rest =
+            QStringList(operands.mid(at + 1, part.size())).join(QStringLiteral(", "));
+        acc = onlyPlus ? QStringLiteral("orvex_plus(%1, %2)").arg(acc, rest)
+                       : QStringLiteral("orvex_chain('%1', %2, %3)").arg(part, acc, rest);
     }
-    flushPlus();
     return acc;
 }
 

@@ -247,15 +247,23 @@ ORVEX_FN(fnPlus) {
         resultToSqlite(ctx, acc);
     });
 }
-ORVEX_FN(fnMinus) {
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-        return sqlite3_result_int64(ctx,
-                                    sqlite3_value_int64(argv[0]) - sqlite3_value_int64(argv[1]));
-    guarded(ctx,
-            [&] { resultToSqlite(ctx, minusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
+
+// orvex_chain('+-+', a, b, c, d): a + b - c + d from the left, by the values' types.
+ORVEX_FN(fnChain) {
+    const QByteArray signs(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                           sqlite3_value_bytes(argv[0]));
+    if (signs.size() != argc - 2)
+        return sqlite3_result_error(ctx, "orvex_chain: the signs do not match the operands", -1);
+    for (int i = 1; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    guarded(ctx, [&] {
+        QVariant acc = fromSqlite(argv[1]);
+        for (int i = 2; i < argc; ++i)
+            acc = signs[i - 2] == '+' ? plusValues(acc, fromSqlite(argv[i]))
+                                      : minusValues(acc, fromSqlite(argv[i]));
+        resultToSqlite(ctx, acc);
+    });
 }
 
 // The target of a CONVERT, parsed once per statement (the type text is a constant).
@@ -646,7 +654,7 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
         {"upper", 1, det, fnUpper},
         {"lower", 1, det, fnLower},
         {"orvex_plus", -1, det, fnPlus},
-        {"orvex_minus", 2, det, fnMinus},
+        {"orvex_chain", -1, det, fnChain},
         {"orvex_convert", 2, det, fnConvert},
         {"orvex_convert", 3, det, fnConvert},
         {"orvex_convert", 4, det, fnConvert},

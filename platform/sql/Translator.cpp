@@ -8,8 +8,8 @@
 // - Expressions are typed by SQL Server's rules where the connection's schema tells the column
 //   types (RewriterTypes.cpp): '+' of texts -> '||', of numbers -> '+', otherwise
 //   orvex_plus(a, b, ...), which decides by the values' storage types (VARCHAR columns hold
-//   text, INT columns numbers). '-' on values of unknown type -> orvex_minus(a, b), which
-//   refuses a text that is no number (SQLite would quietly read a date as its year). ISNULL and
+//   text, INT columns numbers); a run with '-' -> orvex_chain('+-', a, b, c), which refuses
+//   a text that is no number (SQLite would quietly read a date as its year). ISNULL and
 //   CASE convert to the winning type; a date literal compared with a date-time column is
 //   rewritten as the stored ISO text.
 // - String literals next to a comparison get COLLATE ORVEX_CI; text columns carry it in the

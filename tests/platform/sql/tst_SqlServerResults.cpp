@@ -99,6 +99,10 @@ void TestSqlServerResults::results_data() {
         params.append(QStringLiteral(":p"));
     row("+ chain of 150 parameters", QStringLiteral("SELECT ") + params.join(QStringLiteral(" + ")),
         QStringLiteral("ab").repeated(150));
+    QString signs = QStringLiteral("SELECT :n");
+    for (int i = 0; i < 60; ++i)
+        signs += i % 2 ? QStringLiteral(" + :n") : QStringLiteral(" - :n");
+    row("+ and - chain of 61 parameters", signs, QStringLiteral("7"));
     r("+ chain with NULL", "SELECT name + '-' + name + '-' + name FROM places ORDER BY id",
       "Vilnius-Vilnius-Vilnius;NULL;Kaunas-Kaunas-Kaunas");
 
@@ -211,7 +215,8 @@ void TestSqlServerResults::results() {
     QFETCH(QString, expected);
     QString actual;
     try {
-        actual = show(Station->query(tsql, {{QStringLiteral("p"), QStringLiteral("ab")}}));
+        actual = show(Station->query(
+            tsql, {{QStringLiteral("p"), QStringLiteral("ab")}, {QStringLiteral("n"), 7}}));
     } catch (const sql::Error& e) {
         QFAIL(e.what());
     }
