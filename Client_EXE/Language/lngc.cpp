@@ -1,5 +1,8 @@
 // Compiles the readable translation source into the binary Language.lng.
 //
+// The source is UTF-8; Language.lng holds Windows-1257 text, so a text that code page cannot
+// hold is refused here rather than shipped broken.
+//
 // Source format (UTF-8):
 //   # a comment
 //   @language en English          one line per language, in file order

@@ -10,8 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -96,24 +98,33 @@ int main(int argc, char** argv) {
     sqlite3* bare = static_cast<sqlite3*>(bareOwner.nativeHandle());
 
     int layerRows = 0, bareRows = 0;
-    const int runs = 50;
+    const int runs = 51;
     layer.query(eventList); // warm the caches of both
-    const double viaLayer =
-        microsPerRun(runs, [&](int) { layerRows = layer.queryFirst(eventList).rowCount(); });
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(bare, bareEventList, -1, &st, nullptr);
-    const double viaBare = microsPerRun(runs, [&](int) {
-        bareRows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_value(st, c);
-            ++bareRows;
-        }
-        sqlite3_reset(st);
-    });
+    // Alternating runs, medians: on a shared machine a slow spell hits both sides alike.
+    std::vector<double> layerTimes, bareTimes;
+    for (int i = 0; i < runs; ++i) {
+        layerTimes.push_back(
+            microsPerRun(1, [&](int) { layerRows = layer.queryFirst(eventList).rowCount(); }));
+        bareTimes.push_back(microsPerRun(1, [&](int) {
+            bareRows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        sqlite3_column_text(st, c);
+                ++bareRows;
+            }
+            sqlite3_reset(st);
+        }));
+    }
+    std::sort(layerTimes.begin(), layerTimes.end());
+    std::sort(bareTimes.begin(), bareTimes.end());
+    const double viaLayer = layerTimes[runs / 2], viaBare = bareTimes[runs / 2];
     sqlite3_finalize(st);
     std::printf(
         "event list (%d rows of %d events): layer %.0f us, bare SQLite %.0f us, ratio %.2f\n",
         layerRows, events, viaLayer, viaBare, viaLayer / viaBare);
+    std::printf("translator, cached: %.2f %% of the event list\n", 100.0 * cached / viaLayer);
     return layerRows == bareRows ? 0 : 1;
 }

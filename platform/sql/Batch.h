@@ -45,7 +45,8 @@ struct Batch {
     std::vector<Step> steps;
     bool controlsTransactions = false; // holds BEGIN/COMMIT/ROLLBACK/SAVE TRANSACTION
     int statementCount = 0;
-    bool writes = false; // holds a statement that may write
+    bool writes = false;        // holds a statement that may write
+    bool changesSchema = false; // holds CREATE, DROP or ALTER
 };
 
 using BatchPtr = std::shared_ptr<const Batch>;

@@ -1,10 +1,13 @@
 // T-SQL conversions (CONVERT, CAST) and '+' on the values SQLite holds.
 #include "sql/Error.h"
+#include "sql/Extensions.h"
 #include "sql/ResultSet.h"
+#include "sql/Rewriter.h"
 #include "sql/SqliteFunctions.h"
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdio>
 
 namespace sql::detail {
 
@@ -30,17 +33,52 @@ bool isNumber(const QVariant& v) {
                 {}, Error::Kind::Database);
 }
 
-// A text holding a number -> that number; null variant when it is not one.
-QVariant parseNumber(const QString& text) {
+[[noreturn]] void notNumeric(const QString& text, const char* type) {
+    throw Error(QStringLiteral("Error converting data type varchar to %1: '%2'")
+                    .arg(QLatin1String(type), text),
+                {}, Error::Kind::Database);
+}
+
+// Text -> integer as SQL Server converts it: blanks around are ignored, an empty text is 0, and
+// only an optionally signed run of digits is a number ('1.5' is not an integer).
+qint64 textToInt(const QString& text) {
     const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
     bool ok = false;
-    const qlonglong i = t.toLongLong(&ok);
-    if (ok)
-        return i;
-    const double d = t.toDouble(&ok);
-    if (ok && !t.isEmpty())
-        return d;
-    return {};
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("Conversion failed when converting the varchar value '%1' to "
+                                   "data type int")
+                        .arg(text),
+                    {}, Error::Kind::Database);
+    return v;
+}
+
+double textToFloat(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        notNumeric(text, "float");
+    return v;
+}
+
+// DECIMAL and NUMERIC take no empty text and no exponent.
+double textToDecimal(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = !t.isEmpty() && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    const double v = ok ? t.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(v))
+        notNumeric(text, "numeric");
+    return v;
+}
+
+double roundTo(double v, int scale) {
+    const double f = std::pow(10.0, scale);
+    return std::round(v * f) / f;
 }
 
 qint64 blobToInt(const QByteArray& bytes, int width) {
@@ -96,12 +134,16 @@ QDateTime parseIso(QStringView t) {
 
 QDateTime parseDateTime(const QString& text, int style) {
     const QString t = text.trimmed();
+    if (t.isEmpty()) // SQL Server's day zero
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
     QDateTime dt = parseIso(t);
     if (dt.isValid())
         return dt;
+    const QString canonical = canonicalDateTime(t); // yyyy.mm.dd, yyyymmdd ...
+    if (!canonical.isEmpty())
+        return parseIso(canonical);
     static const QList<QPair<int, const char*>> styled = {
-        {102, "yyyy.MM.dd"}, {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"},         {101, "MM/dd/yyyy"},
-        {112, "yyyyMMdd"},   {108, "HH:mm:ss"},   {120, "yyyy-MM-dd HH:mm:ss"}};
+        {104, "dd.MM.yyyy"}, {103, "dd/MM/yyyy"}, {101, "MM/dd/yyyy"}, {108, "HH:mm:ss"}};
     for (const auto& [s, format] : styled)
         if (style < 0 || style == s) {
             dt = QDateTime::fromString(t, QLatin1String(format));
@@ -152,13 +194,36 @@ QString formatDateTime(const QDateTime& dt, int style) {
     }
 }
 
-QString textForm(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
+// The exponent as SQL Server writes it: a sign and at least three digits ("1.23457e+006").
+QString withLongExponent(const char* text) {
+    QString out = QString::fromLatin1(text);
+    const qsizetype e = out.indexOf(QLatin1Char('e'));
+    if (e < 0)
+        return out;
+    const QChar sign = out.at(e + 1);
+    QString digits = out.mid(e + 2);
+    while (digits.size() < 3)
+        digits.prepend(QLatin1Char('0'));
+    return out.left(e + 1) + sign + digits;
+}
+
+QString decimalText(double v, int scale) {
+    QString text = QString::number(roundTo(v, scale), 'f', scale);
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.count(QLatin1Char('0')) == text.size() - 1 - (scale > 0 ? 1 : 0))
+        text.remove(0, 1); // no "-0.00"
+    return text;
+}
+
+// The text of a value as CONVERT gives it without a style; `source` names a decimal's type
+// where the stored number cannot tell its scale.
+QString textForm(const QVariant& v, const QString& source = {}, int style = 0) {
+    if (source.startsWith(QLatin1String("DECIMAL")) && isNumber(v))
+        return decimalText(
+            v.toDouble(),
+            source.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0).toInt());
+    if (v.typeId() == QMetaType::Double)
+        return floatText(v.toDouble(), style);
     if (v.typeId() == QMetaType::QByteArray) {
         QByteArray b = v.toByteArray();
         while (b.endsWith('\0'))
@@ -170,7 +235,27 @@ QString textForm(const QVariant& v) {
 
 } // namespace
 
-QVariant convertValue(const QString& typeText, const QVariant& value, int style) {
+QString floatText(double d, int style) {
+    char buffer[64];
+    switch (style) {
+    case 1:
+        std::snprintf(buffer, sizeof buffer, "%.7e", d);
+        break;
+    case 2:
+        std::snprintf(buffer, sizeof buffer, "%.15e", d);
+        break;
+    case 3:
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        break;
+    default: // at most six significant digits, scientific where needed
+        std::snprintf(buffer, sizeof buffer, "%.6g", d == 0 ? 0.0 : d);
+        break;
+    }
+    return withLongExponent(buffer);
+}
+
+QVariant convertValue(const QString& typeText, const QVariant& value, int style,
+                      const QString& sourceType) {
     // "NAME" or "NAME(n)" / "NAME(MAX)" / "NAME(p,s)", as the translator writes them.
     const qsizetype open = typeText.indexOf(QLatin1Char('('));
     const QString type = (open < 0 ? typeText : typeText.left(open)).trimmed().toUpper();
@@ -190,10 +275,7 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
             return qlonglong(std::trunc(value.toDouble()));
         if (isNumber(value))
             return value.toLongLong();
-        const QVariant n = parseNumber(value.toString());
-        if (n.typeId() != QMetaType::LongLong)
-            conversionFailed(value, type);
-        return n;
+        return textToInt(value.toString());
     }
     if (type == u"BIT") {
         if (isNumber(value))
@@ -203,19 +285,36 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
             return qlonglong(1);
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return qlonglong(0);
-        const QVariant n = parseNumber(t);
-        if (n.isNull())
-            conversionFailed(value, type);
-        return qlonglong(n.toDouble() != 0);
+        return qlonglong(textToFloat(t) != 0);
     }
-    if (type == u"FLOAT" || type == u"REAL" || type == u"DECIMAL" || type == u"NUMERIC" ||
-        type == u"MONEY") {
+    if (type == u"FLOAT" || type == u"REAL") {
         if (isNumber(value))
             return value.toDouble();
-        const QVariant n = parseNumber(value.toString());
-        if (n.isNull())
+        if (value.typeId() == QMetaType::QByteArray)
             conversionFailed(value, type);
-        return n.toDouble();
+        return textToFloat(value.toString());
+    }
+    if (type == u"DECIMAL" || type == u"NUMERIC" || type == u"MONEY" || type == u"SMALLMONEY") {
+        // DECIMAL without a scale has none; money keeps four places.
+        const int scale = type.endsWith(QLatin1String("MONEY"))
+                              ? 4
+                              : typeText.section(QLatin1Char(','), 1)
+                                    .section(QLatin1Char(')'), 0, 0)
+                                    .trimmed()
+                                    .toInt();
+        double v = 0;
+        if (isNumber(value))
+            v = value.toDouble();
+        else if (value.typeId() == QMetaType::QByteArray)
+            conversionFailed(value, type);
+        else if (type.endsWith(QLatin1String("MONEY")))
+            v = textToFloat(value.toString());
+        else
+            v = textToDecimal(value.toString());
+        v = roundTo(v, scale);
+        if (scale == 0 && std::fabs(v) < 9.2e18)
+            return qlonglong(v);
+        return v;
     }
     if (type == u"CHAR" || type == u"VARCHAR" || type == u"NCHAR" || type == u"NVARCHAR" ||
         type == u"TEXT" || type == u"NTEXT" || type == u"SYSNAME") {
@@ -224,14 +323,20 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
             const QDateTime dt = parseDateTime(value.toString(), -1);
             text = dt.isValid() ? formatDateTime(dt, style) : value.toString();
         } else {
-            text = textForm(value);
+            text = textForm(value, sourceType.toUpper(), style >= 0 && style <= 3 ? style : 0);
         }
-        // Without a length CONVERT and CAST give 30 characters, as SQL Server does.
+        // Without a length CONVERT and CAST give 30 characters, as SQL Server does; CHAR and
+        // NCHAR are filled with blanks to their length.
         const int length = lengthText.isEmpty() ? (type.contains(u"TEXT") ? -1 : 30)
                            : lengthText.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0
                                ? -1
                                : lengthText.toInt();
-        return length >= 0 ? text.left(length) : text;
+        if (length < 0)
+            return text;
+        text.truncate(length);
+        if ((type == u"CHAR" || type == u"NCHAR") && text.size() < length)
+            text += QString(length - text.size(), QLatin1Char(' '));
+        return text;
     }
     if (type == u"VARBINARY" || type == u"BINARY" || type == u"IMAGE") {
         QByteArray bytes;
@@ -267,6 +372,21 @@ QVariant convertValue(const QString& typeText, const QVariant& value, int style)
                 Error::Kind::Unsupported);
 }
 
+namespace {
+
+// A text or blob meeting a number becomes a number of the number's kind.
+QVariant asNumberLike(const QVariant& v, const QVariant& number) {
+    if (isNumber(v))
+        return v;
+    if (v.typeId() == QMetaType::QByteArray)
+        return blobToInt(v.toByteArray(), 8);
+    if (number.typeId() == QMetaType::Double)
+        return textToFloat(v.toString());
+    return textToInt(v.toString());
+}
+
+} // namespace
+
 QVariant plusValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return {};
@@ -276,17 +396,7 @@ QVariant plusValues(const QVariant& a, const QVariant& b) {
             return a.toByteArray() + b.toByteArray();
         return textForm(a) + textForm(b);
     }
-    QVariant x = a, y = b;
-    if (!na) {
-        x = parseNumber(a.toString());
-        if (x.isNull())
-            conversionFailed(a, QStringLiteral("int"));
-    }
-    if (!nb) {
-        y = parseNumber(b.toString());
-        if (y.isNull())
-            conversionFailed(b, QStringLiteral("int"));
-    }
+    const QVariant x = asNumberLike(a, b), y = asNumberLike(b, a);
     if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
         return x.toDouble() + y.toDouble();
     return x.toLongLong() + y.toLongLong();
@@ -295,20 +405,26 @@ QVariant plusValues(const QVariant& a, const QVariant& b) {
 QVariant minusValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return {};
-    auto number = [](const QVariant& v) {
+    auto number = [](const QVariant& v, const QVariant& other) {
         if (isNumber(v))
             return v;
-        const QVariant n =
-            v.typeId() == QMetaType::QString ? parseNumber(v.toString()) : QVariant();
-        if (n.isNull()) // a date-time or other text: SQLite would quietly make it a number
-            throw Error(QStringLiteral("'-' cannot subtract from the value '%1'").arg(v.toString()),
-                        {}, Error::Kind::Unsupported);
-        return n;
+        try {
+            if (v.typeId() == QMetaType::QString)
+                return asNumberLike(v, isNumber(other) ? other : QVariant(0.0));
+        } catch (const Error&) {
+        }
+        // A date-time or other text: SQLite would quietly make it a number.
+        throw Error(QStringLiteral("'-' cannot subtract from the value '%1'").arg(v.toString()), {},
+                    Error::Kind::Unsupported);
     };
-    const QVariant x = number(a), y = number(b);
+    const QVariant x = number(a, b), y = number(b, a);
     if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
         return x.toDouble() - y.toDouble();
     return x.toLongLong() - y.toLongLong();
+}
+
+QString implicitTextOf(const QVariant& value) {
+    return textForm(value);
 }
 
 } // namespace sql::detail

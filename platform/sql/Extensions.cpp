@@ -1,6 +1,7 @@
 #include "sql/Extensions.h"
 
 #include "sql/Registry.h"
+#include "sql/SqliteFunctions.h"
 
 #include <QMutex>
 
@@ -28,10 +29,19 @@ std::shared_ptr<const detail::Registry> detail::registry() {
     return current();
 }
 
-void Extensions::registerScalarFunction(const QString& name, int argCount,
-                                        ScalarFunction function) {
+void Extensions::registerScalarFunction(const QString& name, int argCount, ScalarFunction function,
+                                        const QString& resultType) {
     update([&](detail::Registry& r) {
-        r.scalars.insert(name.toLower(), {name, argCount, std::move(function)});
+        r.scalars.insert(name.toLower(),
+                         {name, argCount, std::move(function), nullptr, resultType.toUpper()});
+    });
+}
+
+void Extensions::registerNativeScalarFunction(const QString& name, int argCount,
+                                              NativeScalarFunction function,
+                                              const QString& resultType) {
+    update([&](detail::Registry& r) {
+        r.scalars.insert(name.toLower(), {name, argCount, {}, function, resultType.toUpper()});
     });
 }
 
@@ -46,6 +56,10 @@ void Extensions::registerTableFunction(const QString& name, TableFunction functi
 
 void Extensions::registerConnectionSetup(ConnectionSetup setup) {
     update([&](detail::Registry& r) { r.setups.append(std::move(setup)); });
+}
+
+QString implicitText(const QVariant& value) {
+    return detail::implicitTextOf(value);
 }
 
 } // namespace sql

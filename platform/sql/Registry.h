@@ -13,6 +13,8 @@ struct ScalarEntry {
     QString name;
     int argCount;
     ScalarFunction function;
+    NativeScalarFunction native = nullptr; // used instead of function when set
+    QString resultType;                    // upper case; empty when unknown
 };
 
 struct Registry {

@@ -528,12 +528,25 @@ QString Rewriter::emitFunction(const Unit& unit) {
             argumentSql.append(render(args, b, e));
         return QLatin1Char('(') + table.value()(argumentSql) + QLatin1Char(')');
     }
+    // A number becomes text by its own type's rules: a decimal keeps its scale, a float shows
+    // six digits. The source type goes along where the values' storage cannot tell it.
+    auto sourceType = [&](const QString& target, int b, int e, const QString& style) {
+        const SqlType from = typeOf(args, b, e);
+        if (!isTextType(target.section(QLatin1Char('('), 0, 0)) ||
+            (from.kind != SqlType::Decimal && from.kind != SqlType::Float))
+            return style.isEmpty() ? QString() : QStringLiteral(", ") + style;
+        if (from.kind == SqlType::Decimal && from.scale < 0)
+            unsupported(QStringLiteral("text of a decimal quotient (its scale is not kept here)"));
+        return QStringLiteral(", %1, '%2'")
+            .arg(style.isEmpty() ? QStringLiteral("-1") : style, from.convertName());
+    };
     if (name == u"cast") {
         const int as = findTop(args, "AS");
         if (as < 0)
             throw Error(QStringLiteral("CAST without AS"), {}, Error::Kind::Syntax);
-        return QStringLiteral("orvex_convert('%1', %2)")
-            .arg(typeText(args, as + 1, int(args.size())), render(args, 0, as));
+        const QString type = typeText(args, as + 1, int(args.size()));
+        return QStringLiteral("orvex_convert('%1', %2%3)")
+            .arg(type, render(args, 0, as), sourceType(type, 0, as, {}));
     }
     if (name == u"convert") {
         arity(2, 3);
@@ -543,11 +556,16 @@ QString Rewriter::emitFunction(const Unit& unit) {
             if (e - b != 1 || args[b].kind != Unit::Kind::Token ||
                 args[b].token.type != TokenType::Number)
                 unsupported(QStringLiteral("CONVERT with a computed style"));
-            style = QStringLiteral(", ") + args[b].token.text;
+            style = args[b].token.text;
         }
+        const QString type = typeText(args, parts[0].first, parts[0].second);
         return QStringLiteral("orvex_convert('%1', %2%3)")
-            .arg(typeText(args, parts[0].first, parts[0].second),
-                 render(args, parts[1].first, parts[1].second), style);
+            .arg(type, render(args, parts[1].first, parts[1].second),
+                 sourceType(type, parts[1].first, parts[1].second, style));
+    }
+    if (name == u"isnull") {
+        arity(2, 2);
+        return emitIsNull(unit);
     }
     struct Map {
         const char* tsql;
@@ -555,7 +573,6 @@ QString Rewriter::emitFunction(const Unit& unit) {
         int low, high;
     };
     static const Map maps[] = {
-        {"isnull", "ifnull", 2, 2},
         {"coalesce", "coalesce", 2, 99},
         {"nullif", "nullif", 2, 2},
         {"abs", "abs", 1, 1},
@@ -599,6 +616,9 @@ QString Rewriter::emitToken(const Units& us, int i) {
     case TokenType::String: {
         if (kwAt(us, i - 1, "AS"))
             return quoteIdentifier(t.value); // AS 'alias'
+        const QString date = dateLiteral(us, i);
+        if (!date.isEmpty())
+            return date;
         const QString s = sqlString(t.value);
         // Literals compare as SQL Server's case-insensitive collation does. One without
         // letters or trailing blanks (a date, a number) compares the same either way and
@@ -660,8 +680,7 @@ QString Rewriter::emitUnit(const Units& us, int i) {
     case Unit::Kind::Group:
         return QLatin1Char('(') + render(u.children, 0, int(u.children.size())) + QLatin1Char(')');
     case Unit::Kind::Case:
-        return QStringLiteral("CASE ") + render(u.children, 0, int(u.children.size())) +
-               QStringLiteral(" END");
+        return emitCase(u.children);
     case Unit::Kind::Name:
     case Unit::Kind::Function: {
         QString text = u.kind == Unit::Kind::Name ? emitName(u) : emitFunction(u);
@@ -692,9 +711,12 @@ QString Rewriter::emitPlain(const Units& us, int begin, int end) {
     return out;
 }
 
-// One run of operands and arithmetic operators: a binary '+' becomes orvex_plus, which joins
-// texts and adds numbers by the values' types, as SQL Server does by the operands' types; a
-// binary '-' becomes orvex_minus, which refuses texts that are no numbers.
+// One run of operands and arithmetic operators. T-SQL's '+' joins texts and adds numbers by
+// the operands' types: texts known to be texts are joined with '||', known numbers added with
+// '+' (a text among them converted first). Where a type cannot be told, orvex_plus (or
+// orvex_chain, with '-') decides by the values, row by row, and '-' refuses texts that are no
+// numbers (SQLite would read a date as its year). A long chain is one call, not a nesting as
+// deep as the chain.
 QString Rewriter::emitRun(const Units& us, int begin, int end) {
     QList<int> ops;
     for (int i = begin + 1; i < end; ++i)
@@ -702,14 +724,48 @@ QString Rewriter::emitRun(const Units& us, int begin, int end) {
             ops.append(i);
     if (ops.isEmpty())
         return emitPlain(us, begin, end);
-    // Both become functions: SQLite would quietly turn a text (a date) into a number.
-    QString acc = emitPlain(us, begin, ops[0]);
-    for (int k = 0; k < ops.size(); ++k) {
-        const int from = ops[k] + 1, to = k + 1 < ops.size() ? ops[k + 1] : end;
-        acc = QStringLiteral("%1(%2, %3)")
-                  .arg(us[ops[k]].isSymbol("+") ? QLatin1String("orvex_plus")
-                                                : QLatin1String("orvex_minus"),
-                       acc, emitPlain(us, from, to));
+    QStringList operands;
+    QList<SqlType> types;
+    for (int k = 0; k <= ops.size(); ++k) {
+        const int from = k == 0 ? begin : ops[k - 1] + 1;
+        const int to = k < ops.size() ? ops[k] : end;
+        operands.append(emitPlain(us, from, to));
+        types.append(typeOf(us, from, to));
+    }
+    const SqlType result = precedence(types);
+    bool onlyPlus = true;
+    for (int op : ops)
+        onlyPlus = onlyPlus && us[op].isSymbol("+");
+    for (const SqlType& t : types)
+        if (t.kind == SqlType::DateTime)
+            unsupported(onlyPlus ? QStringLiteral("'+' on a date-time (use CONVERT to text first)")
+                                 : QStringLiteral("'-' cannot subtract date-times here"));
+    if (result.kind == SqlType::Text && onlyPlus)
+        return QLatin1Char('(') + operands.join(QStringLiteral(" || ")) + QLatin1Char(')');
+    if (result.numeric()) {
+        QString acc = QStringLiteral("(");
+        for (int k = 0; k < operands.size(); ++k) {
+            if (k > 0)
+                acc += us[ops[k - 1]].isSymbol("+") ? QStringLiteral(" + ") : QStringLiteral(" - ");
+            acc += types[k].kind == SqlType::Text || types[k].kind == SqlType::Binary
+                       ? QStringLiteral("orvex_convert('%1', %2)")
+                             .arg(result.convertName(), operands[k])
+                       : operands[k];
+        }
+        return acc + QLatin1Char(')');
+    }
+    // One call for the run, whatever its length: nested calls would overflow SQLite's parser
+    // (SQLite takes at most 127 arguments, so every 99 operands start a new call).
+    QString signs;
+    for (int op : ops)
+        signs += us[op].isSymbol("+") ? QLatin1Char('+') : QLatin1Char('-');
+    QString acc = operands[0];
+    for (int at = 0; at < signs.size(); at += 99) {
+        const QString part = signs.mid(at, 99);
+        const QString rest =
+            QStringList(operands.mid(at + 1, part.size())).join(QStringLiteral(", "));
+        acc = onlyPlus ? QStringLiteral("orvex_plus(%1, %2)").arg(acc, rest)
+                       : QStringLiteral("orvex_chain('%1', %2, %3)").arg(part, acc, rest);
     }
     return acc;
 }

@@ -53,6 +53,7 @@ TableRef targetRef(const Units& us, int from, int end, const QString& target) {
 } // namespace
 
 QString Rewriter::statement(const Units& input) {
+    scope(input);
     Units us = input;
     if (us.empty())
         throw Error(QStringLiteral("empty statement"), {}, Error::Kind::Syntax);
@@ -66,6 +67,7 @@ QString Rewriter::statement(const Units& input) {
             unsupported(QStringLiteral("INSERT ... EXEC"));
         if (!kwAt(us, 1, "INTO"))
             us.insert(us.begin() + 1, wordUnit("INTO"));
+        insertedDates(us);
         return emitLevel(us);
     }
     if (kw(first, "UPDATE")) {
@@ -164,6 +166,7 @@ QString Rewriter::deleteWithFrom(const Units& us) {
 }
 
 QStringList Rewriter::deleteOutputInto(const Units& input) {
+    scope(input);
     Units us = input;
     const int output = findTop(us, "OUTPUT");
     if (output < 0 || !kw(us[0], "DELETE"))

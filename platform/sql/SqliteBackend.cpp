@@ -1,6 +1,8 @@
 // The embedded station: SQLite through Qt's QSQLITE driver, with the T-SQL translator and an
 // interpreter for the control flow, transactions and session settings SQLite lacks.
 #include "sql/Backend.h"
+#include "sql/Registry.h"
+#include "sql/Rewriter.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
 
@@ -12,6 +14,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+
+#include <cstring>
+#include <string>
 
 namespace sql {
 
@@ -83,7 +88,7 @@ const QVariant* findParam(const Params& params, const QString& name) {
     return nullptr;
 }
 
-class SqliteBackend final : public Backend {
+class SqliteBackend final : public Backend, private detail::ColumnTypes {
 public:
     explicit SqliteBackend(const ConnectionSettings& settings);
     ~SqliteBackend() override;
@@ -118,6 +123,12 @@ private:
     void beginTran(const Step& step);
     void endTran(bool commit, const QString& source);
     void rollbackTran(const Step& step);
+    // Translations depend on the column types of this connection's tables: kept per connection
+    // and dropped when a statement changes the schema.
+    detail::BatchPtr translation(const QString& text);
+    std::optional<QString> columnType(const QString& schema, const QString& table,
+                                      const QString& column) override;
+    void schemaChanged();
 
     QString qtName_;
     sqlite3* db_ = nullptr;
@@ -131,7 +142,62 @@ private:
     QString outerName_;
     bool outerIsSavepoint_ = false;
     QHash<QString, sqlite3_stmt*> statements_;
+    QHash<QString, detail::BatchPtr> translations_;
+    quint64 translationGeneration_ = 0;
+    QHash<QString, QHash<QString, QString>> columnTypes_; // "schema.table" -> column -> type
+    quint64 schemaChanges_ = 0;
 };
+
+detail::BatchPtr SqliteBackend::translation(const QString& text) {
+    const auto reg = detail::registry();
+    if (reg->generation != translationGeneration_) {
+        translations_.clear(); // new database code may change what a name means
+        translationGeneration_ = reg->generation;
+    }
+    auto it = translations_.constFind(text);
+    if (it != translations_.constEnd())
+        return it.value();
+    detail::BatchPtr batch = detail::translateWithTypes(text, this);
+    if (translations_.size() >= 4000)
+        translations_.clear();
+    translations_.insert(text, batch);
+    return batch;
+}
+
+std::optional<QString> SqliteBackend::columnType(const QString& schema, const QString& table,
+                                                 const QString& column) {
+    const QString key = schema.toLower() + QLatin1Char('.') + table.toLower();
+    auto it = columnTypes_.constFind(key);
+    if (it == columnTypes_.constEnd()) {
+        QHash<QString, QString> columns;
+        // An unqualified name is looked up as SQLite finds it: temp, main, then the archives.
+        const QString pragma = schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                                   ? QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))
+                                   : QStringLiteral("PRAGMA %1.table_info(%2)")
+                                         .arg(quoteName(schema), quoteName(table));
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, pragma.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+            st) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                columns.insert(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))
+                        .toLower(),
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        }
+        sqlite3_finalize(st);
+        it = columnTypes_.insert(key, columns);
+    }
+    auto c = it->constFind(column.toLower());
+    if (c == it->constEnd())
+        return std::nullopt;
+    return c.value();
+}
+
+void SqliteBackend::schemaChanged() {
+    ++schemaChanges_;
+    columnTypes_.clear();
+    translations_.clear();
+}
 
 SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
     const QString folder = settings.folder();
@@ -321,6 +387,11 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
     if (columns > 0)
         for (int c = 0; c < columns; ++c)
             set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    struct TextCache {
+        std::string bytes;
+        QVariant value;
+    };
+    std::vector<TextCache> lastTexts(size_t(columns > 0 ? columns : 0));
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -329,8 +400,24 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
             fail(source, rc);
         QVariantList row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(detail::fromSqlite(sqlite3_column_value(st, c)));
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            if (sqlite3_value_type(v) != SQLITE_TEXT) {
+                row.append(detail::fromSqlite(v));
+                continue;
+            }
+            // A list repeats its texts from row to row (names, "Yes", "No"): a text equal to
+            // the column's previous one shares its string instead of making another.
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int bytes = sqlite3_value_bytes(v);
+            TextCache& last = lastTexts[c];
+            if (!last.value.isValid() || last.bytes.size() != size_t(bytes) ||
+                memcmp(last.bytes.data(), text, size_t(bytes)) != 0) {
+                last.bytes.assign(text, size_t(bytes));
+                last.value = QString::fromUtf8(text, bytes);
+            }
+            row.append(last.value);
+        }
         set.rows.append(std::move(row));
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
@@ -351,7 +438,15 @@ QVariant SqliteBackend::evalScalar(const QString& sqlText, const QString& source
 
 QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, const Params& params,
                                     qint64& lastAffected) {
-    const detail::BatchPtr batch = detail::translate(text);
+    const detail::BatchPtr batch = translation(text);
+    struct SchemaWatch {
+        SqliteBackend* self;
+        bool changes;
+        ~SchemaWatch() {
+            if (changes)
+                self->schemaChanged();
+        }
+    } watch{this, batch->changesSchema};
     // Variables and outputs belong to one batch; a procedure's own batches must not clobber them.
     const QHash<QString, QVariant> outerVariables = std::exchange(variables_, {});
     struct Restore {
@@ -385,6 +480,13 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
         }
         return results;
     }
+    // "IF <condition> <statement>" whose condition is false runs nothing: no transaction for
+    // it (the lists' "IF OBJECT_ID(...) IS NULL EXEC ..." runs on every refresh). When the
+    // statement does run, the condition is asked again inside the transaction.
+    if (batch->steps.size() == 1 && batch->steps.front().kind == Step::Kind::If &&
+        batch->steps.front().elseBody.empty() &&
+        !truthy(evalScalar(batch->steps.front().sql, batch->steps.front().source, ctx)))
+        return results;
     // Outside any transaction a writing batch takes the write lock first, so it waits for
     // other sessions instead of failing on a lock upgrade half-way.
     const bool topLevel = sqlite3_get_autocommit(db_);
@@ -402,9 +504,19 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
             sqlite3_exec(db_, "RELEASE orvex_batch", nullptr, nullptr, nullptr);
         }
     };
+    const qint64 changesBefore = sqlite3_total_changes64(db_);
+    const quint64 schemaBefore = schemaChanges_;
     try {
         execSteps(batch->steps, ctx);
-        plain(topLevel ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE orvex_batch"), text);
+        // A write transaction over several files commits through a super-journal and its
+        // disk syncs even when nothing changed (a procedure that found nothing to do): end
+        // such a transaction without them.
+        const bool unchanged =
+            sqlite3_total_changes64(db_) == changesBefore && schemaChanges_ == schemaBefore;
+        plain(!topLevel   ? QStringLiteral("RELEASE orvex_batch")
+              : unchanged ? QStringLiteral("ROLLBACK")
+                          : QStringLiteral("COMMIT"),
+              text);
     } catch (...) {
         undo();
         throw;
@@ -601,6 +713,16 @@ void SqliteBackend::rollbackTran(const Step& step) {
 
 QList<ResultSet> SqliteBackend::runNative(const QString& text, const Params& params) {
     QList<ResultSet> results;
+    struct SchemaWatch {
+        SqliteBackend* self;
+        bool changes;
+        ~SchemaWatch() {
+            if (changes)
+                self->schemaChanged();
+        }
+    } watch{this, text.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+                      text.contains(QLatin1String("DROP"), Qt::CaseInsensitive) ||
+                      text.contains(QLatin1String("ALTER"), Qt::CaseInsensitive)};
     qint64 affected = -1;
     Context ctx{nullptr, &params, &results, &affected};
     QByteArray utf8 = text.toUtf8();

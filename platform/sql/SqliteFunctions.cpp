@@ -213,20 +213,183 @@ ORVEX_FN(fnLower) {
         return sqlite3_result_null(ctx);
     resultText(ctx, textOf(argv[0]).toLower());
 }
+// T-SQL '+' over any number of operands, folded from the left. Texts are joined byte by byte
+// without leaving SQLite's own values; anything else goes through plusValues.
 ORVEX_FN(fnPlus) {
-    guarded(ctx,
-            [&] { resultToSqlite(ctx, plusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
-}
-ORVEX_FN(fnMinus) {
-    guarded(ctx,
-            [&] { resultToSqlite(ctx, minusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
-}
-ORVEX_FN(fnConvert) {
+    bool texts = true;
+    qint64 bytes = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        if (type != SQLITE_TEXT)
+            texts = false;
+        else
+            bytes += sqlite3_value_bytes(argv[i]);
+    }
+    if (texts) {
+        char* out = static_cast<char*>(sqlite3_malloc64(quint64(bytes) + 1));
+        if (!out)
+            return sqlite3_result_error_nomem(ctx);
+        char* at = out;
+        for (int i = 0; i < argc; ++i) {
+            const int n = sqlite3_value_bytes(argv[i]);
+            if (n > 0)
+                memcpy(at, sqlite3_value_text(argv[i]), size_t(n));
+            at += n;
+        }
+        return sqlite3_result_text64(ctx, out, quint64(bytes), sqlite3_free, SQLITE_UTF8);
+    }
     guarded(ctx, [&] {
-        const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL
-                              ? sqlite3_value_int(argv[2])
-                              : -1;
-        resultToSqlite(ctx, convertValue(textOf(argv[0]), fromSqlite(argv[1]), style));
+        QVariant acc = fromSqlite(argv[0]);
+        for (int i = 1; i < argc; ++i)
+            acc = plusValues(acc, fromSqlite(argv[i]));
+        resultToSqlite(ctx, acc);
+    });
+}
+
+// orvex_chain('+-+', a, b, c, d): a + b - c + d from the left, by the values' types.
+ORVEX_FN(fnChain) {
+    const QByteArray signs(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                           sqlite3_value_bytes(argv[0]));
+    if (signs.size() != argc - 2)
+        return sqlite3_result_error(ctx, "orvex_chain: the signs do not match the operands", -1);
+    for (int i = 1; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    guarded(ctx, [&] {
+        QVariant acc = fromSqlite(argv[1]);
+        for (int i = 2; i < argc; ++i)
+            acc = signs[i - 2] == '+' ? plusValues(acc, fromSqlite(argv[i]))
+                                      : minusValues(acc, fromSqlite(argv[i]));
+        resultToSqlite(ctx, acc);
+    });
+}
+
+// The target of a CONVERT, parsed once per statement (the type text is a constant).
+struct Target {
+    bool text = false;   // CHAR, VARCHAR, NCHAR, NVARCHAR, TEXT ...
+    bool padded = false; // CHAR, NCHAR
+    int length = -1;     // characters; -1 = no limit
+};
+
+void freeTarget(void* p) {
+    delete static_cast<Target*>(p);
+}
+
+Target targetOf(sqlite3_context* ctx, sqlite3_value* typeArg) {
+    if (auto* t = static_cast<Target*>(sqlite3_get_auxdata(ctx, 0)))
+        return *t;
+    Target t;
+    const QString typeText = textOf(typeArg).toUpper();
+    const QString name = typeText.section(QLatin1Char('('), 0, 0).trimmed();
+    t.text = name == u"CHAR" || name == u"VARCHAR" || name == u"NCHAR" || name == u"NVARCHAR" ||
+             name == u"TEXT" || name == u"NTEXT" || name == u"SYSNAME";
+    t.padded = name == u"CHAR" || name == u"NCHAR";
+    const QString length = typeText.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    t.length = name.contains(QLatin1String("TEXT")) || length == u"MAX" ? -1
+               : length.isEmpty()                                       ? 30
+                                                                        : length.toInt();
+    sqlite3_set_auxdata(ctx, 0, new Target(t), freeTarget); // may be dropped at once
+    return t;
+}
+
+bool digits(const unsigned char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return true;
+}
+
+// A stored date-time ("yyyy-MM-dd[ HH:mm:ss[.zzz]]") in one of the list styles, written from
+// its bytes; false when the value or the style is not one of those.
+bool styledDate(const unsigned char* v, int n, int style, char* out, int* outLength) {
+    if (n != 10 && n != 19 && n != 23)
+        return false;
+    if (!digits(v, 4) || v[4] != '-' || !digits(v + 5, 2) || v[7] != '-' || !digits(v + 8, 2))
+        return false;
+    const bool time = n >= 19;
+    if (time && (v[10] != ' ' || !digits(v + 11, 2) || v[13] != ':' || !digits(v + 14, 2) ||
+                 v[16] != ':' || !digits(v + 17, 2)))
+        return false;
+    if (n == 23 && (v[19] != '.' || !digits(v + 20, 3)))
+        return false;
+    const int month = (v[5] - '0') * 10 + (v[6] - '0'), day = (v[8] - '0') * 10 + (v[9] - '0');
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    const char* d = reinterpret_cast<const char*>(v);
+    const char* t = time ? d + 11 : "00:00:00";
+    const char* ms = n == 23 ? d + 20 : "000";
+    // Pieces of the stored text, copied in the style's order.
+    char* o = out;
+    auto put = [&](const char* from, int count) {
+        memcpy(o, from, size_t(count));
+        o += count;
+    };
+    auto sep = [&](char c) { *o++ = c; };
+    switch (style) {
+    case 102: // yyyy.MM.dd
+        put(d, 4), sep('.'), put(d + 5, 2), sep('.'), put(d + 8, 2);
+        break;
+    case 108: // HH:mm:ss
+        put(t, 8);
+        break;
+    case 112: // yyyyMMdd
+        put(d, 4), put(d + 5, 2), put(d + 8, 2);
+        break;
+    case 120: // yyyy-MM-dd HH:mm:ss
+        put(d, 10), sep(' '), put(t, 8);
+        break;
+    case 121: // yyyy-MM-dd HH:mm:ss.zzz
+        put(d, 10), sep(' '), put(t, 8), sep('.'), put(ms, 3);
+        break;
+    case 104: // dd.MM.yyyy
+        put(d + 8, 2), sep('.'), put(d + 5, 2), sep('.'), put(d, 4);
+        break;
+    case 103: // dd/MM/yyyy
+        put(d + 8, 2), sep('/'), put(d + 5, 2), sep('/'), put(d, 4);
+        break;
+    case 101: // MM/dd/yyyy
+        put(d + 5, 2), sep('/'), put(d + 8, 2), sep('/'), put(d, 4);
+        break;
+    case 114: // HH:mm:ss:zzz
+        put(t, 8), sep(':'), put(ms, 3);
+        break;
+    default:
+        return false;
+    }
+    *outLength = int(o - out);
+    return true;
+}
+
+// CONVERT(type, value[, style[, source type]]). The list queries' conversions (a stored
+// date-time to text by style, a text to a longer text) are done on SQLite's own values.
+ORVEX_FN(fnConvert) {
+    const int valueType = sqlite3_value_type(argv[1]);
+    if (valueType == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int style =
+        argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
+    if (valueType == SQLITE_TEXT && argc < 4) {
+        const Target target = targetOf(ctx, argv[0]);
+        if (target.text) {
+            const auto* v = sqlite3_value_text(argv[1]);
+            const int n = sqlite3_value_bytes(argv[1]);
+            char out[40];
+            int length = 0;
+            if (style >= 0 && styledDate(v, n, style, out, &length)) {
+                if (target.length >= 0 && length > target.length)
+                    length = target.length;
+                if (!target.padded || length == target.length)
+                    return sqlite3_result_text(ctx, out, length, SQLITE_TRANSIENT);
+            } else if (style < 0 && (target.length < 0 || (n <= target.length && !target.padded))) {
+                return sqlite3_result_value(ctx, argv[1]); // fits: characters <= bytes
+            }
+        }
+    }
+    guarded(ctx, [&] {
+        resultToSqlite(ctx, convertValue(textOf(argv[0]), fromSqlite(argv[1]), style,
+                                         argc > 3 ? textOf(argv[3]) : QString()));
     });
 }
 ORVEX_FN(fnLen) {
@@ -407,7 +570,6 @@ ORVEX_FN(fnIdentCurrent) {
     resultToSqlite(ctx, seq.isNull() ? QVariant(1) : seq); // an unused table reports its seed
 }
 
-
 ORVEX_FN(fnExtension) {
     const auto* entry = static_cast<const ScalarEntry*>(sqlite3_user_data(ctx));
     guarded(ctx, [&] {
@@ -491,10 +653,11 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
         {"like", 3, det, fnLike},
         {"upper", 1, det, fnUpper},
         {"lower", 1, det, fnLower},
-        {"orvex_plus", 2, det, fnPlus},
-        {"orvex_minus", 2, det, fnMinus},
+        {"orvex_plus", -1, det, fnPlus},
+        {"orvex_chain", -1, det, fnChain},
         {"orvex_convert", 2, det, fnConvert},
         {"orvex_convert", 3, det, fnConvert},
+        {"orvex_convert", 4, det, fnConvert},
         {"orvex_len", 1, det, fnLen},
         {"orvex_charindex", 2, det, fnCharIndex},
         {"orvex_charindex", 3, det, fnCharIndex},
@@ -516,7 +679,8 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
     sqlite3_create_collation_v2(db, "ORVEX_CI", SQLITE_UTF8, nullptr, collationCallback, nullptr);
     for (const ScalarEntry& entry : registry.scalars)
         sqlite3_create_function_v2(db, entry.name.toUtf8().constData(), entry.argCount, text,
-                                   const_cast<ScalarEntry*>(&entry), fnExtension, nullptr, nullptr,
+                                   const_cast<ScalarEntry*>(&entry),
+                                   entry.native ? entry.native : fnExtension, nullptr, nullptr,
                                    nullptr);
 }
 

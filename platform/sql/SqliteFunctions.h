@@ -28,8 +28,16 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
 int compareText(const QString& a, const QString& b);
 // T-SQL LIKE with %, _, [set], [^set], [a-z] and an optional escape character.
 bool likeMatch(const QString& pattern, const QString& text, QChar escape = QChar());
-// CONVERT(type, value, style) / CAST(value AS type); style -1 = none. Throws sql::Error.
-QVariant convertValue(const QString& type, const QVariant& value, int style = -1);
+// CONVERT(type, value, style) / CAST(value AS type); style -1 = none. `sourceType` names the
+// value's T-SQL type where its storage cannot tell ("DECIMAL(38,2)" keeps two places in text).
+// Throws sql::Error.
+QVariant convertValue(const QString& type, const QVariant& value, int style = -1,
+                      const QString& sourceType = {});
+// A float as CONVERT writes it: style 0 at most six significant digits ("54.678",
+// "1.23457e+006"), 1 eight digits and 2 sixteen in scientific form, 3 seventeen digits.
+QString floatText(double value, int style = 0);
+// The text SQL Server makes of a value where text is expected.
+QString implicitTextOf(const QVariant& value);
 // T-SQL '+': texts are joined, numbers added; a text meeting a number is converted to a number,
 // as SQL Server's type precedence does. Throws sql::Error when that conversion fails.
 QVariant plusValues(const QVariant& a, const QVariant& b);

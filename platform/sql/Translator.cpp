@@ -5,10 +5,13 @@
 // rewritten into one SQLite statement by Rewriter. Rules worth knowing:
 // - db.dbo.t -> db.t (nedu -> main, tempdb -> temp); #x and ##x -> temporary tables of the
 //   session (##x is not shared between sessions here: each client has its own connection).
-// - '+' -> orvex_plus(a, b): texts are joined, numbers added, a text meeting a number is
-//   converted to a number; the values' storage types decide, as the column types do on SQL
-//   Server (VARCHAR columns hold text, INT columns numbers). '-' -> orvex_minus(a, b), which
-//   refuses a text that is no number (SQLite would quietly read a date as its year).
+// - Expressions are typed by SQL Server's rules where the connection's schema tells the column
+//   types (RewriterTypes.cpp): '+' of texts -> '||', of numbers -> '+', otherwise
+//   orvex_plus(a, b, ...), which decides by the values' storage types (VARCHAR columns hold
+//   text, INT columns numbers); a run with '-' -> orvex_chain('+-', a, b, c), which refuses
+//   a text that is no number (SQLite would quietly read a date as its year). ISNULL and
+//   CASE convert to the winning type; a date literal compared with a date-time column is
+//   rewritten as the stored ISO text.
 // - String literals next to a comparison get COLLATE ORVEX_CI; text columns carry it in the
 //   schema, so comparisons, ORDER BY and LIKE ignore letter case as SQL Server's do.
 // - Anything else outside the subset is refused with an error naming the construct.
@@ -42,8 +45,8 @@ bool isStartWord(const Token& t) {
 
 class Parser {
 public:
-    Parser(const QString& text, const Registry& registry)
-        : text_(text), tokens_(tokenize(text)), registry_(registry) {}
+    Parser(const QString& text, const Registry& registry, ColumnTypes* types = nullptr)
+        : text_(text), tokens_(tokenize(text)), registry_(registry), types_(types) {}
 
     Batch parse() {
         Batch batch;
@@ -51,6 +54,7 @@ public:
         batch.controlsTransactions = controls_;
         batch.statementCount = count_;
         batch.writes = writes_;
+        batch.changesSchema = schema_;
         return batch;
     }
 
@@ -235,7 +239,7 @@ private:
 
     template <class F> QString guarded(int begin, int end, F f) {
         try {
-            Rewriter r(registry_, source(begin, end));
+            Rewriter r(registry_, source(begin, end), types_);
             return f(r);
         } catch (const Error& e) {
             if (!e.statement().isEmpty())
@@ -307,6 +311,8 @@ private:
         for (const char* verb :
              {"INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP", "EXEC", "EXECUTE"})
             writes_ = writes_ || first.isWord(verb);
+        schema_ =
+            schema_ || first.isWord("CREATE") || first.isWord("DROP") || first.isWord("ALTER");
         if (first.isWord("SET"))
             return setStatement(begin, end, s);
         if (first.isWord("DECLARE"))
@@ -431,10 +437,13 @@ private:
             int eq = typeAt;
             while (eq < i && !at(eq).isSymbol("="))
                 ++eq;
-            const QString type = guarded(typeAt, eq, [&](Rewriter&) {
+            QString type = guarded(typeAt, eq, [&](Rewriter&) {
                 const Units us = buildUnits(tokens_, typeAt, eq);
                 return typeText(us, 0, int(us.size()));
             });
+            // A declared text type without a length holds one character.
+            if (type == u"CHAR" || type == u"VARCHAR" || type == u"NCHAR" || type == u"NVARCHAR")
+                type += QStringLiteral("(1)");
             if (eq < i)
                 d.sql = QStringLiteral("SELECT orvex_convert('%1', %2)").arg(type, expr(eq + 1, i));
             s.body.push_back(d);
@@ -527,6 +536,8 @@ private:
     QString text_;
     QList<Token> tokens_;
     const Registry& registry_;
+    ColumnTypes* types_ = nullptr;
+    bool schema_ = false;
     int pos_ = 0;
     bool controls_ = false;
     int count_ = 0;
@@ -542,6 +553,11 @@ quint64 cacheGeneration = 0;
 BatchPtr translateUncached(const QString& text) {
     const auto reg = registry();
     return std::make_shared<const Batch>(Parser(text, *reg).parse());
+}
+
+BatchPtr translateWithTypes(const QString& text, ColumnTypes* types) {
+    const auto reg = registry();
+    return std::make_shared<const Batch>(Parser(text, *reg, types).parse());
 }
 
 BatchPtr translate(const QString& text) {

@@ -1,5 +1,7 @@
 #include "Functions.h"
 
+#include "sql/Extensions.h"
+
 #include <QSet>
 
 #include <limits>
@@ -59,7 +61,7 @@ QVariant rightPad(const QVariant& text, const QVariant& width, const QVariant& p
         return QVariant();
     if (*w <= 0)
         return QString();
-    const QString s = text.toString();
+    const QString s = sql::implicitText(text); // a float as SQL Server writes it
     if (s.size() >= *w)
         return s.left(*w);
     return s + QString(*w - s.size(), padChar(pad));
@@ -68,7 +70,7 @@ QVariant rightPad(const QVariant& text, const QVariant& width, const QVariant& p
 QVariant fillCharLeft(const QVariant& pad, const QVariant& length, const QVariant& text) {
     if (!text.isValid() || text.isNull())
         return QVariant();
-    const QString s = text.toString();
+    const QString s = sql::implicitText(text);
     const auto len = toInteger(length);
     if (!len || s.size() >= *len)
         return s;

@@ -1,13 +1,40 @@
+#include "Runtime.h"
 #include "Functions.h"
 #include "Procedures.h"
-#include "Runtime.h"
 
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
+#include "sql/SqliteFunctions.h"
 
+#include <sqlite3.h>
+
+#include <limits>
 #include <mutex>
 
 namespace stationdb {
+
+namespace {
+
+// dbo.Hex on SQLite's own values: the lists call it several times on every row. Whole numbers
+// are written here; anything else goes through hex().
+void nativeHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_value_int64(argv[0]);
+        quint64 bits = static_cast<quint64>(n);
+        if (n < 0 && n >= std::numeric_limits<qint32>::min())
+            bits = static_cast<quint32>(static_cast<qint32>(n));
+        char text[17];
+        int at = sizeof text;
+        do {
+            text[--at] = "0123456789ABCDEF"[bits & 0xF];
+            bits >>= 4;
+        } while (bits != 0);
+        return sqlite3_result_text(ctx, text + at, int(sizeof text) - at, SQLITE_TRANSIENT);
+    }
+    sql::detail::resultToSqlite(ctx, hex(sql::detail::fromSqlite(argv[0])));
+}
+
+} // namespace
 
 void registerExtensions() {
     static std::once_flag once;
@@ -16,14 +43,16 @@ void registerExtensions() {
         using sql::Extensions::registerScalarFunction;
         using sql::Extensions::registerTableFunction;
 
-        registerScalarFunction(QStringLiteral("Hex"), 1,
-                               [](const QVariantList& a) { return hex(a.value(0)); });
-        registerScalarFunction(QStringLiteral("RPAD"), 3, [](const QVariantList& a) {
-            return rightPad(a.value(0), a.value(1), a.value(2));
-        });
-        registerScalarFunction(QStringLiteral("FillCharLeft"), 3, [](const QVariantList& a) {
-            return fillCharLeft(a.value(0), a.value(1), a.value(2));
-        });
+        const QString text = QStringLiteral("VARCHAR");
+        sql::Extensions::registerNativeScalarFunction(QStringLiteral("Hex"), 1, nativeHex, text);
+        registerScalarFunction(
+            QStringLiteral("RPAD"), 3,
+            [](const QVariantList& a) { return rightPad(a.value(0), a.value(1), a.value(2)); },
+            text);
+        registerScalarFunction(
+            QStringLiteral("FillCharLeft"), 3,
+            [](const QVariantList& a) { return fillCharLeft(a.value(0), a.value(1), a.value(2)); },
+            text);
 
         registerTableFunction(QStringLiteral("EventsHistory"), procedures::eventsHistorySql);
         registerTableFunction(QStringLiteral("EventsHistoryByDBId"),

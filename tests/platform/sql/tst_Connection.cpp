@@ -196,6 +196,29 @@ private slots:
         QCOMPARE(r.last().value(0, 0).toString(), QStringLiteral("A"));
     }
 
+    // "IF <false> EXEC ..." (the archive list's check on every refresh) asks for no lock; a
+    // true one does, and what its procedure made is kept even when it changed no row.
+    void conditionalProcedureLocksOnlyWhenItRuns() {
+        sql::Extensions::registerProcedure(
+            QStringLiteral("MakeTable"),
+            [](sql::Connection& c, const QVariantList&, sql::ProcedureResult&) {
+                c.nativeQuery(QStringLiteral("CREATE TABLE made (x INT)"));
+            });
+        QTemporaryDir dir;
+        sql::Connection a(makeStation(dir));
+        sql::ConnectionSettings quick = a.settings();
+        quick.busyTimeoutMs = 100;
+        sql::Connection b(quick);
+        const QString script = QStringLiteral("IF OBJECT_ID('made') IS NULL EXEC dbo.MakeTable");
+        a.exec(QStringLiteral("BEGIN TRAN UPDATE cities SET name = 'A' WHERE id = 1"));
+        QCOMPARE(b.exec(QStringLiteral("IF OBJECT_ID('cities') IS NULL EXEC dbo.MakeTable")), -1);
+        QVERIFY_THROWS_EXCEPTION(sql::Error, b.exec(script));
+        a.exec(QStringLiteral("ROLLBACK"));
+        b.exec(script);
+        sql::Connection c(quick);
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM made")).value(0, 0).toInt(), 0);
+    }
+
     void exclusiveWorkTakesTheWriteLockUpFront_data() {
         QTest::addColumn<QString>("begin");
         QTest::newRow("table hint")
@@ -327,7 +350,9 @@ private:
             QStringLiteral("SELECT TOP(1) id, time, CAST(data AS CHAR) eventcode FROM sheduler "
                            "WHERE refId = :id AND type = 3 AND time > GETDATE() ORDER BY time"),
             {{QStringLiteral("id"), 1}});
-        QCOMPARE(r.value(0, QStringLiteral("eventcode")).toString(), QStringLiteral("E13"));
+        // CHAR without a length is 30 characters, blank-filled.
+        QCOMPARE(r.value(0, QStringLiteral("eventcode")).toString(),
+                 QStringLiteral("E13").leftJustified(30));
         QVERIFY(sql::ResultSet::toDateTime(r.value(0, QStringLiteral("time"))) >
                 QDateTime::currentDateTime());
         sql::Extensions::registerProcedure(

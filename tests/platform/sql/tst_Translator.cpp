@@ -117,7 +117,8 @@ private slots:
         row("CAST text to INT", "SELECT CAST('42' AS INT) + 1", "43");
         row("CAST int through VARBINARY(4)", "SELECT CAST(CAST(258 AS VARBINARY(4)) AS INT)",
             "258");
-        row("CAST VARBINARY to CHAR", "SELECT CAST(CAST('E13' AS VARBINARY(255)) AS CHAR)", "E13");
+        row("CAST VARBINARY to CHAR", "SELECT CAST(CAST('E13' AS VARBINARY(255)) AS CHAR) + '|'",
+            "E13                           |");
         row("+ joins texts",
             "SELECT receivernr + '-' + linenr + '-' + dbo.Hex(objectid) FROM objects WHERE id = 1",
             "1-2-FF");
