@@ -110,17 +110,8 @@ QString TLanguage::ReverseTranslate(const QString& text) const {
 void TLanguage::LogMissingKey(const QString& key) {
     if (key.isEmpty())
         return;
-    const QString line = ReadLanguageSetting() + QLatin1Char(',') + key;
-    QFile file(FilePath(QStringLiteral("Language.missing")));
-    if (file.open(QIODevice::ReadOnly)) {
-        QTextStream in(&file);
-        while (!in.atEnd())
-            if (in.readLine() == line)
-                return;
-        file.close();
-    }
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write((line + QStringLiteral("\r\n")).toUtf8());
+    AppendMissingLine(FilePath(QStringLiteral("Language.missing")),
+                      ReadLanguageSetting() + QLatin1Char(',') + key);
 }
 
 bool TLanguage::LoadLanguage(const QString& fileName) {

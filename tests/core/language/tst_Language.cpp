@@ -85,10 +85,7 @@ void TestLanguage::WriteTable(const QList<TLanguageFileEntry>& entries) {
 }
 
 QStringList TestLanguage::MissingLines() const {
-    QFile f(Dir.filePath(QStringLiteral("Language.missing")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return ReadMissingLines(Dir.filePath(QStringLiteral("Language.missing")));
 }
 
 void TestLanguage::selectsStoredLanguage_data() {
