@@ -7,13 +7,6 @@
 #include <QTableView>
 #include <QWidget>
 
-std::function<void()> OnRefreshObjectsTab;
-
-void RefreshObjectsTab() {
-    if (OnRefreshObjectsTab)
-        OnRefreshObjectsTab();
-}
-
 QPoint GetMousePosInControl(const QWidget* control) {
     return control ? control->mapFromGlobal(QCursor::pos()) : QPoint();
 }

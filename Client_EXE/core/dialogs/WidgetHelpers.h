@@ -9,9 +9,6 @@ class QTableView;
 class QWidget;
 struct TCharsetInfo;
 
-// Refreshes the object list when the main window shows it; the main window fills the hook.
-extern std::function<void()> OnRefreshObjectsTab;
-void RefreshObjectsTab();
 
 // The cursor position in the control's client coordinates.
 QPoint GetMousePosInControl(const QWidget* control);

@@ -22,8 +22,6 @@ class Connection;
 }
 class QTimer;
 
-// Event status values of events.status.
-enum TEventStatus { esNew = 0, esRepeated = 1, esArchived = 2, esTaken = 3 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
 // re-read goes through the list's throttle, so a burst of server pushes costs at most one

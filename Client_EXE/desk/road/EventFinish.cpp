@@ -118,7 +118,7 @@ TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status,
         DriverReleased = true;
     }
 
-    const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, 2, 7);
+    const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, esArchived, rlAll);
     if (moved == TStatusResult::NotAvailable) {
         // Already gone from the list (archived elsewhere): nothing is left to hold open.
         LastError = Ctx.Changer->LastError;
@@ -142,7 +142,7 @@ TCloseResult TEventCloser::Repeat(const QString& eventId, int action) {
     qint64 id = 0;
     if (!IsId(eventId, &id))
         return TCloseResult::Closed;
-    const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, 1, 3);
+    const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, esRepeated, rlNew | rlActive);
     if (result != TStatusResult::Ok) {
         LastError = Ctx.Changer->LastError;
         // An event that left the list or went to another operator is no longer this card's.

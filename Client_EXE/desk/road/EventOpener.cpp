@@ -57,7 +57,7 @@ TOpenResult TEventOpener::ReadAndTake(const TEventRow& row) {
     if (!CardFree())
         return TOpenResult::Ignored;
     Ctx.SetFormState(TFormState::ActiveEvent);
-    const TStatusResult result = Ctx.Changer->SetEventStatus(row.Id, 3, 3);
+    const TStatusResult result = Ctx.Changer->SetEventStatus(row.Id, esTaken, rlNew | rlActive);
     if (result == TStatusResult::Ok)
         return TOpenResult::Opened;
     LastError = Ctx.Changer->LastError;
@@ -139,7 +139,7 @@ TOpenResult TEventOpener::OpenActive(const TEventRow& row) {
         Ctx.Warn(QStringLiteral("EventIsBeingForwarded"), row.EventCode);
         return TOpenResult::Forwarding;
     }
-    if (row.Status == 3)
+    if (row.Status == esTaken)
         return TOpenResult::Ignored;
     if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
         return taken;
@@ -166,7 +166,7 @@ TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
 TOpenResult TEventOpener::GiveBack(const TEventRow& row) {
     // Taken but not shown: nobody could work it, so it goes back to the active list (as
     // Repeat would) and the desk is free again.
-    if (Ctx.Changer->SetEventStatus(row.Id, 1, 3) == TStatusResult::Failed)
+    if (Ctx.Changer->SetEventStatus(row.Id, esRepeated, rlNew | rlActive) == TStatusResult::Failed)
         Ctx.Log(QStringLiteral("Event %1 could not be given back: %2")
                     .arg(row.Id, Ctx.Changer->LastError));
     Ctx.SetFormState(TFormState::Empty);

@@ -403,7 +403,7 @@ void TEventRoad::ShowLateTest() {
     // The dialog's buttons silence the alarm, whichever is pressed.
     Events->StopSound(false);
     // The test is archived whatever the operator chose, and every list is re-read.
-    const TStatusResult moved = Events->SetEventStatus(id, 2, 7);
+    const TStatusResult moved = Events->SetEventStatus(id, esArchived, rlAll);
     Window->LateTestEventId.clear();
     SetFormState(TMainFormState::Empty);
     FOpener->OpeningEvent = false;

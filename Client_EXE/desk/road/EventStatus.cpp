@@ -55,7 +55,7 @@ TStatusResult TEventStatusChanger::SetEventStatus(const QString& eventId, int st
     QElapsedTimer timer;
     timer.start();
     TStatusResult result;
-    if (status == 2) {
+    if (status == esArchived) {
         const qint64 id = IdOf(eventId);
         result = Move(*db, QStringLiteral("EXEC dbo.ToTempTable :id"), {{QStringLiteral("id"), id}},
                       EventStatusSql::MoveEvent(), {{QStringLiteral("id"), id}});
@@ -82,7 +82,7 @@ TStatusResult TEventStatusChanger::ChangeStatus(sql::Connection& db, const QStri
                                 {QStringLiteral("single"), single ? 1 : 0}};
     qint64 changed = 0;
     try {
-        changed = db.exec(status == 3 ? EventStatusSql::Take : EventStatusSql::Change, params);
+        changed = db.exec(status == esTaken ? EventStatusSql::Take : EventStatusSql::Change, params);
     } catch (const std::exception& e) {
         LastError = What(e);
         return TStatusResult::Failed;

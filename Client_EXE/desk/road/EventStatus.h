@@ -21,6 +21,11 @@ enum class TStatusResult {
 // Every status change this client makes to an event: taking (3) and repeating (1) with the
 // event locks, and finishing (2), which moves the row and its notes to the archive in one
 // serializable transaction. UI-free: the event data module fills the context.
+// Event status values of events.status.
+enum TEventStatus { esNew = 0, esRepeated = 1, esArchived = 2, esTaken = 3 };
+// The lists whose refresh commands a status change sends ("Refresh0", "Refresh1", "Refresh2").
+enum TRefreshLists { rlNew = 1, rlActive = 2, rlArchive = 4, rlAll = 7 };
+
 class TEventStatusChanger {
 public:
     struct TContext {
