@@ -74,6 +74,8 @@ public:
     // A connection dialog ends the program: the window closes without a question.
     void EndProgram();
     void SetPendingEventsText(const QString& text);
+    // Status-bar panel 4 says so while no alarm can be heard.
+    void ShowSoundOutput(bool available);
 
     // ---- the session's steps of the window ----
     // Menus, tool bar and tabs by the operator's permissions.

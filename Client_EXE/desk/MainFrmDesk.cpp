@@ -163,6 +163,10 @@ void TMainFrm::SetPendingEventsText(const QString& text) {
     StatusPanels[3]->setText(text);
 }
 
+void TMainFrm::ShowSoundOutput(bool available) {
+    StatusPanels[4]->setText(available ? QString() : Tr(QStringLiteral("NoSoundOutput")));
+}
+
 void TMainFrm::AttachEvents(TEventsControlDM* events) {
     if (!events)
         return;

@@ -212,6 +212,8 @@ void TProgram::Connect() {
 
     // ---- the desk's own parts ----
     events->Opening.Connect(road);
+    QObject::connect(events, &TEventsControlDM::SoundOutputChanged, window,
+                     &TMainFrm::ShowSoundOutput);
 
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);

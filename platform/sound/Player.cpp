@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -21,7 +23,10 @@ public:
         if (!effect) {
             effect = std::make_unique<QSoundEffect>();
             QObject::connect(effect.get(), &QSoundEffect::statusChanged, effect.get(), [this] {
-                if (effect->status() == QSoundEffect::Error && log)
+                if (effect->status() != QSoundEffect::Error)
+                    return;
+                failed = true;
+                if (log)
                     log(QStringLiteral("[Sound] Cannot play %1.")
                             .arg(effect->source().toLocalFile()));
             });
@@ -33,6 +38,10 @@ public:
         effect->play();
     }
 
+    bool canPlay() const override {
+        return !failed && !QMediaDevices::audioOutputs().isEmpty();
+    }
+
     void beep() override {
         // A program without windows (the tools, some tests) has nothing to beep with.
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -42,6 +51,7 @@ public:
 private:
     std::function<void(const QString&)> log;
     std::unique_ptr<QSoundEffect> effect;
+    bool failed = false;
 };
 
 } // namespace

@@ -18,6 +18,8 @@ public:
     virtual void play(const QString& path) = 0;
     // The plain system beep, for a sound file that is missing.
     virtual void beep() = 0;
+    // Whether a sound can be heard at all (an audio output exists and has not failed).
+    virtual bool canPlay() const { return true; }
 };
 
 std::unique_ptr<Player> makePlayer(std::function<void(const QString& line)> log = {});

@@ -285,7 +285,8 @@ private slots:
 
     void pendingEventsAndConnectionPanels() {
         TestTexts texts({{"Database: connected", "[Database: connected]"},
-                         {"Server: not connected", "[Server: not connected]"}});
+                         {"Server: not connected", "[Server: not connected]"},
+                         {"NoSoundOutput", "[silent]"}});
         TEventsControlDM dm;
         TMainFrm frm(nullptr, &dm);
         emit dm.PendingEventsText(QStringLiteral("PendingEvents: 7"));
@@ -293,6 +294,10 @@ private slots:
         frm.ShowConnectionStatus(true, false);
         QCOMPARE(frm.StatusPanel(0)->text(), QStringLiteral("[Database: connected]"));
         QCOMPARE(frm.StatusPanel(1)->text(), QStringLiteral("[Server: not connected]"));
+        frm.ShowSoundOutput(false);
+        QCOMPARE(frm.StatusPanel(4)->text(), QStringLiteral("[silent]"));
+        frm.ShowSoundOutput(true);
+        QVERIFY(frm.StatusPanel(4)->text().isEmpty());
         QCOMPARE(frm.NewEventsDbg->EventModel(), dm.NewEvents);
         const QDateTime before = frm.LastRefreshTime();
         emit dm.ListRefreshed(2); // the archive list does not stamp

@@ -1,13 +1,25 @@
 #include "ServerListFrm.h"
 
+#include "Language.h"
+#include "MessageBoxFrm.h"
+
 #include "ui_ServerListFrm.h"
 
 TServerListFrm::TServerListFrm(QWidget* parent) : QDialog(parent), ui(new Ui::ServerListFrm) {
     ui->setupUi(this);
-    connect(ui->OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->OkBtn, &QPushButton::clicked, this, &TServerListFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->RetryBtn, &QPushButton::clicked, this, [this] { done(Retry); });
     connect(ui->NoLangServersLbx, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void TServerListFrm::OkBtnClick() {
+    // OK (or Enter) takes the highlighted server; with none the list stays for a choice.
+    if (ui->NoLangServersLbx->currentRow() < 0) {
+        ShowMessageBox(Tr(QStringLiteral("NoServerChosen")), QString(), miWarning, this, mbOk);
+        return;
+    }
+    accept();
 }
 
 TServerListFrm::~TServerListFrm() {
@@ -21,12 +33,15 @@ void TServerListFrm::AddServer(const TDatabaseConnectionInfo& database,
             return;
     FServers.append({database, server});
     ui->NoLangServersLbx->addItem(server.Host);
+    // The first server found is the highlighted one, and the highlighted one is the choice.
+    if (ui->NoLangServersLbx->currentRow() < 0)
+        SelectServer(0);
 }
 
 void TServerListFrm::GetSelectedServer(TDatabaseConnectionInfo& database,
                                        TTCPConnectionInfo& server) const {
     const int row = ui->NoLangServersLbx->currentRow();
-    if (row < 0 || row >= FServers.size() || !ui->NoLangServersLbx->currentItem()->isSelected())
+    if (row < 0 || row >= FServers.size())
         return;
     const TServer& s = FServers.at(row);
     database.Host = s.Database.Host;
@@ -43,5 +58,5 @@ void TServerListFrm::ClearServers() {
 }
 
 void TServerListFrm::SelectServer(int index) {
-    ui->NoLangServersLbx->setCurrentRow(index);
+    ui->NoLangServersLbx->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }

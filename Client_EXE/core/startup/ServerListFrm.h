@@ -20,12 +20,14 @@ public:
 
     // Lists a copy of both records unless a server with the same host is listed already.
     void AddServer(const TDatabaseConnectionInfo& database, const TTCPConnectionInfo& server);
-    // Copies the selected server's values; nothing when none is selected.
+    // Copies the highlighted server's values; nothing when none is highlighted.
     void GetSelectedServer(TDatabaseConnectionInfo& database, TTCPConnectionInfo& server) const;
     void ClearServers();
     bool IsEmpty() const { return FServers.isEmpty(); }
     int Count() const { return int(FServers.size()); }
     void SelectServer(int index);
+    // OK: the highlighted server is taken; with none highlighted the operator is told.
+    void OkBtnClick();
 
 private:
     struct TServer {

@@ -120,6 +120,7 @@ public:
     bool FirstPlay = false;
     bool SoundSilenced = false;
     int SoundDelay = 0; // seconds
+    bool NoSoundOutput = false; // the last play found no way to sound
     qint64 LastSoundTick = 0;
 
 signals:
@@ -128,6 +129,8 @@ signals:
     // After a successful re-read of a list (0 new, 1 active, 2 archive): stamp the refresh
     // time, repaint the other grids, run the sound and alarm-state work.
     void ListRefreshed(int kind);
+    // Whether the alarms can be heard (false: no sound output, or it failed).
+    void SoundOutputChanged(bool available);
 
 private:
     void DirectRefreshNew();

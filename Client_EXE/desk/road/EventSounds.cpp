@@ -74,6 +74,21 @@ void TEventsControlDM::PlayArmedSound() {
 void TEventsControlDM::PlaySoundFile(const QString& fileName) {
     if (!FSoundPlayer)
         FSoundPlayer = sound::makePlayer(ProgramLog);
+    // An operator must know when the desk is silent: said once, and shown until sound returns.
+    if (!FSoundPlayer->canPlay()) {
+        if (!NoSoundOutput) {
+            NoSoundOutput = true;
+            ProgramLog(QStringLiteral(
+                "[Sound] No alarm can be heard: this computer has no working sound output."));
+            emit SoundOutputChanged(false);
+        }
+        return;
+    }
+    if (NoSoundOutput) {
+        NoSoundOutput = false;
+        ProgramLog(QStringLiteral("[Sound] The sound output works again."));
+        emit SoundOutputChanged(true);
+    }
     const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
     if (path.isEmpty()) {
         // Once per file: a repeating sound would fill the log.

@@ -11,6 +11,7 @@
 #include "Station.h"
 
 #include <QUdpSocket>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -62,7 +63,8 @@ private slots:
     void wrongVersionEverywhereEndsWithoutSaving();
     void nothingFoundEndsAfterThreeRounds();
     void retryGivesFreshAttempts();
-    void okWithoutSelectionTriesAgain();
+    void okTakesTheHighlightedServer();
+    void okWithNothingChosenSaysSo();
     void noLangArgument_data();
     void noLangArgument();
 
@@ -252,15 +254,34 @@ void TestBootstrap::retryGivesFreshAttempts() {
     QCOMPARE(Rounds, 5);
 }
 
-void TestBootstrap::okWithoutSelectionTriesAgain() {
+void TestBootstrap::okTakesTheHighlightedServer() {
+    // The one server found is highlighted; the operator presses OK without clicking it.
     StartupUi().ServerList = [this](TServerListFrm& list) {
-        if (++ListShown > 1)
-            list.SelectServer(0);
-        return int(QDialog::Accepted);
+        ++ListShown;
+        list.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        return list.result();
     };
     QVERIFY(Run());
-    QCOMPARE(ListShown, 2);
-    QCOMPARE(F.Messages, QStringList{QStringLiteral("CanNotConnectToDatabase")});
+    QCOMPARE(ListShown, 1);
+    QVERIFY2(F.Messages.isEmpty(), qPrintable(F.Messages.join(u'\n')));
+    QVERIFY(Module->ServerLinkConnected());
+}
+
+void TestBootstrap::okWithNothingChosenSaysSo() {
+    StartupUi().ServerList = [this](TServerListFrm& list) {
+        ++ListShown;
+        list.SelectServer(-1);
+        auto* ok = list.findChild<QPushButton*>(QStringLiteral("OkBtn"));
+        ok->click();
+        // Told, and the list stays for a choice.
+        [&] { QCOMPARE(list.result(), int(QDialog::Rejected)); }();
+        [&] { QCOMPARE(F.Messages, QStringList{QStringLiteral("NoServerChosen")}); }();
+        list.SelectServer(0);
+        ok->click();
+        return list.result();
+    };
+    QVERIFY(Run());
+    QCOMPARE(ListShown, 1);
     QVERIFY(Module->ServerLinkConnected());
 }
 

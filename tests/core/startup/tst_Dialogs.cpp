@@ -192,12 +192,18 @@ void TestDialogs::serverList() {
     QCOMPARE(list.Count(), 2);
     auto pickedDb = TDatabaseConnectionInfo::Empty();
     auto picked = TTCPConnectionInfo::Empty();
-    list.GetSelectedServer(pickedDb, picked); // nothing selected: nothing copied
-    QVERIFY(picked.Host.isEmpty());
-    list.SelectServer(0);
+    // The first server found is the highlighted one and the choice.
     list.GetSelectedServer(pickedDb, picked);
     QCOMPARE(pickedDb.Host, QStringLiteral("db1"));
     QCOMPARE(picked.Port, 1);
+    list.SelectServer(-1);
+    pickedDb = TDatabaseConnectionInfo::Empty();
+    picked = TTCPConnectionInfo::Empty();
+    list.GetSelectedServer(pickedDb, picked); // nothing highlighted: nothing copied
+    QVERIFY(picked.Host.isEmpty());
+    list.SelectServer(1);
+    list.GetSelectedServer(pickedDb, picked);
+    QCOMPARE(picked.Host, QStringLiteral("srv2"));
     list.open();
     Child<QPushButton>(&list, "RetryBtn")->click();
     QCOMPARE(list.result(), TServerListFrm::Retry);

@@ -1,5 +1,6 @@
 // The top new event's repeating alarm: its schedule, silencing, when it is armed, and the
 // sound files it finds.
+#include "ProgramLog.h"
 #include "Session.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
@@ -15,8 +16,11 @@ namespace {
 struct FakePlayer : sound::Player {
     QStringList* Log;
     bool* Busy;
-    FakePlayer(QStringList* log, bool* busy) : Log(log), Busy(busy) {}
+    bool* Output = nullptr; // a sound output exists (always, when not given)
+    FakePlayer(QStringList* log, bool* busy, bool* output = nullptr)
+        : Log(log), Busy(busy), Output(output) {}
     bool isPlaying() const override { return *Busy; }
+    bool canPlay() const override { return !Output || *Output; }
     void play(const QString& path) override { *Log << QFileInfo(path).fileName(); }
     void beep() override { *Log << QStringLiteral("beep"); }
 };
@@ -84,6 +88,7 @@ private slots:
     void afterNewListRefresh();
     void soundFiles_data();
     void soundFiles();
+    void noSoundOutputIsSaidOnce();
 };
 
 void TestEventSounds::schedule() {
@@ -247,6 +252,29 @@ void TestEventSounds::afterNewListRefresh() {
     QCOMPARE(d.dm.SoundArmed ? d.dm.ArmedSound : QString(), sound);
     QCOMPARE(d.dm.TopNewPriority, topAfter);
     CurrentUserType = -1;
+}
+
+void TestEventSounds::noSoundOutputIsSaidOnce() {
+    SoundDesk d;
+    bool output = false;
+    d.dm.SetSoundPlayer(std::make_unique<FakePlayer>(&d.played, &d.busy, &output));
+    QStringList log;
+    SetProgramLogSink([&log](const QString& line) { log << line; });
+    QList<bool> shown;
+    connect(&d.dm, &TEventsControlDM::SoundOutputChanged, this,
+            [&shown](bool available) { shown << available; });
+    d.dm.PlaySoundFile(QStringLiteral("Alarm.wav"));
+    d.dm.PlaySoundFile(QStringLiteral("Alarm.wav"));
+    d.dm.PlaySoundFile(QStringLiteral("Missing.wav")); // not even a beep can be heard
+    QVERIFY(d.played.isEmpty());
+    QCOMPARE(log.filter(QStringLiteral("no working sound output")).size(), 1);
+    QCOMPARE(shown, QList<bool>{false});
+    // A sound device comes back (plugged in): the next alarm sounds and the mark goes.
+    output = true;
+    d.dm.PlaySoundFile(QStringLiteral("Alarm.wav"));
+    QCOMPARE(d.played, QStringList{QStringLiteral("Alarm.wav")});
+    QCOMPARE(shown, (QList<bool>{false, true}));
+    SetProgramLogSink(nullptr);
 }
 
 QTEST_MAIN(TestEventSounds)
