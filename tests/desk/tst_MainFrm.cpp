@@ -10,6 +10,7 @@
 #include "TestTexts.h"
 #include "sql/Connection.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -304,6 +305,25 @@ private slots:
         QCOMPARE(frm.LastRefreshTime(), before);
         emit dm.ListRefreshed(0);
         QVERIFY(frm.LastRefreshTime() > before);
+    }
+
+    void columnCaptionsAreNotClipped() {
+        TEventsControlDM dm;
+        TMainFrm frm(nullptr, &dm);
+        frm.show();
+        sql::ResultSet rows;
+        rows.columns = {QStringLiteral("id_"), QStringLiteral("objectnr"),
+                        QStringLiteral("receivedtimeAndAVeryLongCaptionIndeed")};
+        rows.rows << QVariantList{1, QStringLiteral("1 - 1 - 1 - 0"), QStringLiteral("x")};
+        dm.NewEvents->ReplaceRows(rows);
+        QHeaderView* header = frm.NewEventsDbg->horizontalHeader();
+        for (int c : {1, 2})
+            QVERIFY2(frm.NewEventsDbg->columnWidth(c) >= header->sectionSizeHint(c),
+                     qPrintable(QString::number(c)));
+        // The operator narrows a column: the next refresh keeps it.
+        frm.NewEventsDbg->setColumnWidth(2, 40);
+        dm.NewEvents->ReplaceRows(rows);
+        QCOMPARE(frm.NewEventsDbg->columnWidth(2), 40);
     }
 
     void formStateChangesAreNamed() {

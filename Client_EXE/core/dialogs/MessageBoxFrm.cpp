@@ -85,7 +85,9 @@ QSize TMessageBoxFrm::ClientSize(int textWidth, int buttonCount, bool icon, int 
                                  const std::function<int(int)>& labelHeight) {
     const int iconWidth = icon ? IconColumnWidth : 0;
     const int maxText = screenWidth / 3 - 2 * TextBorder - iconWidth;
-    const int width = qMax(qMin(textWidth, maxText), buttonCount * ButtonPanelWidth);
+    // The picture stands beside the text: its column is added, so a short text keeps to one
+    // line instead of wrapping word by word in what the picture left of it.
+    const int width = qMax(qMin(textWidth, maxText) + iconWidth, buttonCount * ButtonPanelWidth);
     const int clientWidth = width + 2 * TextBorder;
     const int labelWidth = clientWidth - iconWidth - 2 * TextBorder;
     const int header = icon ? HeaderHeight : 0;

@@ -36,6 +36,14 @@ void TEventGrid::AfterReset() {
     const QStringList& fields = Model->Fields();
     for (int c = 0; c < fields.size(); ++c)
         setColumnHidden(c, fields.at(c).endsWith(u'_'));
+    // A new set of columns is at least as wide as its captions; the operator's later widths
+    // are kept through the refreshes.
+    if (fields != SizedFields) {
+        SizedFields = fields;
+        for (int c = 0; c < fields.size(); ++c)
+            if (!isColumnHidden(c))
+                setColumnWidth(c, qMax(columnWidth(c), horizontalHeader()->sectionSizeHint(c)));
+    }
     verticalScrollBar()->setValue(ScrollValue);
     if (NewestWhenUnfocused && !hasFocus() && Model->RowCount() > 0)
         Model->SetCurrentRow(Model->RowCount() - 1);

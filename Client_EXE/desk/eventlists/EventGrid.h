@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTableView>
 
 class TEventListModel;
@@ -27,4 +28,5 @@ private:
     TEventListModel* Model = nullptr;
     int ScrollValue = 0;
     bool Restoring = false;
+    QStringList SizedFields; // the columns last widened to their captions
 };

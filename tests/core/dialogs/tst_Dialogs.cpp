@@ -147,7 +147,11 @@ void TestDialogs::clientSizeRules_data() {
     QTest::newRow("two buttons no icon") << 20 << 2 << false << QSize(256, 41 + 15 + 40);
     QTest::newRow("wide text capped") << 5000 << 1 << false << QSize(600, 41 + 15 + 40);
     QTest::newRow("icon raises height") << 20 << 1 << true << QSize(148, 41 + 32 + 64 + 15);
-    QTest::newRow("icon narrows cap") << 5000 << 1 << true << QSize(600 - 81, 41 + 32 + 64 + 15);
+    QTest::newRow("icon narrows the text's cap") << 5000 << 1 << true
+                                                  << QSize(600, 41 + 32 + 64 + 15);
+    // "Enter the user name" beside the error picture stays on one line.
+    QTest::newRow("icon beside a short text") << 125 << 1 << true
+                                               << QSize(125 + 81 + 40, 41 + 32 + 64 + 15);
 }
 
 void TestDialogs::clientSizeRules() {
