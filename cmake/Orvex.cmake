@@ -14,6 +14,24 @@ function(orvex_add_subdirectories)
     endforeach()
 endfunction()
 
+# Precompiled headers: the Qt and standard headers nearly every file includes. A build's time is
+# mostly the parsing of them; each larger module compiles them once, the tests share one.
+option(ORVEX_PCH "Precompile the common headers" ON)
+set(ORVEX_PCH_HEADERS <QObject> <QString> <QStringList> <QList> <QHash> <QVariant>
+    <QDateTime> <QTimer> <functional> <memory> <vector>)
+set(ORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QLabel> <QPushButton>)
+if(ORVEX_PCH AND NOT TARGET orvex_test_pch)
+    # Made like a test program, so that every test can use it as it is: Qt's core headers only
+    # (not every test has a window), and not QtTest, whose headers depend on each test's folder.
+    file(WRITE ${CMAKE_BINARY_DIR}/orvex_test_pch.cpp "int main() { return 0; }\n")
+    add_executable(orvex_test_pch ${CMAKE_BINARY_DIR}/orvex_test_pch.cpp)
+    target_link_libraries(orvex_test_pch PRIVATE Qt6::Core)
+    target_precompile_headers(orvex_test_pch PRIVATE ${ORVEX_PCH_HEADERS} <QDir> <QFile>
+                              <QTemporaryDir> <QElapsedTimer> <QCoreApplication>)
+    set_target_properties(orvex_test_pch PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools-bin AUTOMOC OFF AUTOUIC OFF)
+endif()
+
 # orvex_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [TIMEOUT s])
 # One QtTest executable, registered with ctest; widgets run on the offscreen platform.
 function(orvex_add_test)
@@ -23,6 +41,9 @@ function(orvex_add_test)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
     # Helpers shared by the suites (tests/TestTexts.h ...).
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    if(ORVEX_PCH)
+        target_precompile_headers(${T_NAME} REUSE_FROM orvex_test_pch)
+    endif()
     target_compile_definitions(${T_NAME} PRIVATE
         ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_BIN_DIR="${ORVEX_BIN_DIR}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
@@ -59,6 +80,14 @@ function(orvex_add_module target)
         list(REMOVE_DUPLICATES dirs)
         target_include_directories(${target} PUBLIC ${dirs})
         target_link_libraries(${target} PUBLIC ${M_LIBS})
+        list(LENGTH sources count)
+        if(ORVEX_PCH AND count GREATER_EQUAL 6)
+            set(headers ${ORVEX_PCH_HEADERS})
+            if("Qt6::Widgets" IN_LIST M_LIBS)
+                list(APPEND headers ${ORVEX_PCH_WIDGET_HEADERS})
+            endif()
+            target_precompile_headers(${target} PRIVATE ${headers})
+        endif()
     else()
         # A subsystem with no code yet still gives its dependants a target to link.
         add_library(${target} INTERFACE)
