@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 class TestUsersFrm : public QObject {
     Q_OBJECT
@@ -131,6 +132,8 @@ private slots:
         const qint64 group = u.addGroup(QStringLiteral("G"), 0, Codes({3, 7}));
         u.setGroupRows(DefaultGroupFunctions, Codes({4}));
         u.operatorIs(administrator, AssignableFunctions);
+        // The administrator is user 1, whatever a user calls himself.
+        CurrentUserName = QStringLiteral("administrator");
         u.run([&](TUsersFrm& d) {
             SelectRow(d.ui->UserGroupsDbg, QStringLiteral("G"));
             Trigger(d, "SaveAsDefaultGroupFunctionsMmi");
@@ -640,6 +643,53 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(u.groupRows(group), Codes({0, 1, 7}));
+    }
+
+    void technicianGroupLimitsItsMembers() {
+        // A group holding configuration codes becomes a technician group in the dialog.
+        const qint64 group = u.addGroup(QStringLiteral("Budėtojai"), 0, Codes({0, 1, 3, 7}));
+        db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+                                 "usergroup) VALUES ('T', 'T', 'tadas', :p, :g)"),
+                  {{"p", secret::hashUserPassword(QStringLiteral("Tadas-1"))}, {"g", group}});
+        QCOMPARE(CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
+                 TLoginCheck::Ok);
+        QCOMPARE(CurrentUserPermissions, Codes({0, 1, 3, 7}));
+        u.operatorIs(true, AssignableFunctions);
+        u.run([&](TUsersFrm& d) {
+            SelectRow(d.ui->UserGroupsDbg, QStringLiteral("Budėtojai"));
+            const int row = d.ui->UserGroupsDbg->currentIndex().row();
+            d.ui->UserGroupsDbg->model()->setData(d.ui->UserGroupsDbg->model()->index(row, 1),
+                                                  int(ugtTechnician), Qt::EditRole);
+        });
+        // The rows stay; a member gets the technician functions among them only.
+        QCOMPARE(u.groupRows(group), Codes({0, 1, 3, 7}));
+        LoggedIn = false;
+        QCOMPARE(CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
+                 TLoginCheck::Ok);
+        QCOMPARE(CurrentUserType, qint8(1));
+        QCOMPARE(CurrentUserPermissions, Codes({3}));
+    }
+
+    void wheelMovesTheCurrentRow() {
+        u.operatorIs(false, Codes({0, 1}));
+        u.run([&](TUsersFrm& d) {
+            d.show();
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            SelectRow(d.ui->UsersDbg, QStringLiteral("administrator"));
+            d.ui->UsersDbg->setFocus();
+            QWidget* viewport = d.ui->UsersDbg->viewport();
+            const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+            QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &down);
+            QCOMPARE(d.ui->UsersDbg->currentIndex().row(), 1);
+            QCOMPARE(d.EditedUser().UserName, u.f.operatorName());
+            QWheelEvent up(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &up);
+            QCOMPARE(d.ui->UsersDbg->currentIndex().row(), 0);
+        });
     }
 
     void objectGroups_data() {
