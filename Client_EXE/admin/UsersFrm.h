@@ -1,12 +1,161 @@
 #pragma once
-// Users, user groups and their permissions.
-// Created by the program block ahead of use; its own work fills it in.
+// Users, user groups and their permissions, and object groups.
+
+#include "UsersData.h"
+#include "UsersDialog.h"
+#include "Wiring.h"
 
 #include <QDialog>
 
+#include <functional>
+
+namespace Ui {
+class TUsersFrm;
+}
+class QAction;
+class QListWidgetItem;
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+
+// The dialog edits the station's operators (written by Save), and their groups, the groups'
+// functions and receive-from rows and the object groups (each change written at once, in a
+// short transaction of its own). Without code 1 it only shows.
 class TUsersFrm : public QDialog {
+    Q_OBJECT
 public:
-    using QDialog::QDialog;
+    explicit TUsersFrm(QWidget* parent = nullptr);
+    ~TUsersFrm() override;
+
+    // The opening: rights, lists, marks. sql::Error passes to the caller.
+    void FormShow();
+    // The close question and what closing writes; false keeps the dialog open.
+    bool FormCloseQuery();
+    // The close box and Escape: the close question first.
+    void reject() override;
+
+    // ---- users tab ----
+    void UsersDbgScroll(int row);
+    void NewBt1Click();
+    // Checks and stores the user record; sends "ReloadUsers" after a successful write.
+    bool SaveBtnClick();
+    void DeleteBt1Click();
+    // The group chooser closed on this item (the operator's choice).
+    void UserGroupCbxSelect(int index);
+
+    // ---- user groups tab ----
+    void UserGroupsDbgScroll(int row);
+    void NewBt3Click();
+    void DeleteBt3Click();
+    void DoNotReceiveChkClick(bool checked);
+    void CheckAllMmiClick();
+    void UncheckAllMmiClick();
+    void LoadDefaultGroupFunctionsMmiClick();
+    void SaveAsDefaultGroupFunctionsMmiClick();
+
+    // ---- object groups tab ----
+    void NewBt2Click();
+    void DeleteBt2Click();
+
+    // The record and marks of the users tab (what the operator sees there).
+    const TUserRecord& EditedUser() const { return FEdit; }
+    bool Changed() const { return FChanged; }
+    bool PasswordChanged() const { return FPasswordChanged; }
+    // The current user group's id (0 when there is none).
+    qint64 CurrentUserGroupId() const;
+    qint64 CurrentObjectGroupId() const;
+    QMenu* FunctionsMenu() const { return FFunctionsMenu; }
+
+    Ui::TUsersFrm* ui;
+
+signals:
+    // Closing: the event lists follow the changed groups and receive-from rows.
+    void EventListsRefreshRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // UsersFrm.cpp: shell and users tab.
+    void ApplyEditRights();
+    void ApplyUserRights();
+    void LoadUsers(qint64 selectId);
+    void LoadUserGroupChooser();
+    void ShowUserRecord(int row);
+    void UserEdited();
+    void PasswordEdited();
+    void MarkChanged();
+    void ClearMarks();
+    bool CheckAndPostUser();
+    bool Refuse(const QString& text, QWidget* focus);
+    bool TooLong(const QString& text, int length, QWidget* focus);
+    void ShowError(const std::exception& e);
+    bool Ask(const QString& text);
+    void NotifyServer();
+    // After the groups changed: the users list (unless a record is being edited) and the
+    // group chooser are read again.
+    void RefreshUsersTab();
+
+    // UsersFrmGroups.cpp: user groups, their functions and receive-from rows, object groups.
+    void BuildFunctionsList();
+    void BuildFunctionsMenu();
+    void LoadUserGroups(qint64 selectId);
+    void LoadObjectGroups(qint64 selectId);
+    void ShowGroupLists();
+    TPermissionSet CheckedFunctions() const;
+    TPermissionSet Grantable() const;
+    void SetFunctionChecks(TPermissionSet functions);
+    void StoreFunctions(TPermissionSet functions);
+    void FunctionsChkClickCheck(QListWidgetItem* item);
+    void ReceiveFromChkClickCheck(QListWidgetItem* item);
+    void UserGroupEdited(int row);
+    bool PostUserGroupRow(int row);
+    void ObjectGroupEdited(int row);
+    bool PostObjectGroupRow(int row);
+    void EditAgain(QTableView* grid, int row);
+    const TUserGroupRecord* CurrentGroup() const;
+
+    TUsersData FData;
+    QList<TUserRecord> FUsers;
+    QList<TUserGroupRecord> FUserGroups;
+    QList<TObjectGroupRecord> FObjectGroups;
+    QSet<qint64> FOwnObjectGroups;
+    QStandardItemModel* FUsersModel;
+    QStandardItemModel* FUserGroupsModel;
+    QStandardItemModel* FObjectGroupsModel;
+    QMenu* FFunctionsMenu = nullptr;
+    TUserRecord FEdit;
+    int FUserRow = -1;
+    bool FLoading = false;
+    bool FChanged = false;
+    bool FPasswordChanged = false;
+    bool FGroupsLoading = false;
+    int FUserGroupRow = -1;
+    int FObjectGroupRow = -1;
+    int FDirtyUserGroupRow = -1;
+    int FDirtyObjectGroupRow = -1;
 };
 
+// The instance made ahead of use by the program, freed by ShowUsers after it closed.
 inline TUsersFrm* UsersFrm = nullptr;
+
+// The dialog as the main window's users entry opens it.
+class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
+    Q_OBJECT
+public:
+    explicit TUsersDialogRunner(QObject* parent = nullptr) : TWiredObject(parent) {}
+    void ShowUsers() override;
+
+signals:
+    // After the dialog closed: the event lists are read again.
+    void EventListsRefreshRequested();
+};
+
+// Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is
+// freed. The runner, when given, passes the dialog's requests on.
+void ShowUsers(TUsersDialogRunner* runner = nullptr);
+
+// Tests play the operator through this instead of a modal loop.
+inline std::function<void(TUsersFrm&)> UsersDialogSeam;

@@ -52,6 +52,9 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     qApp->installEventFilter(this);
     connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
     connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
+    connect(ui->UsersMmi, &QAction::triggered, this, &TMainFrm::UsersMmiClick);
+    // Nobody is logged in yet: the entry waits for the operator's rights.
+    ui->UsersMmi->setVisible(false);
 }
 
 TMainFrm::~TMainFrm() {

@@ -3,6 +3,7 @@
 #include "FormState.h"
 #include "ObjectFilterFrame.h"
 #include "TestTimeDialog.h"
+#include "UsersDialog.h"
 #include "Wiring.h"
 
 #include <QDateTime>
@@ -51,6 +52,8 @@ public:
     TPort<ITestTimeDialog> TestTimeDialog{"MainFrm.TestTimeDialog"};
     // The object search frame of the objects tab.
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
+    // The users, user groups and permissions dialog of the File menu.
+    TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -68,6 +71,8 @@ public:
     void ShutDownNavigator();
     // File menu "LogOutMmi": refused while an event is open, else asked, then the log-in loop.
     void LogOutMmiClick();
+    // File menu "UsersMmi" (shown with code 0): the users dialog.
+    void UsersMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

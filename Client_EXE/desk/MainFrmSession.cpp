@@ -85,6 +85,12 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("EventsTBS", HasPermission(pcSeeEventsWindow));
     tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
+    ui->UsersMmi->setVisible(HasPermission(pcSeeServerConfiguration));
+}
+
+void TMainFrm::UsersMmiClick() {
+    if (IUsersDialog* dialog = UsersDialog.Get())
+        dialog->ShowUsers();
 }
 
 void TMainFrm::CompleteLoginDesk() {
@@ -120,6 +126,7 @@ void TMainFrm::LogoffResetDesk() {
         FEvents->RefreshAllEvents(); // logged out: the lists empty
     StatusPanel(2)->clear();
     SetPendingEventsText(QString());
+    ui->UsersMmi->setVisible(false);
 }
 
 QSplitter* TMainFrm::GridsSplitter() const {

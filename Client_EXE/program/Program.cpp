@@ -94,6 +94,7 @@ TProgram::TProgram() {
     FMainFrm = new TMainFrm(nullptr, FEvents);
     MainFrm = FMainFrm;
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
+    FUsers = new TUsersDialogRunner(&FRoot);
     Connect();
 }
 
@@ -101,10 +102,9 @@ TProgram::~TProgram() {
     delete FMainFrm;
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
-    for (QObject* module :
-         std::initializer_list<QObject*>{FEvents, FNavigator, FReports, FAlarmState, FWatch,
-                                         FReconnection, FSession, FStationData, FClock, FCommands,
-                                         FConnections})
+    for (QObject* module : std::initializer_list<QObject*>{
+             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FSession,
+             FStationData, FClock, FCommands, FConnections})
         delete module;
     FModuleConnections.reset();
     StationData = nullptr;
@@ -218,6 +218,12 @@ void TProgram::Connect() {
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());
+    window->UsersDialog.Connect(FUsers);
+
+    // ---- the administration dialogs ----
+    // After the users dialog closed, the event lists follow the changed groups.
+    QObject::connect(FUsers, &TUsersDialogRunner::EventListsRefreshRequested, events,
+                     &TEventsControlDM::RefreshAllEvents);
 }
 
 const QList<TWaitingConnection>& WaitingConnections() {

@@ -21,6 +21,7 @@ class TReportDataModule;
 class TServerClock;
 class TSession;
 class TStationData;
+class TUsersDialogRunner;
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
 // use, in the start-up order, and every connection between the libraries, made in Connect().
@@ -67,6 +68,7 @@ private:
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
+    TUsersDialogRunner* FUsers = nullptr;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

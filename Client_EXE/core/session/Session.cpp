@@ -84,6 +84,29 @@ qint64 ReleaseStuckEvents(sql::Connection& db, const QString& userId) {
                    QStringLiteral("MSHelperQuery"));
 }
 
+// A password stored as Base64 by an earlier installation is stored again in the protected form
+// once its user proved it. Only that exact old value is replaced, so a password set meanwhile
+// elsewhere stays; a failure leaves the old value and the log-in goes on.
+void ProtectLegacyPassword(sql::Connection& db, const QVariant& userId, const QString& stored,
+                           const QString& password) {
+    if (stored.isEmpty() || secret::isProtectedUserPassword(stored))
+        return;
+    try {
+        const qint64 changed =
+            db.exec(QStringLiteral("UPDATE users SET password = :protected WHERE id = :id AND "
+                                   "password = :old"),
+                    {{QStringLiteral("protected"), secret::hashUserPassword(password)},
+                     {QStringLiteral("id"), userId},
+                     {QStringLiteral("old"), stored}},
+                    {}, QStringLiteral("MSHelperQuery"));
+        if (changed > 0)
+            ProgramLog(QStringLiteral("[Logon] The user's password is now stored protected."));
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Logon] The user's password could not be stored protected: ") +
+                   QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 bool HasPermission(int code) {
@@ -145,6 +168,8 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
         ShowPlainMessage(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
+    ProtectLegacyPassword(*db, row.value(0, QStringLiteral("id")),
+                          row.value(0, QStringLiteral("password")).toString(), password);
     CurrentUserName = storedName;
     ProgramLog(QStringLiteral("[Logon] Logged in with user name ") + CurrentUserName);
     CurrentUserType = qint8(type == 1 ? 1 : 0);
