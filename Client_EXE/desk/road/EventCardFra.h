@@ -8,50 +8,43 @@
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollArea;
-class QSpinBox;
-class QSplitter;
-class QTabWidget;
-class QTableWidget;
-class QTextEdit;
-
 namespace Ui {
 class TEventCardFra;
 }
 
+// Where the card reads its pages and writes its notes: the desk's main connection.
+class IEventCardDatabase {
+public:
+    virtual ~IEventCardDatabase() = default;
+    // nullptr while the database is not connected.
+    virtual sql::Connection* CardConnection() = 0;
+};
+
 // The event card: the event and its object read-only, the pages of the object (history,
 // contacts, pictures, long notes, drivers, object notes), the reminder box, the action taken
 // and the Repeat and Finish buttons. An archived event is shown read-only. The pages are read
-// when shown; the counts, the object state and the object-events hint follow the lists.
+// when shown; the counts, the object state and the object-events hint follow the lists. Its
+// components are the form's own; others ask the card what they mean.
 class TEventCardFra : public QWidget {
     Q_OBJECT
 public:
-    explicit TEventCardFra(QWidget* parent = nullptr);
+    explicit TEventCardFra(IEventCardDatabase* database, QWidget* parent = nullptr);
     ~TEventCardFra() override;
-
-    // What the card asks of the program; the defaults suit a card on its own.
-    std::function<QString(const QString&)> Translate = [](const QString& k) { return k; };
-    std::function<sql::Connection*()> Connection = [] { return nullptr; };
-    std::function<bool(int code)> HasPermission = [](int) { return false; };
-    std::function<int()> DefaultMap = [] { return 0; };
-    std::function<bool(const QString& line)> SendCommand; // a plain command to the server
-    std::function<QString()> UserId;
-    std::function<bool()> FindFrontelViewer = [] { return false; };
-    std::function<void(const QString& key, const QString& detail)> ReportError;
 
     void ShowEvent(const TEventCardData& data);
     void Clear();
     QString EventId() const;
     const TEventCardData& Shown() const { return Data; }
     bool IsEventCardVisible() const { return !isHidden(); }
+
+    // Repeat is possible (a ticked reminder forbids it).
+    bool CanRepeat() const;
+    // Finish is possible.
+    bool CanFinish() const;
+    // The patrol driver was released: nothing is left to call.
+    void ReleaseDriverControls();
+    // Whether the video viewer is installed on this computer; the video button needs it.
+    void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 
     // Enables the reminder controls for the check box and the radio pair; a ticked reminder
     // disables Repeat.
@@ -74,74 +67,6 @@ public:
     bool NewEventBlinking() const { return BlinkTimer.isActive(); }
     QString ObjectEventsHint() const { return EventsHint; }
     int VideoButtonTag() const { return VideoTag; }
-
-    QTabWidget* EventInformationPageControl;
-    QWidget* DataSht;
-    QWidget* HistorySht;
-    QWidget* ContactsSht;
-    QWidget* PicturesSht;
-    QWidget* LongNotesSht;
-    QWidget* DriversSht;
-    QWidget* ObjectNotesSht;
-    QLineEdit* AccountIDDBEdt;
-    QLineEdit* ObjectNameDBEdt;
-    QLineEdit* ObjectStatusDBedt;
-    QLineEdit* AddressDBedt;
-    QLineEdit* CityDBEdt;
-    QLineEdit* PhoneDBEdt;
-    QLineEdit* ContractDBEdt;
-    QLineEdit* contract2Edt;
-    QLineEdit* DestinationDBEdit;
-    QLineEdit* objectTypeEdt;
-    QLineEdit* EventCodeDBEdt;
-    QLineEdit* EventNameDBEdt;
-    QLineEdit* EventCommentEdt;
-    QLineEdit* ReminderEdt;
-    QLineEdit* SubGroupDBEdt;
-    QLabel* NewEventBlinkLabel;
-    QLabel* BackReminderImage;
-    QPlainTextEdit* ObjectCommentMemo;
-    QWidget* EventCommentsPanel;
-    QTableWidget* EventNotesDbg;
-    QWidget* SMSMessagePnl;
-    QPushButton* SendSMSBtn;
-    QWidget* eMailPnl;
-    QPushButton* sendMailBtn;
-    QWidget* NoLangFrontelContainerPnl;
-    QPushButton* openfrontelViewerBtn;
-    QPushButton* ShowOnMapBtn;
-    QCheckBox* ShowRepeatedChk;
-    QCheckBox* viewAllChk;
-    QTableWidget* HistoryDbg;
-    QTableWidget* HistoryNotesDbg;
-    QTableWidget* ContactsDbg;
-    QComboBox* ImagesCm1;
-    QPushButton* PreviewBtn;
-    QScrollArea* ImageScrollBox;
-    QLabel* BMPImage1;
-    QTextEdit* NotesRichEdit;
-    QPushButton* callDriverBtn;
-    QPushButton* sendDataBtn;
-    QTableWidget* ObjectNotesDbg;
-    QCheckBox* RemindChk;
-    QRadioButton* AfterRgb;
-    QRadioButton* AtTimeRgb;
-    QSpinBox* RemindHoursSpn;
-    QSpinBox* RemindMinutesSpn;
-    QLabel* HrsLab;
-    QLabel* MinLab;
-    QDateTimeEdit* RemindAtEdt;
-    QPushButton* ObjectBtn;
-    QPushButton* MoveObjectsBtn;
-    QPushButton* MoveEventsBtn;
-    QPushButton* DisableThisEventBtn;
-    QPushButton* ForwardThisEventBtn;
-    QPushButton* tempSpecialStateBtn;
-    QPushButton* SendDriverBtn;
-    QLabel* actionTakenLbl;
-    QComboBox* ActionTakenCmb;
-    QPushButton* RepeatBtn;
-    QPushButton* FinishBtn;
 
 signals:
     void RepeatClicked();
@@ -177,12 +102,14 @@ private:
     bool Run(const std::function<void(sql::Connection&)>& work, bool report = true);
 
     Ui::TEventCardFra* ui;
+    IEventCardDatabase* Database;
     TEventCardData Data;
     int ObjectEventsCount = -1;
     QTimer BlinkTimer;
     bool HintRequested = false;
     QString EventsHint;
     int VideoTag = 0;
+    bool VideoViewerInstalled = false;
     sql::ResultSet History;
     sql::ResultSet Contacts;
     sql::ResultSet Images;

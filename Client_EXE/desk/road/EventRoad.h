@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventAutoOpen.h"
+#include "EventCardFra.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
 #include "FormState.h"
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-class TEventCardFra;
 class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
@@ -23,7 +23,7 @@ TEventRow CaptureEventRow(const TEventListModel& list, int row);
 
 // The road of one alarm on the main window: the three grids open events (double click and
 // Enter), the card shows them, Finish and Repeat close them.
-class TEventRoad : public QObject, public IEventOpening {
+class TEventRoad : public QObject, public IEventOpening, public IEventCardDatabase {
     Q_OBJECT
 public:
     TEventRoad(TMainFrm* window, TEventsControlDM* events);
@@ -44,6 +44,8 @@ public:
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
     QString CurrentEventId() const;
     bool EventOpening() const override { return FOpener->OpeningEvent; }
+    // The card reads and writes on the desk's main connection.
+    sql::Connection* CardConnection() override;
     // Reminder times count from the server's clock; the workstation's until it is read.
     static QDateTime ServerNow();
 
