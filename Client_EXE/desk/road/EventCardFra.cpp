@@ -51,10 +51,10 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
         style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16));
     // The picture viewer is not part of the desk yet: Preview stays off until it is.
     ui->PreviewBtn->setEnabled(false);
-    // The event's data gets most of the page, the notes the rest.
-    ui->DataSplitter->setStretchFactor(0, 4);
+    // The event's data and its notes share most of the page, the object's memo the rest.
+    ui->DataSplitter->setStretchFactor(0, 3);
     ui->DataSplitter->setStretchFactor(1, 1);
-    ui->DataSplitter->setStretchFactor(2, 2);
+    ui->DataSplitter->setStretchFactor(2, 3);
     // The marks keep their room when hidden, so the blinking does not move the counts.
     for (QWidget* mark :
          std::initializer_list<QWidget*>{ui->NewEventBlinkLabel, ui->BackReminderImage}) {
@@ -79,6 +79,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     connect(ui->HistoryDbg, &QTableWidget::currentCellChanged, this,
             [this] { ShowHistoryNotes(); });
     connect(ui->ImagesCm1, &QComboBox::activated, this, [this] { FixImageSize(); });
+    SetUpNotes();
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     if (AppLanguage)
@@ -102,6 +103,7 @@ void TEventCardFra::Clear() {
             e->clear();
     ui->ObjectCommentMemo->clear();
     ui->EventNotesDbg->setRowCount(0);
+    CancelNote();
     ui->RemindChk->setChecked(false);
     BlinkTimer.stop();
     ui->NewEventBlinkLabel->hide();
@@ -118,8 +120,12 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     WorkTimeTarget.clear();
     EventsHint.clear();
     Data = data;
+    // The contacts are the new object's once their page is shown.
+    Contacts = sql::ResultSet();
+    ui->ContactsDbg->setRowCount(0);
     FillDataPanel();
     FillEventNotes();
+    FillNoteTemplates();
     ApplyVideoButton();
     ApplyObjectRules();
     ColorObjectType();
@@ -228,7 +234,9 @@ void TEventCardFra::ApplyStatusRules() {
     ui->RepeatBtn->setVisible(live);
     ui->ActionTakenCmb->setEnabled(live);
     ui->RemindChk->setEnabled(live);
-    ui->ContactsDbg->setContextMenuPolicy(live ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    // The contacts menu (calls, SMS, contacted) belongs to an event still in handling.
+    ui->ContactsDbg->setContextMenuPolicy(live ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    ApplyNoteRules(live);
     const bool driver = live && HasPermission(22) && Data.ObjectId() != 0;
     ui->SendDriverBtn->setVisible(driver);
     ui->SendDriverBtn->setEnabled(driver);

@@ -2,6 +2,7 @@
 
 #include "EventCardData.h"
 #include "EventFinish.h"
+#include "EventNotes.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 namespace Ui {
 class TEventCardFra;
 }
+class QMenu;
 
 // Where the card reads its pages and writes its notes: the desk's main connection.
 class IEventCardDatabase {
@@ -68,6 +70,32 @@ public:
     QString ObjectEventsHint() const { return EventsHint; }
     int VideoButtonTag() const { return VideoTag; }
 
+    // ---- notes (the notes area of the Data page) ----
+    // Adds the note composed in the combo: typed, or a template picked in the combo or the
+    // template grid. Nothing happens while the combo is empty.
+    void NoTextBtnClick();
+    // Adds one note at once with its kind (the multi-line note); false when it was not saved.
+    bool AddEventNote(const QString& text, const QVariant& type);
+    // The contacts menu's first item: a note that the selected person was contacted.
+    void contactedClick();
+    void multilineNoteBtnClick();
+    // Finish and Repeat drop a note still being composed.
+    void CancelNote();
+    bool NoteComposing() const { return Composing; }
+
+    // ---- SMS, e-mail and call requests ----
+    // The event description's SMS or e-mail, once per opening of the card, and its note.
+    void SendSMSBtnClick();
+    void sendMailBtnClick();
+    // Which contacts menu items the selected person has.
+    void ContactsMenuPopPopup();
+    // A call from the operator's telephone agent to the person's first, second or third phone.
+    void callPmnClick();
+    void call2MmiClick();
+    void call3MmiClick();
+    // The custom SMS dialog for the selected person.
+    void sendSMSMmiClick();
+
 signals:
     void RepeatClicked();
     void FinishClicked();
@@ -100,6 +128,22 @@ private:
     // Reading that follows the lists only logs its failure: the lists refresh often and a
     // lost connection has its own watch.
     bool Run(const std::function<void(sql::Connection&)>& work, bool report = true);
+    // Notes and requests (EventCardNotes.cpp).
+    void SetUpNotes();
+    void FillNoteTemplates();
+    void ApplyNoteRules(bool live);
+    void StartComposing();
+    void NewNoteLookupComboPropertiesChange(const QString& text);
+    void NotesExamplesGrbCellClick(int row);
+    void MSNotesExamplesQueryAfterScroll(int row);
+    void EmptyNoteCombo();
+    // Writes one note on the open event; a failure is told and the note kept where it was.
+    bool InsertNote(const QString& text, const QVariant& type = {}, const QVariant& ref = {});
+    void RequestMessage(bool email);
+    // The contact person the menu works on: the grid's current row (the first when none).
+    int SelectedPerson() const;
+    QString PersonField(const char* field) const;
+    void CallPerson(const char* phoneField);
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;
@@ -114,4 +158,6 @@ private:
     sql::ResultSet Contacts;
     sql::ResultSet Images;
     QString WorkTimeTarget; // the object asked about, empty when no question is open
+    QMenu* ContactsMenuPop = nullptr;
+    bool Composing = false; // a note is being composed in the combo
 };

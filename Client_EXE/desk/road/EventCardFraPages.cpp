@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,10 @@ void TEventCardFra::EventInformationPageControlChange() {
 
 void TEventCardFra::FillEventNotes() {
     FillGrid(ui->EventNotesDbg, Data.Notes, NoteColumns);
+    // The time and the user keep one line; the note takes the rest.
+    ui->EventNotesDbg->resizeColumnToContents(0);
+    ui->EventNotesDbg->resizeColumnToContents(1);
+    ui->EventNotesDbg->scrollToBottom();
 }
 
 void TEventCardFra::RefreshEventNotes() {
@@ -303,6 +308,17 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
                 QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), EventsHint,
                                    ui->ReminderEdt, {}, 5000);
             return true;
+        }
+    } else if (watched == ui->NotesExamplesGrb) {
+        // Entering the template list starts a note; Enter adds the one picked.
+        if (event->type() == QEvent::FocusIn && !Composing) {
+            StartComposing();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                NoTextBtnClick();
+                return true;
+            }
         }
     } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
         FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,

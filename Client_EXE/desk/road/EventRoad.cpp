@@ -11,6 +11,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
+#include "SQLHelpers.h"
 #include "ServerClock.h"
 #include "Session.h"
 #include "StationData.h"
@@ -18,6 +19,7 @@
 #include "ProgramLog.h"
 #include "sql/Connection.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -60,6 +62,8 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     });
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
+    if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
+        connect(item, &QAction::triggered, this, &TEventRoad::SMSExamplesMmiClick);
 
     TEventOpener::TContext c;
     c.Changer = &events->StatusChanger();
@@ -325,6 +329,7 @@ bool TEventRoad::CloseOpenEvent() {
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
+    FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result = FCloser->Finish(
         FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
@@ -343,6 +348,7 @@ TCloseResult TEventRoad::FinishBtnClick() {
 TCloseResult TEventRoad::RepeatBtnClick() {
     if (FCard->EventId().isEmpty())
         return TCloseResult::Closed;
+    FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result = FCloser->Repeat(FCard->EventId(), FCard->SelectedAction());
     if (result == TCloseResult::Failed)
@@ -391,6 +397,18 @@ void TEventRoad::ShowLateTest() {
     FOpener->OpeningEvent = false;
     if (moved == TStatusResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), Events->StatusChanger().LastError);
+}
+
+void TEventRoad::SMSExamplesMmiClick() {
+    ProgramLog(QStringLiteral("SMS example form open."));
+    if (ISMSExamplesDialog* editor = SMSExamples.Get())
+        editor->ShowSMSExamples();
+    ProgramLog(QStringLiteral("SMS example form closed."));
+    // A transaction the editor left open on the main connection ends here.
+    CommitTransaction(CardConnection(), true);
+    // The server sends with the templates it has read: it reads them again.
+    if (ConnectionsModule)
+        ConnectionsModule->SendReloadSMS();
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {

@@ -6,6 +6,7 @@
 #include "EventOpener.h"
 #include "FormState.h"
 #include "ObjectCardState.h"
+#include "SMSExamplesDialog.h"
 #include "Wiring.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ public:
 
     // The object card, whose edit keeps the automatic opening from taking an event.
     TPort<IObjectCardState> ObjectCard{"EventRoad.ObjectCard"};
+    // The SMS templates editor of the main menu's SMS templates item.
+    TPort<ISMSExamplesDialog> SMSExamples{"EventRoad.SMSExamples"};
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
@@ -38,6 +41,8 @@ public:
     bool CloseOpenEvent();
     // The late test waiting in the window: the test-time dialog, then the archive.
     void ShowLateTest();
+    // The main menu's SMS templates: the editor, then the server reloads the templates.
+    void SMSExamplesMmiClick();
 
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
