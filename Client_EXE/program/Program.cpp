@@ -246,6 +246,8 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("objects tab")},
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
+        // The station's dictionaries and templates.
+        {QStringLiteral("EventRoad.SMSExamples"), QStringLiteral("SMS templates editor")},
         // The painted event grids, the alarm-state counter and the state pictures.
         {QStringLiteral("TClientCommandHandler.AlarmStateRebuildRequested"),
          QStringLiteral("alarm-state counter")},

@@ -45,13 +45,17 @@ const char* const eventColumns = R"sql(    receivernr INTEGER,
     addedtoarchivetime DATETIME)sql";
 
 // noteid is the identity; id is the note id that moves with the note to the archive.
-// A note inserted without an id takes its noteid (trigger below).
+// A note inserted without an id takes its noteid (trigger below). The note holds the event
+// card's longest note, a multi-line note of 1000 characters, whole; the same table serves the
+// live and every archive database, so a note never shrinks when it moves. (A SQL Server
+// station needs the same width: ALTER TABLE eventsnotes ALTER COLUMN note VARCHAR(1000) in
+// nedu, nedu_archive, nedu_archive_prev and the monthly archives.)
 const char* const eventsNotes = R"sql(CREATE TABLE eventsnotes (
     noteid INTEGER PRIMARY KEY AUTOINCREMENT,
     id INTEGER,
     eventid INTEGER,
     objectid INTEGER,
-    note VARCHAR(256) COLLATE ORVEX_CI,
+    note VARCHAR(1000) COLLATE ORVEX_CI,
     notetime DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
     UserName VARCHAR(31) COLLATE ORVEX_CI,
     type INTEGER DEFAULT 0,

@@ -49,6 +49,25 @@ const QStringList& relayedNames() {
     return names;
 }
 
+// The requests carried out for an operator, with the number of fields each takes and which of
+// them must be whole numbers.
+struct RequestShape {
+    int fields;
+    QList<int> numbers;
+};
+const QHash<QString, RequestShape>& requestShapes() {
+    static const QHash<QString, RequestShape> shapes{
+        {QStringLiteral("SendSMSMessageFor_"), {5, {0, 1, 4}}},
+        {QStringLiteral("SendMailMessageFor_"), {5, {0, 1, 4}}},
+        {QStringLiteral("SendCustomSMSMessage_"), {10, {0, 1, 4, 5}}},
+        {QStringLiteral("CallNumber_"), {3, {0}}}};
+    return shapes;
+}
+
+bool endsUnquoted(QChar c) {
+    return c.unicode() <= ' ';
+}
+
 QString htmlEscape(const QString& text) {
     return text.toHtmlEscaped();
 }
@@ -259,6 +278,75 @@ int Server::clientCount() const {
 void Server::clearLog() {
     m_received.clear();
     m_confirmationsSent.clear();
+    m_messageRequests.clear();
+    m_malformedRequests.clear();
+}
+
+QStringList Server::splitFields(const QString& text) {
+    QStringList fields;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    while (p < n && endsUnquoted(text[p]))
+        ++p;
+    while (p < n) {
+        QString field;
+        if (text[p] == u'"') {
+            for (++p; p < n; ++p) {
+                if (text[p] != u'"') {
+                    field += text[p];
+                } else if (p + 1 < n && text[p + 1] == u'"') {
+                    field += u'"';
+                    ++p;
+                } else {
+                    ++p;
+                    break;
+                }
+            }
+        } else {
+            const qsizetype start = p;
+            while (p < n && !endsUnquoted(text[p]) && text[p] != u'_')
+                ++p;
+            field = text.mid(start, p - start);
+        }
+        fields << field;
+        while (p < n && endsUnquoted(text[p]))
+            ++p;
+        if (p < n && text[p] == u'_') {
+            if (++p == n)
+                fields << QString();
+            while (p < n && endsUnquoted(text[p]))
+                ++p;
+        }
+    }
+    return fields;
+}
+
+bool Server::handleMessageRequest(Client* client, const QString& key, const QString& line) {
+    const auto shape = requestShapes().constFind(key);
+    if (shape == requestShapes().constEnd())
+        return false;
+    const QStringList fields = splitFields(line.mid(key.size()));
+    bool whole = fields.size() == shape->fields;
+    for (int i : shape->numbers) {
+        bool ok = false;
+        fields.value(i).toLongLong(&ok);
+        whole = whole && ok;
+    }
+    if (!whole) {
+        m_malformedRequests << line;
+        emit notice(QStringLiteral("A request that is not well formed was not carried out: ") +
+                    line);
+        return true;
+    }
+    m_messageRequests << MessageRequest{key, fields};
+    // Whoever runs the stand-in sees what a real server would have sent or dialled.
+    emit notice(QStringLiteral("Recorded (a stand-in sends no SMS or e-mail and places no "
+                               "call): ") +
+                line);
+    // The telephony server tells how the call went (user id, status).
+    if (key == QLatin1String("CallNumber_"))
+        reply(client, QStringLiteral("CallerCallback_%1_ok_").arg(fields.at(2)));
+    return true;
 }
 
 bool Server::isConfirmedName(const QString& key) {
@@ -443,6 +531,8 @@ void Server::handleLine(Client* client, const QString& line) {
         QString userId = f.value(0);
         userId.remove(u'"');
         reply(client, QStringLiteral("DriverNotAcquired_") + userId);
+    } else if (handleMessageRequest(client, key, line)) {
+        // recorded, and a call answered
     } else if (relayedNames().contains(key)) {
         relayToOthers(client, line);
     }

@@ -44,6 +44,14 @@ struct Faults {
     bool canLogin = true; // False: every log-in check is refused
 };
 
+// A request the server carries out for an operator: an SMS or e-mail of an event's
+// description, a custom SMS to one person, or a call from the operator's telephone agent.
+struct MessageRequest {
+    QString command;    // "SendSMSMessageFor_", "SendMailMessageFor_", "SendCustomSMSMessage_",
+                        // "CallNumber_"
+    QStringList fields; // as the receivers read them (quotes removed, doubled quotes single)
+};
+
 // The monitoring server's line protocol, discovery, time service and map page.
 class Server : public QObject {
     Q_OBJECT
@@ -92,7 +100,16 @@ public:
     // Every line received, in order, and the confirmations sent (command key + number).
     QStringList received() const { return m_received; }
     QStringList confirmationsSent() const { return m_confirmationsSent; }
+    // The SMS, e-mail and call requests received whole, in order, and the lines whose fields
+    // were not what their command takes (never carried out).
+    QList<MessageRequest> messageRequests() const { return m_messageRequests; }
+    QStringList malformedRequests() const { return m_malformedRequests; }
     void clearLog();
+
+    // The receivers' field parser: delimiter "_", quote character the double quote (doubled
+    // inside a quoted field); a blank or control character also ends an unquoted field. A
+    // trailing "_" adds an empty field.
+    static QStringList splitFields(const QString& text);
 
     static bool isConfirmedName(const QString& key);
 
@@ -108,6 +125,7 @@ private:
     void onReadyRead(Client* client);
     void handleLine(Client* client, const QString& line);
     bool handleConfirmed(Client* client, const QString& line);
+    bool handleMessageRequest(Client* client, const QString& key, const QString& line);
     void reply(Client* client, const QString& line, int delayMs = 0);
     void send(QTcpSocket* socket, const QString& line);
     void relayToOthers(Client* from, const QString& line);
@@ -128,6 +146,8 @@ private:
     QHash<QString, QString> m_readers; // event id -> user id reading it
     QStringList m_received;
     QStringList m_confirmationsSent;
+    QList<MessageRequest> m_messageRequests;
+    QStringList m_malformedRequests;
     QRandomGenerator m_random{1};
     StationLink m_station;
     QTimer* m_demoTimer = nullptr;

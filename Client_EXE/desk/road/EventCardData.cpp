@@ -1,5 +1,6 @@
 #include "EventCardData.h"
 
+#include "EventNotes.h"
 #include "SQLHelpers.h"
 
 #include "sql/Connection.h"
@@ -134,6 +135,7 @@ TEventCardData PrepareEventData(sql::Connection& db, const QString& eventId,
     for (int c = 0; c < main.columns.size(); ++c)
         data.Event.insert(main.columns.at(c), main.value(0, c));
     data.Notes = ReadEventNotes(db, data);
+    data.NoteTemplates = ReadNoteTemplates(db);
     ReadObjectState(db, data);
     ReadEventCounts(db, data);
     data.HasSMSRecipient = data.Field("SendSMS_") == QLatin1String("Yes") &&

@@ -31,6 +31,8 @@ struct TEventCardData {
     bool HasSMSRecipient = false;
     // The note templates ":N:caption" of the action list (patrol-driver events only).
     QStringList ActionTemplates;
+    // MSNotesExamplesQuery: the note templates offered for the event's notes.
+    sql::ResultSet NoteTemplates;
 
     bool IsEmpty() const { return Event.isEmpty(); }
     QString Field(const char* name) const { return Event.value(QLatin1String(name)).toString(); }

@@ -2,56 +2,51 @@
 
 #include "EventCardData.h"
 #include "EventFinish.h"
+#include "EventNotes.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollArea;
-class QSpinBox;
-class QSplitter;
-class QTabWidget;
-class QTableWidget;
-class QTextEdit;
-
 namespace Ui {
 class TEventCardFra;
 }
+class QMenu;
+
+// Where the card reads its pages and writes its notes: the desk's main connection.
+class IEventCardDatabase {
+public:
+    virtual ~IEventCardDatabase() = default;
+    // nullptr while the database is not connected.
+    virtual sql::Connection* CardConnection() = 0;
+};
 
 // The event card: the event and its object read-only, the pages of the object (history,
 // contacts, pictures, long notes, drivers, object notes), the reminder box, the action taken
 // and the Repeat and Finish buttons. An archived event is shown read-only. The pages are read
-// when shown; the counts, the object state and the object-events hint follow the lists.
+// when shown; the counts, the object state and the object-events hint follow the lists. Its
+// components are the form's own; others ask the card what they mean.
 class TEventCardFra : public QWidget {
     Q_OBJECT
 public:
-    explicit TEventCardFra(QWidget* parent = nullptr);
+    explicit TEventCardFra(IEventCardDatabase* database, QWidget* parent = nullptr);
     ~TEventCardFra() override;
-
-    // What the card asks of the program; the defaults suit a card on its own.
-    std::function<QString(const QString&)> Translate = [](const QString& k) { return k; };
-    std::function<sql::Connection*()> Connection = [] { return nullptr; };
-    std::function<bool(int code)> HasPermission = [](int) { return false; };
-    std::function<int()> DefaultMap = [] { return 0; };
-    std::function<bool(const QString& line)> SendCommand; // a plain command to the server
-    std::function<QString()> UserId;
-    std::function<bool()> FindFrontelViewer = [] { return false; };
-    std::function<void(const QString& key, const QString& detail)> ReportError;
 
     void ShowEvent(const TEventCardData& data);
     void Clear();
     QString EventId() const;
     const TEventCardData& Shown() const { return Data; }
     bool IsEventCardVisible() const { return !isHidden(); }
+
+    // Repeat is possible (a ticked reminder forbids it).
+    bool CanRepeat() const;
+    // Finish is possible.
+    bool CanFinish() const;
+    // The patrol driver was released: nothing is left to call.
+    void ReleaseDriverControls();
+    // Whether the video viewer is installed on this computer; the video button needs it.
+    void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 
     // Enables the reminder controls for the check box and the radio pair; a ticked reminder
     // disables Repeat.
@@ -75,73 +70,31 @@ public:
     QString ObjectEventsHint() const { return EventsHint; }
     int VideoButtonTag() const { return VideoTag; }
 
-    QTabWidget* EventInformationPageControl;
-    QWidget* DataSht;
-    QWidget* HistorySht;
-    QWidget* ContactsSht;
-    QWidget* PicturesSht;
-    QWidget* LongNotesSht;
-    QWidget* DriversSht;
-    QWidget* ObjectNotesSht;
-    QLineEdit* AccountIDDBEdt;
-    QLineEdit* ObjectNameDBEdt;
-    QLineEdit* ObjectStatusDBedt;
-    QLineEdit* AddressDBedt;
-    QLineEdit* CityDBEdt;
-    QLineEdit* PhoneDBEdt;
-    QLineEdit* ContractDBEdt;
-    QLineEdit* contract2Edt;
-    QLineEdit* DestinationDBEdit;
-    QLineEdit* objectTypeEdt;
-    QLineEdit* EventCodeDBEdt;
-    QLineEdit* EventNameDBEdt;
-    QLineEdit* EventCommentEdt;
-    QLineEdit* ReminderEdt;
-    QLineEdit* SubGroupDBEdt;
-    QLabel* NewEventBlinkLabel;
-    QLabel* BackReminderImage;
-    QPlainTextEdit* ObjectCommentMemo;
-    QWidget* EventCommentsPanel;
-    QTableWidget* EventNotesDbg;
-    QWidget* SMSMessagePnl;
-    QPushButton* SendSMSBtn;
-    QWidget* eMailPnl;
-    QPushButton* sendMailBtn;
-    QWidget* NoLangFrontelContainerPnl;
-    QPushButton* openfrontelViewerBtn;
-    QPushButton* ShowOnMapBtn;
-    QCheckBox* ShowRepeatedChk;
-    QCheckBox* viewAllChk;
-    QTableWidget* HistoryDbg;
-    QTableWidget* HistoryNotesDbg;
-    QTableWidget* ContactsDbg;
-    QComboBox* ImagesCm1;
-    QPushButton* PreviewBtn;
-    QScrollArea* ImageScrollBox;
-    QLabel* BMPImage1;
-    QTextEdit* NotesRichEdit;
-    QPushButton* callDriverBtn;
-    QPushButton* sendDataBtn;
-    QTableWidget* ObjectNotesDbg;
-    QCheckBox* RemindChk;
-    QRadioButton* AfterRgb;
-    QRadioButton* AtTimeRgb;
-    QSpinBox* RemindHoursSpn;
-    QSpinBox* RemindMinutesSpn;
-    QLabel* HrsLab;
-    QLabel* MinLab;
-    QDateTimeEdit* RemindAtEdt;
-    QPushButton* ObjectBtn;
-    QPushButton* MoveObjectsBtn;
-    QPushButton* MoveEventsBtn;
-    QPushButton* DisableThisEventBtn;
-    QPushButton* ForwardThisEventBtn;
-    QPushButton* tempSpecialStateBtn;
-    QPushButton* SendDriverBtn;
-    QLabel* actionTakenLbl;
-    QComboBox* ActionTakenCmb;
-    QPushButton* RepeatBtn;
-    QPushButton* FinishBtn;
+    // ---- notes (the notes area of the Data page) ----
+    // Adds the note composed in the combo: typed, or a template picked in the combo or the
+    // template grid. Nothing happens while the combo is empty.
+    void NoTextBtnClick();
+    // Adds one note at once with its kind (the multi-line note); false when it was not saved.
+    bool AddEventNote(const QString& text, const QVariant& type);
+    // The contacts menu's first item: a note that the selected person was contacted.
+    void contactedClick();
+    void multilineNoteBtnClick();
+    // Finish and Repeat drop a note still being composed.
+    void CancelNote();
+    bool NoteComposing() const { return Composing; }
+
+    // ---- SMS, e-mail and call requests ----
+    // The event description's SMS or e-mail, once per opening of the card, and its note.
+    void SendSMSBtnClick();
+    void sendMailBtnClick();
+    // Which contacts menu items the selected person has.
+    void ContactsMenuPopPopup();
+    // A call from the operator's telephone agent to the person's first, second or third phone.
+    void callPmnClick();
+    void call2MmiClick();
+    void call3MmiClick();
+    // The custom SMS dialog for the selected person.
+    void sendSMSMmiClick();
 
 signals:
     void RepeatClicked();
@@ -175,16 +128,36 @@ private:
     // Reading that follows the lists only logs its failure: the lists refresh often and a
     // lost connection has its own watch.
     bool Run(const std::function<void(sql::Connection&)>& work, bool report = true);
+    // Notes and requests (EventCardNotes.cpp).
+    void SetUpNotes();
+    void FillNoteTemplates();
+    void ApplyNoteRules(bool live);
+    void StartComposing();
+    void NewNoteLookupComboPropertiesChange(const QString& text);
+    void NotesExamplesGrbCellClick(int row);
+    void MSNotesExamplesQueryAfterScroll(int row);
+    void EmptyNoteCombo();
+    // Writes one note on the open event; a failure is told and the note kept where it was.
+    bool InsertNote(const QString& text, const QVariant& type = {}, const QVariant& ref = {});
+    void RequestMessage(bool email);
+    // The contact person the menu works on: the grid's current row (the first when none).
+    int SelectedPerson() const;
+    QString PersonField(const char* field) const;
+    void CallPerson(const char* phoneField);
 
     Ui::TEventCardFra* ui;
+    IEventCardDatabase* Database;
     TEventCardData Data;
     int ObjectEventsCount = -1;
     QTimer BlinkTimer;
     bool HintRequested = false;
     QString EventsHint;
     int VideoTag = 0;
+    bool VideoViewerInstalled = false;
     sql::ResultSet History;
     sql::ResultSet Contacts;
     sql::ResultSet Images;
     QString WorkTimeTarget; // the object asked about, empty when no question is open
+    QMenu* ContactsMenuPop = nullptr;
+    bool Composing = false; // a note is being composed in the combo
 };

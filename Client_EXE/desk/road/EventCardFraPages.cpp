@@ -1,25 +1,29 @@
 // The pages of the event card, each read when it is shown, and the parts of the card that
 // follow the lists: the object's state, its counts and its current events.
-#include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
+#include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
 #include "Options.h"
 #include "RichText.h"
 #include "SQLHelpers.h"
+#include "Session.h"
 #include "WindowHandler.h"
 
+#include "ui_EventCardFra.h"
+
+#include "ProgramLog.h"
 #include "sql/Connection.h"
 #include "sql/Error.h"
-#include "ProgramLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,13 +62,12 @@ QString CellText(const sql::ResultSet& rows, int row, int column) {
 }
 
 template <size_t N>
-void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&columns)[N],
-              const std::function<QString(const QString&)>& translate) {
+void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&columns)[N]) {
     grid->clearContents();
     grid->setColumnCount(int(N));
     QStringList headers;
     for (const TColumn& c : columns)
-        headers << translate(QLatin1String(c.Key));
+        headers << Tr(QLatin1String(c.Key));
     grid->setHorizontalHeaderLabels(headers);
     grid->setRowCount(rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -79,15 +82,16 @@ void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&co
 } // namespace
 
 bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool report) {
-    sql::Connection* db = Connection ? Connection() : nullptr;
+    sql::Connection* db = Database ? Database->CardConnection() : nullptr;
     if (!db || Data.IsEmpty())
         return false;
     try {
         work(*db);
         return true;
     } catch (const std::exception& e) {
-        if (report && ReportError)
-            ReportError(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
+        if (report)
+            ShowPlainMessage(Tr(QStringLiteral("EventCardReadFailed")) + u' ' +
+                             QString::fromUtf8(e.what()));
         else
             ProgramLog(QStringLiteral("TMainFrm.EventCard: ") + QString::fromUtf8(e.what()));
         return false;
@@ -95,26 +99,30 @@ bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool 
 }
 
 void TEventCardFra::EventInformationPageControlChange() {
-    QWidget* page = EventInformationPageControl->currentWidget();
-    if (page == HistorySht) {
-        const QSignalBlocker block(viewAllChk);
-        viewAllChk->setChecked(HistoryViewAll == QLatin1String("Yes"));
+    QWidget* page = ui->EventInformationPageControl->currentWidget();
+    if (page == ui->HistorySht) {
+        const QSignalBlocker block(ui->viewAllChk);
+        ui->viewAllChk->setChecked(HistoryViewAll == QLatin1String("Yes"));
         RefreshHistory();
-    } else if (page == ContactsSht) {
+    } else if (page == ui->ContactsSht) {
         RefreshContacts();
-    } else if (page == LongNotesSht) {
+    } else if (page == ui->LongNotesSht) {
         LoadNotesTextFromDB();
-    } else if (page == ObjectNotesSht) {
+    } else if (page == ui->ObjectNotesSht) {
         RefreshObjectNotes();
-    } else if (page == PicturesSht) {
+    } else if (page == ui->PicturesSht) {
         RefreshPictures();
-    } else if (page == DataSht) {
+    } else if (page == ui->DataSht) {
         RefreshEventNotes();
     }
 }
 
 void TEventCardFra::FillEventNotes() {
-    FillGrid(EventNotesDbg, Data.Notes, NoteColumns, Translate);
+    FillGrid(ui->EventNotesDbg, Data.Notes, NoteColumns);
+    // The time and the user keep one line; the note takes the rest.
+    ui->EventNotesDbg->resizeColumnToContents(0);
+    ui->EventNotesDbg->resizeColumnToContents(1);
+    ui->EventNotesDbg->scrollToBottom();
 }
 
 void TEventCardFra::RefreshEventNotes() {
@@ -126,40 +134,41 @@ void TEventCardFra::RefreshEventNotes() {
 
 void TEventCardFra::RefreshHistory() {
     Run([this](sql::Connection& db) {
-        History =
-            LoadHistory(db, Data, HistoryRepeated == QLatin1String("Yes"), viewAllChk->isChecked());
-        const QSignalBlocker block(HistoryDbg);
-        FillGrid(HistoryDbg, History, HistoryColumns, Translate);
+        History = LoadHistory(db, Data, HistoryRepeated == QLatin1String("Yes"),
+                              ui->viewAllChk->isChecked());
+        const QSignalBlocker block(ui->HistoryDbg);
+        FillGrid(ui->HistoryDbg, History, HistoryColumns);
         // Events with notes stand out.
         const int notes = History.columnIndex(QStringLiteral("hasnotes"));
         for (int r = 0; r < History.rowCount(); ++r) {
             if (History.value(r, notes).toInt() <= 0)
                 continue;
-            for (int c = 0; c < HistoryDbg->columnCount(); ++c) {
-                QFont font = HistoryDbg->item(r, c)->font();
+            for (int c = 0; c < ui->HistoryDbg->columnCount(); ++c) {
+                QFont font = ui->HistoryDbg->item(r, c)->font();
                 font.setBold(true);
-                HistoryDbg->item(r, c)->setFont(font);
+                ui->HistoryDbg->item(r, c)->setFont(font);
             }
         }
-        HistoryDbg->setCurrentCell(History.isEmpty() ? -1 : 0, 0);
+        ui->HistoryDbg->setCurrentCell(History.isEmpty() ? -1 : 0, 0);
     });
     ShowHistoryNotes();
 }
 
 void TEventCardFra::ShowHistoryNotes() {
-    const int row = HistoryDbg->currentRow();
+    const int row = ui->HistoryDbg->currentRow();
     if (row < 0 || row >= History.rowCount()) {
-        HistoryNotesDbg->setRowCount(0);
+        ui->HistoryNotesDbg->setRowCount(0);
         return;
     }
     const qint64 id = History.value(row, QStringLiteral("ID")).toLongLong();
     Run([this, id](sql::Connection& db) {
-        FillGrid(HistoryNotesDbg, LoadHistoryNotes(db, id), NoteColumns, Translate);
+        FillGrid(ui->HistoryNotesDbg, LoadHistoryNotes(db, id), NoteColumns);
     });
 }
 
 void TEventCardFra::ShowRepeatedChkClick() {
-    HistoryRepeated = ShowRepeatedChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    HistoryRepeated =
+        ui->ShowRepeatedChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
     Run([](sql::Connection& db) {
         SetVariable(QStringLiteral("HistoryRepeated"), HistoryRepeated, false, &db);
     });
@@ -167,7 +176,7 @@ void TEventCardFra::ShowRepeatedChkClick() {
 }
 
 void TEventCardFra::viewAllChkClick() {
-    HistoryViewAll = viewAllChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    HistoryViewAll = ui->viewAllChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
     Run([](sql::Connection& db) {
         SetVariable(QStringLiteral("HistoryViewAll"), HistoryViewAll, false, &db);
     });
@@ -178,7 +187,7 @@ void TEventCardFra::RefreshContacts() {
     WorkTimeTarget.clear();
     Run([this](sql::Connection& db) {
         Contacts = LoadContacts(db, Data);
-        FillGrid(ContactsDbg, Contacts, ContactColumns, Translate);
+        FillGrid(ui->ContactsDbg, Contacts, ContactColumns);
     });
     // Persons shown only in working hours on an object that seeks its opening schedule: the
     // server tells whether it is working time now.
@@ -189,9 +198,9 @@ void TEventCardFra::RefreshContacts() {
             continue;
         const QString target = QString::number(
             Contacts.value(r, QStringLiteral("TargetObjectForWorkTime_")).toLongLong());
-        const QString user = UserId ? UserId() : CurrentUserId;
-        if (SendCommand &&
-            SendCommand(QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, user, EventId())))
+        if (ConnectionsModule &&
+            ConnectionsModule->SendCommand(
+                QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, CurrentUserId, EventId())))
             WorkTimeTarget = target;
         break;
     }
@@ -201,8 +210,8 @@ void TEventCardFra::WorkTimeAnswer(const QString& objectId, const QString& event
     if (isHidden() || eventId.trimmed() != EventId() || WorkTimeTarget.isEmpty() ||
         objectId.trimmed() != WorkTimeTarget)
         return;
-    for (int r = 0; r < Contacts.rowCount() && r < ContactsDbg->rowCount(); ++r)
-        ContactsDbg->setRowHidden(
+    for (int r = 0; r < Contacts.rowCount() && r < ui->ContactsDbg->rowCount(); ++r)
+        ui->ContactsDbg->setRowHidden(
             r, !yes && Contacts.value(r, QStringLiteral("ShowAtWorkTimeOnly_")).toString() ==
                            QLatin1String("Yes"));
 }
@@ -210,11 +219,11 @@ void TEventCardFra::WorkTimeAnswer(const QString& objectId, const QString& event
 void TEventCardFra::RefreshPictures() {
     Run([this](sql::Connection& db) {
         Images = LoadImages(db, Data);
-        const QSignalBlocker block(ImagesCm1);
-        ImagesCm1->clear();
+        const QSignalBlocker block(ui->ImagesCm1);
+        ui->ImagesCm1->clear();
         for (int r = 0; r < Images.rowCount(); ++r)
-            ImagesCm1->addItem(Images.value(r, QStringLiteral("imagename")).toString(),
-                               Images.value(r, QStringLiteral("Id")));
+            ui->ImagesCm1->addItem(Images.value(r, QStringLiteral("imagename")).toString(),
+                                   Images.value(r, QStringLiteral("Id")));
     });
     SelectDefaultImage();
 }
@@ -227,36 +236,36 @@ void TEventCardFra::SelectDefaultImage() {
             break;
         }
     {
-        const QSignalBlocker block(ImagesCm1);
-        ImagesCm1->setCurrentIndex(row);
+        const QSignalBlocker block(ui->ImagesCm1);
+        ui->ImagesCm1->setCurrentIndex(row);
     }
     FixImageSize();
 }
 
 void TEventCardFra::FixImageSize() {
-    BMPImage1->clear();
-    const int row = ImagesCm1->currentIndex();
+    ui->BMPImage1->clear();
+    const int row = ui->ImagesCm1->currentIndex();
     if (row < 0 || row >= Images.rowCount()) {
-        BMPImage1->resize(0, 0);
+        ui->BMPImage1->resize(0, 0);
         return;
     }
     QPixmap picture;
     picture.loadFromData(Images.value(row, QStringLiteral("image")).toByteArray());
-    BMPImage1->setPixmap(picture);
-    BMPImage1->resize(picture.size());
-    FitPictureToBox(BMPImage1, ImageScrollBox->width() - 5, ImageScrollBox->height());
+    ui->BMPImage1->setPixmap(picture);
+    ui->BMPImage1->resize(picture.size());
+    FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5, ui->ImageScrollBox->height());
 }
 
 void TEventCardFra::LoadNotesTextFromDB() {
     // A failure keeps the text the editor had.
     Run([this](sql::Connection& db) {
-        NotesRichEdit->setPlainText(RichTextToPlainText(LoadNotesText(db, Data)));
+        ui->NotesRichEdit->setPlainText(RichTextToPlainText(LoadNotesText(db, Data)));
     });
 }
 
 void TEventCardFra::RefreshObjectNotes() {
     Run([this](sql::Connection& db) {
-        FillGrid(ObjectNotesDbg, LoadObjectNotes(db, Data), NoteColumns, Translate);
+        FillGrid(ui->ObjectNotesDbg, LoadObjectNotes(db, Data), NoteColumns);
     });
 }
 
@@ -286,7 +295,7 @@ void TEventCardFra::RefreshObjectEvents() {
 }
 
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ReminderEdt) {
+    if (watched == ui->ReminderEdt) {
         if (event->type() == QEvent::Enter) {
             HintRequested = true;
         } else if (event->type() == QEvent::Leave) {
@@ -297,11 +306,23 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
             RefreshObjectEvents();
             if (!EventsHint.isEmpty())
                 QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), EventsHint,
-                                   ReminderEdt, {}, 5000);
+                                   ui->ReminderEdt, {}, 5000);
             return true;
         }
-    } else if (watched == ImageScrollBox && event->type() == QEvent::Resize) {
-        FitPictureToBox(BMPImage1, ImageScrollBox->width() - 5, ImageScrollBox->height());
+    } else if (watched == ui->NotesExamplesGrb) {
+        // Entering the template list starts a note; Enter adds the one picked.
+        if (event->type() == QEvent::FocusIn && !Composing) {
+            StartComposing();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                NoTextBtnClick();
+                return true;
+            }
+        }
+    } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
+        FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,
+                        ui->ImageScrollBox->height());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -64,7 +64,8 @@ sql::ResultSet LoadContacts(sql::Connection& db, const TEventCardData& data) {
     // A vacation with neither start nor end is no vacation; one missing side stays open.
     return db.queryFirst(
         QStringLiteral(
-            "SELECT cp.*, ow.OpenCloseSeekState AS OpenCloseSeekState_, "
+            "SELECT cp.*, cp.name AS FullName, cp.phone AS phone1, "
+            "ow.OpenCloseSeekState AS OpenCloseSeekState_, "
             "cp.ShowAtWorkTimeOnly AS ShowAtWorkTimeOnly_, ow.Id AS TargetObjectForWorkTime_ "
             "FROM nedu.dbo.objects ob "
             "JOIN nedu.dbo.objects ow ON ow.Id = CASE WHEN ob.MainSubOpenClose = 'Yes' THEN "

@@ -20,8 +20,9 @@ sql::ResultSet LoadHistory(sql::Connection& db, const TEventCardData& data, bool
 sql::ResultSet LoadHistoryNotes(sql::Connection& db, qint64 eventId);
 
 // MSContactsQuery: the object's contact persons (the main subgroup's when it shares them) who
-// are not on vacation today, ordered by position. OpenCloseSeekState_, ShowAtWorkTimeOnly_
-// and TargetObjectForWorkTime_ (the object whose opening schedule counts) come along.
+// are not on vacation today, ordered by position. FullName and phone1 (the name and first
+// phone as the contacts menu names them), OpenCloseSeekState_, ShowAtWorkTimeOnly_ and
+// TargetObjectForWorkTime_ (the object whose opening schedule counts) come along.
 sql::ResultSet LoadContacts(sql::Connection& db, const TEventCardData& data);
 
 // MSObjectImagesQuery: the object's pictures (the main subgroup's when it shares them).

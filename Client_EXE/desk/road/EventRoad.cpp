@@ -1,27 +1,27 @@
 #include "EventRoad.h"
 
-#include "Language.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
 #include "EventRequest.h"
 #include "EventsControlDM.h"
-#include "Globals.h"
 #include "InfoStackPanel.h"
+#include "Language.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
+#include "SQLHelpers.h"
 #include "ServerClock.h"
 #include "Session.h"
 #include "StationData.h"
 
-#include "sql/Connection.h"
 #include "ProgramLog.h"
+#include "sql/Connection.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TEventRow CaptureEventRow(const TEventListModel& list, int row) {
@@ -50,25 +50,11 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     : QObject(window), Window(window), Events(events) {
 
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
-    FCard = new TEventCardFra(panel);
+    FCard = new TEventCardFra(this, panel);
     if (panel) {
         auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
         layout->addWidget(FCard);
     }
-    FCard->Translate = [](const QString& key) {
-        return Tr(key);
-    };
-    FCard->Connection = [events] {
-        return events->MainConnection ? events->MainConnection() : nullptr;
-    };
-    FCard->HasPermission = [](int code) { return HasPermission(code); };
-    FCard->DefaultMap = [] { return Globals ? Globals->DefaultMap : 0; };
-    FCard->SendCommand = [](const QString& line) {
-        return ConnectionsModule && ConnectionsModule->SendCommand(line);
-    };
-    FCard->ReportError = [this](const QString& key, const QString& detail) {
-        Message(key, detail);
-    };
     // The card follows the new list: the object's state, its counts and its current events.
     connect(events, &TEventsControlDM::ListRefreshed, FCard, [this](int kind) {
         if (kind == 0)
@@ -76,6 +62,8 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     });
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
+    if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
+        connect(item, &QAction::triggered, this, &TEventRoad::SMSExamplesMmiClick);
 
     TEventOpener::TContext c;
     c.Changer = &events->StatusChanger();
@@ -97,9 +85,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     };
     c.RequestPath = [this, events](const TEventRow& row) {
         TEventRequest request;
-        request.Translate = [](const QString& key) {
-            return Tr(key);
-        };
+        request.Translate = [](const QString& key) { return Tr(key); };
         request.Ask = [this](const QString& text, int icon, int buttons) {
             return ShowMessageBoxFor(text, icon, buttons, Window);
         };
@@ -201,6 +187,10 @@ QDateTime TEventRoad::ServerNow() {
                                                : QDateTime::currentDateTime();
 }
 
+sql::Connection* TEventRoad::CardConnection() {
+    return Events->MainConnection ? Events->MainConnection() : nullptr;
+}
+
 bool TEventRoad::ObjectCardEditing() const {
     // Until the object card is built into the window, nothing is being edited.
     const IObjectCardState* card = ObjectCard.Get();
@@ -242,7 +232,7 @@ void TEventRoad::ReturnOpenEvent() {
 }
 
 QString TEventRoad::CurrentEventId() const {
-    return FCard->isHidden() ? QString() : FCard->EventId();
+    return FCard->IsEventCardVisible() ? FCard->EventId() : QString();
 }
 
 TEventGrid* TEventRoad::Grid(TEventOpener::TSource source) const {
@@ -327,11 +317,11 @@ void TEventRoad::CloseCard() {
 }
 
 bool TEventRoad::CloseOpenEvent() {
-    if (FormState == TMainFormState::ActiveEvent && FCard->RepeatBtn->isEnabled()) {
+    if (FormState == TMainFormState::ActiveEvent && FCard->CanRepeat()) {
         RepeatBtnClick();
         return FormState == TMainFormState::Empty;
     }
-    if (FormState == TMainFormState::ArchiveEvent && FCard->FinishBtn->isEnabled()) {
+    if (FormState == TMainFormState::ArchiveEvent && FCard->CanFinish()) {
         FinishBtnClick();
         return true;
     }
@@ -339,16 +329,13 @@ bool TEventRoad::CloseOpenEvent() {
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
+    FCard->CancelNote();
     Events->StopSound(false);
-    const TCloseResult result =
-        FCloser->Finish(FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
-                        FCard->ReminderChoice(),
-                        StationData && !StationData->AcquiredDriver().isEmpty());
-    if (FCloser->DriverReleased) {
-        // No driver to call any more.
-        FCard->callDriverBtn->setEnabled(false);
-        FCard->callDriverBtn->setToolTip(QString());
-    }
+    const TCloseResult result = FCloser->Finish(
+        FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
+        FCard->ReminderChoice(), StationData && !StationData->AcquiredDriver().isEmpty());
+    if (FCloser->DriverReleased)
+        FCard->ReleaseDriverControls();
     if (result == TCloseResult::WrongTime)
         Message(QStringLiteral("WrongEnteredTime"), QString());
     else if (result == TCloseResult::Failed)
@@ -361,6 +348,7 @@ TCloseResult TEventRoad::FinishBtnClick() {
 TCloseResult TEventRoad::RepeatBtnClick() {
     if (FCard->EventId().isEmpty())
         return TCloseResult::Closed;
+    FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result = FCloser->Repeat(FCard->EventId(), FCard->SelectedAction());
     if (result == TCloseResult::Failed)
@@ -409,6 +397,18 @@ void TEventRoad::ShowLateTest() {
     FOpener->OpeningEvent = false;
     if (moved == TStatusResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), Events->StatusChanger().LastError);
+}
+
+void TEventRoad::SMSExamplesMmiClick() {
+    ProgramLog(QStringLiteral("SMS example form open."));
+    if (ISMSExamplesDialog* editor = SMSExamples.Get())
+        editor->ShowSMSExamples();
+    ProgramLog(QStringLiteral("SMS example form closed."));
+    // A transaction the editor left open on the main connection ends here.
+    CommitTransaction(CardConnection(), true);
+    // The server sends with the templates it has read: it reads them again.
+    if (ConnectionsModule)
+        ConnectionsModule->SendReloadSMS();
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "EventAutoOpen.h"
+#include "EventCardFra.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
 #include "FormState.h"
 #include "ObjectCardState.h"
+#include "SMSExamplesDialog.h"
 #include "Wiring.h"
 
 #include <QObject>
 
 #include <memory>
 
-class TEventCardFra;
 class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
@@ -23,7 +24,7 @@ TEventRow CaptureEventRow(const TEventListModel& list, int row);
 
 // The road of one alarm on the main window: the three grids open events (double click and
 // Enter), the card shows them, Finish and Repeat close them.
-class TEventRoad : public QObject, public IEventOpening {
+class TEventRoad : public QObject, public IEventOpening, public IEventCardDatabase {
     Q_OBJECT
 public:
     TEventRoad(TMainFrm* window, TEventsControlDM* events);
@@ -31,6 +32,8 @@ public:
 
     // The object card, whose edit keeps the automatic opening from taking an event.
     TPort<IObjectCardState> ObjectCard{"EventRoad.ObjectCard"};
+    // The SMS templates editor of the main menu's SMS templates item.
+    TPort<ISMSExamplesDialog> SMSExamples{"EventRoad.SMSExamples"};
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
@@ -38,12 +41,16 @@ public:
     bool CloseOpenEvent();
     // The late test waiting in the window: the test-time dialog, then the archive.
     void ShowLateTest();
+    // The main menu's SMS templates: the editor, then the server reloads the templates.
+    void SMSExamplesMmiClick();
 
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
     QString CurrentEventId() const;
     bool EventOpening() const override { return FOpener->OpeningEvent; }
+    // The card reads and writes on the desk's main connection.
+    sql::Connection* CardConnection() override;
     // Reminder times count from the server's clock; the workstation's until it is read.
     static QDateTime ServerNow();
 

@@ -1,6 +1,9 @@
 // The card's widgets: the read-only archive card, the reminder box's enabling (a ticked
 // reminder forbids Repeat) and the action-taken list.
+#include "CardWidgets.h"
 #include "EventCardFra.h"
+#include "Globals.h"
+#include "Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -48,45 +52,50 @@ private slots:
 };
 
 void TestEventCardFra::liveCard() {
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     card.ShowEvent(Event("3"));
     QVERIFY(!card.isHidden());
     QCOMPARE(card.EventId(), QString("42"));
-    QCOMPARE(card.AccountIDDBEdt->text(), QString("1 - 1 - 2A - 0"));
-    QCOMPARE(card.EventCommentEdt->text(), QString("Objektas atidarytas ne laiku"));
-    QCOMPARE(card.ReminderEdt->text(), QString("Reminder   OldEvents: 0      NewEvents: 2     "));
-    QCOMPARE(card.EventNotesDbg->rowCount(), 1);
-    QCOMPARE(card.EventNotesDbg->item(0, 2)->text(), QString("Patrol sent"));
-    QCOMPARE(card.EventNotesDbg->item(0, 0)->text(), QString("2026.01.01 10:00:00"));
+    QCOMPARE(W<QLineEdit>(card, "AccountIDDBEdt")->text(), QString("1 - 1 - 2A - 0"));
+    QCOMPARE(W<QLineEdit>(card, "EventCommentEdt")->text(),
+             QString("Objektas atidarytas ne laiku"));
+    QCOMPARE(W<QLineEdit>(card, "ReminderEdt")->text(),
+             QString("Reminder   OldEvents: 0      NewEvents: 2     "));
+    QCOMPARE(W<QTableWidget>(card, "EventNotesDbg")->rowCount(), 1);
+    QCOMPARE(W<QTableWidget>(card, "EventNotesDbg")->item(0, 2)->text(), QString("Patrol sent"));
+    QCOMPARE(W<QTableWidget>(card, "EventNotesDbg")->item(0, 0)->text(),
+             QString("2026.01.01 10:00:00"));
     QCOMPARE(card.SelectedAction(), 1);
-    QVERIFY(!card.RepeatBtn->isHidden());
-    QVERIFY(card.RepeatBtn->isEnabled());
-    QVERIFY(card.AccountIDDBEdt->isReadOnly());
+    QVERIFY(!W<QPushButton>(card, "RepeatBtn")->isHidden());
+    QVERIFY(W<QPushButton>(card, "RepeatBtn")->isEnabled());
+    QVERIFY(W<QLineEdit>(card, "AccountIDDBEdt")->isReadOnly());
     // A taken event has its Drivers page: calling waits for a driver, sending data does not.
-    QVERIFY(card.EventInformationPageControl->isTabVisible(
-        card.EventInformationPageControl->indexOf(card.DriversSht)));
-    QVERIFY(!card.callDriverBtn->isEnabled());
-    QVERIFY(card.sendDataBtn->isEnabled());
-    QVERIFY(card.BackReminderImage->isVisibleTo(&card));
+    QVERIFY(W<QTabWidget>(card, "EventInformationPageControl")
+                ->isTabVisible(W<QTabWidget>(card, "EventInformationPageControl")
+                                   ->indexOf(W<QWidget>(card, "DriversSht"))));
+    QVERIFY(!W<QPushButton>(card, "callDriverBtn")->isEnabled());
+    QVERIFY(W<QPushButton>(card, "sendDataBtn")->isEnabled());
+    QVERIFY(W<QLabel>(card, "BackReminderImage")->isVisibleTo(&card));
     card.Clear();
     QVERIFY(card.isHidden());
     QVERIFY(card.EventId().isEmpty());
 }
 
 void TestEventCardFra::archivedCardIsReadOnly() {
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     card.ShowEvent(Event("2"));
-    QVERIFY(card.RepeatBtn->isHidden());
-    QVERIFY(!card.RemindChk->isEnabled());
-    QVERIFY(!card.ActionTakenCmb->isEnabled());
-    QVERIFY(!card.RemindHoursSpn->isEnabled());
-    QVERIFY(!card.RemindAtEdt->isEnabled());
-    QVERIFY(card.FinishBtn->isEnabled()); // Finish only closes it
-    QVERIFY(card.SendDriverBtn->isHidden());
-    QVERIFY(card.sendDataBtn->isHidden());
-    QVERIFY(card.eMailPnl->isHidden());
-    QVERIFY(!card.EventInformationPageControl->isTabVisible(
-        card.EventInformationPageControl->indexOf(card.DriversSht)));
+    QVERIFY(W<QPushButton>(card, "RepeatBtn")->isHidden());
+    QVERIFY(!W<QCheckBox>(card, "RemindChk")->isEnabled());
+    QVERIFY(!W<QComboBox>(card, "ActionTakenCmb")->isEnabled());
+    QVERIFY(!W<QSpinBox>(card, "RemindHoursSpn")->isEnabled());
+    QVERIFY(!W<QDateTimeEdit>(card, "RemindAtEdt")->isEnabled());
+    QVERIFY(W<QPushButton>(card, "FinishBtn")->isEnabled()); // Finish only closes it
+    QVERIFY(W<QPushButton>(card, "SendDriverBtn")->isHidden());
+    QVERIFY(W<QPushButton>(card, "sendDataBtn")->isHidden());
+    QVERIFY(W<QWidget>(card, "eMailPnl")->isHidden());
+    QVERIFY(!W<QTabWidget>(card, "EventInformationPageControl")
+                 ->isTabVisible(W<QTabWidget>(card, "EventInformationPageControl")
+                                    ->indexOf(W<QWidget>(card, "DriversSht"))));
 }
 
 void TestEventCardFra::reminderControls_data() {
@@ -106,18 +115,19 @@ void TestEventCardFra::reminderControls() {
     QFETCH(bool, repeat);
     QFETCH(bool, hours);
     QFETCH(bool, date);
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     card.ShowEvent(Event("3"));
-    card.RemindChk->setChecked(ticked);
-    (after ? card.AfterRgb : card.AtTimeRgb)->setChecked(true);
-    QCOMPARE(card.RepeatBtn->isEnabled(), repeat);
-    QCOMPARE(card.RemindHoursSpn->isEnabled(), hours);
-    QCOMPARE(card.RemindMinutesSpn->isEnabled(), hours);
-    QCOMPARE(card.RemindAtEdt->isEnabled(), date);
-    QCOMPARE(card.AfterRgb->isEnabled(), ticked);
-    QVERIFY(card.FinishBtn->isEnabled());
-    card.RemindHoursSpn->setValue(72);
-    card.RemindMinutesSpn->setValue(59);
+    W<QCheckBox>(card, "RemindChk")->setChecked(ticked);
+    (after ? W<QRadioButton>(card, "AfterRgb") : W<QRadioButton>(card, "AtTimeRgb"))
+        ->setChecked(true);
+    QCOMPARE(W<QPushButton>(card, "RepeatBtn")->isEnabled(), repeat);
+    QCOMPARE(W<QSpinBox>(card, "RemindHoursSpn")->isEnabled(), hours);
+    QCOMPARE(W<QSpinBox>(card, "RemindMinutesSpn")->isEnabled(), hours);
+    QCOMPARE(W<QDateTimeEdit>(card, "RemindAtEdt")->isEnabled(), date);
+    QCOMPARE(W<QRadioButton>(card, "AfterRgb")->isEnabled(), ticked);
+    QVERIFY(W<QPushButton>(card, "FinishBtn")->isEnabled());
+    W<QSpinBox>(card, "RemindHoursSpn")->setValue(72);
+    W<QSpinBox>(card, "RemindMinutesSpn")->setValue(59);
     const TReminderChoice choice = card.ReminderChoice();
     QCOMPARE(choice.On, ticked);
     QCOMPARE(choice.After, after);
@@ -125,17 +135,17 @@ void TestEventCardFra::reminderControls() {
 }
 
 void TestEventCardFra::actionTemplates() {
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     card.FillActionTakenList(
         true, {":3:Patrol came", "plain note", ":x:bad", ":-1:negative", ":0:Nothing done"});
-    QCOMPARE(card.ActionTakenCmb->count(), 2);
-    QCOMPARE(card.ActionTakenCmb->itemText(0), QString("Patrol came"));
-    QCOMPARE(card.ActionTakenCmb->itemData(0).toInt(), 13);
-    QCOMPARE(card.ActionTakenCmb->itemData(1).toInt(), 10);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->count(), 2);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->itemText(0), QString("Patrol came"));
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->itemData(0).toInt(), 13);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->itemData(1).toInt(), 10);
     QCOMPARE(card.SelectedAction(), -1);
     card.FillActionTakenList(false);
-    QCOMPARE(card.ActionTakenCmb->count(), 3);
-    QCOMPARE(card.ActionTakenCmb->itemText(2), QString("driverSentAndRecalled"));
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->count(), 3);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->itemText(2), QString("driverSentAndRecalled"));
 }
 
 void TestEventCardFra::buttonRules_data() {
@@ -176,30 +186,40 @@ void TestEventCardFra::buttonRules() {
     QFETCH(QVariant, latitude);
     QFETCH(int, defaultMap);
     QFETCH(QList<bool>, shown);
-    TEventCardFra card;
-    card.HasPermission = [permissions](int code) { return permissions.contains(code); };
-    card.DefaultMap = [defaultMap] { return defaultMap; };
+    TEventCardFra card(nullptr);
+    // The operator's permissions and the station's default map, as the session holds them.
+    CurrentUserPermissions = 0;
+    for (int code : permissions)
+        CurrentUserPermissions |= 1u << code;
+    QTemporaryDir dir;
+    TGlobals globals(QString(), dir.path());
+    globals.DefaultMap = defaultMap;
+    struct Restore {
+        ~Restore() { CurrentUserPermissions = 0; }
+    } restore;
     TEventCardData data = Event("3");
     data.Event.insert("objectid_", object ? QVariant(7) : QVariant());
     data.Event.insert("protectionState", protection);
     data.Event.insert("latitude", latitude);
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
-    QCOMPARE(!card.ObjectBtn->isHidden(), shown[0]);
-    QCOMPARE(!card.DisableThisEventBtn->isHidden(), shown[1]);
-    QCOMPARE(card.DisableThisEventBtn->isEnabled(), shown[1]);
-    QCOMPARE(!card.tempSpecialStateBtn->isHidden(), shown[2]);
-    QCOMPARE(card.tempSpecialStateBtn->isEnabled(), shown[3]);
-    QCOMPARE(!card.ShowOnMapBtn->isHidden(), shown[4]);
-    QCOMPARE(!card.SendDriverBtn->isHidden(), shown[5]);
+    QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
+    QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
+    QCOMPARE(W<QPushButton>(card, "DisableThisEventBtn")->isEnabled(), shown[1]);
+    QCOMPARE(!W<QPushButton>(card, "tempSpecialStateBtn")->isHidden(), shown[2]);
+    QCOMPARE(W<QPushButton>(card, "tempSpecialStateBtn")->isEnabled(), shown[3]);
+    QCOMPARE(!W<QPushButton>(card, "ShowOnMapBtn")->isHidden(), shown[4]);
+    QCOMPARE(!W<QPushButton>(card, "SendDriverBtn")->isHidden(), shown[5]);
     // The object's pages, notes and memo go with the object.
-    for (QWidget* page : {card.ContactsSht, card.PicturesSht, card.LongNotesSht})
-        QCOMPARE(card.EventInformationPageControl->isTabVisible(
-                     card.EventInformationPageControl->indexOf(page)),
-                 object);
-    QCOMPARE(!card.ObjectCommentMemo->isHidden(), object);
-    QVERIFY(!card.MoveObjectsBtn->isHidden());
-    QVERIFY(!card.MoveEventsBtn->isHidden());
+    for (QWidget* page : {W<QWidget>(card, "ContactsSht"), W<QWidget>(card, "PicturesSht"),
+                          W<QWidget>(card, "LongNotesSht")})
+        QCOMPARE(
+            W<QTabWidget>(card, "EventInformationPageControl")
+                ->isTabVisible(W<QTabWidget>(card, "EventInformationPageControl")->indexOf(page)),
+            object);
+    QCOMPARE(!W<QPlainTextEdit>(card, "ObjectCommentMemo")->isHidden(), object);
+    QVERIFY(!W<QPushButton>(card, "MoveObjectsBtn")->isHidden());
+    QVERIFY(!W<QPushButton>(card, "MoveEventsBtn")->isHidden());
 }
 
 void TestEventCardFra::messagePanels_data() {
@@ -248,7 +268,7 @@ void TestEventCardFra::messagePanels() {
     QFETCH(bool, smsShown);
     QFETCH(bool, smsEnabled);
     QFETCH(bool, mailShown);
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     TEventCardData data = Event("3");
     data.Event.insert("SendSMS_", sendSms);
     data.Event.insert("SMSsender", sender);
@@ -257,14 +277,14 @@ void TestEventCardFra::messagePanels() {
     data.Event.insert("EmailEnabled", emailEnabled);
     data.HasSMSRecipient = recipient;
     card.ShowEvent(data);
-    QCOMPARE(!card.SMSMessagePnl->isHidden(), smsShown);
+    QCOMPARE(!W<QWidget>(card, "SMSMessagePnl")->isHidden(), smsShown);
     if (smsShown)
-        QCOMPARE(card.SendSMSBtn->isEnabled(), smsEnabled);
-    QCOMPARE(!card.eMailPnl->isHidden(), mailShown);
+        QCOMPARE(W<QPushButton>(card, "SendSMSBtn")->isEnabled(), smsEnabled);
+    QCOMPARE(!W<QWidget>(card, "eMailPnl")->isHidden(), mailShown);
 }
 
 void TestEventCardFra::objectStateColour() {
-    TEventCardFra card;
+    TEventCardFra card(nullptr);
     TEventCardData data = Event("3");
     data.ObjectState = 2;
     data.ColorOpen = 0x00FF00;
@@ -273,11 +293,12 @@ void TestEventCardFra::objectStateColour() {
     data.NameClose = "Closed";
     data.NameUnknown = "Unknown";
     card.ShowEvent(data);
-    QCOMPARE(card.ObjectStatusDBedt->text(), QString("Closed"));
-    QCOMPARE(card.ObjectStatusDBedt->palette().color(QPalette::Base), QColor(Qt::red));
+    QCOMPARE(W<QLineEdit>(card, "ObjectStatusDBedt")->text(), QString("Closed"));
+    QCOMPARE(W<QLineEdit>(card, "ObjectStatusDBedt")->palette().color(QPalette::Base),
+             QColor(Qt::red));
     data.ObjectState = QVariant();
     card.ShowEvent(data);
-    QCOMPARE(card.ObjectStatusDBedt->text(), QString("Unknown"));
+    QCOMPARE(W<QLineEdit>(card, "ObjectStatusDBedt")->text(), QString("Unknown"));
 }
 
 QTEST_MAIN(TestEventCardFra)

@@ -1,14 +1,18 @@
 // The card's pages on a station whose object is a subgroup sharing its main subgroup's
 // persons, pictures and long notes: each page lists the right rows, the "!" mark follows a
 // further event of the object, and the server's working-time answer filters the contacts.
-#include "Session.h"
+#include "CardWidgets.h"
 #include "CommandHandler.h"
+#include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
 #include "Language.h"
+#include "MessageBoxFrm.h"
+#include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
+#include "Session.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -44,8 +48,20 @@ QStringList Column(const QTableWidget* grid, int column) {
 
 // Object 1 is the main subgroup, object 2 its subgroup sharing persons, pictures, long notes
 // and its opening schedule; the event belongs to object 2.
-struct CardStation {
+struct CardStation : IEventCardDatabase {
     explicit CardStation(StationFixture& fixture) : desk(fixture.copy()), c(desk.Db) {
+        // The card sends on the program's server link: the stand-in on loopback records it.
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        server = std::make_unique<monitoring_server::Server>(o);
+        if (server->start() &&
+            module.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
+            ConnectionsModule = &module;
+        CurrentUserId = QStringLiteral("7");
+        MessageBoxSeam = [this](const TShownMessage& m) {
+            errors << m.Text;
+            return int(mrOk);
+        };
         c.exec("DELETE FROM corresppersons WHERE objectid IN (1, 2)");
         c.exec("DELETE FROM objectimages WHERE objectid IN (1, 2)");
         c.exec("UPDATE objects SET MainSubId = 1, MainSubPersons = 'Yes', MainSubSchemes = 'Yes', "
@@ -99,22 +115,31 @@ struct CardStation {
         return id;
     }
 
+    ~CardStation() override {
+        ConnectionsModule = nullptr;
+        MessageBoxSeam = nullptr;
+        CurrentUserId = QStringLiteral("0");
+    }
+    sql::Connection* CardConnection() override { return &c; }
+
+    // The lines the server got, once they have arrived.
+    QStringList Sent(int count) {
+        QTest::qWaitFor([&] { return server->received().size() >= count; }, 3000);
+        QStringList lines = server->received();
+        lines.removeIf([](const QString& l) { return l == QLatin1String("PING"); });
+        return lines;
+    }
+
     void Show(TEventCardFra& card) {
-        card.Connection = [this] { return &c; };
-        card.UserId = [] { return QStringLiteral("7"); };
-        card.SendCommand = [this](const QString& line) {
-            sent << line;
-            return true;
-        };
-        card.ReportError = [this](const QString& key, const QString&) { errors << key; };
         card.ShowEvent(PrepareEventData(c, QString::number(eventId), "nedu.dbo."));
     }
 
     RoadDesk desk;
     sql::Connection& c;
+    std::unique_ptr<monitoring_server::Server> server;
+    TConnectionsModule module;
     qint64 eventId = 0;
-    QStringList sent;
-    QStringList errors;
+    QStringList errors; // the messages shown
 };
 
 } // namespace
@@ -142,17 +167,20 @@ private:
 
 void TestEventCardPages::contacts() {
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
     // The main subgroup's persons not on vacation today, by position.
-    QCOMPARE(Column(card.ContactsDbg, 1), QStringList({"First", "Second", "Back", "Office hours"}));
+    QCOMPARE(Column(W<QTableWidget>(card, "ContactsDbg"), 1),
+             QStringList({"First", "Second", "Back", "Office hours"}));
     QVERIFY(s.errors.isEmpty());
     // Without shared persons the subgroup's own are listed.
     s.c.exec("UPDATE objects SET MainSubPersons = 'No' WHERE Id = 2");
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
-    QCOMPARE(Column(card.ContactsDbg, 1), QStringList({"Subgroup's own"}));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
+    QCOMPARE(Column(W<QTableWidget>(card, "ContactsDbg"), 1), QStringList({"Subgroup's own"}));
 }
 
 void TestEventCardPages::workTimeAnswer_data() {
@@ -170,57 +198,66 @@ void TestEventCardPages::workTimeAnswer() {
     QFETCH(QString, line);
     QFETCH(bool, officeHoursShown);
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.ContactsSht);
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
     // The main subgroup's opening schedule counts (MainSubOpenClose).
-    QCOMPARE(s.sent, QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
-    QVERIFY(Column(card.ContactsDbg, 1).contains("Office hours"));
+    QCOMPARE(s.Sent(1), QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
+    QVERIFY(Column(W<QTableWidget>(card, "ContactsDbg"), 1).contains("Office hours"));
     // The answer comes through the link's command table, as the desk is wired to it.
-    CurrentUserId = QStringLiteral("7");
     TClientCommandHandler handler(nullptr);
     connect(&handler, &TClientCommandHandler::WorkTimeAnswered, &card,
             &TEventCardFra::WorkTimeAnswer);
     QVERIFY(handler.ProcessCommand(line.arg(s.eventId)));
-    CurrentUserId = QStringLiteral("0");
-    QCOMPARE(Column(card.ContactsDbg, 1).contains("Office hours"), officeHoursShown);
-    QVERIFY(Column(card.ContactsDbg, 1).contains("First"));
+    QCOMPARE(Column(W<QTableWidget>(card, "ContactsDbg"), 1).contains("Office hours"),
+             officeHoursShown);
+    QVERIFY(Column(W<QTableWidget>(card, "ContactsDbg"), 1).contains("First"));
 }
 
 void TestEventCardPages::pictures() {
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     card.resize(500, 700);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.PicturesSht);
-    QCOMPARE(card.ImagesCm1->count(), 2);
-    QCOMPARE(card.ImagesCm1->currentText(), QString("Entrance")); // the default picture
-    QVERIFY(!card.BMPImage1->pixmap().isNull());
-    QCOMPARE(card.BMPImage1->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
-    card.ImagesCm1->setCurrentIndex(0);
-    emit card.ImagesCm1->activated(0);
-    QCOMPARE(card.BMPImage1->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
-    QVERIFY(!card.PreviewBtn->isEnabled());
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "PicturesSht"));
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->count(), 2);
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->currentText(),
+             QString("Entrance")); // the default picture
+    QVERIFY(!W<QLabel>(card, "BMPImage1")->pixmap().isNull());
+    QCOMPARE(W<QLabel>(card, "BMPImage1")->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    W<QComboBox>(card, "ImagesCm1")->setCurrentIndex(0);
+    emit W<QComboBox>(card, "ImagesCm1")->activated(0);
+    QCOMPARE(W<QLabel>(card, "BMPImage1")->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    QVERIFY(!W<QPushButton>(card, "PreviewBtn")->isEnabled());
     // The subgroup's own pictures when it does not share the main subgroup's.
     s.c.exec("UPDATE objects SET MainSubSchemes = 'No' WHERE Id = 2");
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.PicturesSht);
-    QCOMPARE(card.ImagesCm1->count(), 1);
-    QCOMPARE(card.ImagesCm1->currentText(), QString("Subgroup plan"));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "PicturesSht"));
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->count(), 1);
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->currentText(), QString("Subgroup plan"));
 }
 
 void TestEventCardPages::longNotes() {
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.LongNotesSht);
-    QCOMPARE(card.NotesRichEdit->toPlainText().simplified(), QString("Front door code 1234"));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
+    QCOMPARE(W<QTextEdit>(card, "NotesRichEdit")->toPlainText().simplified(),
+             QString("Front door code 1234"));
     // A failed reading keeps the text the editor had.
     s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN NotesText TO NotesTextGone");
-    card.EventInformationPageControl->setCurrentWidget(card.DataSht);
-    card.EventInformationPageControl->setCurrentWidget(card.LongNotesSht);
-    QCOMPARE(card.NotesRichEdit->toPlainText().simplified(), QString("Front door code 1234"));
-    QCOMPARE(s.errors, QStringList({"EventCardReadFailed"}));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "DataSht"));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
+    QCOMPARE(W<QTextEdit>(card, "NotesRichEdit")->toPlainText().simplified(),
+             QString("Front door code 1234"));
+    QCOMPARE(s.errors.size(), 1);
+    QVERIFY2(s.errors.first().startsWith("EventCardReadFailed "), qPrintable(s.errors.first()));
 }
 
 void TestEventCardPages::objectNotes() {
@@ -244,10 +281,12 @@ void TestEventCardPages::objectNotes() {
     note("nedu_archive", 900001, "602", "Keys handed over", "2026-01-02 10:00:00.000");
     note("nedu_archive", 900002, "130", "An alarm's note", "2026-01-03 10:00:00.000");
     note("nedu_archive_prev", 900003, "602", "Guard dog", "2026-01-01 10:00:00.000");
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.ObjectNotesSht);
-    QCOMPARE(Column(card.ObjectNotesDbg, 2), QStringList({"Keys handed over", "Guard dog"}));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "ObjectNotesSht"));
+    QCOMPARE(Column(W<QTableWidget>(card, "ObjectNotesDbg"), 2),
+             QStringList({"Keys handed over", "Guard dog"}));
 }
 
 void TestEventCardPages::history_data() {
@@ -275,48 +314,49 @@ void TestEventCardPages::history() {
     QCOMPARE(s.desk.Changer.SetEventStatus(QString::number(archived), 2, 0), TStatusResult::Ok);
     HistoryRepeated = repeatedOption;
     HistoryViewAll = QStringLiteral("No");
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    card.EventInformationPageControl->setCurrentWidget(card.HistorySht);
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "HistorySht"));
     HistoryRepeated = QStringLiteral("No");
     QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(u' ')));
-    QCOMPARE(card.HistoryDbg->rowCount(), rows);
+    QCOMPARE(W<QTableWidget>(card, "HistoryDbg")->rowCount(), rows);
     // Newest first: the open event, then the archived one with its notes in bold.
-    QCOMPARE(card.HistoryDbg->item(0, 2)->text(), QString("Test alarm"));
-    QCOMPARE(card.HistoryDbg->currentRow(), 0);
-    QCOMPARE(Column(card.HistoryNotesDbg, 2), QStringList({"open note"}));
-    QVERIFY(card.HistoryDbg->item(1, 0)->font().bold());
-    card.HistoryDbg->setCurrentCell(1, 0);
-    QCOMPARE(Column(card.HistoryNotesDbg, 2), QStringList({"patrol sent"}));
+    QCOMPARE(W<QTableWidget>(card, "HistoryDbg")->item(0, 2)->text(), QString("Test alarm"));
+    QCOMPARE(W<QTableWidget>(card, "HistoryDbg")->currentRow(), 0);
+    QCOMPARE(Column(W<QTableWidget>(card, "HistoryNotesDbg"), 2), QStringList({"open note"}));
+    QVERIFY(W<QTableWidget>(card, "HistoryDbg")->item(1, 0)->font().bold());
+    W<QTableWidget>(card, "HistoryDbg")->setCurrentCell(1, 0);
+    QCOMPARE(Column(W<QTableWidget>(card, "HistoryNotesDbg"), 2), QStringList({"patrol sent"}));
 }
 
 void TestEventCardPages::blinksOnlyAfterAFurtherEvent() {
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    const QString counts = card.ReminderEdt->text();
+    const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     card.FollowLists();
     QVERIFY(!card.NewEventBlinking());
     // Another object's event changes nothing.
     InsertEvent(s.c, 0, 0, 4002);
     card.FollowLists();
     QVERIFY(!card.NewEventBlinking());
-    QCOMPARE(card.ReminderEdt->text(), counts);
+    QCOMPARE(W<QLineEdit>(card, "ReminderEdt")->text(), counts);
     // The reminder field's hint lists the object's current events while the mouse is there.
     QVERIFY(card.ObjectEventsHint().isEmpty());
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(card.ReminderEdt, &enter);
+    QCoreApplication::sendEvent(W<QLineEdit>(card, "ReminderEdt"), &enter);
     s.Event(0);
     card.FollowLists();
     QVERIFY(card.NewEventBlinking());
     const QStringList hint = card.ObjectEventsHint().split("\r\n");
     QCOMPARE(hint.size(), 2);
     QVERIFY2(hint.at(0).startsWith("N E 130 001 Test alarm "), qPrintable(hint.at(0)));
-    QVERIFY(card.ReminderEdt->text() != counts);
+    QVERIFY(W<QLineEdit>(card, "ReminderEdt")->text() != counts);
     // It stops when the next event is opened.
     s.Show(card);
     QVERIFY(!card.NewEventBlinking());
-    QVERIFY(card.NewEventBlinkLabel->isHidden());
+    QVERIFY(W<QLabel>(card, "NewEventBlinkLabel")->isHidden());
 }
 
 void TestEventCardPages::smsPanelAndActionTemplates() {
@@ -327,15 +367,15 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
         StationFixture::scalar(s.c, "SELECT MAX(Id) FROM eventsdescription").toLongLong();
     s.c.exec("UPDATE events SET eventdescid = :d WHERE id = :id",
              {{"d", description}, {"id", s.eventId}});
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    QVERIFY(card.SMSMessagePnl->isHidden()); // nobody is marked for SMS yet
+    QVERIFY(W<QWidget>(card, "SMSMessagePnl")->isHidden()); // nobody is marked for SMS yet
     // The main subgroup's person counts for the subgroup that shares its persons.
     s.c.exec("UPDATE corresppersons SET SendSMS = 'Yes' WHERE name = 'First'");
     QVERIFY(EventHasSMSRecipient(QString::number(s.eventId), &s.c));
     s.Show(card);
-    QVERIFY(!card.SMSMessagePnl->isHidden());
-    QVERIFY(card.SendSMSBtn->isEnabled());
+    QVERIFY(!W<QWidget>(card, "SMSMessagePnl")->isHidden());
+    QVERIFY(W<QPushButton>(card, "SendSMSBtn")->isEnabled());
     // A patrol-driver event lists the note templates as its actions.
     s.c.exec("DELETE FROM notesexamples WHERE note LIKE ':%:%'");
     s.c.exec("INSERT INTO notesexamples (note, position) VALUES (':3:Patrol came', 1)");
@@ -344,21 +384,21 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
     s.Show(card);
     QCOMPARE(card.Shown().Field("leftZoneEvent_"), QString("E 130 001"));
     QCOMPARE(card.Shown().Field("eventcode"), QString("E 130 001"));
-    QCOMPARE(card.ActionTakenCmb->count(), 1);
-    QCOMPARE(card.ActionTakenCmb->itemData(0).toInt(), 13);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->count(), 1);
+    QCOMPARE(W<QComboBox>(card, "ActionTakenCmb")->itemData(0).toInt(), 13);
 }
 
 void TestEventCardPages::followingTheListsFailsQuietly() {
     CardStation s(fixture);
-    TEventCardFra card;
+    TEventCardFra card(&s);
     s.Show(card);
-    const QString counts = card.ReminderEdt->text();
+    const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN objectstate TO objectstateGone");
     card.FollowLists();
     // The lists refresh often: no message for each of them, the card keeps what it showed.
     QVERIFY(s.errors.isEmpty());
     QVERIFY(!card.isHidden());
-    QCOMPARE(card.ReminderEdt->text(), counts);
+    QCOMPARE(W<QLineEdit>(card, "ReminderEdt")->text(), counts);
 }
 
 void TestEventCardPages::screenshot() {
@@ -375,13 +415,13 @@ void TestEventCardPages::screenshot() {
     language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = &language;
-    TEventCardFra card;
-    card.Translate = [&language](const QString& key) { return language.Translate(key); };
-    card.HasPermission = [](int) { return true; };
+    TEventCardFra card(&s);
+    CurrentUserPermissions = ~0u;
     card.resize(520, 820);
     s.Show(card);
     card.show();
     AppLanguage = nullptr;
+    CurrentUserPermissions = 0;
     QVERIFY(card.grab().save(path));
 }
 

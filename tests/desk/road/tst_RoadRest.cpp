@@ -1,5 +1,6 @@
 // The rest of the road through the real main window on a station: the alarm sound as events
 // open and close, the late test's dialog, the patrol driver's release and the hidden card.
+#include "CardWidgets.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
@@ -125,9 +126,9 @@ void TestRoadRest::soundAfterClosing() {
     CurrentUserType = qint8(userType);
     d.dm->ArmSound(QStringLiteral("Other.wav"));
     if (how == "finish")
-        d.road->Card()->FinishBtn->click();
+        W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     else
-        d.road->Card()->RepeatBtn->click();
+        W<QPushButton>(d.road->Card(), "RepeatBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     QCOMPARE(d.dm->SoundArmed, armed);
     if (armed)
@@ -177,13 +178,13 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
     const QString id = d.Alarm();
     QVERIFY(d.Select(id));
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
-    QPushButton* call = d.road->Card()->callDriverBtn;
+    QPushButton* call = W<QPushButton>(d.road->Card(), "callDriverBtn");
     call->setEnabled(true);
     call->setToolTip(QStringLiteral("Call the patrol"));
     StationData->SetAcquiredDriver(QStringLiteral("17"));
     QTRY_VERIFY(d.Sent(0).contains("Refresh1"));
     const int from = int(d.server->received().size());
-    d.road->Card()->FinishBtn->click();
+    W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     QTRY_VERIFY(d.Sent(from).filter("FinishedReading_").size() == 1);
     QCOMPARE(d.Sent(from), (QStringList{"ReleaseDriver_" + id, "Refresh0", "Refresh1", "Refresh2",
@@ -196,8 +197,7 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
 void TestRoadRest::reminderCountsFromTheServerClock() {
     qint64 monotonic = 0;
     TServerClock clock([&] { return monotonic; });
-    const QDateTime server =
-        QDateTime(QDate::currentDate().addDays(3), QTime(9, 30, 0)).toUTC();
+    const QDateTime server = QDateTime(QDate::currentDate().addDays(3), QTime(9, 30, 0)).toUTC();
     clock.Set(server);
     ServerClock = &clock;
     struct Restore {
@@ -209,10 +209,10 @@ void TestRoadRest::reminderCountsFromTheServerClock() {
     QVERIFY(d.Select(id));
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
     TEventCardFra* card = d.road->Card();
-    card->RemindChk->setChecked(true);
-    card->AfterRgb->setChecked(true);
-    card->RemindHoursSpn->setValue(2);
-    card->FinishBtn->click();
+    W<QCheckBox>(card, "RemindChk")->setChecked(true);
+    W<QRadioButton>(card, "AfterRgb")->setChecked(true);
+    W<QSpinBox>(card, "RemindHoursSpn")->setValue(2);
+    W<QPushButton>(card, "FinishBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     const QDateTime at = sql::ResultSet::toDateTime(StationFixture::scalar(
         d.db, QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events WHERE id = :id"),
@@ -233,8 +233,8 @@ void TestRoadRest::hiddenEventScreen() {
     QVERIFY(width > 6);
     d.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.window.get()));
-    d.road->Card()->FinishBtn->setFocus();
-    d.road->Card()->RepeatBtn->click();
+    W<QPushButton>(d.road->Card(), "FinishBtn")->setFocus();
+    W<QPushButton>(d.road->Card(), "RepeatBtn")->click();
     QVERIFY(d.window->NewEventsDbg->hasFocus());
     QVERIFY(!panel->isEnabled());
     QCOMPARE(splitter->sizes().value(0), 6);

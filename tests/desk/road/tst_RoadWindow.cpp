@@ -1,5 +1,6 @@
 // The road through the real main window: the server pushes an alarm, the new list shows it,
 // a double click on its row takes it into the card, Finish archives it and empties the card.
+#include "CardWidgets.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
@@ -64,7 +65,7 @@ void TestRoadWindow::openAndFinish() {
     d.dm->RefreshNewEvents(false);
     QTRY_VERIFY_WITH_TIMEOUT(d.road->Card()->NewEventBlinking(), 3000);
 
-    d.road->Card()->FinishBtn->click();
+    W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     QVERIFY(d.road->CurrentEventId().isEmpty());
     QCOMPARE(Count(d.db,
@@ -86,8 +87,8 @@ void TestRoadWindow::archivedEventOnlyCloses() {
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromArchive, true), TOpenResult::Opened);
     QCOMPARE(FormState, TMainFormState::ArchiveEvent);
     QCOMPARE(d.road->CurrentEventId(), id);
-    QVERIFY(d.road->Card()->RepeatBtn->isHidden());
-    d.road->Card()->FinishBtn->click();
+    QVERIFY(W<QPushButton>(d.road->Card(), "RepeatBtn")->isHidden());
+    W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);
     QCOMPARE(
         Count(d.db, "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :id", {{"id", id}}),
@@ -132,7 +133,8 @@ void TestRoadWindow::cardSpeaksTheProgramsLanguage() {
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromArchive, true), TOpenResult::Opened);
     TEventCardFra* card = d.road->Card();
     QVERIFY(language.Translate("actionTaken") != QLatin1String("actionTaken"));
-    QCOMPARE(card->actionTakenLbl->text(), language.Translate("actionTaken"));
-    QCOMPARE(card->EventNotesDbg->horizontalHeaderItem(0)->text(), language.Translate("NoteTime"));
-    card->FinishBtn->click();
+    QCOMPARE(W<QLabel>(card, "actionTakenLbl")->text(), language.Translate("actionTaken"));
+    QCOMPARE(W<QTableWidget>(card, "EventNotesDbg")->horizontalHeaderItem(0)->text(),
+             language.Translate("NoteTime"));
+    W<QPushButton>(card, "FinishBtn")->click();
 }

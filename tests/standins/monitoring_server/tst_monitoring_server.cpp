@@ -63,6 +63,7 @@ private slots:
             << QByteArray("AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9")
             << "DriverNotAcquired_7";
         QTest::newRow("lf only") << QByteArray("Refresh1\n") << "Refresh1";
+        QTest::newRow("call") << QByteArray("CallNumber_12_861234567_7") << "CallerCallback_7_ok_";
     }
     void answers() {
         QFETCH(QByteArray, request);
@@ -71,6 +72,27 @@ private slots:
         QVERIFY(p.open(server->port()));
         p.send(request);
         QTRY_COMPARE(p.lines(), QStringList{answer});
+    }
+
+    // SMS, e-mail and call requests are read with the receivers' field rules and kept; one
+    // whose fields are not what its command takes is not carried out.
+    void messageRequestsAreRecordedWhole() {
+        Peer p;
+        QVERIFY(p.open(server->port()));
+        p.send("SendSMSMessageFor_4_9_001_\"Door \"\"A\"\"_open\"_55");
+        p.send("SendCustomSMSMessage_4_9_\"+370 600\"_\"Hi_there\"_0_55_\"ona x\"_\"n\"_7_\"E\"");
+        p.send("SendMailMessageFor_4_nine_001_\"Door\"_55");
+        p.send("CallNumber_12_861");
+        p.send("Refresh0");
+        QTRY_COMPARE(p.lines(), QStringList{"Refresh0"});
+        const auto requests = server->messageRequests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).command, QString("SendSMSMessageFor_"));
+        QCOMPARE(requests.at(0).fields, (QStringList{"4", "9", "001", "Door \"A\"_open", "55"}));
+        QCOMPARE(requests.at(1).fields, (QStringList{"4", "9", "+370 600", "Hi_there", "0", "55",
+                                                     "ona x", "n", "7", "E"}));
+        QCOMPARE(server->malformedRequests(),
+                 (QStringList{"SendMailMessageFor_4_nine_001_\"Door\"_55", "CallNumber_12_861"}));
     }
 
     void refreshGoesToEveryClientAndForwardsToTheOthers() {

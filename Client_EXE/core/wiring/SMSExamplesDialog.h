@@ -1,0 +1,9 @@
+#pragma once
+
+// The editor of the station's SMS and e-mail templates, as the main menu opens it.
+class ISMSExamplesDialog {
+public:
+    virtual ~ISMSExamplesDialog() = default;
+    // Shows the templates modally (editing with permission 3) and returns once it is closed.
+    virtual void ShowSMSExamples() = 0;
+};

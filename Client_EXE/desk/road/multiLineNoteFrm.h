@@ -1,0 +1,35 @@
+#pragma once
+// The multi-line note of the event card: up to 1000 characters with their count.
+
+#include <QDialog>
+
+#include <optional>
+
+namespace Ui {
+class TmultiLineNoteFrm;
+}
+
+class TmultiLineNoteFrm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int MaxLength = 1000;
+
+    explicit TmultiLineNoteFrm(QWidget* parent = nullptr);
+    ~TmultiLineNoteFrm() override;
+
+    QString Content() const;
+    // The counter: the memo's length, "/" and 1000.
+    void contentMmoKeyUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Text pasted or typed past the limit is cut to it.
+    void KeepWithinLimit();
+
+    Ui::TmultiLineNoteFrm* ui;
+};
+
+// Runs the dialog modally: the memo's text on OK, nothing on Cancel.
+std::optional<QString> RunMultiLineNote(QWidget* owner);
