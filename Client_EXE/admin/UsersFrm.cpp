@@ -109,7 +109,7 @@ bool TUsersFrm::FormCloseQuery() {
     if (FDirtyObjectGroupRow >= 0)
         PostObjectGroupRow(FDirtyObjectGroupRow);
     emit EventListsRefreshRequested();
-    RefreshObjectsTab();
+    emit ObjectListRefreshRequested();
     return true;
 }
 
@@ -452,6 +452,8 @@ void ShowUsers(TUsersDialogRunner* runner) {
     if (runner)
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,
                          &TUsersDialogRunner::EventListsRefreshRequested);
+        QObject::connect(dialog.get(), &TUsersFrm::ObjectListRefreshRequested, runner,
+                         &TUsersDialogRunner::ObjectListRefreshRequested);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
     RegisterTitle(dialog.get());

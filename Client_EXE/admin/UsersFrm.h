@@ -71,6 +71,8 @@ public:
 signals:
     // Closing: the event lists follow the changed groups and receive-from rows.
     void EventListsRefreshRequested();
+    // ... and the object list, whose visible objects follow the groups.
+    void ObjectListRefreshRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -151,6 +153,8 @@ public:
 signals:
     // After the dialog closed: the event lists are read again.
     void EventListsRefreshRequested();
+    // ... and the object list, whose visible objects follow the groups.
+    void ObjectListRefreshRequested();
 };
 
 // Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is

@@ -242,6 +242,8 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("object card edit session")},
         {QStringLiteral("TReconnection.ObjectListRefreshRequested"),
          QStringLiteral("objects tab")},
+        {QStringLiteral("TUsersDialogRunner.ObjectListRefreshRequested"),
+         QStringLiteral("objects tab")},
         {QStringLiteral("TReconnection.PermissionQueryReopenRequested"),
          QStringLiteral("objects tab")},
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
