@@ -21,6 +21,30 @@
 #include <QStyle>
 #include <QTableWidget>
 
+#include <cmath>
+
+namespace {
+// Relative luminance (WCAG): 0 black to 1 white.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+} // namespace
+
+QColor ReadableTextColor(const QColor& text, const QColor& background) {
+    // 3:1 is the least contrast large text needs to be read.
+    if (Contrast(text, background) >= 3.0)
+        return text;
+    return Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
 namespace {
 
 // The codes whose events the video viewer can show.
@@ -28,9 +52,13 @@ const QStringList FrontelCodes = {
     QStringLiteral("000"), QStringLiteral("001"), QStringLiteral("005"), QStringLiteral("007"),
     QStringLiteral("008"), QStringLiteral("032"), QStringLiteral("034")};
 
-void SetTextColor(QWidget* widget, const QColor& color) {
+// The reaction's colours on a field, as its rows show in the lists. Colours too close to be
+// read apart (white on white, black on black) keep the background and take black or white
+// text, whichever reads better on it.
+void SetReactionColors(QWidget* widget, const QColor& text, const QColor& background) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, ReadableTextColor(text, background));
     widget->setPalette(palette);
 }
 
@@ -185,9 +213,12 @@ void TEventCardFra::FillDataPanel() {
                                        : QString());
     const QColor color =
         TEventListModel::ColorFromNumber(Data.Event.value(QStringLiteral("color_")));
+    const QVariant background = Data.Event.value(QStringLiteral("backgroundcolor_"));
     for (QWidget* w : std::initializer_list<QWidget*>{ui->EventCodeDBEdt, ui->EventNameDBEdt,
                                                       ui->EventCommentEdt})
-        SetTextColor(w, color);
+        SetReactionColors(w, color,
+                          background.isNull() ? palette().color(QPalette::Base)
+                                              : TEventListModel::ColorFromNumber(background));
     ui->ObjectCommentMemo->setPlainText(Data.Field("notes"));
     const QString header =
         Data.Field("objectnr") + QStringLiteral("   ") + Data.Field("objectname");

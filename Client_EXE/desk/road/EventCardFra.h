@@ -27,6 +27,9 @@ public:
 // and the Repeat and Finish buttons. An archived event is shown read-only. The pages are read
 // when shown; the counts, the object state and the object-events hint follow the lists. Its
 // components are the form's own; others ask the card what they mean.
+// Text in `text` on `background`, or black or white when the two would not read apart.
+QColor ReadableTextColor(const QColor& text, const QColor& background);
+
 class TEventCardFra : public QWidget {
     Q_OBJECT
 public:
