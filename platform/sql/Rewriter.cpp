@@ -455,9 +455,9 @@ QString Rewriter::emitName(const Unit& unit) {
         const QString object = p.last().value.toLower();
         if (object == u"databases" &&
             (db.isEmpty() || db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0))
-            return QStringLiteral(
-                "(SELECT CASE name WHEN 'main' THEN 'nedu' WHEN 'temp' THEN 'tempdb' ELSE name END "
-                "AS name, seq AS database_id FROM pragma_database_list)");
+            // Every database of the station folder, attached or not (the connection keeps
+            // the list).
+            return QStringLiteral("(SELECT name, database_id FROM temp.orvex_databases)");
         if (object == u"objects" || object == u"tables") {
             const QString schema =
                 db.isEmpty() || db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0
@@ -702,15 +702,31 @@ QString Rewriter::emitRun(const Units& us, int begin, int end) {
             ops.append(i);
     if (ops.isEmpty())
         return emitPlain(us, begin, end);
-    // Both become functions: SQLite would quietly turn a text (a date) into a number.
+    // Both become functions: SQLite would quietly turn a text (a date) into a number. A run of
+    // '+' is one call that adds from the left, so a long line of joined texts does not nest
+    // deeper than SQLite's parser allows.
     QString acc = emitPlain(us, begin, ops[0]);
+    QStringList sum;
+    const auto closeSum = [&] {
+        if (!sum.isEmpty())
+            acc = QStringLiteral("orvex_plus(") + sum.join(QStringLiteral(", ")) + u')';
+        sum.clear();
+    };
     for (int k = 0; k < ops.size(); ++k) {
         const int from = ops[k] + 1, to = k + 1 < ops.size() ? ops[k + 1] : end;
-        acc = QStringLiteral("%1(%2, %3)")
-                  .arg(us[ops[k]].isSymbol("+") ? QLatin1String("orvex_plus")
-                                                : QLatin1String("orvex_minus"),
-                       acc, emitPlain(us, from, to));
+        const QString operand = emitPlain(us, from, to);
+        if (us[ops[k]].isSymbol("+")) {
+            if (sum.size() >= 100) // SQLite takes at most 127 arguments
+                closeSum();
+            if (sum.isEmpty())
+                sum << acc;
+            sum << operand;
+        } else {
+            closeSum();
+            acc = QStringLiteral("orvex_minus(%1, %2)").arg(acc, operand);
+        }
     }
+    closeSum();
     return acc;
 }
 

@@ -213,9 +213,14 @@ ORVEX_FN(fnLower) {
         return sqlite3_result_null(ctx);
     resultText(ctx, textOf(argv[0]).toLower());
 }
+// a + b + c ...: added from the left.
 ORVEX_FN(fnPlus) {
-    guarded(ctx,
-            [&] { resultToSqlite(ctx, plusValues(fromSqlite(argv[0]), fromSqlite(argv[1]))); });
+    guarded(ctx, [&] {
+        QVariant sum = fromSqlite(argv[0]);
+        for (int i = 1; i < argc; ++i)
+            sum = plusValues(sum, fromSqlite(argv[i]));
+        resultToSqlite(ctx, sum);
+    });
 }
 ORVEX_FN(fnMinus) {
     guarded(ctx,
@@ -491,7 +496,7 @@ void installFunctions(sqlite3* db, SessionState* state, const Registry& registry
         {"like", 3, det, fnLike},
         {"upper", 1, det, fnUpper},
         {"lower", 1, det, fnLower},
-        {"orvex_plus", 2, det, fnPlus},
+        {"orvex_plus", -1, det, fnPlus},
         {"orvex_minus", 2, det, fnMinus},
         {"orvex_convert", 2, det, fnConvert},
         {"orvex_convert", 3, det, fnConvert},
