@@ -52,6 +52,8 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     qApp->installEventFilter(this);
     connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
     connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
+    EventsReportMmi = ui->EventsReportMmi;
+    EventsReportMmi->setEnabled(false);
 }
 
 TMainFrm::~TMainFrm() {

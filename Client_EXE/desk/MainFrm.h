@@ -16,6 +16,7 @@
 namespace Ui {
 class TMainFrm;
 }
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -51,6 +52,9 @@ public:
     TPort<ITestTimeDialog> TestTimeDialog{"MainFrm.TestTimeDialog"};
     // The object search frame of the objects tab.
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
+    // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
+    // the event report window.
+    QAction* EventsReportMmi = nullptr;
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

@@ -85,6 +85,7 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("EventsTBS", HasPermission(pcSeeEventsWindow));
     tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
+    EventsReportMmi->setEnabled(HasPermission(pcGenerateReports));
 }
 
 void TMainFrm::CompleteLoginDesk() {
