@@ -392,9 +392,11 @@ private slots:
         ui()->ShowNotesChk->setChecked(true);
         int pages = 0;
         bool disabled = false;
+        bool previewEnabled = false;
         Module.OnPreviewShown = [&](report::PreviewDialog& preview) {
             pages = preview.document().pageCount();
             disabled = !Frm->isEnabled();
+            previewEnabled = preview.isEnabled();
             // The server's "LockArchive".
             report::PreviewDialog::closeAll();
         };
@@ -403,6 +405,7 @@ private slots:
         Module.OnPreviewShown = nullptr;
         QCOMPARE(pages, 1);
         QVERIFY(disabled);
+        QVERIFY(previewEnabled);
         QVERIFY(Frm->isEnabled());
         QVERIFY(!Frm->Busy);
         QVERIFY(report::PreviewDialog::openPreviews().isEmpty());
