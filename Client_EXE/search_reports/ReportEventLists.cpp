@@ -38,7 +38,7 @@ QString EventCodeText(const TEventCodeRow& code) {
 }
 
 void CreateReportTempTables(sql::Connection& connection) {
-    // Run without values: a batch the server prepares would drop its temporary tables again.
+    // A batch without values: the tables belong to the session, not to one statement.
     const struct {
         const char* name;
         const char* columns;

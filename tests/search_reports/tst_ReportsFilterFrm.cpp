@@ -13,13 +13,16 @@
 #include "SQLHelpers.h"
 #include "Session.h"
 
+#include "report/DesignerDialog.h"
 #include "report/Output.h"
 #include "report/PreviewDialog.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -425,6 +428,76 @@ private slots:
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text, QStringLiteral("Nepavyko užkrauti ataskaitos"));
         QVERIFY(Frm->isEnabled());
+    }
+
+    void demoStationReport() {
+        QTemporaryDir dir;
+        stationdb::CreateOptions options;
+        options.demo = true;
+        options.adminPassword = QStringLiteral("demo-secret");
+        stationdb::createStation(dir.path(), options);
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + dir.path();
+        sql::Connection demo(settings);
+        demo.exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (0, 19)"));
+        const QDateTime from = QDateTime::currentDateTime().addDays(-4);
+        const QDateTime to = QDateTime::currentDateTime().addDays(1);
+        int expected = 0;
+        for (const char* table : {"events", "nedu_archive.dbo.events"})
+            expected += demo.queryFirst(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE receivedtime "
+                                                       ">= :f AND receivedtime <= :t AND repeated "
+                                                       "= 'No'")
+                                            .arg(QLatin1String(table)),
+                                        {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}})
+                            .value(0, 0)
+                            .toInt();
+        QVERIFY(expected > 100);
+        CurrentUserId = QStringLiteral("1");
+        CurrentUserName = QStringLiteral("administrator");
+        delete Frm;
+        Frm = new TReportsFilterFrm(&demo);
+        ReportsFilterFrm = Frm;
+        Frm->Prepare();
+        QVERIFY(!ShownNumbers().isEmpty());
+        ui()->DateFromFrame->SetDate(from.date());
+        ui()->TimeFromFrame->SetTime(from.time());
+        ui()->DateToFrame->SetDate(to.date());
+        ui()->TimeToFrame->SetTime(to.time());
+        ui()->AllObjectsChk->click();
+        ui()->ShowNotesChk->setChecked(true);
+        Module.Connection = &demo;
+        struct Restore {
+            TReportDataModule& module;
+            sql::Connection& db;
+            ~Restore() { module.Connection = &db; }
+        } restore{Module, Db};
+        Frm->PrepareData({{QStringLiteral("receiveddaterpt"), 10},
+                          {QStringLiteral("receivedtimerpt"), 8},
+                          {QStringLiteral("objectnrrpt"), 12},
+                          {QStringLiteral("eventnamerpt"), 30}});
+        QCOMPARE(demo.queryFirst(Module.EventsQuery(), PrepareReportData().Params).rowCount(),
+                 expected);
+        Module.AllReport.load(Module.GetTemplatePath(TReportDataModule::rkEvents));
+        QVERIFY(Module.RenderEventReport(true).pageCount() > 1);
+        delete Frm;
+        Frm = nullptr;
+    }
+
+    void designerOpensOnTheEventTemplate() {
+        QStringList sources;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* designer = qobject_cast<report::DesignerDialog*>(w)) {
+                    sources = Module.AllReport.sources().names();
+                    designer->done(QDialog::Rejected);
+                }
+        });
+        Module.DesignReport(TReportDataModule::rkEvents, Frm);
+        QVERIFY(sources.contains(QStringLiteral("ReportDBPipeline")));
+        QVERIFY(sources.contains(QStringLiteral("EventNotesPipeline")));
+        QVERIFY(sources.contains(QStringLiteral("HeadersJITPipeline")));
+        QVERIFY(sources.contains(QStringLiteral("DictionaryJITPipeline")));
+        QCOMPARE(Module.ReportKind, int(TReportDataModule::rkEvents));
     }
 
     // The window and a page of its report as pictures (docs/screenshots when asked for).
