@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -553,8 +555,19 @@ private slots:
         QVERIFY(!page.isNull());
         const QByteArray dir = qgetenv("ORVEX_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            window.save(QString::fromLocal8Bit(dir) + QStringLiteral("/event-report-window.png"));
-            page.save(QString::fromLocal8Bit(dir) + QStringLiteral("/event-report-page.png"));
+            const QDir out(QString::fromLocal8Bit(dir));
+            window.save(out.filePath(QStringLiteral("event-report-window.png")));
+            // The page as the PDF file has it (poppler's pdftoppm), else as the preview draws it.
+            const QString pdf = out.filePath(QStringLiteral("event-report.pdf"));
+            report::writePdf(document, pdf, {QStringLiteral("OrvexMSclient")});
+            const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+            if (pdftoppm.isEmpty() ||
+                QProcess::execute(pdftoppm,
+                                  {QStringLiteral("-png"), QStringLiteral("-r"),
+                                   QStringLiteral("90"), QStringLiteral("-singlefile"), pdf,
+                                   out.filePath(QStringLiteral("event-report-page"))}) != 0)
+                page.save(out.filePath(QStringLiteral("event-report-page.png")));
+            QFile::remove(pdf);
         }
     }
 };
