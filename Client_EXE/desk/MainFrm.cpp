@@ -55,6 +55,8 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     connect(ui->UsersMmi, &QAction::triggered, this, &TMainFrm::UsersMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
+    EventsReportMmi = ui->EventsReportMmi;
+    EventsReportMmi->setEnabled(false);
 }
 
 TMainFrm::~TMainFrm() {

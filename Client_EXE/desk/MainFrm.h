@@ -17,6 +17,7 @@
 namespace Ui {
 class TMainFrm;
 }
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -54,6 +55,9 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
+    // the event report window.
+    QAction* EventsReportMmi = nullptr;
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

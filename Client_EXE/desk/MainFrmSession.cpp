@@ -86,6 +86,7 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(HasPermission(pcSeeServerConfiguration));
+    EventsReportMmi->setEnabled(HasPermission(pcGenerateReports));
 }
 
 void TMainFrm::UsersMmiClick() {

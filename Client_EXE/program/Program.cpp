@@ -26,6 +26,7 @@
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
 #include "ReportDataModule.h"
+#include "ReportsFilterFrm.h"
 #include "RetranslatorFrm.h"
 #include "RetranslatorsFrm.h"
 #include "ServerClock.h"
@@ -34,8 +35,10 @@
 #include "StartupUi.h"
 #include "StationData.h"
 #include "UsersFrm.h"
-#include "WindowHandler.h"
 
+#include "report/PreviewDialog.h"
+
+#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -56,14 +59,6 @@ void CreateDialogs(QWidget* owner) {
     OptionsFrm = new TOptionsFrm(owner);
     ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
     MapFrm = new TMapFrm(owner);
-}
-
-// "LockArchive": every report preview closes (bounded: a window that refuses to close must
-// not hold the line).
-void CloseReportPreviews() {
-    for (int i = 0;
-         i < 64 && TWindowHandler::CloseWindowByClassPart(QStringLiteral("TppPrintPreview")); ++i) {
-    }
 }
 } // namespace
 
@@ -201,8 +196,9 @@ void TProgram::Connect() {
                      &TEventRoad::ReloadEventLocking);
     QObject::connect(commands, &TClientCommandHandler::InvalidExportPathReported, window,
                      &TMainFrm::StartInvalidExportPathMessage);
+    // "LockArchive": this program's report previews close as if the operator closed them.
     QObject::connect(commands, &TClientCommandHandler::ReportPreviewsCloseRequested, window,
-                     &CloseReportPreviews);
+                     [] { report::PreviewDialog::closeAll(); });
     QObject::connect(commands, &TClientCommandHandler::DriverActionReceived, road,
                      &TEventRoad::DriverActionReceived);
     QObject::connect(commands, &TClientCommandHandler::WorkTimeAnswered, road,
@@ -214,6 +210,10 @@ void TProgram::Connect() {
     events->Opening.Connect(road);
     QObject::connect(events, &TEventsControlDM::SoundOutputChanged, window,
                      &TMainFrm::ShowSoundOutput);
+
+    // ---- reports ----
+    QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
+                     [] { ShowReportsFilter(); });
 
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);

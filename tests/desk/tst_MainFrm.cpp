@@ -96,6 +96,18 @@ private slots:
         QVERIFY(frm.findChild<TEventGrid*>(QStringLiteral("ArchiveEventsDbg")));
     }
 
+    void eventsReportEntryNeedsPermission4() {
+        TMainFrm frm;
+        QVERIFY(!frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 1u << pcGenerateReports;
+        frm.ApplyMenuPermissions();
+        QVERIFY(frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        frm.ApplyMenuPermissions();
+        QVERIFY(!frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 0;
+    }
+
     void timersAsDesigned_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("interval");
