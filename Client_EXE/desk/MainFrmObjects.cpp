@@ -138,8 +138,8 @@ void TMainFrm::UpdateObjectStateIcons() {
             const int column[3] = {2, 0, 1};
             for (int state = 0; state < 3; ++state) {
                 const qint64 value = rs.value(0, column[state]).toLongLong();
-                colors[state] = QColor(int(value & 0xFF), int((value >> 8) & 0xFF),
-                                       int((value >> 16) & 0xFF));
+                colors[state] =
+                    QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
             }
         }
     } catch (const std::exception& e) {
@@ -153,8 +153,8 @@ void TMainFrm::UpdateObjectStateIcons() {
 void TMainFrm::ComposeObjectStateIcons(const QColor colors[3]) {
     bool changed = false;
     for (int state = 0; state < 3; ++state)
-        changed |= FStateSquares[state].isNull() ||
-                   FStateSquares[state].pixelColor(0, 0) != colors[state];
+        changed |=
+            FStateSquares[state].isNull() || FStateSquares[state].pixelColor(0, 0) != colors[state];
     if (!changed)
         return;
     for (int state = 0; state < 3; ++state) {

@@ -46,8 +46,8 @@ QImage SubgroupTabImage(const TObjectColors& colors, int state, int status, int 
     // Painted middle, top, bottom: an unknown code repeats the square painted before.
     static const int stateIndex[3] = {2, 0, 1};  // unknown, open, closed
     static const int statusIndex[3] = {1, 0, 2}; // bad, good, unknown
-    QColor last = state >= 0 && state <= 2 ? colors.ObjectStateColor[stateIndex[state]]
-                                           : QColor(Qt::black);
+    QColor last =
+        state >= 0 && state <= 2 ? colors.ObjectStateColor[stateIndex[state]] : QColor(Qt::black);
     p.fillRect(0, 6, 6, 6, last);
     if (status >= 0 && status <= 2)
         last = colors.ObjectStatusColor[statusIndex[status]];

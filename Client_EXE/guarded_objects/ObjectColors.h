@@ -12,8 +12,8 @@
 // byte; an empty one is black.
 struct TObjectColors {
     bool Read = false;
-    QColor ObjectStateColor[3];    // val1..val3 of "ObjectColors"
-    QColor ObjectStatusColor[3];   // val1..val3 of "ObjectStatusColors"
+    QColor ObjectStateColor[3];     // val1..val3 of "ObjectColors"
+    QColor ObjectStatusColor[3];    // val1..val3 of "ObjectStatusColors"
     QColor ReacToEachEventColor[3]; // val1..val3 of "ObjectStateColors"
 
     void Load(sql::Connection& db);

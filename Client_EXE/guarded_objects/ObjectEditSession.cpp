@@ -11,10 +11,10 @@ QString NumberPart(const QVariant& value) {
     return value.isNull() ? QString() : UnderscoresToQuestionMarks(value.toString());
 }
 
-// The time of an asynchronous test counts as none when empty or midnight.
+// The time between asynchronous tests as its editor shows it: "00:00:00" is none (an empty
+// field shows blanks, not a time).
 bool NoTime(const QVariant& value) {
-    const QString text = value.toString().trimmed();
-    return text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("00:00:00");
+    return value.toString().trimmed() == QLatin1String("00:00:00");
 }
 
 void Exec(sql::Connection& db, const QString& text, const sql::Params& params = {}) {
@@ -148,13 +148,21 @@ TObjectRefusal TObjectEditSession::CheckRights() const {
         const char* Log;
     };
     const Rule rules[] = {
-        {{QStringLiteral("notes")}, opChangeObjectsNotes, "RefusedObjectNotes",
+        {{QStringLiteral("notes")},
+         opChangeObjectsNotes,
+         "RefusedObjectNotes",
          "** Pakeistos objekto pastabos."},
-        {{QStringLiteral("latitude"), QStringLiteral("longitude")}, opChangeObjectsGPS,
-         "RefusedObjectCoordinates", "** Pakeistos objekto koordinates."},
-        {{QStringLiteral("phone")}, opChangeObjectsPhone, "RefusedObjectPhone",
+        {{QStringLiteral("latitude"), QStringLiteral("longitude")},
+         opChangeObjectsGPS,
+         "RefusedObjectCoordinates",
+         "** Pakeistos objekto koordinates."},
+        {{QStringLiteral("phone")},
+         opChangeObjectsPhone,
+         "RefusedObjectPhone",
          "** Pakeistas objekto telefonas."},
-        {{QStringLiteral("reacttoeachevent")}, opChangeObjectsState, "RefusedObjectGuardState",
+        {{QStringLiteral("reacttoeachevent")},
+         opChangeObjectsState,
+         "RefusedObjectGuardState",
          "** Pakeista objekto saugojimo busena."},
     };
     for (const Rule& rule : rules) {
@@ -240,8 +248,8 @@ QStringList TObjectEditSession::PlanNotices(bool newRow, bool numberChanged, uns
 
 void TObjectEditSession::WriteRow(sql::Connection& db, qint64& id) {
     if (Marked(TObjectPartMark::Information))
-        for (const QString& field : {QStringLiteral("timebetweentesttime"),
-                                     QStringLiteral("firsttest")})
+        for (const QString& field :
+             {QStringLiteral("timebetweentesttime"), QStringLiteral("firsttest")})
             if (FRow.Text(field) == QLatin1String("0"))
                 FRow.SetValue(field, QStringLiteral("00:00:00"));
     id = FRow.Post(db);
@@ -324,8 +332,8 @@ TObjectSaved TObjectEditSession::Write(const QString& userId) {
     saved.NumberText = NumberText();
     saved.Notices =
         PlanNotices(FLoadedNumberText.isEmpty(), saved.NumberText != FLoadedNumberText, FMarks);
-    saved.Kind = FLoadedNumberText.isEmpty() ? QStringLiteral("FullRefresh")
-                                             : QStringLiteral("DeletedNo");
+    saved.Kind =
+        FLoadedNumberText.isEmpty() ? QStringLiteral("FullRefresh") : QStringLiteral("DeletedNo");
     // The marks go out with the data notice only; a new row or a new number reloads it all.
     if (!FLoadedNumberText.isEmpty() && saved.NumberText == FLoadedNumberText)
         FMarks = 0;

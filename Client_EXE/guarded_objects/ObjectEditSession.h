@@ -33,8 +33,8 @@ enum class TObjectPartMark { Information, EventsDesc, DisabledEvents, StatusSche
 // The first change the operator's rights do not cover.
 struct TObjectRefusal {
     bool Refused = false;
-    QString Change;  // translation key that names it
-    QString Log;     // the program-log line
+    QString Change;     // translation key that names it
+    QString Log;        // the program-log line
     QStringList Fields; // the row's fields it covers (all of them: the whole edit)
     IObjectEditPart* Part = nullptr;
     bool Everything = false;

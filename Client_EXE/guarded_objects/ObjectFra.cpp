@@ -30,10 +30,14 @@ struct TFieldEditor {
 
 // The first page's editors and the columns they edit.
 const TFieldEditor FieldEditors[] = {
-    {"ReceiverNrMed", "receivernr", TKind::NumberPart}, {"LineNrMed", "linenr", TKind::NumberPart},
-    {"ObjectIDMed", "objectid", TKind::Hex},            {"NameEdt", "name", TKind::Text},
-    {"AddressEdt", "address", TKind::Text},             {"PhoneEdt", "phone", TKind::Text},
-    {"ContractEdt", "contract", TKind::Text},           {"ObjectStateCmb", "reacttoeachevent", TKind::Guard},
+    {"ReceiverNrMed", "receivernr", TKind::NumberPart},
+    {"LineNrMed", "linenr", TKind::NumberPart},
+    {"ObjectIDMed", "objectid", TKind::Hex},
+    {"NameEdt", "name", TKind::Text},
+    {"AddressEdt", "address", TKind::Text},
+    {"PhoneEdt", "phone", TKind::Text},
+    {"ContractEdt", "contract", TKind::Text},
+    {"ObjectStateCmb", "reacttoeachevent", TKind::Guard},
     {"NotesMemo", "notes", TKind::Memo},
 };
 

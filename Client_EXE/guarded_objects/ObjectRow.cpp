@@ -6,14 +6,19 @@
 namespace {
 // Written by the server, by the save's own steps, by the edit lock, or computed by the query.
 const QSet<QString>& ReadOnlyColumns() {
-    static const QSet<QString> columns = {
-        QStringLiteral("id"),           QStringLiteral("relationid"),
-        QStringLiteral("groupid"),      QStringLiteral("obdindx"),
-        QStringLiteral("lasttesttime"), QStringLiteral("objectstate"),
-        QStringLiteral("objectstatus"), QStringLiteral("locked"),
-        QStringLiteral("ts"),           QStringLiteral("gps"),
-        QStringLiteral("maingeneratedeventsexample"), QStringLiteral("mainseekstate"),
-        QStringLiteral("repeatoverride")};
+    static const QSet<QString> columns = {QStringLiteral("id"),
+                                          QStringLiteral("relationid"),
+                                          QStringLiteral("groupid"),
+                                          QStringLiteral("obdindx"),
+                                          QStringLiteral("lasttesttime"),
+                                          QStringLiteral("objectstate"),
+                                          QStringLiteral("objectstatus"),
+                                          QStringLiteral("locked"),
+                                          QStringLiteral("ts"),
+                                          QStringLiteral("gps"),
+                                          QStringLiteral("maingeneratedeventsexample"),
+                                          QStringLiteral("mainseekstate"),
+                                          QStringLiteral("repeatoverride")};
     return columns;
 }
 
@@ -154,8 +159,9 @@ qint64 TObjectRow::Post(sql::Connection& db) {
         db.exec(QStringLiteral("INSERT INTO objects (") + names.join(QStringLiteral(", ")) +
                     QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')',
                 params, {}, QStringLiteral("MSClientQuery"));
-        return db.queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() AS id"), {}, {},
-                             QStringLiteral("MSClientQuery"))
+        return db
+            .queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() AS id"), {}, {},
+                        QStringLiteral("MSClientQuery"))
             .value(0, QStringLiteral("id"))
             .toLongLong();
     }

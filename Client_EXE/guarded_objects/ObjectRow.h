@@ -49,7 +49,7 @@ public:
 private:
     static QString Key(const QString& field) { return field.toLower(); }
 
-    QStringList FColumns;          // names as the database spells them
+    QStringList FColumns;               // names as the database spells them
     QHash<QString, QVariant> FOriginal; // by lower-case name
     QHash<QString, QVariant> FChanged;
     bool FNew = false;

@@ -80,8 +80,8 @@ void TObjectsFra::BuildFrame() {
     ObjectFilterFrm1 = new TObjectFilterFrm(Panel1);
     ObjectFilterFrm1->setObjectName(QStringLiteral("ObjectFilterFrm1"));
     panel1Layout->addWidget(ObjectFilterFrm1);
-    CustomObjectPnl = OverlayPanel(Panel1, "CustomObjectPnl", "CustomObjectLab",
-                                   &CustomObjectLab, 16, true);
+    CustomObjectPnl =
+        OverlayPanel(Panel1, "CustomObjectPnl", "CustomObjectLab", &CustomObjectLab, 16, true);
     CustomObjectPnl->setStyleSheet(QStringLiteral("QFrame#CustomObjectPnl { background: red; } "
                                                   "QLabel { color: white; }"));
     CustomObjectLab->setCursor(Qt::PointingHandCursor);
@@ -119,6 +119,7 @@ void TObjectsFra::BuildFrame() {
     GroupsTabBar->setIconSize(QSize(6, 18));
     GroupsTabBar->setExpanding(false);
     GroupsTabBar->setDrawBase(false);
+    GroupsTabBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     tabsLayout->addWidget(GroupsTabBar, 0, Qt::AlignTop);
     objectLayout->addWidget(GroupsTabControl, 1);
     Splitter1->addWidget(panel2);
@@ -128,8 +129,8 @@ void TObjectsFra::BuildFrame() {
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         // The card side's width is the operator's.
         try {
-            SetVariable(QStringLiteral("ObjectsSplitterPos"),
-                        QString::number(ObjectPanel->width()), false, FDb);
+            SetVariable(QStringLiteral("ObjectsSplitterPos"), QString::number(ObjectPanel->width()),
+                        false, FDb);
         } catch (const std::exception& e) {
             ProgramLog(QStringLiteral("[OBJECTS] ObjectsSplitterPos: ") +
                        QString::fromUtf8(e.what()));
@@ -277,20 +278,22 @@ void TObjectsFra::LogoffStoring() {
 
 void TObjectsFra::ApplyLayout() {
     ProgramLog(QStringLiteral("Objects frame init start."));
-    if (!FLayoutApplied && Splitter1->width() > 0) {
+    if (!FLayoutApplied) {
         FLayoutApplied = true;
-        // The card side's stored width, or half the window.
-        const int total = Splitter1->width();
-        const int windowWidth = QWidget::window()->width();
+        // The card side's stored width, or half the window; the splitter keeps the shares
+        // when the window is laid out.
+        const int windowWidth = qMax(QWidget::window()->width(), 200);
         QString stored;
         try {
             GetVariable(QStringLiteral("ObjectsSplitterPos"), stored, false, FDb);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ProgramLog(QStringLiteral("[OBJECTS] ObjectsSplitterPos: ") +
+                       QString::fromUtf8(e.what()));
         }
         int card = stored.toInt();
-        if (card <= 0 || card < windowWidth / 20 || card >= total)
-            card = total / 2;
-        Splitter1->setSizes({total - card, card});
+        if (card <= 0 || card < windowWidth / 20 || card >= windowWidth)
+            card = windowWidth / 2;
+        Splitter1->setSizes({windowWidth - card, card});
     }
     PlaceCustomPanels();
     ProgramLog(QStringLiteral("Objects frame init end."));
@@ -338,8 +341,7 @@ void TObjectsFra::EnableList(bool enabled) {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     const bool listed = filter->GetObjectCount() > 0;
     filter->NewButton()->setEnabled(enabled && HasPermission(opChangeObjectsSettings));
-    filter->DeleteButton()->setEnabled(enabled && listed &&
-                                       HasPermission(opChangeObjectsSettings));
+    filter->DeleteButton()->setEnabled(enabled && listed && HasPermission(opChangeObjectsSettings));
     filter->PrintButton()->setEnabled(enabled && listed && HasPermission(opGenerateReports));
     filter->setEnabled(enabled);
     GroupsTabBar->setEnabled(enabled);

@@ -42,8 +42,7 @@ void TObjectsFra::SyncSelection() {
             LockObject(QStringLiteral("0"));
             return;
         }
-        if (ObjectFilterFrm1->SubgroupsChecked() ||
-            listed->RelationId != CurrentObject->RelationId)
+        if (ObjectFilterFrm1->SubgroupsChecked() || listed->RelationId != CurrentObject->RelationId)
             CurrentObject = *listed;
         // Otherwise the same object with another subgroup chosen on the tabs stays.
         CurrentObject->State = 1;
@@ -112,13 +111,15 @@ void TObjectsFra::LoadSubgroupTabs() {
             return FSubgroups.value(i, QString::fromLatin1(column));
         };
         GroupsTabBar->setTabText(
-            i, QStringLiteral("%1").arg(value("groupnr").toInt(), 2, 16, QLatin1Char('0')).toUpper());
+            i,
+            QStringLiteral("%1").arg(value("groupnr").toInt(), 2, 16, QLatin1Char('0')).toUpper());
         GroupsTabBar->setTabData(i, value("id"));
         PaintSubgroupTabImage(i, value("objectstate").toInt(), value("objectstatus").toInt(),
                               value("reacttoeachevent").toInt());
         const bool main = value("main").toString() == QLatin1String("Yes");
         // The main subgroup's tab stands out.
-        GroupsTabBar->setTabTextColor(i, main ? QColor(0, 0, 160) : palette().color(QPalette::WindowText));
+        GroupsTabBar->setTabTextColor(i, main ? QColor(0, 0, 160)
+                                              : palette().color(QPalette::WindowText));
         if (main)
             MainTabIndex = i;
         if (value("id").toInt() == CurrentObject->Id)
@@ -133,6 +134,8 @@ void TObjectsFra::LoadSubgroupTabs() {
         if (select != GroupsTabBar->currentIndex())
             GroupsTabBar->setCurrentIndex(select);
     }
+    // The tabs stay whole however narrow the card side is.
+    GroupsTabBar->setMinimumWidth(GroupsTabBar->sizeHint().width());
     GroupsTabControl->setUpdatesEnabled(true);
 }
 
@@ -168,8 +171,8 @@ void TObjectsFra::NoLangSubgroupsTabControlChange(int index) {
 void TObjectsFra::ObjectSaved(const TSelectedObject& saved) {
     TSelectedObject pending = saved;
     if (saved.RelationId == 0) {
-        if (CurrentObject && (CurrentObject->MainSubId == saved.MainSubId ||
-                              CurrentObject->Id == saved.MainSubId))
+        if (CurrentObject &&
+            (CurrentObject->MainSubId == saved.MainSubId || CurrentObject->Id == saved.MainSubId))
             pending.RelationId = CurrentObject->RelationId;
         else if (!CurrentObject)
             pending.RelationId = saved.Id;
@@ -221,14 +224,14 @@ bool TObjectsFra::LockObject(const QString& relationId) {
         return false;
     }
     // Only an operator who may change something on the card holds the object.
-    for (int code : {int(opChangeObjectsSettings), int(opChangeObjectsPhone),
-                     int(opChangeObjectsGPS), int(opChangeObjectsNotes),
-                     int(opChangeObjectsState), int(opChangeObjectsBigNotes)})
+    for (int code :
+         {int(opChangeObjectsSettings), int(opChangeObjectsPhone), int(opChangeObjectsGPS),
+          int(opChangeObjectsNotes), int(opChangeObjectsState), int(opChangeObjectsBigNotes)})
         if (HasPermission(code)) {
-            FDb->exec(QStringLiteral("UPDATE objects SET Locked = :uid where relationid = :rel"),
-                      {{QStringLiteral("uid"), me},
-                       {QStringLiteral("rel"), relationId.toLongLong()}},
-                      {}, QStringLiteral("MSTmpQuery"));
+            FDb->exec(
+                QStringLiteral("UPDATE objects SET Locked = :uid where relationid = :rel"),
+                {{QStringLiteral("uid"), me}, {QStringLiteral("rel"), relationId.toLongLong()}}, {},
+                QStringLiteral("MSTmpQuery"));
             break;
         }
     ObjectFilterFrm1->DeleteButton()->setEnabled(HasPermission(opChangeObjectsSettings));
@@ -286,8 +289,8 @@ bool TObjectsFra::IsLockedByOther(const QString& relationId) {
                        .arg(name));
         return result(true);
     }
-    ProgramLog(QStringLiteral("Object was locked by [%1] but this user is no longer online.")
-                   .arg(name));
+    ProgramLog(
+        QStringLiteral("Object was locked by [%1] but this user is no longer online.").arg(name));
     return result(false);
 }
 
@@ -298,10 +301,8 @@ void TObjectsFra::SetCustomObject(const QString& caption, int relationId, int su
     ObjectFra1->setUpdatesEnabled(false);
     if (!caption.isEmpty()) {
         TSelectedObject custom;
-        custom.NumberText = QString(caption)
-                                .remove(QStringLiteral(">>"))
-                                .remove(QStringLiteral("<<"))
-                                .trimmed();
+        custom.NumberText =
+            QString(caption).remove(QStringLiteral(">>")).remove(QStringLiteral("<<")).trimmed();
         custom.Id = objectId;
         custom.MainSubId = mainSubId;
         custom.Subgroup = subgroup;

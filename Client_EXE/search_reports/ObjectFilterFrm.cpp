@@ -6,8 +6,8 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "SQLLogger.h"
 #include "ProgramLog.h"
+#include "SQLLogger.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,14 +122,14 @@ bool TObjectFilterFrm::SubgroupsChecked() const {
 const QStringList& TObjectFilterFrm::GridFields() {
     // Design order; contract2 is kept hidden.
     static const QStringList fields = {
-        QStringLiteral("objectid"),      QStringLiteral("name"),
-        QStringLiteral("contract"),      QStringLiteral("groupid"),
-        QStringLiteral("address"),       QStringLiteral("phone"),
-        QStringLiteral("latitude"),      QStringLiteral("longitude"),
-        QStringLiteral("notes"),         QStringLiteral("city"),
-        QStringLiteral("street"),        QStringLiteral("region"),
-        QStringLiteral("destination"),   QStringLiteral("transinstdate"),
-        QStringLiteral("objectstate"),   QStringLiteral("objectstatus"),
+        QStringLiteral("objectid"),    QStringLiteral("name"),
+        QStringLiteral("contract"),    QStringLiteral("groupid"),
+        QStringLiteral("address"),     QStringLiteral("phone"),
+        QStringLiteral("latitude"),    QStringLiteral("longitude"),
+        QStringLiteral("notes"),       QStringLiteral("city"),
+        QStringLiteral("street"),      QStringLiteral("region"),
+        QStringLiteral("destination"), QStringLiteral("transinstdate"),
+        QStringLiteral("objectstate"), QStringLiteral("objectstatus"),
         QStringLiteral("contract2")};
     return fields;
 }
@@ -308,7 +308,8 @@ void TObjectFilterFrm::ShowRows() {
                                         RowField(r, "subgroup").toLongLong(), QStringLiteral("-"));
             else if (c == group) {
                 // The host's group names by id; the statement's own name without them.
-                const QString name = GroupName(columns[c] >= 0 ? Rows.value(r, columns[c]) : QVariant());
+                const QString name =
+                    GroupName(columns[c] >= 0 ? Rows.value(r, columns[c]) : QVariant());
                 text = name.isNull() ? RowField(r, "groupname") : name;
             }
             item->setText(text);
@@ -403,7 +404,7 @@ void TObjectFilterFrm::DeleteCurrentObject() {
     if (!ListOpen || row < 0 || row >= Rows.rowCount())
         return;
     ProgramLog(QStringLiteral("Deleting current object [%1]")
-            .arg(Rows.value(row, QStringLiteral("id")).toString()));
+                   .arg(Rows.value(row, QStringLiteral("id")).toString()));
     Rows.rows.removeAt(row);
     Model->removeRow(row);
     UpdateCounts();

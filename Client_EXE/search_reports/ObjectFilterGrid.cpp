@@ -171,8 +171,8 @@ void TObjectFilterFrm::SortRows() {
         const QStringList words = part.simplified().split(u' ');
         const int column = Rows.columnIndex(words.value(0));
         if (column >= 0)
-            keys.append({column, words.value(1).compare(QLatin1String("desc"),
-                                                        Qt::CaseInsensitive) == 0});
+            keys.append(
+                {column, words.value(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
     }
     std::stable_sort(Rows.rows.begin(), Rows.rows.end(),
                      [&keys](const QVariantList& a, const QVariantList& b) {
@@ -192,7 +192,8 @@ void TObjectFilterFrm::SortByColumn(int column) {
     if (field == QLatin1String("objectid"))
         Sorting = Sorting == NumberOrder ? NumberOrderDesc : NumberOrder;
     else
-        Sorting = Sorting == field + QStringLiteral(" desc") ? field : field + QStringLiteral(" desc");
+        Sorting =
+            Sorting == field + QStringLiteral(" desc") ? field : field + QStringLiteral(" desc");
     if (Globals)
         Globals->ObjectFilterSorting = Sorting;
     if (!ListOpen)
@@ -380,9 +381,9 @@ void TObjectFilterFrm::LoadFilterFields() {
 }
 
 void TObjectFilterFrm::LoadGridFields(const QString& allFields, const QString& defaultFields) {
-    FFilterChooser->Build(ReadList(QStringLiteral("AllObjectListFilterFields"), allFields),
-                          Names(ReadList(QStringLiteral("DefaultObjectListFilterFields"),
-                                         defaultFields)));
+    FFilterChooser->Build(
+        ReadList(QStringLiteral("AllObjectListFilterFields"), allFields),
+        Names(ReadList(QStringLiteral("DefaultObjectListFilterFields"), defaultFields)));
     FFilterChooser->Selected->setProperty("Tag", 0);
     ApplyGridColumns();
 }

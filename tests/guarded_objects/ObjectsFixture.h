@@ -85,13 +85,17 @@ private:
             const char *name, *phone, *notes;
         };
         const Row rows[] = {
-            {1, "01", "1", 0x1A, 0, 0, 1, 1, "Parduotuvė Šilas", "+37061111111", "Raktas pas sargą"},
-            {2, "01", "1", 0x1A, 1, 1, 1, 1, "Parduotuvė Šilas / sandėlis", "+37061111112", nullptr},
+            {1, "01", "1", 0x1A, 0, 0, 1, 1, "Parduotuvė Šilas", "+37061111111",
+             "Raktas pas sargą"},
+            {2, "01", "1", 0x1A, 1, 1, 1, 1, "Parduotuvė Šilas / sandėlis", "+37061111112",
+             nullptr},
             {3, "01", "1", 0x1A, 255, 1, 1, 1, "Parduotuvė Šilas / biuras", nullptr, nullptr},
             {4, "02", "2", 0x2B, 0, 0, 4, 0, "Vaistinė", "+37062222222", nullptr},
             {5, "03", "3", 0x3C, 0, 0, 5, 1, "Kavinė", "+37063333333", nullptr},
         };
-        const auto text = [](const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+        const auto text = [](const char* s) {
+            return s ? QVariant(QString::fromUtf8(s)) : QVariant();
+        };
         for (const Row& r : rows)
             c.exec(QStringLiteral(
                        "INSERT INTO objects (Id, receivernr, linenr, objectid, subgroup, "

@@ -93,15 +93,17 @@ void TestObjectCard::applyWritesTheRowAndTheNotices_data() {
     QTest::addColumn<QStringList>("notices");
     QTest::addColumn<QString>("kind");
     const QString edited = QStringLiteral("ObjectEdited_");
-    QTest::newRow("unchanged number") << "name" << 0u
-                                      << QStringList{"ReloadObjectData_", edited} << "DeletedNo";
+    QTest::newRow("unchanged number")
+        << "name" << 0u << QStringList{"ReloadObjectData_", edited} << "DeletedNo";
     QTest::newRow("information mark")
         << "name" << 1u << QStringList{"ReloadObjectData_", "ReloadObjectInformation_", edited}
         << "DeletedNo";
-    QTest::newRow("every mark") << "name" << 15u
-                                << QStringList{"ReloadObjectData_", "ReloadObjectInformation_",
-                                               "ReloadObjectDesc_", "ReloadObjectDisabledEvents_",
-                                               "ReloadObjectStatusSchedule_", edited}
+    QTest::newRow("every mark") << "name" << 15u << QStringList{"ReloadObjectData_",
+                                                                "ReloadObjectInformation_",
+                                                                "ReloadObjectDesc_",
+                                                                "ReloadObjectDisabledEvents_",
+                                                                "ReloadObjectStatusSchedule_",
+                                                                edited}
                                 << "DeletedNo";
     QTest::newRow("number changed")
         << "number" << 1u
@@ -161,7 +163,7 @@ void TestObjectCard::applyWritesTheRowAndTheNotices() {
                  QStringLiteral("Parduotuvė Ąžuolas"));
         // The audit trigger knows who changed it.
         QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects_log WHERE userid = 2"))
-                     .toInt() > 0,
+                         .toInt() > 0,
                  true);
     } else if (action == QLatin1String("number")) {
         QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1 "
@@ -255,17 +257,17 @@ void TestObjectCard::rightsRefusals_data() {
     QTest::addColumn<QString>("refused");     // empty: saved
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<bool>("stillEditing");
-    QTest::newRow("no right at all") << QList<int>{} << QStringList{"name=X"} << -1
-                                     << "RefusedObjectChanges"
-                                     << "** Vartotojas neturi jokiu teisiu redaguoti objekto "
-                                        "duomenu, taciau kazkas buvo pakeista."
-                                     << false;
-    QTest::newRow("notes without 11") << QList<int>{9} << QStringList{"notes=X"} << -1
-                                      << "RefusedObjectNotes" << "** Pakeistos objekto pastabos."
-                                      << false;
+    QTest::newRow("no right at all")
+        << QList<int>{} << QStringList{"name=X"} << -1 << "RefusedObjectChanges"
+        << "** Vartotojas neturi jokiu teisiu redaguoti objekto "
+           "duomenu, taciau kazkas buvo pakeista."
+        << false;
+    QTest::newRow("notes without 11")
+        << QList<int>{9} << QStringList{"notes=X"} << -1 << "RefusedObjectNotes"
+        << "** Pakeistos objekto pastabos." << false;
     QTest::newRow("only 11: notes and phone")
-        << QList<int>{11} << QStringList{"notes=Naujos", "phone=123"} << -1
-        << "RefusedObjectPhone" << "** Pakeistas objekto telefonas." << true;
+        << QList<int>{11} << QStringList{"notes=Naujos", "phone=123"} << -1 << "RefusedObjectPhone"
+        << "** Pakeistas objekto telefonas." << true;
     QTest::newRow("coordinates without 10")
         << QList<int>{11} << QStringList{"latitude=55.1"} << -1 << "RefusedObjectCoordinates"
         << "** Pakeistos objekto koordinates." << false;
@@ -281,7 +283,8 @@ void TestObjectCard::rightsRefusals_data() {
                                   << "" << false;
     QTest::newRow("everything with 3")
         << QList<int>{3} << QStringList{"notes=N", "phone=1", "latitude=1", "reacttoeachevent=1"}
-        << 14 << "" << "" << false;
+        << 14 << ""
+        << "" << false;
 }
 
 void TestObjectCard::rightsRefusals() {
@@ -325,9 +328,9 @@ void TestObjectCard::rightsRefusals() {
         QVERIFY(card->ApplyBtnClick());
         QVERIFY(desk.messages.isEmpty());
         if (changes.contains(QStringLiteral("notes=Naujos")))
-            QCOMPARE(desk.scalar(QStringLiteral("SELECT notes FROM objects WHERE Id = 1"))
-                         .toString(),
-                     QStringLiteral("Naujos"));
+            QCOMPARE(
+                desk.scalar(QStringLiteral("SELECT notes FROM objects WHERE Id = 1")).toString(),
+                QStringLiteral("Naujos"));
         QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM groupsnames WHERE groupnr = 7"))
                      .toInt(),
                  0);
@@ -342,17 +345,24 @@ void TestObjectCard::validationKeys_data() {
     QTest::addColumn<QString>("focus");
     QTest::newRow("asynchronous test without time")
         << QStringList{"testtype=1", "timebetweentestdays=0", "timebetweentesttime=00:00:00"}
-        << "IveskiteTestoLaika" << "TestSht" << "";
+        << "IveskiteTestoLaika"
+        << "TestSht"
+        << "";
     QTest::newRow("no receiver") << QStringList{"receivernr="} << "Įveskite imtuvo numerį"
-                                 << "MainDataSht" << "ReceiverNrMed";
+                                 << "MainDataSht"
+                                 << "ReceiverNrMed";
     QTest::newRow("no line") << QStringList{"linenr"} << "Įveskite linijos numerį"
-                             << "MainDataSht" << "LineNrMed";
+                             << "MainDataSht"
+                             << "LineNrMed";
     QTest::newRow("no object id") << QStringList{"objectid"} << "Įveskite objekto ID"
-                                  << "MainDataSht" << "ObjectIDMed";
-    QTest::newRow("template not chosen") << QStringList{"useeventexample=Yes"}
-                                         << "ExampleNotChosen" << "EventsSht" << "";
+                                  << "MainDataSht"
+                                  << "ObjectIDMed";
+    QTest::newRow("template not chosen") << QStringList{"useeventexample=Yes"} << "ExampleNotChosen"
+                                         << "EventsSht"
+                                         << "";
     QTest::newRow("long notes too long") << QStringList{"NotesText=@9000"} << "NotesTextTooLong"
-                                         << "MoreNotesSht" << "NotesRichEdit";
+                                         << "MoreNotesSht"
+                                         << "NotesRichEdit";
 }
 
 void TestObjectCard::validationKeys() {
@@ -475,9 +485,9 @@ void TestObjectCard::newRowDefaults() {
     // Cancel of a new row writes nothing.
     QVERIFY(card->ShowObjectFrm(QString(), false, QStringLiteral("07")));
     card->CancelBtnClick();
-    QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE receivernr = '07'"))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE receivernr = '07'")).toInt(),
+        0);
 }
 
 void TestObjectCard::longNotesKeptInTheirStoredForm() {
@@ -494,8 +504,9 @@ void TestObjectCard::longNotesKeptInTheirStoredForm() {
     // Another change leaves the stored document as it is, formatting and all.
     Type(card->Form()->PhoneEdt, QStringLiteral("0"));
     QVERIFY(card->ApplyBtnClick());
-    QCOMPARE(desk.scalar(QStringLiteral("SELECT NotesText FROM objects WHERE Id = 1")).toByteArray(),
-             stored);
+    QCOMPARE(
+        desk.scalar(QStringLiteral("SELECT NotesText FROM objects WHERE Id = 1")).toByteArray(),
+        stored);
     // Edited notes are stored as a rich-text document again.
     card->Form()->NotesRichEdit->moveCursor(QTextCursor::End);
     Type(card->Form()->NotesRichEdit, QStringLiteral(" – ąčęėįšųūž {x}\\"));
@@ -504,8 +515,7 @@ void TestObjectCard::longNotesKeptInTheirStoredForm() {
     const QByteArray now =
         desk.scalar(QStringLiteral("SELECT NotesText FROM objects WHERE Id = 1")).toByteArray();
     QVERIFY(now.startsWith("{\\rtf1"));
-    QCOMPARE(RichTextToPlainText(now),
-             QStringLiteral("Pirma eilutė\nAntra – ąčęėįšųūž {x}\\"));
+    QCOMPARE(RichTextToPlainText(now), QStringLiteral("Pirma eilutė\nAntra – ąčęėįšųūž {x}\\"));
     QCOMPARE(card->Form()->NotesRichEdit->toPlainText(),
              QStringLiteral("Pirma eilutė\nAntra – ąčęėįšųūž {x}\\"));
 }

@@ -22,10 +22,14 @@ struct OtherDesk {
         Db.open(settings);
     }
     sql::Connection Db;
-    TEventStatusChanger Changer{TEventStatusChanger::TContext{
-        [this] { return &Db; }, [](const QString&) { return true; },
-        [] { return QStringLiteral("3"); }, [] { return QStringLiteral("other"); },
-        [] { return false; }, [](const QString&, const QString&) {}, {}}};
+    TEventStatusChanger Changer{
+        TEventStatusChanger::TContext{[this] { return &Db; },
+                                      [](const QString&) { return true; },
+                                      [] { return QStringLiteral("3"); },
+                                      [] { return QStringLiteral("other"); },
+                                      [] { return false; },
+                                      [](const QString&, const QString&) {},
+                                      {}}};
 
     QString NewEvent() {
         Db.exec(QStringLiteral(
@@ -114,12 +118,13 @@ void TestObjectEditConcurrency::twoProcesses() {
     QVERIFY2(answer.startsWith(QStringLiteral("applied ")), qPrintable(answer));
     editor.write("quit\n");
     QVERIFY(editor.waitForFinished(5000));
+    QCOMPARE(
+        ObjectsStation::Scalar(other.Db, QStringLiteral("SELECT name FROM objects WHERE Id = 1"))
+            .toString(),
+        QStringLiteral("Iš kito proceso"));
     QCOMPARE(ObjectsStation::Scalar(other.Db,
-                                    QStringLiteral("SELECT name FROM objects WHERE Id = 1"))
-                 .toString(),
-             QStringLiteral("Iš kito proceso"));
-    QCOMPARE(ObjectsStation::Scalar(other.Db, QStringLiteral("SELECT obdindx FROM objects WHERE "
-                                                             "Id = :id"),
+                                    QStringLiteral("SELECT obdindx FROM objects WHERE "
+                                                   "Id = :id"),
                                     {{QStringLiteral("id"), answer.mid(8).toLongLong()}})
                  .toString(),
              QStringLiteral("08-8-88-0"));

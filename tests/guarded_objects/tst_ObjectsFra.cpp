@@ -80,8 +80,9 @@ void TestObjectsFra::listShowsTheCardAndTheSubgroupTabs() {
     QCOMPARE(desk.card()->Form()->NameEdt->text(), QStringLiteral("Vaistinė"));
     QCOMPARE(desk.scalar(QStringLiteral("SELECT Id FROM objects WHERE Locked = 2")).toInt(), 4);
     for (const char* hook : {"After open", "After scroll", "Before open"})
-        QVERIFY2(desk.log.contains(QStringLiteral("[OBJECTS] Enter : %1.").arg(QLatin1String(hook))),
-                 hook);
+        QVERIFY2(
+            desk.log.contains(QStringLiteral("[OBJECTS] Enter : %1.").arg(QLatin1String(hook))),
+            hook);
 }
 
 void TestObjectsFra::chosenTabSurvivesARefresh() {
@@ -275,10 +276,9 @@ void TestObjectsFra::tabPictures_data() {
     QTest::newRow("open, good, normal") << 1 << 1 << 0 << darkGreen << green << white;
     QTest::newRow("closed, bad, special") << 2 << 0 << 1 << red << red << yellow;
     QTest::newRow("unknown, unknown, unguarded") << 0 << 2 << 2 << grey << grey << silver;
-    QTest::newRow("odd arming state is black") << 7 << 1 << 0 << darkGreen << QColor(Qt::black)
-                                               << white;
-    QTest::newRow("odd status repeats the arming square")
-        << 2 << 9 << 0 << red << red << white;
+    QTest::newRow("odd arming state is black")
+        << 7 << 1 << 0 << darkGreen << QColor(Qt::black) << white;
+    QTest::newRow("odd status repeats the arming square") << 2 << 9 << 0 << red << red << white;
     QTest::newRow("odd guard repeats the status square") << 1 << 0 << -1 << red << green << red;
 }
 

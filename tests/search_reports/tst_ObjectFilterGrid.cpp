@@ -146,8 +146,10 @@ void TestObjectFilterGrid::reportAndExportLists() {
     Frm->Form()->ResultPgc->setCurrentWidget(Frm->Form()->ResultTbs);
     QCOMPARE(Stored(QStringLiteral("DefaultObjectListReportFields")),
              QStringLiteral("name_0;city_0;"));
-    QVERIFY(Stored(QStringLiteral("AllObjectListReportFields")).contains(QStringLiteral("name_44;")));
-    QVERIFY(Stored(QStringLiteral("AllObjectListReportFields")).endsWith(QStringLiteral("mystery_5;")));
+    QVERIFY(
+        Stored(QStringLiteral("AllObjectListReportFields")).contains(QStringLiteral("name_44;")));
+    QVERIFY(
+        Stored(QStringLiteral("AllObjectListReportFields")).endsWith(QStringLiteral("mystery_5;")));
     QCOMPARE(Stored(QStringLiteral("DefaultObjectListExportFields")), QStringLiteral("street_0;"));
 }
 
@@ -170,8 +172,8 @@ void TestObjectFilterGrid::choosersMoveSwapAndResize() {
     QCOMPARE(grid->WidthSpn->maximum(), 300);
     grid->WidthSpn->setValue(222);
     QCOMPARE(Width(QStringLiteral("name")), 222);
-    Frm->Grid()->setColumnWidth(int(TObjectFilterFrm::GridFields().indexOf(QStringLiteral("phone"))),
-                                61);
+    Frm->Grid()->setColumnWidth(
+        int(TObjectFilterFrm::GridFields().indexOf(QStringLiteral("phone"))), 61);
     QCOMPARE(grid->Width(QStringLiteral("phone")), 61);
     grid->ReturnAll();
     QVERIFY(Shown().isEmpty());
