@@ -158,9 +158,9 @@ void TMainFrm::ComposeObjectStateIcons(const QColor colors[3]) {
     if (!changed)
         return;
     for (int state = 0; state < 3; ++state) {
+        FStateSquares[state].fill(colors[state]);
         if (FStateIcons[state].isNull())
             continue; // the list keeps what it held
-        FStateSquares[state].fill(colors[state]);
         QImage composed = FStateSquares[state];
         {
             QPainter painter(&composed);
