@@ -70,6 +70,8 @@ public:
     void ObjectSaved(const TSelectedObject& saved);
     void NoLangSubgroupsTabControlChange(int index);
     void PaintSubgroupTabImage(int index, int state, int status, int guard);
+    // The subgroups of an object (MSObjectsInGroupsQuery): parameter relationid, macro table.
+    static QString ObjectsInGroupsStatement();
 
     // ---- the advisory edit lock ----
     bool LockObject(const QString& relationId);

@@ -24,6 +24,21 @@
 
 // ---------------------------------------------------------------- selection
 
+QString TObjectsFra::ObjectsInGroupsStatement() {
+    // The state shown for a subgroup that follows the main subgroup's open/close schedule is
+    // gated by the main subgroup's tracking.
+    return QStringLiteral(
+        "SELECT obj.Id id, obj.subgroup groupnr, obj.mainsubgroup main, obj.MainSubId mainId, "
+        "obj.reacttoeachevent, "
+        "CASE WHEN (CASE WHEN obj.MainSubOpenClose = 'Yes' THEN om.OpenCloseSeekState ELSE "
+        "obj.OpenCloseSeekState END) = 0 THEN 0 ELSE obj.objectstate END objectstate, "
+        "CASE WHEN (CASE WHEN obj.MainSubOpenClose = 'Yes' THEN om.OpenCloseSeekState ELSE "
+        "obj.OpenCloseSeekState END) IN (0, 1) THEN 2 ELSE obj.objectstatus END objectstatus "
+        "FROM &table obj LEFT JOIN objects om ON om.relationid = obj.relationid AND "
+        "om.MainSubId IS NULL "
+        "WHERE obj.relationid = :relationid ORDER BY groupnr");
+}
+
 void TObjectsFra::SyncSelection() {
     if (CardEditing())
         return;
@@ -80,22 +95,10 @@ void TObjectsFra::LoadSubgroupTabs() {
         FSubgroupsOpen = false;
     CurrentObject->State = 0;
     FSubgroupsRelation = CurrentObject->RelationId;
-    // The state shown for a subgroup that follows the main subgroup's open/close schedule is
-    // gated by the main subgroup's tracking.
-    FSubgroups = FDb->queryFirst(
-        QStringLiteral(
-            "SELECT obj.Id id, obj.subgroup groupnr, obj.mainsubgroup main, obj.MainSubId mainId, "
-            "obj.reacttoeachevent, "
-            "CASE WHEN (CASE WHEN obj.MainSubOpenClose = 'Yes' THEN om.OpenCloseSeekState ELSE "
-            "obj.OpenCloseSeekState END) = 0 THEN 0 ELSE obj.objectstate END objectstate, "
-            "CASE WHEN (CASE WHEN obj.MainSubOpenClose = 'Yes' THEN om.OpenCloseSeekState ELSE "
-            "obj.OpenCloseSeekState END) IN (0, 1) THEN 2 ELSE obj.objectstatus END objectstatus "
-            "FROM &table obj LEFT JOIN objects om ON om.relationid = obj.relationid AND "
-            "om.MainSubId IS NULL "
-            "WHERE obj.relationid = :relationid ORDER BY groupnr"),
-        {{QStringLiteral("relationid"), CurrentObject->RelationId}},
-        {{QStringLiteral("table"), QStringLiteral("objects")}},
-        QStringLiteral("MSObjectsInGroupsQuery"));
+    FSubgroups = FDb->queryFirst(ObjectsInGroupsStatement(),
+                                 {{QStringLiteral("relationid"), CurrentObject->RelationId}},
+                                 {{QStringLiteral("table"), QStringLiteral("objects")}},
+                                 QStringLiteral("MSObjectsInGroupsQuery"));
     FSubgroupsOpen = true;
 
     const QSignalBlocker blocker(GroupsTabBar);
