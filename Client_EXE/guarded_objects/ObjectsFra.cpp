@@ -269,6 +269,9 @@ void TObjectsFra::LoginCompleted() {
     ReadGroupNames();
     if (ObjectFilterFrm1->Initialized)
         ObjectFilterFrm1->LoadFilterFields();
+    else if (isVisible())
+        // The tab stayed on screen over the log-off: no page change will prepare the frame.
+        InitFilterFrame();
 }
 
 void TObjectsFra::LogoffStoring() {

@@ -50,6 +50,7 @@ private slots:
     void tabPictures_data();
     void tabPictures();
     void serverNoticesAndAutomaticRefresh();
+    void groupChangeTellsTheServer();
 };
 
 void TestObjectsFra::listShowsTheCardAndTheSubgroupTabs() {
@@ -318,6 +319,24 @@ void TestObjectsFra::serverNoticesAndAutomaticRefresh() {
     QVERIFY(!desk.frame->FullRefreshRequested && !desk.frame->DeletedSinceRefresh);
     desk.frame->SetAutoRefresh(0);
     QVERIFY(!desk.frame->ListRefreshTimer.isActive());
+}
+
+void TestObjectsFra::groupChangeTellsTheServer() {
+    ObjectsDesk desk;
+    QVERIFY(desk.start((1u << 3) | (1u << 23)));
+    desk.listAll();
+    desk.filter()->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
+                                  QStringLiteral("objectid_0;groupid_0;"));
+    QVERIFY(desk.filter()->LocateObject(5));
+    // The group names of the operator's user group: groups 1 and 2 are received.
+    QVERIFY(desk.filter()->CanChangeGroup());
+    QVERIFY(desk.filter()->ChangeGroup(2));
+    QCOMPARE(desk.scalar(QStringLiteral("SELECT groupid FROM objects WHERE Id = 5")).toInt(), 2);
+    QVERIFY(desk.waitSent(QStringLiteral("ReloadObjectAndSubgroups_")));
+    QVERIFY(desk.sent().last().endsWith(QStringLiteral("5")));
+    const int row = desk.filter()->Grid()->currentIndex().row();
+    QCOMPARE(desk.filter()->Grid()->model()->index(row, 3).data().toString(),
+             QStringLiteral("South"));
 }
 
 QTEST_MAIN(TestObjectsFra)

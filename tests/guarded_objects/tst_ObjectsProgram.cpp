@@ -158,6 +158,11 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
         objects->ObjectFilterFrm1->Grid()->selectRow(row);
     QVERIFY(objects->GroupsTabBar->count() >= 2);
     const qint64 id = card->Session().Row().Id();
+    // Pictures of the tab for the closing note, once the layout has settled.
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    QTest::qWait(100);
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab.png")));
 
     QLineEdit* name = card->Form()->NameEdt;
     name->selectAll();
@@ -169,11 +174,8 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
     QVERIFY(card->EditMode());
     QVERIFY(!window->MainPGC->isTabVisible(window->MainPGC->indexOf(window->EventsTBS)));
     QVERIFY(!objects->ObjectFilterFrm1->isEnabled());
-    // The picture of the tab for the closing note, once the layout has settled.
-    QTest::qWait(100);
-    if (qEnvironmentVariableIsSet("ORVEX_SCREENSHOT_DIR"))
-        window->grab().save(QDir(qEnvironmentVariable("ORVEX_SCREENSHOT_DIR"))
-                                .filePath(QStringLiteral("objects-tab.png")));
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab-editing.png")));
     const int from = Server->received().size();
     Messages.clear();
     QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
