@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolBar>
 
 bool CloseQueryRunning = false;
@@ -46,6 +47,9 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
     BuildDesk();
     BuildStatusBar();
+    LoadObjectStateIcons();
+    PreviousPage = MainPGC->currentWidget();
+    connect(MainPGC, &QTabWidget::currentChanged, this, &TMainFrm::MainPGCChange);
     AttachEvents(events ? events : EventsControlDM);
     SetUpTimers();
     // The space bar and the mouse wheel anywhere in the program (see eventFilter).
@@ -104,6 +108,7 @@ bool TMainFrm::FormCreate() {
     ConnectionsModule->DatabasePingTimer->start();
     ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
                          ConnectionsModule->ServerLinkConnected());
+    UpdateObjectStateIcons();
     // The clock shows the workstation's time until its first tick reads the server.
     if (ServerClock)
         ServerClock->Set(QDateTime::currentDateTime());
@@ -213,6 +218,9 @@ void TMainFrm::LogOutMmiClick() {
 }
 
 void TMainFrm::FormClose() {
+    // The object card reacts to nothing that follows.
+    if (IObjectsTab* tab = ObjectsTab.Get())
+        tab->BlockEdit();
     // No server line may act on the desk while it goes.
     if (ConnectionsModule) {
         ConnectionsModule->StopReader();

@@ -2,12 +2,14 @@
 
 #include "FormState.h"
 #include "ObjectFilterFrame.h"
+#include "ObjectsTab.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QMutex>
 #include <QTimer>
@@ -58,6 +60,8 @@ public:
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
     // the event report window.
     QAction* EventsReportMmi = nullptr;
+    // The object list frame of the objects tab.
+    TPort<IObjectsTab> ObjectsTab{"MainFrm.ObjectsTab"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -142,6 +146,22 @@ public:
     void WidenEventPanel();
     TEventRoad* Road() const { return FRoad; }
 
+    // ---- the objects tab (MainFrmObjects.cpp) ----
+    // Puts the object list frame on the objects tab.
+    void PlaceObjectsTab(QWidget* frame);
+    void MainPGCChange(int index);
+    // Once per run: the object list frame translated and prepared.
+    void InitObjectsFrame();
+    // The desk around an edit of the object card: False while it lasts.
+    void EnableObjectsFrame(bool enabled);
+    QWidget* PreviousPage = nullptr;
+    // The pictures of the three object states (0 unknown, 1 open, 2 closed) the event grids
+    // draw: each state's icon over its configured colour.
+    QImage ObjectStateImage(int state) const;
+    // Re-reads the "ObjectColors" row and composes the pictures again when a colour changed.
+    void UpdateObjectStateIcons();
+    void ComposeObjectStateIcons(const QColor colors[3]);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -173,6 +193,10 @@ private:
     TEventRoad* FRoad = nullptr;
     int FCardWidth = 0;
     bool Destroying = false;
+    void LoadObjectStateIcons();
+    QImage FStateIcons[3];    // as loaded; null when missing or invalid
+    QImage FStateSquares[3];  // the configured colours
+    QImage FStateImages[3];   // what the grids draw
     // The system-time watch of the clock tick.
     void SystemTimeChanged();
     QElapsedTimer FClockTicks;

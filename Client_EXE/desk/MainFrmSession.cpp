@@ -211,8 +211,11 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel && QApplication::activeWindow() == this &&
         MainPGC->currentWidget() != findChild<QWidget*>(QStringLiteral("MapSht"))) {
-        QWidget* focus = QApplication::focusWidget();
         auto* wheel = static_cast<QWheelEvent*>(event);
+        // The object card's and the search frame's scroll boxes take it first.
+        if (IObjectsTab* tab = ObjectsTab.Get(); tab && tab->OfferWheel(wheel))
+            return true;
+        QWidget* focus = QApplication::focusWidget();
         // One line per notch for the control with the focus: a grid moves its current row.
         if (focus) {
             const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;

@@ -22,7 +22,10 @@
 #include "MainFrm.h"
 #include "MapFrm.h"
 #include "MessageBoxFrm.h"
+#include "ObjectFilterFrm.h"
+#include "ObjectFra.h"
 #include "ObjectImageFrm.h"
+#include "ObjectsFra.h"
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
 #include "ReportDataModule.h"
@@ -88,6 +91,10 @@ TProgram::TProgram() {
     FEvents = new TEventsControlDM(&FRoot);
     FMainFrm = new TMainFrm(nullptr, FEvents);
     MainFrm = FMainFrm;
+    // The objects tab: the object list with its search frame and the object card.
+    FObjects = new TObjectsFra(FMainFrm);
+    FObjects->SetConnection(&FConnections->MSConnection);
+    FMainFrm->PlaceObjectsTab(FObjects);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
     FUsers = new TUsersDialogRunner(&FRoot);
     Connect();
@@ -224,28 +231,41 @@ void TProgram::Connect() {
     // After the users dialog closed, the event lists follow the changed groups.
     QObject::connect(FUsers, &TUsersDialogRunner::EventListsRefreshRequested, events,
                      &TEventsControlDM::RefreshAllEvents);
+
+    // ---- the objects tab: the list, its search frame and the object card ----
+    TObjectsFra* objects = FObjects;
+    TObjectFra* card = objects->ObjectFra1;
+    window->ObjectsTab.Connect(objects);
+    window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
+    road->ObjectCard.Connect(card);
+    QObject::connect(card, &TObjectFra::DeskEnableRequested, window,
+                     &TMainFrm::EnableObjectsFrame);
+    QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
+        window->InitObjectsFrame();
+        objects->LoginCompleted();
+    });
+    QObject::connect(FSession, &TSession::LogoffStoring, objects, &TObjectsFra::LogoffStoring);
+    QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
+                     &TObjectsFra::ObjectEdited);
+    QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
+                     &TObjectsFra::SetAutoRefresh);
+    QObject::connect(commands, &TClientCommandHandler::PendingObjectApplyRequested, card,
+                     &TObjectFra::ApplyPending);
+    QObject::connect(FReconnection, &TReconnection::PermissionQueryReopenRequested, objects,
+                     &TObjectsFra::ReopenPermissionQuery);
+    QObject::connect(FReconnection, &TReconnection::ObjectListRefreshRequested, objects,
+                     &TObjectsFra::RefreshObjectList);
+    QObject::connect(FReconnection, &TReconnection::ObjectEditRestartRequested, card,
+                     &TObjectFra::RestartEdit);
+    QObject::connect(FUsers, &TUsersDialogRunner::ObjectListRefreshRequested, objects,
+                     &TObjectsFra::RefreshObjectList);
 }
 
 const QList<TWaitingConnection>& WaitingConnections() {
     static const QList<TWaitingConnection> waiting = {
-        // The object list, its card and their dialogs.
-        {QStringLiteral("EventRoad.ObjectCard"), QStringLiteral("object card edit session")},
-        {QStringLiteral("MainFrm.ObjectFilter"), QStringLiteral("objects tab")},
-        {QStringLiteral("TClientCommandHandler.ObjectEdited"), QStringLiteral("objects tab")},
-        {QStringLiteral("TClientCommandHandler.ObjectListAutoRefreshChanged"),
-         QStringLiteral("objects tab")},
+        // The object list's dialogs and status refresh.
         {QStringLiteral("TClientCommandHandler.RefreshObjectsStatusRequested"),
          QStringLiteral("object status refresh")},
-        {QStringLiteral("TClientCommandHandler.PendingObjectApplyRequested"),
-         QStringLiteral("object card edit session")},
-        {QStringLiteral("TReconnection.ObjectEditRestartRequested"),
-         QStringLiteral("object card edit session")},
-        {QStringLiteral("TReconnection.ObjectListRefreshRequested"),
-         QStringLiteral("objects tab")},
-        {QStringLiteral("TUsersDialogRunner.ObjectListRefreshRequested"),
-         QStringLiteral("objects tab")},
-        {QStringLiteral("TReconnection.PermissionQueryReopenRequested"),
-         QStringLiteral("objects tab")},
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // The station's dictionaries and templates.

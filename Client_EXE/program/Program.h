@@ -14,6 +14,7 @@ class TConnectionsModule;
 class TEventsControlDM;
 class TGlobals;
 class TMainFrm;
+class TObjectsFra;
 class TModuleConnections;
 class TOrvexNavManager;
 class TReconnection;
@@ -48,6 +49,7 @@ public:
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
     TMainFrm* MainWindow() const { return FMainFrm; }
+    TObjectsFra* Objects() const { return FObjects; }
 
 private:
     void Connect();
@@ -67,6 +69,7 @@ private:
     TOrvexNavManager* FNavigator = nullptr;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
+    TObjectsFra* FObjects = nullptr; // on the main window's objects tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     TUsersDialogRunner* FUsers = nullptr;
 };

@@ -1,0 +1,216 @@
+// The objects tab in the assembled program (TProgram, as ProgramMain builds it) on a demo
+// station with the monitoring-server stand-in: the tab's wiring points are connected, and an
+// operator finds an object, edits it on the card while the events tab rests, and applies.
+#include "CommandHandler.h"
+#include "ConnectionInfo.h"
+#include "ConnectionLostFrm.h"
+#include "ConnectionsModule.h"
+#include "Language.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "MonitoringServer.h"
+#include "ObjectFilterFrm.h"
+#include "ObjectFra.h"
+#include "ObjectsFra.h"
+#include "Program.h"
+#include "ProgramLog.h"
+#include "ProgramStart.h"
+#include "Session.h"
+#include "StartupUi.h"
+#include "StationFixture.h"
+#include "Wiring.h"
+#include "ui_ObjectFra.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestObjectsProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void objectsTabPointsAreConnected();
+    void operatorEditsAnObjectInTheProgram();
+
+private:
+    bool Start();
+    bool LogIn();
+    StationFixture Stations;
+    QTemporaryDir Home;
+    std::unique_ptr<monitoring_server::Server> Server;
+    std::unique_ptr<TProgram> Program;
+    QStringList Messages;
+    QTemporaryDir LanguageDir;
+    TLanguage Language;
+};
+
+void TestObjectsProgram::initTestCase() {
+    Stations.create();
+    qputenv("HOME", Home.path().toUtf8());
+    qputenv("ORVEX_REGISTRY_FILE", Home.filePath(QStringLiteral("registry.ini")).toUtf8());
+    qputenv("ORVEX_SECRET_KEY_FILE", Home.filePath(QStringLiteral("secret.key")).toUtf8());
+    // The program's own translation table, in English; a key without a text is noted in the
+    // test's own Language.missing.
+    QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
+                        LanguageDir.filePath(QStringLiteral("Language.lng"))));
+    Language.ProgramDir = LanguageDir.path();
+    QVERIFY(Language.LoadLanguage(QStringLiteral("Language.lng")));
+    AppLanguage = &Language;
+}
+
+bool TestObjectsProgram::Start() {
+    const QString station = Stations.copy();
+    monitoring_server::Options o;
+    o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+    o.stationDir = station;
+    Server = std::make_unique<monitoring_server::Server>(o);
+    if (!Server->start())
+        return false;
+    MessageBoxSeam = [this](const TShownMessage& m) {
+        Messages << m.Text;
+        return int(mrYes);
+    };
+    InitProgramStart();
+    LoadConnectionRecords();
+    DatabaseConnection->Host = QStringLiteral("file:") + station;
+    DatabaseConnection->Complete = true;
+    TCPConnection->Host = QStringLiteral("127.0.0.1");
+    TCPConnection->Port = Server->port();
+    TCPConnection->Complete = true;
+    Program = std::make_unique<TProgram>();
+    Program->Connections()->TimePort = Server->timePort();
+    return Program->Start();
+}
+
+bool TestObjectsProgram::LogIn() {
+    const stationdb::Account account = Stations.created().accounts.value(1); // the operator
+    LoginDialogSeam = [account](TLoginFrm& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))->setText(account.userName);
+        dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(account.password);
+        dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    };
+    Program->MainWindow()->resize(1920, 1000);
+    Program->MainWindow()->show();
+    Program->MainWindow()->FormActivate();
+    LoginDialogSeam = nullptr;
+    return LoggedIn;
+}
+
+void TestObjectsProgram::cleanupTestCase() {
+    AppLanguage = nullptr;
+}
+
+void TestObjectsProgram::cleanup() {
+    Program.reset();
+    Server.reset();
+    FreeProgramStart();
+    MessageBoxSeam = nullptr;
+    StartupUi() = TStartupUi();
+    ResetProgramEnding();
+    SetFormState(TMainFormState::Empty);
+    ClosingConfirmed = false;
+    CloseQueryRunning = false;
+}
+
+void TestObjectsProgram::objectsTabPointsAreConnected() {
+    QVERIFY(Start());
+    QStringList waiting;
+    for (const TWaitingConnection& w : WaitingConnections())
+        waiting << w.Point;
+    waiting.sort();
+    QCOMPARE(Wiring::Unconnected(), waiting);
+    for (const char* point :
+         {"EventRoad.ObjectCard", "MainFrm.ObjectFilter", "MainFrm.ObjectsTab",
+          "TClientCommandHandler.ObjectEdited", "TClientCommandHandler.PendingObjectApplyRequested",
+          "TReconnection.ObjectEditRestartRequested"})
+        QVERIFY2(!waiting.contains(QLatin1String(point)), point);
+}
+
+void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
+    QVERIFY(Start());
+    QVERIFY(LogIn());
+    TMainFrm* window = Program->MainWindow();
+    TObjectsFra* objects = Program->Objects();
+    QWidget* tab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
+    QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(tab)));
+    window->MainPGC->setCurrentWidget(tab);
+    QVERIFY(objects->Prepared());
+    QVERIFY(objects->ObjectFilterFrm1->Initialized);
+    // The demo station starts with the list closed: Find lists every object.
+    QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
+                      Qt::LeftButton);
+    QVERIFY(objects->ObjectFilterFrm1->GetObjectCount() > 10);
+    TObjectFra* card = objects->ObjectFra1;
+    QVERIFY(card->isVisible());
+    QVERIFY(objects->GroupsTabBar->count() >= 1);
+    // A subgroup tab is drawn for every subgroup of an object that has some.
+    for (int row = 0; objects->GroupsTabBar->count() < 2 && row < 100; ++row)
+        objects->ObjectFilterFrm1->Grid()->selectRow(row);
+    QVERIFY(objects->GroupsTabBar->count() >= 2);
+    const qint64 id = card->Session().Row().Id();
+    // Pictures of the tab for the closing note, once the layout has settled.
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    QTest::qWait(100);
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab.png")));
+
+    QLineEdit* name = card->Form()->NameEdt;
+    name->selectAll();
+    for (const QChar c : QStringLiteral("Objektas redaguotas")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(name, &press);
+    }
+    // The desk rests while the card is edited: the events tab and the list.
+    QVERIFY(card->EditMode());
+    QVERIFY(!window->MainPGC->isTabVisible(window->MainPGC->indexOf(window->EventsTBS)));
+    QVERIFY(!objects->ObjectFilterFrm1->isEnabled());
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab-editing.png")));
+    const int from = Server->received().size();
+    Messages.clear();
+    QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
+    QVERIFY2(Messages.isEmpty(), qPrintable(Messages.join(u'\n')));
+    QVERIFY(!card->EditMode());
+    QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(window->EventsTBS)));
+    QVERIFY(objects->ObjectFilterFrm1->isEnabled());
+    // Every text the tab showed has one in the table.
+    QVERIFY2(!QFile::exists(LanguageDir.filePath(QStringLiteral("Language.missing"))),
+             qPrintable([this] {
+                 QFile f(LanguageDir.filePath(QStringLiteral("Language.missing")));
+                 f.open(QIODevice::ReadOnly);
+                 return QString::fromUtf8(f.readAll());
+             }()));
+    sql::Connection& db = Program->Connections()->MSConnection;
+    QCOMPARE(db.queryFirst(QStringLiteral("SELECT name FROM objects WHERE Id = :id"),
+                           {{QStringLiteral("id"), id}})
+                 .value(0, 0)
+                 .toString(),
+             QStringLiteral("Objektas redaguotas"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QString& line : Server->received().mid(from))
+                if (line.startsWith(QLatin1String("ObjectEdited_")))
+                    return true;
+            return false;
+        },
+        3000));
+    QStringList sent = Server->received().mid(from);
+    sent.removeIf([](const QString& line) {
+        return !line.startsWith(QLatin1String("Reload")) &&
+               !line.startsWith(QLatin1String("ObjectEdited_"));
+    });
+    QVERIFY2(sent.first().startsWith(QLatin1String("ReloadObjectData_")), qPrintable(sent.first()));
+}
+
+QTEST_MAIN(TestObjectsProgram)
+#include "tst_ObjectsProgram.moc"
