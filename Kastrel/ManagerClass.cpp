@@ -349,10 +349,11 @@ SettingsManager* ManagerClass::Settings() {
     return S().settings;
 }
 
-SettingsManager* ManagerClass::CreateSettings() {
+SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
     QMutexLocker lock(&S().stateLock);
     if (!S().settings)
-        S().settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+        S().settings =
+            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &ManagerClass::DoLog);
     return S().settings;
 }
 

@@ -57,8 +57,9 @@ public:
     static WindowMain* mainWindow();
     static ManagerConnection* Connection();
     static SettingsManager* Settings();
-    // The settings record when there is none yet (the opening loads it; tests fill it in).
-    static SettingsManager* CreateSettings();
+    // The settings record when there is none yet (the opening loads it; tests fill it in),
+    // kept in `folder` (the library's folder when empty).
+    static SettingsManager* CreateSettings(const QString& folder = QString());
     // A copy of the current settings; a fresh record before the first opening.
     static ManagerConfig CurrentSettings();
     static Translator& Translation();

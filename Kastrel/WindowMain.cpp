@@ -84,7 +84,7 @@ void WindowMain::BuildMap() {
 }
 
 void WindowMain::StartMap() {
-    if (!FMainMap->RefresherRunning())
+    if (!FMainMap->EnabledMapRefresh() || !FMainMap->RefresherRunning())
         FMainMap->Start();
 }
 

@@ -83,7 +83,7 @@ void MaskedEditColumn::setEditorData(QWidget* editor, const QModelIndex& index) 
     auto* control = static_cast<MaskedTimeControl*>(editor);
     const QVariant value = index.data(Qt::EditRole);
     const QString text = value.isNull() ? QString() : value.toString();
-    if (control->hasFocus() && control->EditingText() == MaskedTimeControl::CleanText(text))
+    if (!text.isEmpty() && control->EditingText() == MaskedTimeControl::CleanText(text))
         return; // the cell echoes the editor's own text: leave the cursor where it is
     control->setText(text.isEmpty() ? DefaultValue : text);
 }

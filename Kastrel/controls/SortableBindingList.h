@@ -139,7 +139,8 @@ public:
             return {};
         return FProperties.at(index.column()).Get(FItems.at(index.row()));
     }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    bool setData(const QModelIndex& index, const QVariant& value,
+                 int role = Qt::EditRole) override {
         if (!index.isValid() || role != Qt::EditRole || !FProperties.at(index.column()).Set)
             return false;
         FProperties.at(index.column()).Set(FItems[index.row()], value);

@@ -14,13 +14,14 @@ QMutex& HistoryManager::HistoryLock() {
 
 void DriverRoute::AddPoint(const QDateTime& time, double latitude, double longitude) {
     QMutexLocker lock(&RouteLock());
-    const RoutePoint point{time, {latitude, longitude}};
+    const RoutePoint point{time, {latitude, longitude}, time.toMSecsSinceEpoch()};
     FPoints.insert(std::upper_bound(FPoints.begin(), FPoints.end(), point, PointComparer()), point);
 }
 
 void DriverRoute::RemoveOlderThan(int seconds, const QDateTime& now) {
     QMutexLocker lock(&RouteLock());
-    FPoints.removeIf([&](const RoutePoint& p) { return p.PointTime.addSecs(seconds) < now; });
+    const qint64 oldest = now.toMSecsSinceEpoch() - qint64(seconds) * 1000;
+    FPoints.removeIf([oldest](const RoutePoint& p) { return p.Msecs < oldest; });
 }
 
 QList<PointLatLng> DriverRoute::GetPoints() const {

@@ -13,12 +13,11 @@
 struct RoutePoint {
     QDateTime PointTime; // local time of the position
     PointLatLng Point;
+    qint64 Msecs = 0; // the same time as milliseconds since the epoch: cheap to compare
 };
 
 struct PointComparer {
-    bool operator()(const RoutePoint& a, const RoutePoint& b) const {
-        return a.PointTime < b.PointTime;
-    }
+    bool operator()(const RoutePoint& a, const RoutePoint& b) const { return a.Msecs < b.Msecs; }
 };
 
 class DriverRoute {

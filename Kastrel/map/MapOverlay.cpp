@@ -4,6 +4,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 // ---- MapMarker ----------------------------------------------------------------------------------
 
@@ -32,15 +35,66 @@ bool MapMarker::ToolTipShown() const {
            (FToolTipMode == TooltipMode::OnMouseOver && FMouseOver);
 }
 
-QSize MapMarker::ToolTipBoxSize() const {
-    if (FMeasuredText != FToolTipText || FMeasuredSize.isEmpty()) {
-        const QFontMetrics metrics(FToolTip.Font);
-        const QRect text = metrics.boundingRect(QRect(0, 0, 4000, 4000),
-                                                Qt::AlignLeft | Qt::AlignTop, FToolTipText);
-        FMeasuredText = FToolTipText;
-        FMeasuredSize = text.size() + FToolTip.TextPadding;
+// A white box above and right of the marker, its tail pointing at the top of the marker's
+// picture; one outline around both.
+const MapMarker::ToolTipPicture& MapMarker::ToolTipImage(qreal devicePixelRatio) const {
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5,%6|%7|%8")
+                            .arg(FToolTipText, FToolTip.Stroke.color().name(QColor::HexArgb))
+                            .arg(FToolTip.Stroke.widthF())
+                            .arg(FToolTip.Font.toString())
+                            .arg(FToolTip.Offset.x())
+                            .arg(FToolTip.Offset.y())
+                            .arg(FOffset.y())
+                            .arg(devicePixelRatio);
+    if (FToolTipPicture.Key == key)
+        return FToolTipPicture;
+    const QFontMetrics metrics(FToolTip.Font);
+    const QRect text =
+        metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::AlignTop, FToolTipText);
+    const QSizeF box = QSizeF(text.size() + FToolTip.TextPadding);
+    // In coordinates from the marker's position.
+    const double left = FToolTip.Offset.x(), bottom = FToolTip.Offset.y();
+    const double right = left + box.width(), top = bottom - box.height();
+    const double radius = 4, tip = FOffset.y();
+    QPainterPath path;
+    path.moveTo(left + radius, top);
+    path.lineTo(right - radius, top);
+    path.arcTo(QRectF(right - 2 * radius, top, 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(right, bottom - radius);
+    path.arcTo(QRectF(right - 2 * radius, bottom - 2 * radius, 2 * radius, 2 * radius), 0, -90);
+    if (tip > bottom) {
+        const double baseLeft = std::clamp(-2.0, left + radius, right - radius - 12);
+        path.lineTo(baseLeft + 12, bottom);
+        path.lineTo(0, tip);
+        path.lineTo(baseLeft, bottom);
     }
-    return FMeasuredSize;
+    path.lineTo(left + radius, bottom);
+    path.arcTo(QRectF(left, bottom - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+    path.lineTo(left, top + radius);
+    path.arcTo(QRectF(left, top, 2 * radius, 2 * radius), 180, -90);
+    path.closeSubpath();
+
+    const double margin = FToolTip.Stroke.widthF() + 1;
+    const QRectF area = path.boundingRect().adjusted(-margin, -margin, margin, margin);
+    QImage image((area.size() * devicePixelRatio).toSize() + QSize(1, 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    painter.setPen(FToolTip.Stroke);
+    painter.setBrush(FToolTip.Fill);
+    painter.drawPath(path);
+    painter.setFont(FToolTip.Font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(left + FToolTip.TextPadding.width() / 2.0,
+                            top + FToolTip.TextPadding.height() / 2.0, text.width() + 1,
+                            text.height() + 1),
+                     Qt::AlignLeft | Qt::AlignTop, FToolTipText);
+    painter.end();
+    FToolTipPicture = {image, area.topLeft(), key};
+    return FToolTipPicture;
 }
 
 void MapMarker::OnRender(QPainter&, const QPointF&) const {}

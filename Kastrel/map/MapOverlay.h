@@ -77,8 +77,14 @@ public:
         Changed();
     }
     bool ToolTipShown() const;
-    // Size of the balloon's text box (text and padding), measured once per text.
-    QSize ToolTipBoxSize() const;
+    // The balloon as a picture, drawn once per text and look, and where its top left corner
+    // lies from the marker's position.
+    struct ToolTipPicture {
+        QImage Image;
+        QPointF Origin;
+        QString Key;
+    };
+    const ToolTipPicture& ToolTipImage(qreal devicePixelRatio) const;
 
     // Set by the map while the pointer is over the marker.
     bool IsMouseOver() const { return FMouseOver; }
@@ -106,8 +112,7 @@ private:
     TooltipMode FToolTipMode = TooltipMode::Never;
     MapToolTip FToolTip;
     bool FMouseOver = false;
-    mutable QString FMeasuredText;
-    mutable QSize FMeasuredSize;
+    mutable ToolTipPicture FToolTipPicture;
     QList<MapOverlay*> FOverlays;
 
     friend class SlippyMapWidget;

@@ -5,8 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 QUrl MapProvider::TileUrl(int z, int x, int y) const {
@@ -46,10 +44,9 @@ MapProviderList MapProviderList::BuiltIn() {
 }
 
 QString MapProviderList::FilePath(const QString& libraryFolder) {
-    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                        QStringLiteral("/Orvex/Kastrel/") + FileName;
-    if (QFileInfo::exists(own))
-        return own;
+    const QString overridden = qEnvironmentVariable("ORVEX_KASTREL_MAPS_FILE");
+    if (!overridden.isEmpty())
+        return overridden;
     return QDir(libraryFolder).filePath(FileName);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The tile providers the map can draw, chosen by the index the settings keep (1 is
-// OpenStreetMap). A provider is a URL template; the templates come from KastrelMaps.xml, read
-// from the user's configuration folder (<config>/Orvex/Kastrel) when it holds one, else from
-// beside the library, where the delivered file names OpenStreetMap's server:
+// OpenStreetMap). A provider is a URL template; the templates come from KastrelMaps.xml beside
+// the library (or the file ORVEX_KASTREL_MAPS_FILE names), where the delivered file names
+// OpenStreetMap's server:
 //
 //   <?xml version="1.0" encoding="utf-8"?>
 //   <MapProviders CacheSizeMB="256">
@@ -43,7 +43,8 @@ public:
 
     // The settings' providers by index and name, none with a server yet.
     static MapProviderList BuiltIn();
-    // The file that applies: the user's own, else the one beside the library.
+    // The file that applies: the one ORVEX_KASTREL_MAPS_FILE names, else the one beside the
+    // library.
     static QString FilePath(const QString& libraryFolder);
     // The built-in list with the servers the file names; the built-in list alone when the file
     // is missing, and nothing when it cannot be read (the reason in `error`).

@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include <cmath>
@@ -401,30 +400,7 @@ void SlippyMapWidget::PaintOverlay(QPainter& painter, const MapOverlay& overlay)
     }
 }
 
-// A white balloon above and right of the marker, its tail pointing at the marker's top.
 void SlippyMapWidget::PaintToolTip(QPainter& painter, const MapMarker& marker, const QPointF& at) {
-    const MapToolTip& tip = marker.ToolTip();
-    const QSize box = marker.ToolTipBoxSize();
-    const QPointF corner = at + QPointF(tip.Offset); // lower left corner of the balloon
-    const QRectF body(corner.x(), corner.y() - box.height(), box.width(), box.height());
-    QPainterPath path;
-    path.addRoundedRect(body, 4, 4);
-    const double tailTop = at.y() + marker.Offset().y();
-    if (tailTop > body.bottom()) {
-        QPainterPath tail;
-        const double baseLeft = std::max(body.left() + 4, at.x() - 2);
-        tail.moveTo(baseLeft, body.bottom() - 1);
-        tail.lineTo(at.x(), tailTop);
-        tail.lineTo(std::min(body.right() - 4, baseLeft + 12), body.bottom() - 1);
-        tail.closeSubpath();
-        path = path.united(tail);
-    }
-    painter.setPen(tip.Stroke);
-    painter.setBrush(tip.Fill);
-    painter.drawPath(path);
-    painter.setFont(tip.Font);
-    painter.setPen(Qt::black);
-    painter.drawText(
-        body.adjusted(tip.TextPadding.width() / 2.0, tip.TextPadding.height() / 2.0, 0, 0),
-        Qt::AlignLeft | Qt::AlignTop, marker.ToolTipText());
+    const MapMarker::ToolTipPicture& picture = marker.ToolTipImage(devicePixelRatioF());
+    painter.drawImage(at + picture.Origin, picture.Image);
 }

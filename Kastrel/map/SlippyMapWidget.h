@@ -71,6 +71,8 @@ public:
     void SetTileCache(const QString& folder, qint64 maxDiskBytes);
     TileCache& Cache() const { return *FCache; }
     TileLoader& Loader() const { return *FLoader; }
+    // Tiles the last paint had no image of (drawn from an ancestor or neutral).
+    int MissingTiles() const { return int(FMissingTiles.size()); }
     static const QColor NeutralTileColor;
 
 signals:

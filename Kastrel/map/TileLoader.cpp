@@ -26,6 +26,7 @@ void TileLoader::SetProvider(const MapProvider& provider) {
     FQueue.clear();
     FMissing.clear();
     FChecked.clear();
+    FStale.clear();
     FRetryMs = 0;
     FRetryTimer->stop();
 }
@@ -36,6 +37,7 @@ void TileLoader::SetCache(TileCache* cache) {
     FCache = cache;
     FQueue.clear();
     FChecked.clear();
+    FStale.clear();
 }
 
 bool TileLoader::IsAvailable(const TileKey& key) const {
@@ -62,29 +64,19 @@ void TileLoader::Want(const QList<TileKey>& tiles) {
         if (!FChecked.contains(key)) {
             FChecked.insert(key);
             const bool hadImage = IsAvailable(key);
-            const bool fresh = FromDisk(key);
-            found = found || (!hadImage && IsAvailable(key));
-            if (fresh)
+            if (FromDisk(key)) {
+                found = found || !hadImage;
                 continue;
-            // Nothing stored: an ancestor on disk can stand in while the tile comes, or for
-            // good when the server cannot be reached.
-            if (!IsAvailable(key))
-                for (int levels = 1; levels <= 4 && key.Z - levels >= 0; ++levels) {
-                    const TileKey ancestor = key.Ancestor(levels);
-                    if (IsAvailable(ancestor))
-                        break;
-                    if (!FChecked.contains(ancestor)) {
-                        FChecked.insert(ancestor);
-                        if (const auto stored = FCache->FromDisk(ancestor)) {
-                            FCache->PutMemory(ancestor, stored->Image);
-                            found = true;
-                            break;
-                        }
-                    }
-                }
-        } else if (IsAvailable(key) && !FInFlight.contains(key)) {
-            continue; // shown, and already fetched again if it was old
+            }
+            if (IsAvailable(key)) {
+                found = found || !hadImage;
+                FStale.insert(key); // shown from the disk, fetched again
+            } else {
+                found = FromDiskAncestor(key) || found;
+            }
         }
+        if (FInFlight.contains(key) || (IsAvailable(key) && !FStale.contains(key)))
+            continue;
         if (FMissing.contains(key) && FMissing.value(key) > QDateTime::currentDateTime())
             continue;
         queue << key;
@@ -104,6 +96,24 @@ void TileLoader::Want(const QList<TileKey>& tiles) {
     Pump();
 }
 
+// Nothing stored for the tile: an ancestor on disk can stand in while it comes, or for good
+// when the server cannot be reached.
+bool TileLoader::FromDiskAncestor(const TileKey& key) {
+    for (int levels = 1; levels <= 4 && key.Z - levels >= 0; ++levels) {
+        const TileKey ancestor = key.Ancestor(levels);
+        if (IsAvailable(ancestor))
+            return false;
+        if (FChecked.contains(ancestor))
+            continue;
+        FChecked.insert(ancestor);
+        if (const auto stored = FCache->FromDisk(ancestor)) {
+            FCache->PutMemory(ancestor, stored->Image);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TileLoader::Pump() {
     if (!FProvider.HasServer())
         return;
@@ -117,7 +127,7 @@ void TileLoader::Pump() {
     const int parallel = FRetryMs > 0 ? 1 : MaxParallelRequests;
     while (FInFlight.size() < parallel && !FQueue.isEmpty()) {
         const TileKey key = FQueue.takeFirst();
-        if (FInFlight.contains(key))
+        if (FInFlight.contains(key) || (IsAvailable(key) && !FStale.contains(key)))
             continue;
         QNetworkRequest request(FProvider.TileUrl(key.Z, key.X, key.Y));
         request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
@@ -136,7 +146,7 @@ void TileLoader::Pump() {
 
 void TileLoader::BackOff(const QString& reason) {
     const bool first = FRetryMs == 0;
-    FRetryMs = first ? FirstRetryMs : std::min(FRetryMs * 2, LastRetryMs);
+    FRetryMs = first ? FFirstRetryMs : std::min(FRetryMs * 2, FLastRetryMs);
     FRetryAt = QDateTime::currentDateTime().addMSecs(FRetryMs);
     if (first && Log)
         Log(QStringLiteral("[MAP] Map tiles cannot be loaded from %1: %2. Cached tiles are shown; "
@@ -160,6 +170,7 @@ void TileLoader::Finished(QNetworkReply* reply) {
         if (image.loadFromData(data)) {
             FCache->PutMemory(key, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
             FCache->PutDisk(key, data);
+            FStale.remove(key);
             if (FRetryMs > 0 && Log)
                 Log(QStringLiteral("[MAP] Map tiles are loaded again."));
             FRetryMs = 0;

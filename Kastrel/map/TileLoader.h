@@ -27,6 +27,11 @@ public:
     static constexpr int MaxParallelRequests = 2;
     static constexpr int FirstRetryMs = 5000;
     static constexpr int LastRetryMs = 60000;
+    // The waits after a failure, first and longest (tests shorten them).
+    void SetRetryDelays(int firstMs, int lastMs) {
+        FFirstRetryMs = firstMs;
+        FLastRetryMs = lastMs;
+    }
     static constexpr int MissingTileRetryMs = 10 * 60 * 1000;
     static constexpr int RefreshAfterDays = 7;
 
@@ -57,6 +62,7 @@ private:
     void Pump();
     void Finished(QNetworkReply* reply);
     bool FromDisk(const TileKey& key);
+    bool FromDiskAncestor(const TileKey& key);
     void BackOff(const QString& reason);
     bool IsAvailable(const TileKey& key) const;
 
@@ -68,7 +74,10 @@ private:
     QHash<TileKey, QNetworkReply*> FInFlight;
     QHash<TileKey, QDateTime> FMissing; // answered "not found": not asked again before then
     QSet<TileKey> FChecked;             // looked for on disk in this session
+    QSet<TileKey> FStale;               // shown from the disk but old: fetched again
     int FRetryMs = 0;                   // 0 while the server answers
+    int FFirstRetryMs = FirstRetryMs;
+    int FLastRetryMs = LastRetryMs;
     QDateTime FRetryAt;
     qint64 FRequestsSent = 0;
 };
