@@ -38,16 +38,12 @@ bool MapMarker::ToolTipShown() const {
 // A white box above and right of the marker, its tail pointing at the top of the marker's
 // picture; one outline around both.
 const MapMarker::ToolTipPicture& MapMarker::ToolTipImage(qreal devicePixelRatio) const {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5,%6|%7|%8")
-                            .arg(FToolTipText, FToolTip.Stroke.color().name(QColor::HexArgb))
-                            .arg(FToolTip.Stroke.widthF())
-                            .arg(FToolTip.Font.toString())
-                            .arg(FToolTip.Offset.x())
-                            .arg(FToolTip.Offset.y())
-                            .arg(FOffset.y())
-                            .arg(devicePixelRatio);
-    if (FToolTipPicture.Key == key)
-        return FToolTipPicture;
+    const ToolTipPicture& last = FToolTipPicture;
+    if (!last.Image.isNull() && last.Text == FToolTipText && last.MarkerTop == FOffset.y() &&
+        last.Ratio == devicePixelRatio && last.Look.Stroke == FToolTip.Stroke &&
+        last.Look.Fill == FToolTip.Fill && last.Look.Offset == FToolTip.Offset &&
+        last.Look.TextPadding == FToolTip.TextPadding && last.Look.Font == FToolTip.Font)
+        return last;
     const QFontMetrics metrics(FToolTip.Font);
     const QRect text =
         metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::AlignTop, FToolTipText);
@@ -93,7 +89,8 @@ const MapMarker::ToolTipPicture& MapMarker::ToolTipImage(qreal devicePixelRatio)
                             text.height() + 1),
                      Qt::AlignLeft | Qt::AlignTop, FToolTipText);
     painter.end();
-    FToolTipPicture = {image, area.topLeft(), key};
+    FToolTipPicture = {image,    area.topLeft(), FToolTipText,
+                       FToolTip, FOffset.y(),    devicePixelRatio};
     return FToolTipPicture;
 }
 

@@ -82,7 +82,11 @@ public:
     struct ToolTipPicture {
         QImage Image;
         QPointF Origin;
-        QString Key;
+        // What it was drawn from.
+        QString Text;
+        MapToolTip Look;
+        int MarkerTop = 0;
+        qreal Ratio = 0;
     };
     const ToolTipPicture& ToolTipImage(qreal devicePixelRatio) const;
 
