@@ -219,13 +219,10 @@ void MapControl::RefresherTick() {
     });
 }
 
-// The guarded-object layer's alarm check and state updates: with no guarded-object markers on
-// the map there is nothing to check.
-void MapControl::ObjectLayerTick() {
-    const MapOverlay* layer = Overlay(BaseObjectsOverlay);
-    if (!layer || layer->Markers().isEmpty())
-        return;
-}
+// The guarded-object layer's step of the tick (its alarm check, then a pending change of the
+// states shown or the state updates). The layer's markers come with its loading; until then
+// the "BaseObjects" overlay stays empty and there is nothing to check.
+void MapControl::ObjectLayerTick() {}
 
 // ---- Driver markers -----------------------------------------------------------------------------
 

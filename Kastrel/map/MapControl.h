@@ -160,6 +160,5 @@ private:
 
     QMap<QDateTime, QList<int>> FDriverQueue;
     QHash<int, QDateTime> FDriverQueueIndex;
-    QList<int> FObjectUpdateQueue;
     HistoryManager FHistory;
 };
