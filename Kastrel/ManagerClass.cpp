@@ -1,6 +1,7 @@
 #include "ManagerClass.h"
 
 #include "ManagerDatabase.h"
+#include "Pictures.h"
 #include "SettingsManager.h"
 #include "Translator.h"
 #include "eventlog/EventLog.h"
@@ -44,6 +45,7 @@ struct State {
     int64_t permissions = 0;
     TLogOperation logger; // the log file, set by the first opening
     QString logFolder;
+    QImage objectAlarmed, objectUnknown, objectOpen, objectClosed;
 };
 
 // Never destroyed: the library is not unloaded and its window outlives any static teardown.
@@ -85,6 +87,7 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
         if (!connected || opening != openingCount.load())
             return;
         window->SetManagerMode(mode);
+        window->RefreshDriverHistory();
     });
 }
 
@@ -165,6 +168,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.window->SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
         }
         s.window->StartStatusTimer();
+        s.window->StartMap();
         window = s.window;
     }
     window->show();
@@ -343,6 +347,19 @@ ManagerConnection* ManagerClass::Connection() {
 SettingsManager* ManagerClass::Settings() {
     QMutexLocker lock(&S().stateLock);
     return S().settings;
+}
+
+SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
+    QMutexLocker lock(&S().stateLock);
+    if (!S().settings)
+        S().settings =
+            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &ManagerClass::DoLog);
+    return S().settings;
+}
+
+ManagerConfig ManagerClass::CurrentSettings() {
+    QMutexLocker lock(&S().stateLock);
+    return S().settings ? S().settings->Settings : ManagerConfig();
 }
 
 Translator& ManagerClass::Translation() {
@@ -582,6 +599,38 @@ void ManagerClass::InvokeThis(QObject* owner, const QString& component,
 void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
                                    std::function<void()> function) {
     Invoke(owner, component, std::move(function), Qt::QueuedConnection);
+}
+
+namespace {
+QImage StateImage(QImage State::*image, const char* name) {
+    QMutexLocker lock(&S().stateLock);
+    QImage& held = S().*image;
+    if (held.isNull())
+        held = Pictures::Image(QLatin1String(name));
+    return held;
+}
+} // namespace
+
+QImage ManagerClass::ObjectAlarmed() {
+    return StateImage(&State::objectAlarmed, "object_alarmed");
+}
+QImage ManagerClass::ObjectUnknown() {
+    return StateImage(&State::objectUnknown, "object_unknown");
+}
+QImage ManagerClass::ObjectOpen() {
+    return StateImage(&State::objectOpen, "object_open");
+}
+QImage ManagerClass::ObjectClosed() {
+    return StateImage(&State::objectClosed, "object_closed");
+}
+
+void ManagerClass::SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
+                                        const QImage& open, const QImage& closed) {
+    QMutexLocker lock(&S().stateLock);
+    S().objectAlarmed = alarmed;
+    S().objectUnknown = unknown;
+    S().objectOpen = open;
+    S().objectClosed = closed;
 }
 
 double ManagerClass::GetDouble(const QString& text) {

@@ -10,6 +10,7 @@
 #include "ManagerQueries.h"
 #include "WindowMain.h"
 
+#include <QImage>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -56,6 +57,11 @@ public:
     static WindowMain* mainWindow();
     static ManagerConnection* Connection();
     static SettingsManager* Settings();
+    // The settings record when there is none yet (the opening loads it; tests fill it in),
+    // kept in `folder` (the library's folder when empty).
+    static SettingsManager* CreateSettings(const QString& folder = QString());
+    // A copy of the current settings; a fresh record before the first opening.
+    static ManagerConfig CurrentSettings();
     static Translator& Translation();
 
     // Ends a driver selection from the window (Escape, closing): free mode, then EventCancelled.
@@ -94,6 +100,15 @@ public:
                                 std::function<void()> function);
 
     static double GetDouble(const QString& text);
+
+    // The object-state pictures every object marker shares: the library's own until the
+    // guarded-object layer colours them from the station's settings.
+    static QImage ObjectAlarmed();
+    static QImage ObjectUnknown();
+    static QImage ObjectOpen();
+    static QImage ObjectClosed();
+    static void SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
+                                     const QImage& open, const QImage& closed);
 
     // Writes an escaped failure to the system's error log (source "Kastrel_{user}").
     static void ReportFailure(const QString& message, const QString& detail);

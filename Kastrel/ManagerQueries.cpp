@@ -261,6 +261,10 @@ const QString ManagerQueries::LockTable_States =
     QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorStates') AS CurrentId "
                    "FROM nedu.dbo.NavigatorStates WITH (TABLOCKX, HOLDLOCK)");
 
+// A state still held by a driver is not deleted.
+const QString ManagerQueries::Query_CountDriversInState = QStringLiteral(
+    "SELECT COUNT(*) AS DriverCount FROM nedu.dbo.NavigatorDrivers WHERE State = :StateID");
+
 const QString ManagerQueries::Query_GetZoneList =
     QStringLiteral("SELECT id, Name AS name FROM nedu.dbo.NavigatorZones ORDER BY id");
 

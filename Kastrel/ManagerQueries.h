@@ -62,6 +62,7 @@ struct ManagerQueries {
     static QString IdentityInsert_States(bool on);
     static const QString Query_DeleteState;
     static const QString LockTable_States;
+    static const QString Query_CountDriversInState;
     // Zone editor
     static const QString Query_GetZoneList;
     static const QString Query_GetZonePoints;

@@ -1,14 +1,22 @@
 #pragma once
 // The dispatch window. For now the shell that the entry points drive: modes, readiness, the
-// two connection indicators, hiding on close; its panes come with the map and driver tables.
+// two connection indicators, hiding on close, the map and the states dialog; the driver and
+// event grids come with their tables.
 
+#include "Haversine.h"
 #include "ManagerMessages.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class MapControl;
 class QLabel;
+class QMenuBar;
 
 enum class ManagerMode : uint8_t {
     None = 0,
@@ -32,15 +40,21 @@ public:
     void SetMapLocation(double latitude, double longitude, double zoom);
     void StartStatusTimer() {}
     void StopStatusTimer() {}
-    void Stop() { StopStatusTimer(); }
+    // Each opening starts the map's refresher again (closing stopped it).
+    void StartMap();
+    void Stop();
     void DeleteAllMessages() {}
 
-    // Reactions to the manager server, on the window's thread; the panes that carry them out
-    // (driver table, assignment, assigned events, driver messages) fill these in.
-    void RefreshActiveDriverTable() {}
-    void RefreshAssignedEventsTable() {}
+    MapControl* MainMap() const { return FMainMap; }
+
+    // Reactions to the manager server, on the window's thread. For now they keep the map:
+    // driver markers from the active driver list, the objects of assigned events, and the
+    // drivers' routes; the grids that show the same tables come with them.
+    void RefreshActiveDriverTable();
+    void RefreshAssignedEventsTable();
+    void RefreshDriverHistory();
     void ActiveDriverListVisualRefresh() {}
-    void GPSChange(const ManagerMessages::DriverGPSChanged&) {}
+    void GPSChange(const ManagerMessages::DriverGPSChanged& message);
     void HandleAssignEvent(const ManagerMessages::AssignEvent&) {}
     void HandleOwnership(const ManagerMessages::OwnershipRequest&) {}
     void HandleObjectCoorinatesResponse(const ManagerMessages::SetObjectCoordinatesResponse&) {}
@@ -60,9 +74,15 @@ public:
     bool SQLStatus() const { return FSQLStatus; }
     void SetSQLStatus(bool on);
 
+    // The "States" item of the Manage menu: the states dialog, and StateListChanged to the
+    // manager server when it saved something.
+    void ManageStates();
+    QMenuBar* MenuBar() const { return FMenuBar; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     mutable QMutex FCS; // guards FReady and FBaseObjectMarkerQuery
@@ -73,4 +93,14 @@ private:
     int FLastObjectStateChange = 0;
     QLabel* FServerStatusImg;
     QLabel* FSqlStatusImg;
+    QMenuBar* FMenuBar;
+    MapControl* FMainMap;
+    // The alarm event's object while a driver is picked for it, and when the map last zoomed
+    // to it and its nearest drivers.
+    std::optional<OrvexObject> FZoomingObject;
+    QDateTime FLastZoomingTime;
+    QHash<int, int> FDriverPriority; // driver id -> priority of his state, from the driver list
+
+    void BuildMap();
+    void ZoomToEventObject();
 };

@@ -1,5 +1,7 @@
 #include "MonitoringServer.h"
 
+#include "TileServer.h"
+
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QRegularExpression>
@@ -567,6 +569,12 @@ void Server::onHttp() {
         connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             const QByteArray request = socket->readAll();
             const QByteArray first = request.left(request.indexOf('\n'));
+            const QByteArray path = first.split(' ').value(1);
+            if (tiles::isTilePath(path)) {
+                socket->write(tiles::httpResponse(path));
+                socket->disconnectFromHost();
+                return;
+            }
             QString id;
             const qsizetype at = first.indexOf("id=");
             if (at >= 0)
