@@ -14,6 +14,10 @@
 #include "ServerClock.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -325,6 +329,51 @@ private slots:
         QVERIFY(!LoggedIn);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby <> 0")).toInt(),
                  0);
+    }
+
+    // A reminder time that is not in the future is refused with a word, and the card stays as it
+    // was, the note being typed included; a good one sends the event to the archive, and the
+    // server brings it back when it falls due.
+    void reminderRefusedThenReturned() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        const QString id = Alarm(f);
+        QVERIFY(!id.isEmpty());
+        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
+        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        QWidget* card = f.window()->Road()->Card();
+        auto* note = card->findChild<QComboBox*>(QStringLiteral("NewNoteLookupCombo"));
+        note->setEditText(QStringLiteral("Owner on the way"));
+        card->findChild<QCheckBox*>(QStringLiteral("RemindChk"))->setChecked(true);
+        card->findChild<QRadioButton*>(QStringLiteral("AfterRgb"))->setChecked(true);
+        card->findChild<QSpinBox*>(QStringLiteral("RemindHoursSpn"))->setValue(0);
+        auto* minutes = card->findChild<QSpinBox*>(QStringLiteral("RemindMinutesSpn"));
+        minutes->setValue(0);
+        auto* finish = card->findChild<QPushButton*>(QStringLiteral("FinishBtn"));
+        f.messages.clear();
+        finish->click();
+        QCOMPARE(f.messages, QStringList{QStringLiteral("WrongEnteredTime")});
+        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        QCOMPARE(StatusOf(f, id), 3);
+        QCOMPARE(note->currentText(), QStringLiteral("Owner on the way"));
+
+        minutes->setValue(1);
+        finish->click();
+        QCOMPARE(FormState, TMainFormState::Empty);
+        QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Remind").arg(id, CurrentUserId)));
+        QVERIFY(!f.scalar(QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events "
+                                         "WHERE id = :id"),
+                          {{"id", id}})
+                     .isNull());
+        // Two minutes later on the server's clock the event is back in the new list.
+        QTRY_VERIFY(!f.server->pendingReminders().isEmpty());
+        f.server->time().offsetSeconds = 120;
+        f.server->serveDueReminders();
+        const QVariant back = f.scalar(QStringLiteral("SELECT MAX(id) FROM events WHERE status = 0 "
+                                                      "AND Reminder = 'Yes'"));
+        QVERIFY(!back.isNull());
+        QTRY_VERIFY(f.events()->NewEvents->RowOfId(back.toString()) >= 0);
     }
 
     void alarmStateSettingsReloadOnTheServersWord() {

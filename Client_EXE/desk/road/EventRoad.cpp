@@ -329,19 +329,22 @@ bool TEventRoad::CloseOpenEvent() {
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
-    FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result = FCloser->Finish(
         FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
         FCard->ReminderChoice(), StationData && !StationData->AcquiredDriver().isEmpty());
     if (FCloser->DriverReleased)
         FCard->ReleaseDriverControls();
-    if (result == TCloseResult::WrongTime)
+    // A refused reminder time or a failed move keeps the card as it was, a note being written
+    // included: the operator corrects it and finishes again.
+    if (result == TCloseResult::WrongTime) {
         Message(QStringLiteral("WrongEnteredTime"), QString());
-    else if (result == TCloseResult::Failed)
+    } else if (result == TCloseResult::Failed) {
         Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
-    else
+    } else {
+        FCard->CancelNote();
         CloseCard();
+    }
     return result;
 }
 
