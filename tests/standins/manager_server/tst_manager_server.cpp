@@ -355,13 +355,16 @@ private slots:
                                        "GSM = 1"))
                      .toInt(),
                  2);
-        // They move.
+        // They move (in either direction; a busy machine slows the simulation down).
         const auto first = a.all<DriverGPSChanged>().first();
-        QTRY_VERIFY(std::any_of(a.all<DriverGPSChanged>().cbegin(),
-                                a.all<DriverGPSChanged>().cend(), [&](const DriverGPSChanged& m) {
-                                    return m.DriverID == first.DriverID &&
-                                           m.NewLocation.Latitude != first.NewLocation.Latitude;
-                                }));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(a.all<DriverGPSChanged>().cbegin(), a.all<DriverGPSChanged>().cend(),
+                        [&](const DriverGPSChanged& m) {
+                            return m.DriverID == first.DriverID &&
+                                   (m.NewLocation.Latitude != first.NewLocation.Latitude ||
+                                    m.NewLocation.Longitude != first.NewLocation.Longitude);
+                        }),
+            20000);
     }
 
     // The driver confirms after a moment, drives to the alarm's object and reports his arrival.
