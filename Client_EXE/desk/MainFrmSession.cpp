@@ -64,8 +64,10 @@ bool TypesText(const QWidget* w) {
 } // namespace
 
 bool TMainFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && Reconnection &&
-        Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
+    // Shown counts as well as activated: without a window manager, or with one that keeps new
+    // windows from taking the focus, the window is never activated and the log-in would not come.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) &&
+        Reconnection && Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!LoggedIn)

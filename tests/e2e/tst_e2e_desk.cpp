@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -92,6 +93,31 @@ private slots:
         QTest::qWait(1100);
         f.window()->TimeTimerTimer();
         QVERIFY(ServerClock->Now() > before);
+    }
+
+    void logInComesWhenTheWindowIsShownButNotActivated() {
+        // Some desktops never hand a new window the focus; the log-in must come all the same.
+        ProgramFixture f;
+        QVERIFY(f.start());
+        int asked = 0;
+        LoginDialogSeam = [&](TLoginFrm& dialog) {
+            ++asked;
+            dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
+                ->setText(f.accountName(Operator));
+            dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))
+                ->setText(f.accountPassword(Operator));
+            dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        };
+        // The test platform activates every window it shows, so the showing alone is sent.
+        QShowEvent shown;
+        QCoreApplication::sendEvent(f.window(), &shown);
+        QVERIFY(QTest::qWaitFor([] { return LoggedIn; }, 5000));
+        QCOMPARE(asked, 1);
+        // Being activated afterwards asks nothing more.
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(f.window(), &activated);
+        QTest::qWait(50);
+        QCOMPARE(asked, 1);
     }
 
     void optionsAtLogInAndLogOff() {
