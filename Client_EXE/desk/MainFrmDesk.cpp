@@ -125,6 +125,13 @@ void TMainFrm::TimeTimerTimer() {
         return;
     TimeLab->setText(now.toString(QStringLiteral("HH:mm:ss")));
     DateLab->setText(QLocale().toString(now.date(), QLocale::LongFormat));
+    // The menu bar places its corner only when the corner is shown: a longer date than the
+    // one it was placed for (or the first one) would be cut off.
+    QWidget* panel = TimeLab->parentWidget();
+    if (panel->isVisible() && panel->sizeHint().width() > panel->width()) {
+        panel->hide();
+        panel->show();
+    }
 }
 
 void TMainFrm::SystemTimeChanged() {

@@ -95,6 +95,22 @@ private slots:
         QVERIFY(ServerClock->Now() > before);
     }
 
+    void clockIsNeverCutOff() {
+        // The window is on screen before the clock has read anything; the first date shown,
+        // and any longer one later, still fits in the menu bar's corner.
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        QWidget* panel = f.window()->TimeLab->parentWidget();
+        QVERIFY(panel->isVisible());
+        f.window()->DateLab->clear();
+        f.window()->TimeTimerTimer();
+        QVERIFY(!f.window()->DateLab->text().isEmpty());
+        QVERIFY2(panel->width() >= panel->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(panel->width()).arg(panel->sizeHint().width())));
+        QVERIFY(f.window()->DateLab->width() >= f.window()->DateLab->sizeHint().width());
+    }
+
     void logInComesWhenTheWindowIsShownButNotActivated() {
         // Some desktops never hand a new window the focus; the log-in must come all the same.
         ProgramFixture f;
