@@ -47,6 +47,7 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     BuildDesk();
     BuildStatusBar();
     AttachEvents(events ? events : EventsControlDM);
+    BuildGrids();
     SetUpTimers();
     // The space bar and the mouse wheel anywhere in the program (see eventFilter).
     qApp->installEventFilter(this);
@@ -110,6 +111,8 @@ bool TMainFrm::FormCreate() {
         ClientCommandHandler->HandleListRefreshOptionChange();
     if (Reconnection)
         Reconnection->ConnectionReady = true;
+    // The grids' arming-state colours.
+    SettingsUpdated();
     return true;
 }
 

@@ -185,6 +185,7 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
 }
 
 void TMainFrm::RepaintEventGrids() {
+    UpdateGridColors();
     for (TEventGrid* grid : {NewEventsDbg, ActiveEventsDbg, ArchiveEventsDbg})
         grid->viewport()->update();
 }
@@ -213,6 +214,7 @@ void TMainFrm::AlarmStateCheck() {
     }
     // Without list refreshes the alarm-state cells are redrawn every 10 s at most.
     if (repaint) {
+        UpdateGridColors();
         NewEventsDbg->viewport()->update();
         ActiveEventsDbg->viewport()->update();
     }
