@@ -29,6 +29,7 @@
 void TMainFrm::BuildGrids() {
     TGridPaintContext& c = GridPaint;
     c.NoticeExists = [this](const QString& key) { return InfoStack && InfoStack->Contains(key); };
+    c.NoticesPending = [this] { return InfoStack && InfoStack->Count() > 0; };
     c.LockSingleEvent = [] { return ::LockSingleEvent; };
     c.AlarmState = [](qint64 relationId, int& count) {
         return AlarmStateHandler && AlarmStateHandler->GetAlarmState(relationId, count);

@@ -16,9 +16,37 @@ int CompareItems(const TObjectItem* a, const TObjectItem* b) {
 }
 
 qint64 Number(const QVariant& value) {
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return value.toLongLong();
     bool ok = false;
     const qint64 n = value.toString().trimmed().toLongLong(&ok);
     return ok ? n : 0;
+}
+
+// Digits of a fixed-width field; -1 when one is not a digit.
+int Digits(QStringView text, int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text[i].isDigit())
+            return -1;
+        n = n * 10 + text[i].digitValue();
+    }
+    return n;
+}
+
+// A list's received date ("yyyy.mm.dd") and time ("hh:nn:ss") as one wall-clock time; invalid
+// when they do not read so. Every row of every list read goes through here.
+QDateTime ReceivedTime(const QVariant& dateValue, const QVariant& timeValue) {
+    const QString dateText = dateValue.toString().trimmed();
+    const QString timeText = timeValue.toString().trimmed();
+    if (dateText.size() != 10 || timeText.size() != 8 || dateText[4] != u'.' ||
+        dateText[7] != u'.' || timeText[2] != u':' || timeText[5] != u':')
+        return {};
+    const QDate date(Digits(dateText, 0, 4), Digits(dateText, 5, 2), Digits(dateText, 8, 2));
+    const QTime time(Digits(timeText, 0, 2), Digits(timeText, 3, 2), Digits(timeText, 6, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // The events of both databases that count now, oldest first; an event seen in both counts once.
@@ -36,11 +64,27 @@ ORDER BY receivedtime)sql";
 
 TAlarmStateHandler::TAlarmStateHandler(QObject* parent) : QObject(parent), FTree(&CompareItems) {
     setObjectName(QStringLiteral("AlarmStateHandler"));
-    Now = [] {
-        return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
-                                                   : QDateTime::currentDateTime();
-    };
     ProgramLog(QStringLiteral("[NEW] Alarm state handler"));
+}
+
+QDateTime TAlarmStateHandler::Wall(const QDateTime& time) {
+    if (!time.isValid())
+        return time;
+    if (time.timeSpec() != Qt::LocalTime)
+        return Wall(time.toLocalTime());
+    return QDateTime(time.date(), time.time(), Qt::UTC);
+}
+
+QDateTime TAlarmStateHandler::WallNow() const {
+    if (Now)
+        return Wall(Now());
+    // Read once a second and carried on by the monotonic clock: every painted row asks.
+    if (!FClockAge.isValid() || FClockAge.elapsed() >= 1000) {
+        FClockBase = Wall(ServerClock && ServerClock->IsSet() ? ServerClock->Now()
+                                                              : QDateTime::currentDateTime());
+        FClockAge.start();
+    }
+    return FClockBase.addMSecs(FClockAge.elapsed());
 }
 
 TAlarmStateHandler::~TAlarmStateHandler() {
@@ -68,8 +112,7 @@ int TAlarmStateHandler::WindowMinutes() const {
 }
 
 QDateTime TAlarmStateHandler::WindowStart() const {
-    const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
-    return now.addSecs(-qint64(WindowMinutes()) * 60);
+    return WallNow().addSecs(-qint64(WindowMinutes()) * 60);
 }
 
 int TAlarmStateHandler::ObjectCount() const {
@@ -107,7 +150,11 @@ void TAlarmStateHandler::Insert(TObjectItem* item, qint64 eventId, const QDateTi
 }
 
 void TAlarmStateHandler::AddEvent(qint64 relationId, qint64 eventId, const QDateTime& time) {
-    const QDateTime start = WindowStart();
+    AddEventFrom(relationId, eventId, Wall(time), WindowStart());
+}
+
+void TAlarmStateHandler::AddEventFrom(qint64 relationId, qint64 eventId, const QDateTime& time,
+                                      const QDateTime& start) {
     QMutexLocker lock(&FLock);
     if (FDestroying)
         return;
@@ -149,28 +196,27 @@ void TAlarmStateHandler::AddEvents(const TEventListModel& list) {
         timeColumn < 0)
         return;
     const int minPriority = MinPriority();
+    const QDateTime start = WindowStart();
     int unreadable = 0;
     QString firstUnreadable;
     for (int row = 0; row < list.RowCount(); ++row) {
-        const auto value = [&](int column) {
-            return list.data(list.index(row, column), Qt::UserRole);
-        };
-        if (Number(value(priorityColumn)) < minPriority)
+        if (Number(list.At(row, priorityColumn)) < minPriority)
             continue;
-        const qint64 relationId = Number(value(relationColumn));
-        const qint64 eventId = Number(value(idColumn));
+        const qint64 relationId = Number(list.At(row, relationColumn));
+        const qint64 eventId = Number(list.At(row, idColumn));
         if (relationId == 0 || eventId == 0)
             continue;
-        const QString text =
-            value(dateColumn).toString().trimmed() + u' ' + value(timeColumn).toString().trimmed();
-        const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+        const QDateTime time = ReceivedTime(list.At(row, dateColumn), list.At(row, timeColumn));
         if (!time.isValid()) {
             // One bad row must not keep the rest of the list from counting.
             if (unreadable++ == 0)
-                firstUnreadable = QStringLiteral("%1 (\"%2\")").arg(eventId).arg(text);
+                firstUnreadable = QStringLiteral("%1 (\"%2 %3\")")
+                                      .arg(eventId)
+                                      .arg(list.At(row, dateColumn).toString(),
+                                           list.At(row, timeColumn).toString());
             continue;
         }
-        AddEvent(relationId, eventId, time);
+        AddEventFrom(relationId, eventId, time, start);
     }
     if (unreadable > 0)
         ProgramLog(QStringLiteral("[AlarmState] %1 event(s) left out: received time not "
@@ -180,7 +226,9 @@ void TAlarmStateHandler::AddEvents(const TEventListModel& list) {
 }
 
 void TAlarmStateHandler::Rebuild() {
-    const QDateTime start = WindowStart();
+    const QDateTime wallStart = WindowStart();
+    // The statement takes the station's wall-clock time.
+    const QDateTime start(wallStart.date(), wallStart.time());
     const int minPriority = MinPriority();
     QMutexLocker lock(&FLock);
     if (FDestroying)
@@ -215,7 +263,7 @@ void TAlarmStateHandler::Rebuild() {
                 }
             }
             const qint64 eventId = Number(row.value(1));
-            const QDateTime time = sql::ResultSet::toDateTime(row.value(2));
+            const QDateTime time = Wall(sql::ResultSet::toDateTime(row.value(2)));
             if (time.isValid() && !item->EventIds.contains(eventId))
                 Insert(item, eventId, time);
         }

@@ -8,6 +8,7 @@
 #include "sql/Connection.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -16,7 +17,8 @@
 
 class TEventListModel;
 
-// One event's received time.
+// One event's received time, as the station's wall clock reads it (kept without a time zone, so
+// that comparing two is cheap).
 struct TTimeObject {
     QDateTime Time;
 };
@@ -53,7 +55,7 @@ public:
     int StateCount() const;
     int WindowMinutes() const;
     // The window ends at the server's time (the workstation's until the server clock is read),
-    // since the events' received times are the server's.
+    // since the events' received times are the server's. Tests put their own clock here.
     std::function<QDateTime()> Now;
     // The connection whose parameters the counter's own connection copies when it connects.
     std::function<sql::Connection*()> MainConnection;
@@ -62,13 +64,20 @@ public:
     int ObjectCount() const;
 
 private:
+    // A date-time as wall-clock fields without a time zone.
+    static QDateTime Wall(const QDateTime& time);
+    QDateTime WallNow() const;
     QDateTime WindowStart() const;
+    void AddEventFrom(qint64 relationId, qint64 eventId, const QDateTime& time,
+                      const QDateTime& start);
     TObjectItem* Find(qint64 relationId) const;
     // Drops the object's entries older than the window start; false when none are left (the
     // object is then removed from the tree and freed).
     bool Prune(TObjectItem* item, const QDateTime& start);
     static void Insert(TObjectItem* item, qint64 eventId, const QDateTime& time);
 
+    mutable QDateTime FClockBase;
+    mutable QElapsedTimer FClockAge;
     TRBTree<TObjectItem> FTree;
     mutable QMutex FLock;
     bool FDestroying = false;

@@ -2,13 +2,15 @@
 
 #include "EventListModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 
 namespace {
 
-QVariant At(const TEventListModel& list, int row, int column) {
-    return column < 0 ? QVariant() : list.data(list.index(row, column), Qt::UserRole);
+const QVariant& At(const TEventListModel& list, int row, int column) {
+    return list.At(row, column);
 }
 
 QString Text(const TEventListModel& list, int row, int column) {
@@ -16,8 +18,17 @@ QString Text(const TEventListModel& list, int row, int column) {
 }
 
 qint64 Number(const TEventListModel& list, int row, int column) {
+    // Every cell of every row asks: numbers as the database gives them are taken as they are.
+    const QVariant& value = At(list, row, column);
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong();
+    default:
+        break;
+    }
     bool ok = false;
-    const qint64 n = Text(list, row, column).toLongLong(&ok);
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
     return ok ? n : 0;
 }
 
@@ -37,7 +48,7 @@ int ArmingState(const QString& value) {
 
 bool HasNotice(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
                const TGridPaintContext& context) {
-    if (!context.NoticeExists)
+    if (!context.NoticeExists || (context.NoticesPending && !context.NoticesPending()))
         return false;
     const bool single = context.LockSingleEvent && context.LockSingleEvent();
     QString key;
@@ -93,11 +104,23 @@ TGridColumns::TGridColumns(const QStringList& fields) : Fields(fields) {
     DriverStatus = at("driverStatus");
 }
 
+TRowLook RowLook(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
+                 bool selected, const TGridPaintContext& context) {
+    return {RowBackground(kind, list, c, row, selected, context),
+            RowColor(list, row, c.Color, Qt::black)};
+}
+
 TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
                    int column, bool selected, const TGridPaintContext& context) {
+    return CellLook(kind, list, c, row, column, RowLook(kind, list, c, row, selected, context),
+                    context);
+}
+
+TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
+                   int column, const TRowLook& rowLook, const TGridPaintContext& context) {
     TCellLook look;
-    look.Font = RowColor(list, row, c.Color, Qt::black);
-    look.Background = RowBackground(kind, list, c, row, selected, context);
+    look.Font = rowLook.Font;
+    look.Background = rowLook.Background;
     if (kind == TGridKind::Archive)
         return look;
     if (column == c.ObjectStatus) {
@@ -141,7 +164,36 @@ TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColum
 
 TEventRowDelegate::TEventRowDelegate(TGridKind kind, const TGridPaintContext* context,
                                      QObject* parent)
-    : QStyledItemDelegate(parent), FKind(kind), FContext(context) {}
+    : QStyledItemDelegate(parent), FKind(kind), FContext(context) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(parent)) {
+        FViewport = view->viewport();
+        FViewport->installEventFilter(this);
+    }
+}
+
+bool TEventRowDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's own surface is watched only for its paintings; editors (none here) keep the
+    // delegate's own handling.
+    if (watched == FViewport) {
+        if (event->type() == QEvent::Paint)
+            ++FPainting;
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+const TRowLook& TEventRowDelegate::CachedRowLook(const TEventListModel& list, int row,
+                                                 bool selected) const {
+    if (FCachedPainting != FPainting || FCachedList != &list || FCachedRow != row ||
+        FCachedSelected != selected) {
+        FCachedLook = RowLook(FKind, list, Columns(list), row, selected, *FContext);
+        FCachedPainting = FPainting;
+        FCachedList = &list;
+        FCachedRow = row;
+        FCachedSelected = selected;
+    }
+    return FCachedLook;
+}
 
 const TGridColumns& TEventRowDelegate::Columns(const TEventListModel& list) const {
     if (FColumns.Fields != list.Fields())
@@ -158,8 +210,9 @@ void TEventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     TCellLook look;
     try {
+        const bool selected = option.state & QStyle::State_Selected;
         look = CellLook(FKind, *list, Columns(*list), index.row(), index.column(),
-                        option.state & QStyle::State_Selected, *FContext);
+                        CachedRowLook(*list, index.row(), selected), *FContext);
     } catch (...) {
         // A cell that cannot be judged is drawn as the grid draws it.
         QStyledItemDelegate::paint(painter, option, index);

@@ -23,6 +23,8 @@ struct TGridPaintContext {
     // A forward or request notice is pending for the key (the row's event id with single-event
     // locking, else its object number without subgroup).
     std::function<bool(const QString& key)> NoticeExists;
+    // Whether any notice is pending at all (no key is made for every cell while none is).
+    std::function<bool()> NoticesPending;
     std::function<bool()> LockSingleEvent;
     // The alarm-state counter: true and the count when the object is in alarm state.
     std::function<bool(qint64 relationId, int& count)> AlarmState;
@@ -71,8 +73,18 @@ struct TGridColumns {
         AlarmState, DriverStatus;
 };
 
+// The colours a whole row takes by its values.
+struct TRowLook {
+    QColor Background;
+    QColor Font;
+};
+
 // Rules N (new), A (active) and R (archive) for one cell. `selected`: the row is the grid's
 // selected row.
+TRowLook RowLook(TGridKind kind, const TEventListModel& list, const TGridColumns& columns, int row,
+                 bool selected, const TGridPaintContext& context);
+TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColumns& columns,
+                   int row, int column, const TRowLook& rowLook, const TGridPaintContext& context);
 TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColumns& columns,
                    int row, int column, bool selected, const TGridPaintContext& context);
 
@@ -90,10 +102,23 @@ public:
 
     TGridKind Kind() const { return FKind; }
 
+protected:
+    // Each painting of the grid starts the rows' colours anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const TGridColumns& Columns(const TEventListModel& list) const;
+    // The row's colours, worked out once per row in each painting.
+    const TRowLook& CachedRowLook(const TEventListModel& list, int row, bool selected) const;
 
     TGridKind FKind;
     const TGridPaintContext* FContext;
     mutable TGridColumns FColumns;
+    QObject* FViewport = nullptr;
+    quint64 FPainting = 0;
+    mutable quint64 FCachedPainting = ~quint64(0);
+    mutable const TEventListModel* FCachedList = nullptr;
+    mutable int FCachedRow = -1;
+    mutable bool FCachedSelected = false;
+    mutable TRowLook FCachedLook;
 };
