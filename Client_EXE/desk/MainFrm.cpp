@@ -51,6 +51,7 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     PreviousPage = MainPGC->currentWidget();
     connect(MainPGC, &QTabWidget::currentChanged, this, &TMainFrm::MainPGCChange);
     AttachEvents(events ? events : EventsControlDM);
+    BuildGrids();
     SetUpTimers();
     // The space bar and the mouse wheel anywhere in the program (see eventFilter).
     qApp->installEventFilter(this);
@@ -108,7 +109,6 @@ bool TMainFrm::FormCreate() {
     ConnectionsModule->DatabasePingTimer->start();
     ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
                          ConnectionsModule->ServerLinkConnected());
-    UpdateObjectStateIcons();
     // The clock shows the workstation's time until its first tick reads the server.
     if (ServerClock)
         ServerClock->Set(QDateTime::currentDateTime());
@@ -117,6 +117,8 @@ bool TMainFrm::FormCreate() {
         ClientCommandHandler->HandleListRefreshOptionChange();
     if (Reconnection)
         Reconnection->ConnectionReady = true;
+    // The grids' arming-state colours and pictures.
+    SettingsUpdated();
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EventRowDelegate.h"
 #include "FormState.h"
+#include "OpenCloseSettings.h"
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "TestTimeDialog.h"
@@ -21,6 +23,9 @@ class TMainFrm;
 }
 class QAction;
 class QLabel;
+class QMenu;
+class QModelIndex;
+class TAlarmStateBanner;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -162,6 +167,26 @@ public:
     void UpdateObjectStateIcons();
     void ComposeObjectStateIcons(const QColor colors[3]);
 
+    // ---- the painted grids and the alarm-state banner (MainFrmGrids.cpp) ----
+    // What the grids' rules look at beyond the rows (colours, notices, counter, marks).
+    TGridPaintContext GridPaint;
+    TOpenCloseSettings OpenCloseSettings;
+    // MSOpenCloseSettingsQuery read again ("SettingsUpdated_" too): the arming-state colours.
+    void SettingsUpdated();
+    // The card's banner for the open event: shown, with a blinking "!", while its object is in
+    // alarm state; hidden otherwise.
+    void ShowAlarmStateBanner();
+    TAlarmStateBanner* AlarmStateBanner = nullptr;
+    // The grid whose context menu was opened last: 1 archive, 2 active, 3 new (0 none).
+    int PopupGrid = 0;
+    QMenu* eventMenuPop = nullptr;
+    QAction* gotoObjectPmi = nullptr;
+    void eventMenuPopPopup();
+    // Goes to the objects tab for the row under the menu (nothing for an event without
+    // object).
+    void gotoObjectPmiClick();
+    void ArchiveEventsDbgCellClick(const QModelIndex& index);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -176,6 +201,11 @@ private:
     void RepaintEventGrids();
     void BuildInfoStack(QWidget* central);
     void BuildClockPanel();
+    // MainFrmGrids.cpp.
+    void BuildGrids();
+    void ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos);
+    void UpdateGridColors();
+    bool FBannerQueued = false;
 
     // MainFrmSession.cpp: the session's panels, pages and the application's message hook.
     bool eventFilter(QObject* watched, QEvent* event) override;

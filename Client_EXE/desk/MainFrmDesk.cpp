@@ -192,6 +192,7 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
 }
 
 void TMainFrm::RepaintEventGrids() {
+    UpdateGridColors();
     for (TEventGrid* grid : {NewEventsDbg, ActiveEventsDbg, ArchiveEventsDbg})
         grid->viewport()->update();
 }
@@ -220,6 +221,7 @@ void TMainFrm::AlarmStateCheck() {
     }
     // Without list refreshes the alarm-state cells are redrawn every 10 s at most.
     if (repaint) {
+        UpdateGridColors();
         NewEventsDbg->viewport()->update();
         ActiveEventsDbg->viewport()->update();
     }

@@ -125,29 +125,12 @@ QImage TMainFrm::ObjectStateImage(int state) const {
 }
 
 void TMainFrm::UpdateObjectStateIcons() {
-    if (!ConnectionsModule || !ConnectionsModule->DatabaseConnected())
-        return;
-    QColor colors[3] = {Qt::black, Qt::black, Qt::black};
-    try {
-        const sql::ResultSet rs = ConnectionsModule->MSConnection.queryFirst(
-            QStringLiteral("SELECT val1, val2, val3 FROM variables WHERE title = 'ObjectColors' "
-                           "AND (login IS NULL OR login = '') ORDER BY id"),
-            {}, {}, QStringLiteral("MSOpenCloseSettingsQuery"));
-        if (!rs.isEmpty()) {
-            // Unknown is val3, open val1, closed val2; red in the low byte.
-            const int column[3] = {2, 0, 1};
-            for (int state = 0; state < 3; ++state) {
-                const qint64 value = rs.value(0, column[state]).toLongLong();
-                colors[state] =
-                    QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-            }
-        }
-    } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[Layout] The object colours could not be read: ") +
-                   QString::fromUtf8(e.what()));
-        return;
-    }
-    ComposeObjectStateIcons(colors);
+    // The colours are those MSOpenCloseSettingsQuery read last (SettingsUpdated).
+    ComposeObjectStateIcons(OpenCloseSettings.Colors);
+    // A state without a usable picture is drawn as its colour alone.
+    for (int state = 0; state < 3; ++state)
+        GridPaint.StatePictures[state] =
+            FStateIcons[state].isNull() ? QImage() : FStateImages[state];
 }
 
 void TMainFrm::ComposeObjectStateIcons(const QColor colors[3]) {

@@ -11,6 +11,7 @@
 #include "ConnectionsModule.h"
 #include "CorrespPersonFrm.h"
 #include "DestinationFrm.h"
+#include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "EventsCopyFrm.h"
@@ -191,6 +192,13 @@ void TProgram::Connect() {
     QObject::connect(FSession, &TSession::LogoffReset, window, &TMainFrm::LogoffResetDesk);
     QObject::connect(FSession, &TSession::LogoffReset, events,
                      [events] { events->StopSound(false); });
+    // The pending-events sound runs from log-in to log-off; the object colours are read anew.
+    QObject::connect(FSession, &TSession::LoginCompleted, events, [events] {
+        events->StartNewEventSoundTimer();
+        events->OpenObjectsColors();
+    });
+    QObject::connect(FSession, &TSession::LogoffReset, events,
+                     &TEventsControlDM::StopNewEventSoundTimer);
 
     // ---- the server's commands ----
     QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, events,
@@ -213,8 +221,27 @@ void TProgram::Connect() {
     QObject::connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, window,
                      &TMainFrm::RemoveForwardNotice);
 
+    QObject::connect(commands, &TClientCommandHandler::AlarmStateRebuildRequested, FAlarmState,
+                     &TAlarmStateHandler::Rebuild);
+    QObject::connect(commands, &TClientCommandHandler::SettingsUpdated, window,
+                     &TMainFrm::SettingsUpdated);
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsColorsRequested, events,
+                     &TEventsControlDM::RefreshObjectsColors);
+
     // ---- the desk's own parts ----
     events->Opening.Connect(road);
+    // The alarm-state counter: built anew when the new list opens, fed by every list read.
+    TAlarmStateHandler* alarmState = FAlarmState;
+    alarmState->MainConnection = [module] { return &module->MSConnection; };
+    QObject::connect(events, &TEventsControlDM::ListOpened, alarmState, [alarmState](int kind) {
+        if (kind == 0)
+            alarmState->Rebuild();
+    });
+    QObject::connect(events, &TEventsControlDM::ListRefreshed, alarmState,
+                     [alarmState, events](int kind) {
+                         if (const TEventListModel* list = events->List(kind))
+                             alarmState->AddEvents(*list);
+                     });
     QObject::connect(events, &TEventsControlDM::SoundOutputChanged, window,
                      &TMainFrm::ShowSoundOutput);
 
@@ -270,13 +297,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("object search window")},
         // The station's dictionaries and templates.
         {QStringLiteral("EventRoad.SMSExamples"), QStringLiteral("SMS templates editor")},
-        // The painted event grids, the alarm-state counter and the state pictures.
-        {QStringLiteral("TClientCommandHandler.AlarmStateRebuildRequested"),
-         QStringLiteral("alarm-state counter")},
-        {QStringLiteral("TClientCommandHandler.RefreshObjectsColorsRequested"),
-         QStringLiteral("painted event grids")},
-        {QStringLiteral("TClientCommandHandler.SettingsUpdated"),
-         QStringLiteral("painted event grids")},
         // Forwarding and requesting events, notes from other operators.
         {QStringLiteral("ConnectionsModule.ForwardAcceptance"), QStringLiteral("forwarding")},
         {QStringLiteral("TClientCommandHandler.ForwardRequested"), QStringLiteral("forwarding")},

@@ -2,6 +2,7 @@
 // log-in and log-off, the tabs by permission, a lost server while an event is open, the
 // server's "Restart_", driver-action marks, the space bar, the mouse wheel, a changed system
 // time and closing the program.
+#include "AlarmStateHandler.h"
 #include "ProgramFixture.h"
 
 #include "CommandHandler.h"
@@ -422,12 +423,25 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
+        // Two events of priority 2: below the station's floor, not counted.
+        for (int i = 0; i < 2; ++i)
+            f.db().exec(QStringLiteral(
+                "INSERT INTO events (receivernr, linenr, objectnr, groupnr, status, receivedtime, "
+                "priority, relationid, objectdbid) VALUES (1, 1, 5151, 0, 2, GETDATE(), 2, 5151, "
+                "(SELECT MIN(Id) FROM objects))"));
+        int count = -1;
+        QVERIFY(AlarmStateHandler);
+        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        QCOMPARE(count, -1);
         f.db().exec(QStringLiteral("UPDATE variables SET val1 = 2, val2 = 7, val3 = 15 "
                                    "WHERE title = 'alarmStateSettings'"));
         f.server->broadcast(QStringLiteral("ReloadAlarmStateSettings"));
         QTRY_COMPARE(f.program->Globals()->AlarmStatePriority, 2);
         QCOMPARE(f.program->Globals()->AlarmStateCount, 7);
         QCOMPARE(f.program->Globals()->AlarmStateTime, 15);
+        // The counter was built again with the lower floor.
+        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        QCOMPARE(count, 2);
     }
 };
 

@@ -106,6 +106,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     connect(ui->viewAllChk, &QCheckBox::clicked, this, [this] { viewAllChkClick(); });
     connect(ui->HistoryDbg, &QTableWidget::currentCellChanged, this,
             [this] { ShowHistoryNotes(); });
+    SetUpHistory();
     connect(ui->ImagesCm1, &QComboBox::activated, this, [this] { FixImageSize(); });
     SetUpNotes();
     // The work of these buttons belongs to the object, forwarding, driver, map and video

@@ -13,6 +13,7 @@ namespace Ui {
 class TEventCardFra;
 }
 class QMenu;
+class THistoryGrid;
 
 // Where the card reads its pages and writes its notes: the desk's main connection.
 class IEventCardDatabase {
@@ -117,6 +118,9 @@ private:
     void ShowCounts();
     // Pages.
     void RefreshHistory();
+    // The history's rows in the operator's order, with their colours and notes marks.
+    void SetUpHistory();
+    void ShowHistoryRows();
     void ShowHistoryNotes();
     void RefreshContacts();
     void RefreshPictures();
@@ -158,6 +162,7 @@ private:
     int VideoTag = 0;
     bool VideoViewerInstalled = false;
     sql::ResultSet History;
+    THistoryGrid* HistoryRules = nullptr;
     sql::ResultSet Contacts;
     sql::ResultSet Images;
     QString WorkTimeTarget; // the object asked about, empty when no question is open

@@ -291,11 +291,13 @@ bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
             throw std::runtime_error("no database connection");
         FCard->ShowEvent(::PrepareEventData(*db, id, prefix));
         Events->CardEventId = id;
+        emit CardChanged();
         return true;
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Event] The card of event %1 could not be read: %2")
                        .arg(id, QString::fromUtf8(e.what())));
         FCard->Clear();
+        emit CardChanged();
         Message(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
         return false;
     }
@@ -304,6 +306,7 @@ bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
 void TEventRoad::CloseCard() {
     FCard->Clear();
     Events->CardEventId.clear();
+    emit CardChanged();
     SetFormState(TMainFormState::Empty);
     TEventGrid* grid = Window->NewEventsDbg;
     if (grid && grid->isVisible() && grid->isEnabled() &&

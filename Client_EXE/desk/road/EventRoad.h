@@ -69,6 +69,10 @@ public:
     // After a reconnection or a refused re-check: the open event goes back to the active list.
     void ReturnOpenEvent();
 
+signals:
+    // The card shows another event, or none (the alarm-state banner follows it).
+    void CardChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
