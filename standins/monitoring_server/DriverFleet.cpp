@@ -77,8 +77,8 @@ void DriverFleet::loadDrivers() {
     m_drivers.clear();
     int n = 0;
     for (const StationLink::Terminal& t : terminals) {
-        m_drivers << SimulatedDriver{t.imei,  t.name, t.phone, DriverAnswer::Accepts,
-                                     54.68 + 0.01 * n, 25.28 + 0.01 * n};
+        m_drivers << SimulatedDriver{
+            t.imei, t.name, t.phone, DriverAnswer::Accepts, 54.68 + 0.01 * n, 25.28 + 0.01 * n};
         ++n;
     }
 }
@@ -134,8 +134,7 @@ void DriverFleet::addEntry(qint64 eventId, int type, const QString& text2,
     emit broadcast(line);
 }
 
-bool DriverFleet::handle(const QString& line,
-                         const std::function<void(const QString&)>& reply) {
+bool DriverFleet::handle(const QString& line, const std::function<void(const QString&)>& reply) {
     if (line == QLatin1String("RefreshDriverList")) {
         reply(listLine());
         return true;
@@ -278,8 +277,8 @@ void DriverFleet::deliver(const QString& key) {
     else if (m.mode == 2)
         answer = QStringLiteral("Yes");
     else if (m.mode == 3 && !m.responseIds.isEmpty())
-        answer = m_station ? m_station->customResponse(m.responseIds.first().toLongLong())
-                           : QString();
+        answer =
+            m_station ? m_station->customResponse(m.responseIds.first().toLongLong()) : QString();
     if (m.mode == 3 && answer.isEmpty() && !m.responseIds.isEmpty())
         answer = m.responseIds.first();
     later(answerDelayMs, [this, eventId, m, answer] {
@@ -320,7 +319,8 @@ void DriverFleet::coordinates(const QString& line, const QStringList& f) {
     QString error;
     if (m_station && m_station->isOpen() &&
         !m_station->setObjectCoordinates(eventId, d->latitude, d->longitude, &error))
-        emit notice(QStringLiteral("coordinates of event %1 not stored: %2").arg(eventId).arg(error));
+        emit notice(
+            QStringLiteral("coordinates of event %1 not stored: %2").arg(eventId).arg(error));
 }
 
 // Agent number, event id, user id.

@@ -531,8 +531,8 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (key == QLatin1String("IsWorkTime_")) {
         reply(client,
               QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
-    } else if (m_drivers->handle(line,
-                                 [this, client](const QString& answer) { reply(client, answer); })) {
+    } else if (m_drivers->handle(
+                   line, [this, client](const QString& answer) { reply(client, answer); })) {
         // a patrol driver command
     } else if (handleMessageRequest(client, key, line)) {
         // recorded, and a call answered

@@ -109,23 +109,24 @@ void TestLogEntry::texts_data() {
     QTest::addColumn<QString>("text2");
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("text");
-    QTest::newRow("error with its reason") << 1 << "GPS" << QStringList{"no fix"}
-                                           << "Error: GPS. Reason: no fix";
+    QTest::newRow("error with its reason")
+        << 1 << "GPS" << QStringList{"no fix"} << "Error: GPS. Reason: no fix";
     // The message is the second text, or the second parameter when that is empty.
-    QTest::newRow("read, second text") << 9 << "Come" << QStringList{"Read", "other"}
-                                       << "Driver has read the message \"Come\"";
-    QTest::newRow("read, message from P1") << 9 << "" << QStringList{"Read", "Come now"}
-                                           << "Driver has read the message \"Come now\"";
+    QTest::newRow("read, second text")
+        << 9 << "Come" << QStringList{"Read", "other"} << "Driver has read the message \"Come\"";
+    QTest::newRow("read, message from P1")
+        << 9 << "" << QStringList{"Read", "Come now"} << "Driver has read the message \"Come now\"";
     QTest::newRow("another state, translated")
         << 9 << "Come" << QStringList{"Pending"} << "Message \"Come\" status is \"waiting\"";
-    QTest::newRow("response to a message")
-        << 11 << "" << QStringList{"Yes", "Come"} << "Received response \"Yes\" to message \"Come\"";
+    QTest::newRow("response to a message") << 11 << "" << QStringList{"Yes", "Come"}
+                                           << "Received response \"Yes\" to message \"Come\"";
     QTest::newRow("kind 34 like 24") << 34 << "Office" << QStringList{}
                                      << "Changed destination's \"Office\" position in the list";
-    QTest::newRow("driver responded") << 36 << "Ok" << QStringList{"Come"}
-                                      << "Driver responded \"Ok\" to message \"Come\"";
+    QTest::newRow("driver responded")
+        << 36 << "Ok" << QStringList{"Come"} << "Driver responded \"Ok\" to message \"Come\"";
     // A text's own "%s" is shown as it is, and a missing argument is empty.
-    QTest::newRow("text with %s") << 2 << "50%s off" << QStringList{} << "Sent message \"50%s off\"";
+    QTest::newRow("text with %s") << 2 << "50%s off" << QStringList{}
+                                  << "Sent message \"50%s off\"";
     QTest::newRow("missing reason") << 1 << "GPS" << QStringList{} << "Error: GPS. Reason: ";
 }
 
@@ -135,17 +136,17 @@ void TestLogEntry::texts() {
     QFETCH(QStringList, params);
     QFETCH(QString, text);
     // The keys are their own English texts; only the state needs a table of its own.
-    TestTexts texts({{"Error: %s. Reason: %s", "Error: %s. Reason: %s"},
-                     {"Driver has read the message \"%s\"", "Driver has read the message \"%s\""},
-                     {"Message \"%s\" status is \"%s\"", "Message \"%s\" status is \"%s\""},
-                     {"Pending", "waiting"},
-                     {"Received response \"%s\" to message \"%s\"",
-                      "Received response \"%s\" to message \"%s\""},
-                     {"Changed destination's \"%s\" position in the list",
-                      "Changed destination's \"%s\" position in the list"},
-                     {"Driver responded \"%s\" to message \"%s\"",
-                      "Driver responded \"%s\" to message \"%s\""},
-                     {"Sent message \"%s\"", "Sent message \"%s\""}});
+    TestTexts texts(
+        {{"Error: %s. Reason: %s", "Error: %s. Reason: %s"},
+         {"Driver has read the message \"%s\"", "Driver has read the message \"%s\""},
+         {"Message \"%s\" status is \"%s\"", "Message \"%s\" status is \"%s\""},
+         {"Pending", "waiting"},
+         {"Received response \"%s\" to message \"%s\"",
+          "Received response \"%s\" to message \"%s\""},
+         {"Changed destination's \"%s\" position in the list",
+          "Changed destination's \"%s\" position in the list"},
+         {"Driver responded \"%s\" to message \"%s\"", "Driver responded \"%s\" to message \"%s\""},
+         {"Sent message \"%s\"", "Sent message \"%s\""}});
     QCOMPARE(Entry(type, text2, params).GetText(), text);
 }
 
@@ -174,8 +175,8 @@ void TestLogEntry::time_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QDateTime>("local");
     QTest::newRow("the first day") << qint64(0) << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    QTest::newRow("a second before") << qint64(-1)
-                                     << QDateTime(QDate(1899, 12, 29), QTime(23, 59, 59));
+    QTest::newRow("a second before")
+        << qint64(-1) << QDateTime(QDate(1899, 12, 29), QTime(23, 59, 59));
     const QDate day(2024, 3, 30);
     const qint64 days = QDate(1899, 12, 30).daysTo(day);
     QTest::newRow("a day of this century")

@@ -71,8 +71,8 @@ private slots:
         QVERIFY(line.startsWith("RefreshDriverList_"));
         const QStringList f = Server::splitFields(line.mid(18));
         QCOMPARE(f.size(), 15);
-        QCOMPARE(f.mid(0, 5), (QStringList{"111", "Crew A", "0", DriverFleet::FreeState.toLatin1(),
-                                           f[4]}));
+        QCOMPARE(f.mid(0, 5),
+                 (QStringList{"111", "Crew A", "0", DriverFleet::FreeState.toLatin1(), f[4]}));
         QCOMPARE(f[5], QString("222"));
     }
 
@@ -119,12 +119,15 @@ private slots:
 
     void malformedCommandsAreNotCarriedOut_data() {
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("event id not a number") << Acquire("111", 0).replace("\"0\"", "\"x\"").toLatin1();
+        QTest::newRow("event id not a number")
+            << Acquire("111", 0).replace("\"0\"", "\"x\"").toLatin1();
         QTest::newRow("acquire with one coordinate")
             << QByteArray("AcquireDriver_7_ona_1_55_111_t_42_\"54.1\"");
-        QTest::newRow("message mode not a number") << QByteArray("SendDriverMsg_7_ona_111_\"hi\"_x");
+        QTest::newRow("message mode not a number")
+            << QByteArray("SendDriverMsg_7_ona_111_\"hi\"_x");
         QTest::newRow("answer id not a number") << QByteArray("SendDriverMsg_7_ona_111_\"hi\"_3_a");
-        QTest::newRow("message to an unknown driver") << QByteArray("SendDriverMsg_7_ona_9_\"hi\"_0");
+        QTest::newRow("message to an unknown driver")
+            << QByteArray("SendDriverMsg_7_ona_9_\"hi\"_0");
         QTest::newRow("release without an event") << QByteArray("ReleaseDriver_abc");
         QTest::newRow("call without a user") << QByteArray("CallDriver_12_55");
     }
@@ -222,9 +225,11 @@ private slots:
     void stationTerminalsAndCoordinates() {
         const QString dir = fixture.copy();
         sql::Connection db = StationFixture::open(dir);
-        db.exec("INSERT INTO TelvanoDrivers (imei, name, phone) VALUES ('8601', 'Car one', '+370')");
+        db.exec(
+            "INSERT INTO TelvanoDrivers (imei, name, phone) VALUES ('8601', 'Car one', '+370')");
         db.exec("INSERT INTO TelvanoDrivers (imei, name, phone) VALUES ('', 'no terminal', '')");
-        const qint64 object = StationFixture::scalar(db, "SELECT MIN(Id) FROM objects").toLongLong();
+        const qint64 object =
+            StationFixture::scalar(db, "SELECT MIN(Id) FROM objects").toLongLong();
         db.exec("INSERT INTO events (receivernr, linenr, objectnr, groupnr, clasificator, "
                 "eventcode, zonenumber, status, receivedtime, priority, objectdbid) VALUES (1, 1, "
                 "1, 0, 'E', '130', '001', 3, GETDATE(), 5, :o)",
