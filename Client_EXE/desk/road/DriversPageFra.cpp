@@ -68,6 +68,15 @@ QString HexByte(const QVariant& value) {
     return QStringLiteral("%1").arg(value.toLongLong(), 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// A coordinate as stored, without the binary fraction's noise (25.2863, not 25.28629999...).
+QString CoordinateText(const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? QString::number(number, 'g', 12) : value.toString();
+}
+
 bool UsableCoordinate(const QString& text) {
     return !text.isEmpty() && text != QLatin1String("0");
 }
@@ -225,8 +234,8 @@ void TDriversPageFra::PrepareDriverPage() {
         ConnectionsModule->SendDriverHistoryReq(GetCurrentEventId());
     }
     const QVariantMap& event = Host->DriversEvent().Event;
-    ui->LatitudeEdt->setText(event.value(QStringLiteral("latitude")).toString());
-    ui->LongitudeEdt->setText(event.value(QStringLiteral("longitude")).toString());
+    ui->LatitudeEdt->setText(CoordinateText(event.value(QStringLiteral("latitude"))));
+    ui->LongitudeEdt->setText(CoordinateText(event.value(QStringLiteral("longitude"))));
     SetDriverPanelEnabled(TPanel::Acquire, true);
     const bool usable =
         UsableCoordinate(ui->LatitudeEdt->text()) && UsableCoordinate(ui->LongitudeEdt->text());

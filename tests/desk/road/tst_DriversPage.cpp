@@ -228,7 +228,7 @@ void TestDriversPage::acquire() {
     DriverDesk d;
     QVERIFY(d.start(fixture));
     const QString id = d.Prepare();
-    d.db.exec("UPDATE objects SET latitude = 54.7, longitude = 25.3 WHERE Id = :o",
+    d.db.exec("UPDATE objects SET latitude = 54.7, longitude = 25.2863 WHERE Id = :o",
               {{"o", d.objectId}});
     QVERIFY(d.OpenDrivers(id));
     auto* title = W<QLineEdit>(d.card(), "CoordsTitleEdt");
@@ -244,7 +244,7 @@ void TestDriversPage::acquire() {
     QTRY_VERIFY(!d.LastFields("AcquireDriver_").isEmpty());
     QCOMPARE(d.LastFields("AcquireDriver_"),
              (QStringList{"1", "administrator", d.card()->Shown().Field("objectnr"), id, driver,
-                          "Gate 'B' north", QString::number(d.objectId), "54.7", "25.3"}));
+                          "Gate 'B' north", QString::number(d.objectId), "54.7", "25.2863"}));
     if (message.isEmpty()) {
         QTRY_COMPARE(StationData->AcquiredDriver(), driver);
         QVERIFY(d.button("ReleaseDriverBtn")->isEnabled());
