@@ -29,6 +29,7 @@
 #include "ObjectsFra.h"
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
+#include "PatrolDispatch.h"
 #include "ReportDataModule.h"
 #include "ReportsFilterFrm.h"
 #include "RetranslatorFrm.h"
@@ -249,6 +250,34 @@ void TProgram::Connect() {
     QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
                      [] { ShowReportsFilter(); });
 
+    // ---- patrol drivers on the desk ----
+    // The dispatch library picks drivers for the card's event and reports back.
+    TPatrolDispatch* patrol = road->Patrol();
+    patrol->Assignment.Connect(FNavigator);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventAssigned, patrol,
+                     &TPatrolDispatch::NavEventAssigned);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventCancelled, patrol,
+                     &TPatrolDispatch::NavEventCancelled);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventFinished, patrol,
+                     &TPatrolDispatch::NavEventFinished);
+    // The server's driver notices reach the card's Drivers page through the driver store.
+    TDriversPageFra* drivers = road->Card()->DriversPage();
+    QObject::connect(FStationData, &TStationData::DriverListChanged, drivers,
+                     &TDriversPageFra::DriverListChanged);
+    QObject::connect(FStationData, &TStationData::DriverAcquiredByOther, drivers,
+                     &TDriversPageFra::DriverAcquiredByOther);
+    QObject::connect(FStationData, &TStationData::DriverAcquired, drivers,
+                     &TDriversPageFra::DriverAcquired);
+    QObject::connect(FStationData, &TStationData::DriverNotAcquired, drivers,
+                     &TDriversPageFra::DriverNotAcquired);
+    QObject::connect(FStationData, &TStationData::DriverReleased, drivers,
+                     &TDriversPageFra::DriverReleased);
+    QObject::connect(FStationData, &TStationData::DriverAction, drivers,
+                     &TDriversPageFra::DriverAction);
+    // Changed station settings may change the drivers' ready answers.
+    QObject::connect(commands, &TClientCommandHandler::SettingsUpdated, drivers,
+                     &TDriversPageFra::RefreshCustomResponses);
+
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());
@@ -308,29 +337,11 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("notes from other operators")},
         // Patrol dispatch on the event desk.
         {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
-         QStringLiteral("patrol drivers on the desk")},
+         QStringLiteral("driver list window")},
         {QStringLiteral("TClientCommandHandler.HistoryImageSaveRequested"),
          QStringLiteral("map page")},
-        {QStringLiteral("TOrvexNavManager.EventAssigned"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TOrvexNavManager.EventCancelled"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TOrvexNavManager.EventFinished"),
-         QStringLiteral("patrol drivers on the desk")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
-        {QStringLiteral("TStationData.DriverListChanged"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAcquiredByOther"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAcquired"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverNotAcquired"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverReleased"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAction"),
-         QStringLiteral("patrol drivers on the desk")},
     };
     return waiting;
 }

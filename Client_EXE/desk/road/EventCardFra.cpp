@@ -109,6 +109,9 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     SetUpHistory();
     connect(ui->ImagesCm1, &QComboBox::activated, this, [this] { FixImageSize(); });
     SetUpNotes();
+    FDriversPage = new TDriversPageFra(this, ui->DriversPagePnl);
+    ui->DriversPagePnl->layout()->addWidget(FDriversPage);
+    connect(ui->SendDriverBtn, &QPushButton::clicked, this, &TEventCardFra::SendDriverClicked);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     if (AppLanguage)
@@ -139,6 +142,9 @@ void TEventCardFra::Clear() {
     ObjectEventsCount = -1;
     EventsHint.clear();
     WorkTimeTarget.clear();
+    FinishHeld = false;
+    if (FDriversPage)
+        FDriversPage->Clear();
     setVisible(false);
 }
 
@@ -148,6 +154,7 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     ObjectEventsCount = -1;
     WorkTimeTarget.clear();
     EventsHint.clear();
+    FinishHeld = false;
     Data = data;
     // The contacts are the new object's once their page is shown.
     Contacts = sql::ResultSet();
@@ -177,7 +184,7 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     ui->EventInformationPageControl->setTabVisible(
         ui->EventInformationPageControl->indexOf(ui->DriversSht),
         Data.Field("status_") == QLatin1String("3"));
-    ui->callDriverBtn->setEnabled(false);
+    FDriversPage->PrepareDriverPage();
     ui->sendDataBtn->setEnabled(true);
     ShowCounts();
     setVisible(true);
@@ -322,7 +329,7 @@ void TEventCardFra::UpdateReminderControls() {
         w->setEnabled(on && after);
     ui->RemindAtEdt->setEnabled(on && !after);
     ui->RepeatBtn->setEnabled(!ui->RemindChk->isChecked());
-    ui->FinishBtn->setEnabled(true);
+    ui->FinishBtn->setEnabled(!FinishHeld);
 }
 
 void TEventCardFra::FillActionTakenList(bool withTemplates, const QStringList& templates) {
@@ -368,8 +375,27 @@ bool TEventCardFra::CanFinish() const {
 }
 
 void TEventCardFra::ReleaseDriverControls() {
-    ui->callDriverBtn->setEnabled(false);
-    ui->callDriverBtn->setToolTip(QString());
+    FDriversPage->ReleaseDriverControls();
+}
+
+void TEventCardFra::HoldFinishForDispatch() {
+    FinishHeld = true;
+    ui->FinishBtn->setEnabled(false);
+}
+
+sql::Connection* TEventCardFra::DriversConnection() {
+    return Database ? Database->CardConnection() : nullptr;
+}
+
+QString TEventCardFra::LoadLongNotesForDriver() {
+    LoadNotesTextFromDB();
+    return ui->NotesRichEdit->toPlainText();
+}
+
+void TEventCardFra::DriverSent() {
+    ui->actionTakenLbl->show();
+    ui->ActionTakenCmb->show();
+    ui->ActionTakenCmb->setCurrentIndex(ui->ActionTakenCmb->count() > 1 ? 1 : -1);
 }
 
 int TEventCardFra::SelectedAction() const {

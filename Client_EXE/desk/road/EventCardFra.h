@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriversPageFra.h"
 #include "EventCardData.h"
 #include "EventFinish.h"
 #include "EventNotes.h"
@@ -31,7 +32,7 @@ public:
 // Text in `text` on `background`, or black or white when the two would not read apart.
 QColor ReadableTextColor(const QColor& text, const QColor& background);
 
-class TEventCardFra : public QWidget {
+class TEventCardFra : public QWidget, private IDriversPageHost {
     Q_OBJECT
 public:
     explicit TEventCardFra(IEventCardDatabase* database, QWidget* parent = nullptr);
@@ -49,6 +50,11 @@ public:
     bool CanFinish() const;
     // The patrol driver was released: nothing is left to call.
     void ReleaseDriverControls();
+    // A driver of the patrol-dispatch library holds the event: it is finished through the
+    // library, so Finish stays off until another event is shown.
+    void HoldFinishForDispatch();
+    // The Drivers page (patrol drivers with terminals, through the server).
+    TDriversPageFra* DriversPage() const { return FDriversPage; }
     // Whether the video viewer is installed on this computer; the video button needs it.
     void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 
@@ -103,6 +109,7 @@ public:
 signals:
     void RepeatClicked();
     void FinishClicked();
+    void SendDriverClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -151,6 +158,11 @@ private:
     int SelectedPerson() const;
     QString PersonField(const char* field) const;
     void CallPerson(const char* phoneField);
+    // The Drivers page's questions.
+    sql::Connection* DriversConnection() override;
+    const TEventCardData& DriversEvent() const override { return Data; }
+    QString LoadLongNotesForDriver() override;
+    void DriverSent() override;
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;
@@ -168,4 +180,6 @@ private:
     QString WorkTimeTarget; // the object asked about, empty when no question is open
     QMenu* ContactsMenuPop = nullptr;
     bool Composing = false; // a note is being composed in the combo
+    TDriversPageFra* FDriversPage = nullptr;
+    bool FinishHeld = false; // a dispatch-library driver holds the event
 };
