@@ -301,6 +301,9 @@ void TProgram::Connect() {
         objects->LoginCompleted();
     });
     QObject::connect(FSession, &TSession::LogoffStoring, objects, &TObjectsFra::LogoffStoring);
+    // The next operator finds the card's areas as his own rights will set them.
+    QObject::connect(FSession, &TSession::LogoffStoring, card,
+                     [card] { card->EnableAllControlGroups(); });
     QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
                      &TObjectsFra::ObjectEdited);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
