@@ -99,6 +99,9 @@ public:
     void LayoutStateBoxes();
     // The state boxes for the row's states (the object status refresh passes newer ones).
     void FillStateBoxes(const TObjectStateInput& states);
+    // The station changed its state names or colours: read again, and the shown row's boxes
+    // painted with them.
+    void ReloadStateTexts();
     // Coordinates typed and not yet stored are checked and stored; False when one is refused
     // (the operator is told and the stored value shown again).
     bool CommitCoordinates();
@@ -132,6 +135,7 @@ private:
     // The main data page (ObjectMainDataTab.cpp).
     void InitMainDataTab();
     void OpenLookups();
+    static TObjectStateInput StateInputOf(const TObjectRow& row);
     void FillMainData();
     void FillLookups();
     void BindNumberEditors();

@@ -385,11 +385,7 @@ void TObjectFra::FillMainData() {
     ShowCoordinates();
     for (const TSharingBox& s : SharingBoxes)
         findChild<QCheckBox*>(QLatin1String(s.Box))->setChecked(IsYes(row.Value(s.Column)));
-    FillStateBoxes(
-        {row.Value(QStringLiteral("MainSubOpenClose")), row.Value(QStringLiteral("objectstate")),
-         row.Value(QStringLiteral("objectstatus")), row.Value(QStringLiteral("OpenCloseSeekState")),
-         row.Value(QStringLiteral("MainSeekState")),
-         row.Value(QStringLiteral("reacttoeachevent"))});
+    FillStateBoxes(StateInputOf(row));
     UpdateInternalNumberEditors();
 }
 
@@ -417,6 +413,28 @@ QList<QPair<QWidget*, QString>> TObjectFra::BoundControls() const {
 }
 
 // ---------------------------------------------------------------- state boxes
+
+TObjectStateInput TObjectFra::StateInputOf(const TObjectRow& row) {
+    return {row.Value(QStringLiteral("MainSubOpenClose")), row.Value(QStringLiteral("objectstate")),
+            row.Value(QStringLiteral("objectstatus")),
+            row.Value(QStringLiteral("OpenCloseSeekState")),
+            row.Value(QStringLiteral("MainSeekState")),
+            row.Value(QStringLiteral("reacttoeachevent"))};
+}
+
+void TObjectFra::ReloadStateTexts() {
+    // Not read yet: the first opening reads them.
+    if (!FLookupsOpen || !FSession.Connection())
+        return;
+    try {
+        FStateTexts.Load(*FSession.Connection());
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!FSession.Row().IsEmpty())
+        FillStateBoxes(StateInputOf(FSession.Row()));
+}
 
 void TObjectFra::FillStateBoxes(const TObjectStateInput& states) {
     Colour(ui->objectStateEdt, ArmingStateBox(FStateTexts, ShownArmingState(states)));

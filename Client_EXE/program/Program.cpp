@@ -304,6 +304,9 @@ void TProgram::Connect() {
     // The next operator finds the card's areas as his own rights will set them.
     QObject::connect(FSession, &TSession::LogoffStoring, card,
                      [card] { card->EnableAllControlGroups(); });
+    // The station's state names and colours changed: the card's state boxes too.
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsColorsRequested, card,
+                     &TObjectFra::ReloadStateTexts);
     QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
                      &TObjectsFra::ObjectEdited);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,

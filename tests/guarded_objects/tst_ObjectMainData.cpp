@@ -86,6 +86,7 @@ private slots:
     void partialRights_data();
     void partialRights();
     void stateBoxes();
+    void changedStateNamesReachTheShownCard();
 };
 
 void TestObjectMainData::editedMainDataSurvivesApply() {
@@ -375,6 +376,23 @@ void TestObjectMainData::stateBoxes() {
     QVERIFY(ui->objectSeekEdt->x() < ui->objectStateEdt->x());
     QVERIFY(ui->objectStateEdt->x() < ui->objectStatusEdt->x());
     QCOMPARE(ui->objectSeekEdt->width(), (ui->StateBoxesGrp->width() - 20) / 3);
+}
+
+void TestObjectMainData::changedStateNamesReachTheShownCard() {
+    // The station renames and recolours the open state while a card is on screen.
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    TObjectFra* card = desk.card();
+    Ui::TObjectFra* ui = card->Form();
+    QVERIFY(card->ShowObjectFrm(QStringLiteral("1"), false));
+    QCOMPARE(ui->objectStateEdt->text(), QStringLiteral("Open"));
+    desk.db().exec(QStringLiteral("UPDATE variables SET val1 = 'Disarmed' "
+                                  "WHERE title = 'ObjectColorsNames'"));
+    desk.db().exec(QStringLiteral("UPDATE variables SET val1 = '255' WHERE title = 'ObjectColors'"));
+    card->ReloadStateTexts();
+    QCOMPARE(ui->objectStateEdt->text(), QStringLiteral("Disarmed"));
+    QCOMPARE(ui->objectStateEdt->palette().color(QPalette::Disabled, QPalette::Base),
+             QColor(255, 0, 0));
 }
 
 QTEST_MAIN(TestObjectMainData)
