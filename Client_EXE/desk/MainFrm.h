@@ -149,6 +149,8 @@ public:
     // ---- the objects tab (MainFrmObjects.cpp) ----
     // Puts the object list frame on the objects tab.
     void PlaceObjectsTab(QWidget* frame);
+    // Puts the object state list on its tab.
+    void PlaceObjectStateTab(QWidget* frame);
     void MainPGCChange(int index);
     // Once per run: the object list frame translated and prepared.
     void InitObjectsFrame();
@@ -161,6 +163,10 @@ public:
     // Re-reads the "ObjectColors" row and composes the pictures again when a colour changed.
     void UpdateObjectStateIcons();
     void ComposeObjectStateIcons(const QColor colors[3]);
+
+signals:
+    // The object-state tab is shown: its list is prepared and refreshed.
+    void ObjectStateTBSShow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -105,6 +105,8 @@ void TObjectFra::BindEditors() {
         const QString field = QLatin1String(e.Field);
         const TKind kind = e.Kind;
         QWidget* editor = findChild<QWidget*>(QLatin1String(e.Editor));
+        // The field the editor is bound to (the object copy offers it).
+        editor->setProperty("fieldOrigin", QStringLiteral("dbo.objects.") + field);
         // A change the edit may not take shows the stored value again.
         const auto take = [this, field](const QVariant& value) {
             if (!BeginEdit()) {
