@@ -36,6 +36,8 @@ TConnectionsModule* Server() {
 void TObjectsFra::BuildMaintenance() {
     SubgroupsPopupMenu = new QMenu(this);
     SubgroupsPopupMenu->setObjectName(QStringLiteral("SubgroupsPopupMenu"));
+    // A popup has no caption of its own; its items are translated.
+    SubgroupsPopupMenu->setProperty("noLang", true);
     const auto item = [this](const char* name, void (TObjectsFra::*handler)()) {
         auto* action = new QAction(QLatin1String(name).chopped(3), SubgroupsPopupMenu);
         action->setObjectName(QLatin1String(name));
