@@ -12,6 +12,7 @@
 #include "MonitoringServer.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "Program.h"
 #include "ProgramLog.h"
@@ -41,6 +42,7 @@ private slots:
     void cleanupTestCase();
     void objectsTabPointsAreConnected();
     void operatorEditsAnObjectInTheProgram();
+    void stateListAndTheServersRefresh();
 
 private:
     bool Start();
@@ -131,6 +133,7 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
     QCOMPARE(Wiring::Unconnected(), waiting);
     for (const char* point :
          {"EventRoad.ObjectCard", "MainFrm.ObjectFilter", "MainFrm.ObjectsTab",
+          "TClientCommandHandler.RefreshObjectsStatusRequested",
           "TClientCommandHandler.ObjectEdited", "TClientCommandHandler.PendingObjectApplyRequested",
           "TReconnection.ObjectEditRestartRequested"})
         QVERIFY2(!waiting.contains(QLatin1String(point)), point);
@@ -210,6 +213,47 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
                !line.startsWith(QLatin1String("ObjectEdited_"));
     });
     QVERIFY2(sent.first().startsWith(QLatin1String("ReloadObjectData_")), qPrintable(sent.first()));
+}
+
+void TestObjectsProgram::stateListAndTheServersRefresh() {
+    QVERIFY(Start());
+    QVERIFY(LogIn());
+    TMainFrm* window = Program->MainWindow();
+    TObjectsFra* objects = Program->Objects();
+    TObjectStateFra* states = Program->ObjectState();
+    QWidget* stateTab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
+    QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(stateTab)));
+    // Showing the tab lists every object the operator may see, one row each.
+    window->MainPGC->setCurrentWidget(stateTab);
+    QVERIFY(states->IsOpen());
+    sql::Connection& db = Program->Connections()->MSConnection;
+    const int visible =
+        db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE MainSubId IS NULL AND "
+                                     "(groupid = 0 OR groupid IN (SELECT rf.objectgroupid FROM "
+                                     "receivefrom rf JOIN users u ON u.usergroup = "
+                                     "rf.usergroupid WHERE u.id = :me))"),
+                      {{QStringLiteral("me"), CurrentUserId.toLongLong()}})
+            .value(0, 0)
+            .toInt();
+    QVERIFY(visible > 10);
+    QCOMPARE(states->RowCount(), visible);
+    // A double click shows the object on the objects tab.
+    states->SetCurrentRow(3);
+    const int id = states->RowValue(3, QStringLiteral("id")).toInt();
+    emit states->Grid()->doubleClicked(states->Grid()->model()->index(3, 1));
+    QCOMPARE(window->MainPGC->currentWidget()->objectName(), QStringLiteral("ObjectsTBS"));
+    QCOMPARE(objects->ObjectFra1->Session().Row().Id(), id);
+    QCOMPARE(objects->CustomObjectRelationId(),
+             states->RowValue(3, QStringLiteral("RelationId")).toInt());
+    // "RefreshObjectsStatus" from the server reads the open list again.
+    QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
+                      Qt::LeftButton);
+    const int listed = objects->ObjectFilterFrm1->GetObjectCount();
+    db.exec(QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, "
+                           "mainsubgroup, groupid, name) VALUES ('0F', '1', 4095, 0, 'Yes', 0, "
+                           "'Naujas')"));
+    Program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
+    QCOMPARE(objects->ObjectFilterFrm1->GetObjectCount(), listed + 1);
 }
 
 QTEST_MAIN(TestObjectsProgram)
