@@ -11,8 +11,8 @@
 namespace {
 // Hexadecimal digits typed in upper case; "?" is a wildcard digit of receiver and line.
 void Mask(QLineEdit* edit, const QString& pattern) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^") + pattern + u'$'), edit));
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^") + pattern + u'$'), edit));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         if (text != text.toUpper()) {
             const int at = edit->cursorPosition();

@@ -202,7 +202,8 @@ QList<TObjectCopyItem*> TObjectCopyItem::Fields() {
     return fields;
 }
 
-std::unique_ptr<TObjectCopyItem> BuildObjectCopyTree(QTabWidget* pages, const QSet<QString>& origins,
+std::unique_ptr<TObjectCopyItem> BuildObjectCopyTree(QTabWidget* pages,
+                                                     const QSet<QString>& origins,
                                                      const QList<TRefTable>& tables) {
     auto root = std::make_unique<TObjectCopyItem>();
     root->Name = pages->objectName();
@@ -265,10 +266,10 @@ void FixRestorePairs(sql::Connection& db, qint64 target) {
     for (int r = 0; r < rs.rowCount(); ++r) {
         const QVariant relation = rs.value(r, 1);
         const bool pointed = !rs.value(r, 5).isNull();
-        rows[rs.value(r, 0).toLongLong()] = {
-            relation.isNull() ? -1 : relation.toLongLong(), Code(rs.value(r, 2), rs.value(r, 3), rs.value(r, 4)),
-            pointed && rs.value(r, 5).toLongLong() != target,
-            Code(rs.value(r, 6), rs.value(r, 7), rs.value(r, 8))};
+        rows[rs.value(r, 0).toLongLong()] = {relation.isNull() ? -1 : relation.toLongLong(),
+                                             Code(rs.value(r, 2), rs.value(r, 3), rs.value(r, 4)),
+                                             pointed && rs.value(r, 5).toLongLong() != target,
+                                             Code(rs.value(r, 6), rs.value(r, 7), rs.value(r, 8))};
     }
     std::map<qint64, qint64> before;
     for (const auto& [id, row] : rows)
@@ -313,7 +314,8 @@ void FixRestorePairs(sql::Connection& db, qint64 target) {
                                 "WHERE Id = :id"),
                  {{QStringLiteral("id"), id}});
         } else if (row.Relation != before[id]) {
-            Exec(db, QStringLiteral("UPDATE eventsdescription SET relationID = :rel WHERE Id = :id"),
+            Exec(db,
+                 QStringLiteral("UPDATE eventsdescription SET relationID = :rel WHERE Id = :id"),
                  {{QStringLiteral("rel"), row.Relation}, {QStringLiteral("id"), id}});
         }
     }
@@ -336,7 +338,8 @@ void FixPersonPositions(sql::Connection& db, qint64 target, qint64 maxPersonIdBe
         return;
     for (int r = 0; r < rs.rowCount(); ++r)
         if (rs.value(r, 0).toLongLong() > maxPersonIdBefore)
-            Exec(db, QStringLiteral("UPDATE corresppersons SET position = :position WHERE id = :id"),
+            Exec(db,
+                 QStringLiteral("UPDATE corresppersons SET position = :position WHERE id = :id"),
                  {{QStringLiteral("position"), rs.value(r, 1).toLongLong() + offset},
                   {QStringLiteral("id"), rs.value(r, 0)}});
 }

@@ -57,7 +57,8 @@ struct TObjectCopyItem {
 // The tree of the card's visible controls bound to a field (the property "fieldOrigin"),
 // under the tabs whose page is shown. A field whose origin the card does not hold, or that is
 // never copied, gets no check box. Pages without a field and without a table are left out.
-std::unique_ptr<TObjectCopyItem> BuildObjectCopyTree(QTabWidget* pages, const QSet<QString>& origins,
+std::unique_ptr<TObjectCopyItem> BuildObjectCopyTree(QTabWidget* pages,
+                                                     const QSet<QString>& origins,
                                                      const QList<TRefTable>& tables);
 // A page's state from its fields and tables: 1 all checked, 0 none, 2 some.
 int ObjectCopyTabState(TObjectCopyItem* tab, const QList<TRefTable>& tables);

@@ -95,8 +95,8 @@ TObjectCopyItem* TObjectCopyFrm::TabNode(int index) const {
     return FTree->Children[size_t(index)].get();
 }
 
-void TObjectCopyFrm::Prepare(QTabWidget* pages, const QSet<QString>& origins,
-                             qint64 targetObjectId, qint64 targetGroupId) {
+void TObjectCopyFrm::Prepare(QTabWidget* pages, const QSet<QString>& origins, qint64 targetObjectId,
+                             qint64 targetGroupId) {
     RefTables = ObjectCopyRefTables();
     FTree = BuildObjectCopyTree(pages, origins, RefTables);
     TargetObjectId = targetObjectId;
@@ -211,9 +211,9 @@ void TObjectCopyFrm::LoadSource() {
         RefreshValues();
         return;
     }
-    FSource = FDb->queryFirst(QStringLiteral("SELECT * FROM objects WHERE id = :id"),
-                              {{QStringLiteral("id"), FSourceId}}, {},
-                              QStringLiteral("MSObjectsQuery"));
+    FSource =
+        FDb->queryFirst(QStringLiteral("SELECT * FROM objects WHERE id = :id"),
+                        {{QStringLiteral("id"), FSourceId}}, {}, QStringLiteral("MSObjectsQuery"));
     // Names of the row's lookups; the values are the row's own numbers.
     QStringList parts;
     if (!FSource.isEmpty())

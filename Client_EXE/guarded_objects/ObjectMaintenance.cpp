@@ -26,8 +26,8 @@ void DeleteSatellites(sql::Connection& db, const QString& rows, const sql::Param
 
 // Runs the steps in one transaction with the user's context; on failure everything is rolled
 // back and the error passes on. The isolation level is set back however it ends.
-void InTransaction(sql::Connection& db, const QString& userId, bool snapshot,
-                   const QString& what, const std::function<void()>& steps) {
+void InTransaction(sql::Connection& db, const QString& userId, bool snapshot, const QString& what,
+                   const std::function<void()>& steps) {
     if (snapshot)
         Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL SNAPSHOT"));
     try {
@@ -88,8 +88,8 @@ void DeleteObject(sql::Connection& db, qint64 id, const QString& userId) {
                             "forwardedobjectid = :id OR forwardedobjectid IN (SELECT id FROM "
                             "objects WHERE MainSubId = :id)"),
              byId);
-        DeleteSatellites(db, QStringLiteral("SELECT id FROM objects WHERE id = :id OR MainSubId = :id"),
-                         byId);
+        DeleteSatellites(
+            db, QStringLiteral("SELECT id FROM objects WHERE id = :id OR MainSubId = :id"), byId);
         Exec(db, QStringLiteral("DELETE FROM objects WHERE id = :id OR MainSubId = :id"), byId);
     });
 }
@@ -103,9 +103,9 @@ void DeleteSubgroup(sql::Connection& db, qint64 id, const QString& userId) {
         Exec(db, QStringLiteral("DELETE FROM objectimages WHERE objectid = :id"), byId);
         DeleteSatellites(db, QStringLiteral(":id"), byId);
         // A main subgroup never goes alone: its subgroups would point at nothing.
-        const qint64 deleted = db.exec(
-            QStringLiteral("DELETE FROM objects WHERE id = :id AND MainSubId IS NOT NULL"), byId,
-            {}, QStringLiteral("MSTmpQuery"));
+        const qint64 deleted =
+            db.exec(QStringLiteral("DELETE FROM objects WHERE id = :id AND MainSubId IS NOT NULL"),
+                    byId, {}, QStringLiteral("MSTmpQuery"));
         if (deleted != 1)
             throw sql::Error(QStringLiteral("The row %1 is no subgroup of an object.").arg(id));
         Exec(db,
@@ -133,9 +133,9 @@ void RenumberSubgroup(sql::Connection& db, qint64 id, int subgroup, const QStrin
 
 QString SetMainSubgroupStatement() {
     QString flags;
-    for (const char* flag : {"MainSubEvents", "MainSubInfo", "MainSubMoreNotes",
-                             "MainSubOpenClose", "MainSubPersons", "MainSubSchemes",
-                             "MainSubTest", "MainSubDisabled", "MainSubGenerated"})
+    for (const char* flag :
+         {"MainSubEvents", "MainSubInfo", "MainSubMoreNotes", "MainSubOpenClose", "MainSubPersons",
+          "MainSubSchemes", "MainSubTest", "MainSubDisabled", "MainSubGenerated"})
         flags += QStringLiteral(", %1 = CASE WHEN subgroup = :subgroup THEN 'No' ELSE %1 END")
                      .arg(QLatin1String(flag));
     return QStringLiteral("UPDATE objects SET MainSubId = CASE WHEN subgroup = :subgroup THEN "
@@ -159,11 +159,11 @@ void SetMainSubgroup(sql::Connection& db, qint64 id, int subgroup, const QString
 }
 
 bool LockedByOther(sql::Connection& db, qint64 relationId, const QString& userId) {
-    return !db.queryFirst(QStringLiteral("SELECT id FROM nedu.dbo.objects WHERE relationid = :r "
-                                         "AND Locked NOT IN (0, :me)"),
-                          {{QStringLiteral("r"), relationId},
-                           {QStringLiteral("me"), userId.toLongLong()}},
-                          {}, QStringLiteral("MSTmpQuery"))
+    return !db.queryFirst(
+                  QStringLiteral("SELECT id FROM nedu.dbo.objects WHERE relationid = :r "
+                                 "AND Locked NOT IN (0, :me)"),
+                  {{QStringLiteral("r"), relationId}, {QStringLiteral("me"), userId.toLongLong()}},
+                  {}, QStringLiteral("MSTmpQuery"))
                 .isEmpty();
 }
 

@@ -27,11 +27,10 @@ TObjectSelectionFra::TObjectSelectionFra(QWidget* parent)
       FObjectsModel(new QStandardItemModel(0, ocObjectColumns, this)),
       FSubgroupsModel(new QStandardItemModel(0, scSubgroupColumns, this)) {
     ui->setupUi(this);
-    FObjectsModel->setHorizontalHeaderLabels({QStringLiteral("id"), Tr(QStringLiteral("objectnr")),
-                                              Tr(QStringLiteral("name")), QStringLiteral("receivernr"),
-                                              QStringLiteral("linenr"), QStringLiteral("objectid_"),
-                                              QStringLiteral("groupnr"),
-                                              QStringLiteral("relationid")});
+    FObjectsModel->setHorizontalHeaderLabels(
+        {QStringLiteral("id"), Tr(QStringLiteral("objectnr")), Tr(QStringLiteral("name")),
+         QStringLiteral("receivernr"), QStringLiteral("linenr"), QStringLiteral("objectid_"),
+         QStringLiteral("groupnr"), QStringLiteral("relationid")});
     FSubgroupsModel->setHorizontalHeaderLabels(
         {Tr(QStringLiteral("subgroup")), Tr(QStringLiteral("name")), QStringLiteral("groupnr"),
          QStringLiteral("relationid"), QStringLiteral("id")});
@@ -157,16 +156,16 @@ void TObjectSelectionFra::ShowObjects() {
             return FObjects.value(row, QLatin1String(column));
         };
         QList<QStandardItem*> items;
-        const QVariant cells[ocObjectColumns] = {
-            value("id"),
-            ObjectNrText(value("receivernr").toString(), value("linenr").toString(),
-                         value("objectid_").toLongLong()),
-            value("NAME"),
-            value("receivernr"),
-            value("linenr"),
-            value("objectid_"),
-            value("groupnr"),
-            value("relationid")};
+        const QVariant cells[ocObjectColumns] = {value("id"),
+                                                 ObjectNrText(value("receivernr").toString(),
+                                                              value("linenr").toString(),
+                                                              value("objectid_").toLongLong()),
+                                                 value("NAME"),
+                                                 value("receivernr"),
+                                                 value("linenr"),
+                                                 value("objectid_"),
+                                                 value("groupnr"),
+                                                 value("relationid")};
         for (const QVariant& cell : cells) {
             auto* item = new QStandardItem(cell.toString());
             item->setData(cell, Qt::UserRole);
@@ -262,8 +261,8 @@ void TObjectSelectionFra::GetSelectedId(QString& id) {
         const QList<int> rows = SelectedObjectRows();
         // The row the operator chose last, or the first chosen.
         int row = current.isValid() && rows.contains(current.row()) ? current.row()
-                  : rows.isEmpty()                                   ? -1
-                                                                     : rows.first();
+                  : rows.isEmpty()                                  ? -1
+                                                                    : rows.first();
         if (row >= 0)
             id = FObjectsModel->item(row, ocId)->data(Qt::UserRole).toString();
         return;

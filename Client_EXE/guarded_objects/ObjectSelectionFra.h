@@ -29,8 +29,17 @@ public:
     void GetSelectedId(QString& id);
 
     // Grid columns, in the order callers read them.
-    enum TObjectColumn { ocId, ocObjectNr, ocName, ocReceiverNr, ocLineNr, ocObjectNumber,
-                         ocGroupNr, ocRelationId, ocObjectColumns };
+    enum TObjectColumn {
+        ocId,
+        ocObjectNr,
+        ocName,
+        ocReceiverNr,
+        ocLineNr,
+        ocObjectNumber,
+        ocGroupNr,
+        ocRelationId,
+        ocObjectColumns
+    };
     enum TSubgroupColumn { scSubgroup, scName, scGroupNr, scRelationId, scId, scSubgroupColumns };
 
     void AllObjectsChkClick();

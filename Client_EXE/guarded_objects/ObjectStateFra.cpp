@@ -37,8 +37,8 @@ public:
         initStyleOption(&o, index);
         const bool selected = o.state & QStyle::State_Selected;
         const QVariant state = index.data(Qt::BackgroundRole);
-        QColor back = state.isValid() ? state.value<QColor>()
-                      : selected      ? SelectedColor
+        QColor back = state.isValid()   ? state.value<QColor>()
+                      : selected        ? SelectedColor
                       : index.row() % 2 ? OddRowColor
                                         : o.palette.color(QPalette::Base);
         painter->fillRect(o.rect, back);
@@ -72,9 +72,7 @@ public:
             return QVariant();
         return Rows.value(Order.at(row), field);
     }
-    int Int(int row, const char* field) const {
-        return Value(row, QLatin1String(field)).toInt();
-    }
+    int Int(int row, const char* field) const { return Value(row, QLatin1String(field)).toInt(); }
     TStateShown Cell(int row, int column, bool* colored) const {
         *colored = true;
         const int seek = Int(row, "OpenCloseSeekState");
@@ -107,7 +105,8 @@ public:
     QString NumberText(int row) const {
         return UnderscoresToQuestionMarks(Value(row, QStringLiteral("receivernr")).toString()) +
                u'-' + UnderscoresToQuestionMarks(Value(row, QStringLiteral("linenr")).toString()) +
-               u'-' + QString::number(Value(row, QStringLiteral("objectid")).toLongLong(), 16).toUpper();
+               u'-' +
+               QString::number(Value(row, QStringLiteral("objectid")).toLongLong(), 16).toUpper();
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || !Colors || !Names)
@@ -211,9 +210,9 @@ void TObjectStateFra::SetObjectsFra(TObjectsFra* objects) {
 QString TObjectStateFra::ListStatement() {
     // Tracked: a subgroup row with a schedule of its own that is tracked, or one sharing the
     // main subgroup's schedule while that is tracked.
-    const QString tracked = QStringLiteral(
-        "((ob.mainsubopenclose = 'No' AND ob.OpenCloseSeekState <> 0) OR "
-        "(ob.mainsubopenclose = 'Yes' AND o.OpenCloseSeekState <> 0))");
+    const QString tracked =
+        QStringLiteral("((ob.mainsubopenclose = 'No' AND ob.OpenCloseSeekState <> 0) OR "
+                       "(ob.mainsubopenclose = 'Yes' AND o.OpenCloseSeekState <> 0))");
     return QStringLiteral(
                "SELECT o.id, o.objectid, o.receivernr, o.linenr, o.MainSubId, o.name, o.TS, "
                "o.OpenCloseSeekState, o.RelationId, o.Subgroup, '  ' objectnr, "
@@ -272,11 +271,11 @@ void TObjectStateFra::Open() {
         return;
     const int keep = CurrentRow() >= 0 ? RowValue(CurrentRow(), QStringLiteral("id")).toInt() : 0;
     LastId = keep;
-    FModel->Reset(FObjects->Connection()->queryFirst(
-        ListStatement(), {},
-        {{QStringLiteral("table"), QStringLiteral("objects")},
-         {QStringLiteral("permissions"), FPermissions}},
-        QStringLiteral("MSObjectsQuery")));
+    FModel->Reset(
+        FObjects->Connection()->queryFirst(ListStatement(), {},
+                                           {{QStringLiteral("table"), QStringLiteral("objects")},
+                                            {QStringLiteral("permissions"), FPermissions}},
+                                           QStringLiteral("MSObjectsQuery")));
     FOpen = true;
     // The row current before is current again.
     int row = 0;
@@ -351,9 +350,9 @@ void TObjectStateFra::ObjectStateDBGridHeaderClick(int column) {
         // The number switches between ascending and descending, ascending first.
         descending = field == clicked && !descending;
         field = clicked;
-        FModel->Sort({QStringLiteral("receivernr"), QStringLiteral("linenr"),
-                      QStringLiteral("objectid")},
-                     descending);
+        FModel->Sort(
+            {QStringLiteral("receivernr"), QStringLiteral("linenr"), QStringLiteral("objectid")},
+            descending);
     } else {
         descending = !(field == clicked && descending);
         field = clicked;

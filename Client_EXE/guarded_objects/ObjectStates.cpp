@@ -91,8 +91,8 @@ int StatusWorkControlCode(const TObjectStatusRow& row) {
     return Int(row.ObjectStatus);
 }
 
-TStateListArming StateListArming(int mainSeekState, int subcount, int closes, int opens,
-                                 int undef, const QString& preference, const TObjectColors& colors,
+TStateListArming StateListArming(int mainSeekState, int subcount, int closes, int opens, int undef,
+                                 const QString& preference, const TObjectColors& colors,
                                  const TObjectStateNames& names) {
     TStateListArming result;
     if (mainSeekState == 0) {
@@ -112,14 +112,14 @@ TStateListArming StateListArming(int mainSeekState, int subcount, int closes, in
     }
     result.Colored = true;
     result.Shown = StateShown(TStateKind::Arming, result.Code, colors, names);
-    const QVariant& name =
-        names.ObjectStateColorName[result.Code == 0 ? 2 : result.Code == 1 ? 0 : 1];
+    const QVariant& name = names.ObjectStateColorName[result.Code == 0   ? 2
+                                                      : result.Code == 1 ? 0
+                                                                         : 1];
     if (name.isNull())
         result.Shown.Text.clear();
     else if (result.Code != 0)
-        result.Shown.Text += QStringLiteral(" (%1/%2)")
-                                 .arg(result.Code == 1 ? opens : closes)
-                                 .arg(subcount);
+        result.Shown.Text +=
+            QStringLiteral(" (%1/%2)").arg(result.Code == 1 ? opens : closes).arg(subcount);
     return result;
 }
 

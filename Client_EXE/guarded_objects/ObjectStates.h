@@ -60,8 +60,8 @@ struct TStateListArming {
     bool Colored = false; // False: the cell keeps the grid's colour
     TStateShown Shown;
 };
-TStateListArming StateListArming(int mainSeekState, int subcount, int closes, int opens,
-                                 int undef, const QString& preference, const TObjectColors& colors,
+TStateListArming StateListArming(int mainSeekState, int subcount, int closes, int opens, int undef,
+                                 const QString& preference, const TObjectColors& colors,
                                  const TObjectStateNames& names);
 // The state list's work-control cell: a text only when the schedule is checked.
 TStateShown StateListWorkControl(int mainSeekState, int code, const TObjectColors& colors,

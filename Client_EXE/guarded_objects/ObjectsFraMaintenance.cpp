@@ -117,8 +117,8 @@ void TObjectsFra::ObjectFilterFrm1newBtnClick() {
         return;
     QString receiverNr, lineNr, objectId;
     if (!ShowNewObjectNumberDialog(receiverNr, lineNr, objectId, FDb, this)) {
-        ProgramLog(QStringLiteral(
-            "[OBJECTS] [NEW] User cancelled out from new object creation window."));
+        ProgramLog(
+            QStringLiteral("[OBJECTS] [NEW] User cancelled out from new object creation window."));
         return;
     }
     CurrentObject.reset();
@@ -197,8 +197,8 @@ void TObjectsFra::SubgroupsPopupMenuPopup() {
         refused = ObjectMaintenance::LockedByOther(
             *FDb, row.Value(QStringLiteral("relationid")).toLongLong(), CurrentUserId);
     if (refused)
-        for (QAction* action : {DeleteSubgroupPmi, SetAsDefaultSubgroupPmi, AddNewSubgroupPmi,
-                                ChangeSubgroupNrPmi})
+        for (QAction* action :
+             {DeleteSubgroupPmi, SetAsDefaultSubgroupPmi, AddNewSubgroupPmi, ChangeSubgroupNrPmi})
             action->setEnabled(false);
 }
 
@@ -209,8 +209,8 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
     const qint64 id = row.Id();
     QString subgroup = row.Value(QStringLiteral("subgroup")).toString();
     if (!ShowSubgroupDialog(TabSubgroups(), row.Text(QStringLiteral("receivernr")),
-                            row.Text(QStringLiteral("linenr")), row.Text(QStringLiteral("objectid")),
-                            subgroup, this))
+                            row.Text(QStringLiteral("linenr")),
+                            row.Text(QStringLiteral("objectid")), subgroup, this))
         return;
     try {
         ObjectMaintenance::RenumberSubgroup(*FDb, id, subgroup.toInt(), CurrentUserId);
@@ -229,7 +229,8 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
         pending.Subgroup = subgroup.toInt();
         pending.State = 1;
         PendingObject = pending;
-        if ((CurrentObject->Id == CurrentObject->MainSubId || ObjectFilterFrm1->SubgroupsChecked()) &&
+        if ((CurrentObject->Id == CurrentObject->MainSubId ||
+             ObjectFilterFrm1->SubgroupsChecked()) &&
             ObjectFilterFrm1->IsListOpen()) {
             RefreshObjectList();
         } else {
@@ -254,11 +255,10 @@ void TObjectsFra::SetAsDefaultSubgroupPmiClick() {
     for (int i = 0; i < GroupsTabBar->count(); ++i)
         tabRows << GroupsTabBar->tabData(i).toLongLong();
     try {
-        ObjectMaintenance::SetMainSubgroup(*FDb, id, row.Value(QStringLiteral("subgroup")).toInt(),
-                                           row.Text(QStringLiteral("receivernr")),
-                                           row.Text(QStringLiteral("linenr")),
-                                           row.Value(QStringLiteral("objectid")).toLongLong(),
-                                           CurrentUserId);
+        ObjectMaintenance::SetMainSubgroup(
+            *FDb, id, row.Value(QStringLiteral("subgroup")).toInt(),
+            row.Text(QStringLiteral("receivernr")), row.Text(QStringLiteral("linenr")),
+            row.Value(QStringLiteral("objectid")).toLongLong(), CurrentUserId);
     } catch (const std::exception& e) {
         MaintenanceFailed("MAIN SUBGROUP", e);
         return;
@@ -298,8 +298,8 @@ void TObjectsFra::AddNewSubgroupPmiClick() {
         return;
     QString subgroup;
     if (!ShowSubgroupDialog(TabSubgroups(), row.Text(QStringLiteral("receivernr")),
-                            row.Text(QStringLiteral("linenr")), row.Text(QStringLiteral("objectid")),
-                            subgroup, this))
+                            row.Text(QStringLiteral("linenr")),
+                            row.Text(QStringLiteral("objectid")), subgroup, this))
         return;
     const qint64 mainId = row.IsNull(QStringLiteral("MainSubId"))
                               ? row.Id()

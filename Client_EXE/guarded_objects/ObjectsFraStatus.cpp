@@ -15,16 +15,17 @@
 
 namespace {
 // The status tick's statement; the six columns are read by position.
-const char* const StatusStatement = "SELECT \r\n"
-                                    "  oc.[MainSubOpenClose], \r\n"
-                                    "  om.[opencloseseekstate], \r\n"
-                                    "  oc.[objectstate],\r\n"
-                                    "  oc.[opencloseseekstate],\r\n"
-                                    "  oc.[objectstatus],\r\n"
-                                    "  oc.[reacttoeachevent]\r\n"
-                                    "FROM nedu.dbo.objects oc\r\n"
-                                    "  LEFT JOIN nedu.dbo.objects om ON om.[id] = oc.[MainSubId]\r\n"
-                                    "WHERE oc.[id] = :id";
+const char* const StatusStatement =
+    "SELECT \r\n"
+    "  oc.[MainSubOpenClose], \r\n"
+    "  om.[opencloseseekstate], \r\n"
+    "  oc.[objectstate],\r\n"
+    "  oc.[opencloseseekstate],\r\n"
+    "  oc.[objectstatus],\r\n"
+    "  oc.[reacttoeachevent]\r\n"
+    "FROM nedu.dbo.objects oc\r\n"
+    "  LEFT JOIN nedu.dbo.objects om ON om.[id] = oc.[MainSubId]\r\n"
+    "WHERE oc.[id] = :id";
 
 void ShowState(QLineEdit* box, const TStateShown& shown, bool known) {
     if (!known)
@@ -47,9 +48,9 @@ void TObjectsFra::ObjectStatusTimerTimer() {
     Ui::TObjectFra* form = card->Form();
     for (QLineEdit* box : {form->objectStateEdt, form->objectStatusEdt, form->objectSeekEdt})
         box->clear();
-    const sql::ResultSet rs =
-        FDb->queryFirst(QLatin1String(StatusStatement), {{QStringLiteral("id"), card->Session().Row().Id()}},
-                        {}, QStringLiteral("MSTmpQuery"));
+    const sql::ResultSet rs = FDb->queryFirst(QLatin1String(StatusStatement),
+                                              {{QStringLiteral("id"), card->Session().Row().Id()}},
+                                              {}, QStringLiteral("MSTmpQuery"));
     TObjectStatusRow row;
     if (!rs.isEmpty()) {
         row.MainSubOpenClose = rs.value(0, 0);
@@ -68,15 +69,15 @@ void TObjectsFra::ObjectStatusTimerTimer() {
          row.GuardState.isNull() ? 0 : row.GuardState.toInt());
 
     // The tabs' pictures; their captions, count and choice stay.
-    const int relation = FSubgroupsOpen ? FSubgroupsRelation
+    const int relation = FSubgroupsOpen  ? FSubgroupsRelation
                          : CurrentObject ? CurrentObject->RelationId
                                          : 0;
     if (relation == 0)
         return;
-    FSubgroups = FDb->queryFirst(ObjectsInGroupsStatement(),
-                                 {{QStringLiteral("relationid"), relation}},
-                                 {{QStringLiteral("table"), QStringLiteral("objects")}},
-                                 QStringLiteral("MSObjectsInGroupsQuery"));
+    FSubgroups =
+        FDb->queryFirst(ObjectsInGroupsStatement(), {{QStringLiteral("relationid"), relation}},
+                        {{QStringLiteral("table"), QStringLiteral("objects")}},
+                        QStringLiteral("MSObjectsInGroupsQuery"));
     FSubgroupsRelation = relation;
     FSubgroupsOpen = true;
     for (int i = 0; i < FSubgroups.rowCount(); ++i)

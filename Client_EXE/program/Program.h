@@ -71,7 +71,7 @@ private:
     TOrvexNavManager* FNavigator = nullptr;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
-    TObjectsFra* FObjects = nullptr; // on the main window's objects tab
+    TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     TUsersDialogRunner* FUsers = nullptr;

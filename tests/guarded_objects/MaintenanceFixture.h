@@ -13,10 +13,10 @@ struct Satellite {
 };
 // Every table whose rows belong to an object row, with the column that names the row.
 inline const Satellite Satellites[] = {
-    {"objecttypes", "objectid"},      {"corresppersons", "objectid"},
-    {"eventsdescription", "objectnr"}, {"objectimages", "objectid"},
+    {"objecttypes", "objectid"},           {"corresppersons", "objectid"},
+    {"eventsdescription", "objectnr"},     {"objectimages", "objectid"},
     {"driverReactionTimes", "objectDbId"}, {"object_zones", "object_db_id"},
-    {"objectHyperLinks", "objectID"}, {"sheduler", "refId"},
+    {"objectHyperLinks", "objectID"},      {"sheduler", "refId"},
     {"groupsnames", "objectid"},
 };
 
@@ -65,7 +65,8 @@ inline QString Dump(sql::Connection& c) {
     for (const Satellite& s : Satellites)
         tables << QLatin1String(s.Table);
     for (const QString& table : tables) {
-        const sql::ResultSet rs = c.queryFirst(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+        const sql::ResultSet rs =
+            c.queryFirst(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
         text += table + u'\n';
         for (const QVariantList& row : rs.rows) {
             QStringList cells;

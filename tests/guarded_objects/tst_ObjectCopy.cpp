@@ -85,7 +85,8 @@ QString Rows(sql::Connection& c, const QString& table, qint64 object) {
             QStringLiteral("SELECT imagename FROM objectimages WHERE objectid = :o"), p));
     if (table == QLatin1String("objecttypes"))
         return Join(c.queryFirst(
-            QStringLiteral("SELECT typeid FROM objecttypes WHERE objectid = :o ORDER BY typeid"), p));
+            QStringLiteral("SELECT typeid FROM objecttypes WHERE objectid = :o ORDER BY typeid"),
+            p));
     if (table == QLatin1String("sheduler"))
         return Join(c.queryFirst(
             QStringLiteral("SELECT type FROM sheduler WHERE refId = :o ORDER BY type"), p));
@@ -146,24 +147,37 @@ void TestObjectCopy::copiesATable_data() {
     const int persons = 0, descriptions = 1, images = 2, types = 3, disabled = 4, schedule = 5,
               links = 6, ranges = 7, zones = 8;
     // The copied persons follow the target's own, in their own order.
-    QTest::newRow("persons appended") << persons << "append" << "T1:1 T2:2 P1:3 P2:4";
-    QTest::newRow("persons replaced") << persons << "replace" << "P1:1 P2:2";
-    QTest::newRow("persons skipped") << persons << "skip" << "T1:1 T2:2";
+    QTest::newRow("persons appended") << persons << "append"
+                                      << "T1:1 T2:2 P1:3 P2:4";
+    QTest::newRow("persons replaced") << persons << "replace"
+                                      << "P1:1 P2:2";
+    QTest::newRow("persons skipped") << persons << "skip"
+                                     << "T1:1 T2:2";
     // The pair is linked to the target's own rows; a code the target has is not copied again.
-    QTest::newRow("descriptions appended")
-        << descriptions << "append" << "E130:R130:0 E602:-:0 R130:E130:1";
-    QTest::newRow("descriptions replaced")
-        << descriptions << "replace" << "E130:R130:0 E602:-:0 R130:E130:1";
-    QTest::newRow("descriptions skipped") << descriptions << "skip" << "E602:-:0";
-    QTest::newRow("pictures") << images << "append" << "Planas";
-    QTest::newRow("types") << types << "append" << "1 2";
-    QTest::newRow("disabled events") << disabled << "append" << "2";
-    QTest::newRow("guard-state schedule") << schedule << "replace" << "3";
-    QTest::newRow("hyperlinks appended") << links << "append" << "A B";
-    QTest::newRow("hyperlinks replaced") << links << "replace" << "A B";
-    QTest::newRow("reaction times") << ranges << "append" << "Diena";
-    QTest::newRow("zones appended") << zones << "append" << "001:Virtuvė 002:Sandėlis";
-    QTest::newRow("zones replaced") << zones << "replace" << "001:Salė 002:Sandėlis";
+    QTest::newRow("descriptions appended") << descriptions << "append"
+                                           << "E130:R130:0 E602:-:0 R130:E130:1";
+    QTest::newRow("descriptions replaced") << descriptions << "replace"
+                                           << "E130:R130:0 E602:-:0 R130:E130:1";
+    QTest::newRow("descriptions skipped") << descriptions << "skip"
+                                          << "E602:-:0";
+    QTest::newRow("pictures") << images << "append"
+                              << "Planas";
+    QTest::newRow("types") << types << "append"
+                           << "1 2";
+    QTest::newRow("disabled events") << disabled << "append"
+                                     << "2";
+    QTest::newRow("guard-state schedule") << schedule << "replace"
+                                          << "3";
+    QTest::newRow("hyperlinks appended") << links << "append"
+                                         << "A B";
+    QTest::newRow("hyperlinks replaced") << links << "replace"
+                                         << "A B";
+    QTest::newRow("reaction times") << ranges << "append"
+                                    << "Diena";
+    QTest::newRow("zones appended") << zones << "append"
+                                    << "001:Virtuvė 002:Sandėlis";
+    QTest::newRow("zones replaced") << zones << "replace"
+                                    << "001:Salė 002:Sandėlis";
 }
 
 void TestObjectCopy::copiesATable() {
@@ -317,12 +331,13 @@ void TestObjectCopy::copyOnTheCard() {
     desk.card()->Form()->CopyBtn->click();
     ObjectCopyDialogSeam = nullptr;
     QCOMPARE(steps, (QStringList{"open", "2", "1", "2"}));
-    QCOMPARE(questions, (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));
+    QCOMPARE(questions,
+             (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
     QVERIFY(AllConfirmed());
-    QCOMPARE(desk.sentNames(from), (QStringList{QStringLiteral("ReloadObjectInformation_"),
-                                                QStringLiteral("ReloadObject_"),
-                                                QStringLiteral("ObjectEdited_")}));
+    QCOMPARE(desk.sentNames(from),
+             (QStringList{QStringLiteral("ReloadObjectInformation_"),
+                          QStringLiteral("ReloadObject_"), QStringLiteral("ObjectEdited_")}));
     QVERIFY2(desk.sent(from).last().endsWith(QStringLiteral("5_1_DeletedNo_2")),
              qPrintable(desk.sent(from).last()));
     QCOMPARE(Rows(desk.db(), QStringLiteral("corresppersons"), Target),

@@ -46,16 +46,46 @@ void TestObjectDialogs::newNumberChecks_data() {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("refusal"); // empty: accepted
     QTest::addColumn<QString>("stored");  // receiver, line, decimal object id
-    QTest::newRow("no receiver") << "" << "1" << "1A" << "Įveskite imtuvo numerį" << "";
-    QTest::newRow("no line") << "01" << "" << "1A" << "Įveskite linijos numerį" << "";
-    QTest::newRow("no object id") << "01" << "1" << "" << "Įveskite objekto ID" << "";
-    QTest::newRow("a main subgroup's") << "01" << "1" << "1a" << "Toks objekto numeris jau ivestas"
+    QTest::newRow("no receiver") << ""
+                                 << "1"
+                                 << "1A"
+                                 << "Įveskite imtuvo numerį"
+                                 << "";
+    QTest::newRow("no line") << "01"
+                             << ""
+                             << "1A"
+                             << "Įveskite linijos numerį"
+                             << "";
+    QTest::newRow("no object id") << "01"
+                                  << "1"
+                                  << ""
+                                  << "Įveskite objekto ID"
+                                  << "";
+    QTest::newRow("a main subgroup's") << "01"
+                                       << "1"
+                                       << "1a"
+                                       << "Toks objekto numeris jau ivestas"
                                        << "";
-    QTest::newRow("only a subgroup's") << "09" << "9" << "99" << "Toks objekto numeris jau ivestas"
+    QTest::newRow("only a subgroup's") << "09"
+                                       << "9"
+                                       << "99"
+                                       << "Toks objekto numeris jau ivestas"
                                        << "";
-    QTest::newRow("free") << "01" << "2" << "1A" << "" << "01 2 26";
-    QTest::newRow("wildcards") << "0?" << "?" << "1A" << "" << "0_ _ 26";
-    QTest::newRow("highest id") << "01" << "1" << "FFFFFF" << "" << "01 1 16777215";
+    QTest::newRow("free") << "01"
+                          << "2"
+                          << "1A"
+                          << ""
+                          << "01 2 26";
+    QTest::newRow("wildcards") << "0?"
+                               << "?"
+                               << "1A"
+                               << ""
+                               << "0_ _ 26";
+    QTest::newRow("highest id") << "01"
+                                << "1"
+                                << "FFFFFF"
+                                << ""
+                                << "01 1 16777215";
 }
 
 void TestObjectDialogs::newNumberChecks() {
@@ -88,12 +118,24 @@ void TestObjectDialogs::newNumberTyping_data() {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("six hexadecimal digits") << "ObjectIDMed" << "abcdef" << "ABCDEF";
-    QTest::newRow("a seventh digit") << "ObjectIDMed" << "1234567" << "123456";
-    QTest::newRow("not hexadecimal") << "ObjectIDMed" << "1G2" << "12";
-    QTest::newRow("no wildcard in the id") << "ObjectIDMed" << "1?" << "1";
-    QTest::newRow("receiver of two") << "ReceiverNrMed" << "a?f" << "A?";
-    QTest::newRow("line of one") << "LineNrMed" << "?1" << "?";
+    QTest::newRow("six hexadecimal digits") << "ObjectIDMed"
+                                            << "abcdef"
+                                            << "ABCDEF";
+    QTest::newRow("a seventh digit") << "ObjectIDMed"
+                                     << "1234567"
+                                     << "123456";
+    QTest::newRow("not hexadecimal") << "ObjectIDMed"
+                                     << "1G2"
+                                     << "12";
+    QTest::newRow("no wildcard in the id") << "ObjectIDMed"
+                                           << "1?"
+                                           << "1";
+    QTest::newRow("receiver of two") << "ReceiverNrMed"
+                                     << "a?f"
+                                     << "A?";
+    QTest::newRow("line of one") << "LineNrMed"
+                                 << "?1"
+                                 << "?";
 }
 
 void TestObjectDialogs::newNumberTyping() {
@@ -113,12 +155,18 @@ void TestObjectDialogs::subgroupChecks_data() {
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("result");
-    QTest::newRow("another subgroup's") << "1" << 0xFF << false << "SubgroupExists" << "1";
-    QTest::newRow("its own again") << "1" << 1 << true << "" << "1";
-    QTest::newRow("a free one") << "1" << 0x10 << true << "" << "16";
-    QTest::newRow("a free one, new") << "" << 0xFE << true << "" << "254";
-    QTest::newRow("empty cancels") << "1" << -1 << false << "" << "1";
-    QTest::newRow("new, taken") << "" << 0 << false << "SubgroupExists" << "";
+    QTest::newRow("another subgroup's") << "1" << 0xFF << false << "SubgroupExists"
+                                        << "1";
+    QTest::newRow("its own again") << "1" << 1 << true << ""
+                                   << "1";
+    QTest::newRow("a free one") << "1" << 0x10 << true << ""
+                                << "16";
+    QTest::newRow("a free one, new") << "" << 0xFE << true << ""
+                                     << "254";
+    QTest::newRow("empty cancels") << "1" << -1 << false << ""
+                                   << "1";
+    QTest::newRow("new, taken") << "" << 0 << false << "SubgroupExists"
+                                << "";
 }
 
 void TestObjectDialogs::subgroupChecks() {

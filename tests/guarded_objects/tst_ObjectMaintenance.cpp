@@ -2,15 +2,15 @@
 // monitoring-server stand-in: a new object, deleting an object or a subgroup with every row that
 // belongs to it, renumbering, making a subgroup the main one, adding one, and the popup's rules.
 // Each writes all its rows or none, and the server hears of it only after the commit.
+#include "HexSpinBox.h"
 #include "MaintenanceFixture.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectsFixture.h"
 #include "SubgroupFrm.h"
-#include "HexSpinBox.h"
+#include "TimeoutBuffer.h"
 #include "ui_NewObjectNrFrm.h"
 #include "ui_ObjectFra.h"
 #include "ui_SubgroupFrm.h"
-#include "TimeoutBuffer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,8 +81,9 @@ void TestObjectMaintenance::deleteObjectRemovesEveryRowAndTellsTheServer() {
     // Another object's descriptions forward to the object and to one of its subgroups.
     desk.db().exec(QStringLiteral("UPDATE eventsdescription SET forwardedobjectid = 2 WHERE "
                                   "objectnr = 5"));
-    desk.db().exec(QStringLiteral("INSERT INTO eventsdescription (objectnr, name, forwardedobjectid) "
-                                  "VALUES (4, 'Persiųsti', 1)"));
+    desk.db().exec(
+        QStringLiteral("INSERT INTO eventsdescription (objectnr, name, forwardedobjectid) "
+                       "VALUES (4, 'Persiųsti', 1)"));
     const int others = CountSatellites(desk.db(), {5});
     desk.listAll();
     QCOMPARE(desk.frame->CurrentObject->Id, 1);
@@ -96,9 +97,9 @@ void TestObjectMaintenance::deleteObjectRemovesEveryRowAndTellsTheServer() {
     QCOMPARE(Unnumbered(desk.sent(from).last()), QStringLiteral("ObjectEdited_1_1_DeletedYes_2"));
     QCOMPARE(desk.messages.size(), 1); // the confirmation
     // Nothing of the object remains; the others keep theirs.
-    QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1"))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1")).toInt(),
+        0);
     QCOMPARE(CountSatellites(desk.db(), {1, 2, 3}), 0);
     QCOMPARE(CountSatellites(desk.db(), {5}), others);
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM eventsdescription WHERE "
@@ -299,8 +300,8 @@ void TestObjectMaintenance::renumberSubgroup() {
     QVERIFY(AllConfirmed());
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectFromTestControl_", "RemoveObject_",
                                           "ReloadObject_", "ReloadObjectInformation_"}));
-    const sql::ResultSet row = desk.db().queryFirst(
-        QStringLiteral("SELECT subgroup, obdindx FROM objects WHERE Id = 2"));
+    const sql::ResultSet row =
+        desk.db().queryFirst(QStringLiteral("SELECT subgroup, obdindx FROM objects WHERE Id = 2"));
     QCOMPARE(row.value(0, 0).toInt(), 5);
     QCOMPARE(row.value(0, 1).toString(), QStringLiteral("01-1-26-5"));
     QCOMPARE(Tabs(*desk.frame), (QStringList{"00", "05", "FF"}));
@@ -334,9 +335,10 @@ void TestObjectMaintenance::failedRenumberChangesNothing() {
 void TestObjectMaintenance::makeSubgroupTheMainOne() {
     ObjectsDesk desk;
     QVERIFY(desk.start());
-    desk.db().exec(QStringLiteral("UPDATE objects SET MainSubEvents = 'Yes', MainSubInfo = 'Yes', "
-                                  "MainSubPersons = 'Yes', MainSubGenerated = 'Yes' WHERE Id IN (1, "
-                                  "3)"));
+    desk.db().exec(
+        QStringLiteral("UPDATE objects SET MainSubEvents = 'Yes', MainSubInfo = 'Yes', "
+                       "MainSubPersons = 'Yes', MainSubGenerated = 'Yes' WHERE Id IN (1, "
+                       "3)"));
     desk.listAll();
     desk.frame->GroupsTabBar->setCurrentIndex(2);
     QCOMPARE(desk.card()->Session().Row().Id(), 3);
@@ -353,19 +355,20 @@ void TestObjectMaintenance::makeSubgroupTheMainOne() {
     QCOMPARE(Unnumbered(desk.sent(from).last()), QStringLiteral("ObjectEdited_3_1_DeletedYes_2"));
     const auto row = [&](int id) {
         return desk.db()
-            .queryFirst(QStringLiteral("SELECT mainsubgroup, MainSubId, MainSubEvents, MainSubInfo, "
-                                       "MainSubPersons, MainSubGenerated FROM objects WHERE Id = "
-                                       ":id"),
-                        {{QStringLiteral("id"), id}})
+            .queryFirst(
+                QStringLiteral("SELECT mainsubgroup, MainSubId, MainSubEvents, MainSubInfo, "
+                               "MainSubPersons, MainSubGenerated FROM objects WHERE Id = "
+                               ":id"),
+                {{QStringLiteral("id"), id}})
             .rows.value(0);
     };
     // The new main row uses nothing of another; the former main keeps its flags.
     QCOMPARE(row(3), (QVariantList{"Yes", QVariant(), "No", "No", "No", "No"}));
     QCOMPARE(row(1).mid(0, 3), (QVariantList{"No", 3, "Yes"}));
     QCOMPARE(row(2).value(1).toInt(), 3);
-    QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1"))
-                 .toInt(),
-             3);
+    QCOMPARE(
+        desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1")).toInt(),
+        3);
     QCOMPARE(desk.card()->Session().Row().Id(), 3);
     QCOMPARE(desk.frame->MainTabIndex, 2);
 }
@@ -432,8 +435,7 @@ void TestObjectMaintenance::addSubgroup() {
         "SELECT Id, mainsubgroup, MainSubId, relationid, receivernr, linenr, objectid, obdindx "
         "FROM objects WHERE subgroup = 16"));
     QCOMPARE(row.rowCount(), 1);
-    QCOMPARE(row.rows.first().mid(1),
-             (QVariantList{"No", 1, 1, "01", "1", 26, "01-1-26-16"}));
+    QCOMPARE(row.rows.first().mid(1), (QVariantList{"No", 1, 1, "01", "1", 26, "01-1-26-16"}));
     QCOMPARE(Tabs(*desk.frame), (QStringList{"00", "01", "10", "FF"}));
     QCOMPARE(desk.card()->Session().Row().Id(), row.value(0, 0).toLongLong());
 }

@@ -37,13 +37,20 @@ void TestObjectPicker::likePatterns_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("match");
-    QTest::newRow("whole") << "1A" << "1A" << true;
-    QTest::newRow("a part is no match") << "1A" << "1" << false;
-    QTest::newRow("one character") << "01" << "0_" << true;
-    QTest::newRow("one character, not two") << "012" << "0_" << false;
-    QTest::newRow("any text") << "1A2B" << "1%B" << true;
-    QTest::newRow("without regard to case") << "ab" << "AB" << true;
-    QTest::newRow("a quote is a character") << "O'B" << "O'B" << true;
+    QTest::newRow("whole") << "1A"
+                           << "1A" << true;
+    QTest::newRow("a part is no match") << "1A"
+                                        << "1" << false;
+    QTest::newRow("one character") << "01"
+                                   << "0_" << true;
+    QTest::newRow("one character, not two") << "012"
+                                            << "0_" << false;
+    QTest::newRow("any text") << "1A2B"
+                              << "1%B" << true;
+    QTest::newRow("without regard to case") << "ab"
+                                            << "AB" << true;
+    QTest::newRow("a quote is a character") << "O'B"
+                                            << "O'B" << true;
 }
 
 void TestObjectPicker::likePatterns() {
@@ -79,14 +86,27 @@ void TestObjectPicker::numberFilters_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("object");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("none") << "" << "" << "" << QStringList{"01-1-1A", "02-2-2B", "03-3-3C"};
-    QTest::newRow("receiver") << "02" << "" << "" << QStringList{"02-2-2B"};
-    QTest::newRow("any receiver digit") << "0?" << "" << "" << QStringList{"01-1-1A", "02-2-2B",
-                                                                           "03-3-3C"};
-    QTest::newRow("line") << "" << "3" << "" << QStringList{"03-3-3C"};
-    QTest::newRow("object id, any case") << "" << "" << "2b" << QStringList{"02-2-2B"};
-    QTest::newRow("object id, whole only") << "" << "" << "2" << QStringList{};
-    QTest::newRow("all three") << "01" << "1" << "1A" << QStringList{"01-1-1A"};
+    QTest::newRow("none") << ""
+                          << ""
+                          << "" << QStringList{"01-1-1A", "02-2-2B", "03-3-3C"};
+    QTest::newRow("receiver") << "02"
+                              << ""
+                              << "" << QStringList{"02-2-2B"};
+    QTest::newRow("any receiver digit") << "0?"
+                                        << ""
+                                        << "" << QStringList{"01-1-1A", "02-2-2B", "03-3-3C"};
+    QTest::newRow("line") << ""
+                          << "3"
+                          << "" << QStringList{"03-3-3C"};
+    QTest::newRow("object id, any case") << ""
+                                         << ""
+                                         << "2b" << QStringList{"02-2-2B"};
+    QTest::newRow("object id, whole only") << ""
+                                           << ""
+                                           << "2" << QStringList{};
+    QTest::newRow("all three") << "01"
+                               << "1"
+                               << "1A" << QStringList{"01-1-1A"};
 }
 
 void TestObjectPicker::numberFilters() {
@@ -117,9 +137,9 @@ void TestObjectPicker::subgroupsOfTheChosenObjects() {
              (QStringList{"01-1-1A-0", "01-1-1A-1", "01-1-1A-FF"}));
     QSignalSpy chosen(&picker, &TObjectSelectionFra::ObjectSelected);
     // Several objects: the subgroups of each.
-    picker.ObjectsDBGrid()->selectionModel()->select(
-        picker.ObjectsDBGrid()->model()->index(2, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    picker.ObjectsDBGrid()->selectionModel()->select(picker.ObjectsDBGrid()->model()->index(2, 0),
+                                                     QItemSelectionModel::Select |
+                                                         QItemSelectionModel::Rows);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(Column(picker.SubgroupsDBGrid(), TObjectSelectionFra::scSubgroup),
              (QStringList{"01-1-1A-0", "01-1-1A-1", "01-1-1A-FF", "03-3-3C-0"}));

@@ -143,17 +143,33 @@ void TestObjectStateList::armingAggregate_data() {
     QTest::addColumn<QString>("preference");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color"); // "" the grid's own
-    QTest::newRow("not tracked") << 0 << 3 << 3 << 0 << 0 << "0" << "" << "unknown";
-    QTest::newRow("all unknown") << 1 << 2 << 0 << 0 << 2 << "0" << "Unknown" << "unknown";
-    QTest::newRow("none tracked") << 1 << 0 << 0 << 0 << 0 << "1" << "Unknown" << "unknown";
-    QTest::newRow("0: one open of three") << 1 << 3 << 2 << 1 << 0 << "0" << "Open (1/3)" << "open";
-    QTest::newRow("1: two closed of three") << 1 << 3 << 2 << 1 << 0 << "1" << "Closed (2/3)"
+    QTest::newRow("not tracked") << 0 << 3 << 3 << 0 << 0 << "0"
+                                 << ""
+                                 << "unknown";
+    QTest::newRow("all unknown") << 1 << 2 << 0 << 0 << 2 << "0"
+                                 << "Unknown"
+                                 << "unknown";
+    QTest::newRow("none tracked") << 1 << 0 << 0 << 0 << 0 << "1"
+                                  << "Unknown"
+                                  << "unknown";
+    QTest::newRow("0: one open of three") << 1 << 3 << 2 << 1 << 0 << "0"
+                                          << "Open (1/3)"
+                                          << "open";
+    QTest::newRow("1: two closed of three") << 1 << 3 << 2 << 1 << 0 << "1"
+                                            << "Closed (2/3)"
                                             << "closed";
-    QTest::newRow("0: all closed") << 2 << 3 << 3 << 0 << 0 << "0" << "Closed (3/3)" << "closed";
-    QTest::newRow("1: none closed") << 2 << 2 << 0 << 1 << 1 << "1" << "Open (1/2)" << "open";
-    QTest::newRow("0: one unknown, rest closed") << 1 << 3 << 2 << 0 << 1 << "0" << "Open (0/3)"
+    QTest::newRow("0: all closed") << 2 << 3 << 3 << 0 << 0 << "0"
+                                   << "Closed (3/3)"
+                                   << "closed";
+    QTest::newRow("1: none closed") << 2 << 2 << 0 << 1 << 1 << "1"
+                                    << "Open (1/2)"
+                                    << "open";
+    QTest::newRow("0: one unknown, rest closed") << 1 << 3 << 2 << 0 << 1 << "0"
+                                                 << "Open (0/3)"
                                                  << "open";
-    QTest::newRow("another preference") << 1 << 3 << 2 << 1 << 0 << "2" << "" << "";
+    QTest::newRow("another preference") << 1 << 3 << 2 << 1 << 0 << "2"
+                                        << ""
+                                        << "";
 }
 
 void TestObjectStateList::armingAggregate() {
@@ -169,8 +185,8 @@ void TestObjectStateList::armingAggregate() {
     const TStateListArming arming =
         StateListArming(seek, subcount, closes, opens, undef, preference, colors, Names());
     QCOMPARE(arming.Shown.Text, text);
-    const QHash<QString, QColor> named{{"open", Qt::green}, {"closed", Qt::red},
-                                       {"unknown", Qt::gray}};
+    const QHash<QString, QColor> named{
+        {"open", Qt::green}, {"closed", Qt::red}, {"unknown", Qt::gray}};
     QCOMPARE(arming.Colored, !color.isEmpty());
     if (!color.isEmpty())
         QCOMPARE(arming.Shown.Color, named.value(color));
@@ -216,19 +232,19 @@ void TestObjectStateList::statusCodes_data() {
     QTest::addColumn<int>("arming");
     QTest::addColumn<int>("workControl");
     const QVariant null;
-    QTest::newRow("own, not tracked") << QVariant("No") << null << QVariant(2) << QVariant(0)
-                                      << QVariant(1) << 0 << 2;
+    QTest::newRow("own, not tracked")
+        << QVariant("No") << null << QVariant(2) << QVariant(0) << QVariant(1) << 0 << 2;
     QTest::newRow("own, tracked") << QVariant("No") << null << QVariant(2) << QVariant(1)
                                   << QVariant(1) << 2 << 2;
     QTest::newRow("own, checked") << QVariant("No") << null << QVariant(2) << QVariant(2)
                                   << QVariant(0) << 2 << 0;
     // A subgroup sharing the main schedule: its own state, gated by the main row's tracking.
-    QTest::newRow("shared, main not tracked") << QVariant("Yes") << QVariant(0) << QVariant(1)
-                                              << QVariant(2) << QVariant(1) << 0 << 2;
-    QTest::newRow("shared, main checked") << QVariant("Yes") << QVariant(2) << QVariant(1)
-                                          << QVariant(0) << QVariant(1) << 1 << 1;
-    QTest::newRow("shared, main tracked") << QVariant("Yes") << QVariant(1) << QVariant(1)
-                                          << QVariant(0) << QVariant(0) << 1 << 2;
+    QTest::newRow("shared, main not tracked")
+        << QVariant("Yes") << QVariant(0) << QVariant(1) << QVariant(2) << QVariant(1) << 0 << 2;
+    QTest::newRow("shared, main checked")
+        << QVariant("Yes") << QVariant(2) << QVariant(1) << QVariant(0) << QVariant(1) << 1 << 1;
+    QTest::newRow("shared, main tracked")
+        << QVariant("Yes") << QVariant(1) << QVariant(1) << QVariant(0) << QVariant(0) << 1 << 2;
     QTest::newRow("other flag") << QVariant("X") << QVariant(0) << QVariant(1) << QVariant(1)
                                 << QVariant(0) << 1 << 0;
     QTest::newRow("row gone") << null << null << null << null << null << 0 << 0;
@@ -300,7 +316,8 @@ void TestObjectStateList::rightsChooseTheObjects() {
     {
         ObjectsDesk desk;
         QVERIFY(desk.start());
-        desk.db().exec(QStringLiteral("INSERT INTO objectgroups (id, groupname) VALUES (3, 'East')"));
+        desk.db().exec(
+            QStringLiteral("INSERT INTO objectgroups (id, groupname) VALUES (3, 'East')"));
         AddObject(desk.db(), 20, "09", "1", 0x99, 3, "Rytai");
         StateList list(desk);
         // Groups 0, 1 and 2 only: the operator's group receives nothing from group 3.
@@ -321,13 +338,20 @@ void TestObjectStateList::quickLocate_data() {
     QTest::addColumn<QString>("receiver");
     QTest::addColumn<QString>("object");
     QTest::addColumn<QList<int>>("found"); // ids after each Find; 0 not found (sound)
-    QTest::newRow("beginning, wrapping") << "" << "1*" << QList<int>{1, 20, 21, 1, 20};
-    QTest::newRow("beginning, any case") << "" << "1b*" << QList<int>{20, 20};
-    QTest::newRow("whole number") << "" << "2B" << QList<int>{4, 4};
-    QTest::newRow("a part is no match") << "" << "2" << QList<int>{0, 0};
-    QTest::newRow("receiver") << "0?" << "" << QList<int>{0, 0};
-    QTest::newRow("receiver and star") << "04" << "*" << QList<int>{20, 20};
-    QTest::newRow("no match") << "" << "9*" << QList<int>{0, 0};
+    QTest::newRow("beginning, wrapping") << ""
+                                         << "1*" << QList<int>{1, 20, 21, 1, 20};
+    QTest::newRow("beginning, any case") << ""
+                                         << "1b*" << QList<int>{20, 20};
+    QTest::newRow("whole number") << ""
+                                  << "2B" << QList<int>{4, 4};
+    QTest::newRow("a part is no match") << ""
+                                        << "2" << QList<int>{0, 0};
+    QTest::newRow("receiver") << "0?"
+                              << "" << QList<int>{0, 0};
+    QTest::newRow("receiver and star") << "04"
+                                       << "*" << QList<int>{20, 20};
+    QTest::newRow("no match") << ""
+                              << "9*" << QList<int>{0, 0};
 }
 
 void TestObjectStateList::quickLocate() {
@@ -441,8 +465,7 @@ void TestObjectStateList::statusRefreshOfTheCard() {
     QCOMPARE(form->objectStatusEdt->text(), QStringLiteral("Good"));
     QCOMPARE(form->objectStatusEdt->palette().color(QPalette::Base), colors.ObjectStatusColor[0]);
     QCOMPARE(form->objectSeekEdt->text(), QStringLiteral("Special"));
-    QCOMPARE(form->objectSeekEdt->palette().color(QPalette::Base),
-             colors.ReacToEachEventColor[1]);
+    QCOMPARE(form->objectSeekEdt->palette().color(QPalette::Base), colors.ReacToEachEventColor[1]);
     // The main tab's picture: work control on top, arming in the middle, guard at the bottom.
     const QImage picture = desk.frame->GroupsTabBar->tabIcon(0).pixmap(6, 18).toImage();
     QCOMPARE(picture.pixelColor(2, 2), colors.ObjectStatusColor[0]);
@@ -468,7 +491,8 @@ void TestObjectStateList::statusRefreshOfTheCard() {
 
     // An empty list hides the tabs and stops the timer.
     desk.card()->Session().Discard();
-    desk.filter()->findChild<QLineEdit*>(QStringLiteral("ObjectNameEdt"))
+    desk.filter()
+        ->findChild<QLineEdit*>(QStringLiteral("ObjectNameEdt"))
         ->setText(QStringLiteral("nėra tokio"));
     desk.filter()->PerformSearch();
     QVERIFY(!desk.frame->ObjectStatusTimer.isActive());
