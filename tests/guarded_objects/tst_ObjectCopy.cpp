@@ -318,13 +318,6 @@ void TestObjectCopy::copyOnTheCard() {
         steps << QString::number(dialog.ObjectTabsChk()->item(main)->checkState());
         dialog.ObjectTabsChk()->item(persons)->setCheckState(Qt::Checked);
         steps << QString::number(dialog.ObjectTabsChk()->item(persons)->checkState());
-        const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-        if (!shots.isEmpty()) {
-            dialog.resize(1100, 560);
-            dialog.show();
-            QTest::qWait(100);
-            dialog.grab().save(QDir(shots).filePath(QStringLiteral("object-copy.png")));
-        }
         dialog.OkBtnClick();
     };
     const int from = desk.server->received().size();

@@ -304,12 +304,6 @@ void TestObjectStateList::listOnTheStation() {
     QCOMPARE(list.Frame.CellColor(list.Row(5), 4), colors.ReacToEachEventColor[1]);
     // The number and the name take the grid's colours.
     QVERIFY(!list.Frame.CellColor(0, 0).isValid());
-    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-    if (!shots.isEmpty() && preference == QLatin1String("0")) {
-        list.Frame.show();
-        QTest::qWait(100);
-        list.Frame.grab().save(QDir(shots).filePath(QStringLiteral("object-state-list.png")));
-    }
 }
 
 void TestObjectStateList::rightsChooseTheObjects() {

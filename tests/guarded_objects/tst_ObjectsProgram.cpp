@@ -11,7 +11,9 @@
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
 #include "ObjectFilterFrm.h"
+#include "ObjectCopyFrm.h"
 #include "ObjectFra.h"
+#include "ObjectSelectionFra.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "Program.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -223,9 +226,21 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
     TObjectStateFra* states = Program->ObjectState();
     QWidget* stateTab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(stateTab)));
+    // Some objects tracked and checked against their schedules, in every state.
+    sql::Connection& station = Program->Connections()->MSConnection;
+    station.exec(QStringLiteral(
+        "UPDATE objects SET OpenCloseSeekState = 1 + Id % 2, objectstate = Id % 3, "
+        "objectstatus = (Id / 3) % 3, reacttoeachevent = CASE WHEN Id % 7 = 0 THEN 1 WHEN Id % "
+        "11 = 0 THEN 2 ELSE 0 END WHERE Id % 5 <> 0"));
     // Showing the tab lists every object the operator may see, one row each.
     window->MainPGC->setCurrentWidget(stateTab);
     QVERIFY(states->IsOpen());
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        states->SetCurrentRow(2);
+        QTest::qWait(100);
+        window->grab().save(QDir(shots).filePath(QStringLiteral("object-state-list.png")));
+    }
     sql::Connection& db = Program->Connections()->MSConnection;
     const int visible =
         db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE MainSubId IS NULL AND "
@@ -245,6 +260,29 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
     QCOMPARE(objects->ObjectFra1->Session().Row().Id(), id);
     QCOMPARE(objects->CustomObjectRelationId(),
              states->RowValue(3, QStringLiteral("RelationId")).toInt());
+    // The card's Copy opens the copy dialog with the card's pages; cancelled, nothing is sent.
+    QStringList tabs;
+    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+        dialog.ObjectSelectionFra1()->ObjectsDBGrid()->selectRow(1);
+        dialog.TabChecked(0, true);
+        for (int i = 0; i < dialog.ObjectTabsChk()->count(); ++i)
+            tabs << dialog.ObjectTabsChk()->item(i)->text();
+        if (!shots.isEmpty()) {
+            dialog.resize(1150, 560);
+            dialog.show();
+            QTest::qWait(100);
+            dialog.grab().save(QDir(shots).filePath(QStringLiteral("object-copy.png")));
+        }
+        dialog.reject();
+    };
+    const int sentBefore = Server->received().size();
+    QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
+    ObjectCopyDialogSeam = nullptr;
+    QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
+    QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
+    QTest::qWait(200);
+    for (const QString& line : Server->received().mid(sentBefore))
+        QVERIFY2(!line.startsWith(QLatin1String("Reload")), qPrintable(line));
     // "RefreshObjectsStatus" from the server reads the open list again.
     QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
                       Qt::LeftButton);
