@@ -150,6 +150,13 @@ void TObjectsFra::ObjectFilterFrm1deleteBtnClick() {
         ProgramLog(QStringLiteral("[OBJECTS] [DELETE] List is empty."));
         return;
     }
+    // With an object from outside the list on the card, the list's object is not the one
+    // the operator sees: nothing is deleted.
+    if (!CustomObjectPnl->isHidden() && FCustomShown == 1) {
+        ProgramLog(QStringLiteral("[OBJECTS] [DELETE] A custom object is shown; nothing is "
+                                  "deleted."));
+        return;
+    }
     const TSelectedObject selected = *ObjectFilterFrm1->SelectedObject;
     if (selected.Id != selected.MainSubId) {
         DeleteSubgroupPmiClick();

@@ -62,6 +62,7 @@ private slots:
     void failedDeleteLeavesEveryRow_data();
     void failedDeleteLeavesEveryRow();
     void declinedDeleteChangesNothing();
+    void noDeleteWhileAnObjectFromOutsideIsShown();
     void deleteOnASubgroupRowDeletesOnlyIt();
     void deleteSubgroupFromThePopup();
     void popupRules_data();
@@ -159,6 +160,21 @@ void TestObjectMaintenance::declinedDeleteChangesNothing() {
     QCOMPARE(Dump(desk.db()), before);
     QVERIFY(desk.log.contains(
         QStringLiteral("[OBJECTS] [DELETE] User cancelled out from object deletion window.")));
+}
+
+void TestObjectMaintenance::noDeleteWhileAnObjectFromOutsideIsShown() {
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    desk.listAll();
+    QCOMPARE(desk.filter()->SelectedObject->Id, 1);
+    // The state list (or the event desk) shows object 5; the list still stands on object 1.
+    desk.frame->ShowCustomObject(QStringLiteral("03-3-3C"), 5, 0, 5, 5);
+    QCOMPARE(desk.card()->Session().Row().Id(), 5);
+    QVERIFY(!desk.filter()->DeleteButton()->isEnabled());
+    const QString before = Dump(desk.db());
+    desk.frame->ObjectFilterFrm1deleteBtnClick();
+    QCOMPARE(desk.messages, QStringList());
+    QCOMPARE(Dump(desk.db()), before);
 }
 
 void TestObjectMaintenance::deleteOnASubgroupRowDeletesOnlyIt() {
