@@ -58,6 +58,10 @@ QWidget* TObjectFra::Page(const QString& name) const {
 
 void TObjectFra::BindEditors() {
     InitMainDataTab();
+    // The field each editor is bound to (the object copy offers it).
+    for (const auto& [editor, field] : BoundControls())
+        if (editor)
+            editor->setProperty("fieldOrigin", QStringLiteral("dbo.objects.") + field);
 }
 
 void TObjectFra::FillEditors() {

@@ -11,7 +11,10 @@
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
 #include "ObjectFilterFrm.h"
+#include "ObjectCopyFrm.h"
 #include "ObjectFra.h"
+#include "ObjectSelectionFra.h"
+#include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "Program.h"
 #include "ProgramLog.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -41,6 +45,7 @@ private slots:
     void cleanupTestCase();
     void objectsTabPointsAreConnected();
     void operatorEditsAnObjectInTheProgram();
+    void stateListAndTheServersRefresh();
 
 private:
     bool Start();
@@ -131,6 +136,7 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
     QCOMPARE(Wiring::Unconnected(), waiting);
     for (const char* point :
          {"EventRoad.ObjectCard", "MainFrm.ObjectFilter", "MainFrm.ObjectsTab",
+          "TClientCommandHandler.RefreshObjectsStatusRequested",
           "TClientCommandHandler.ObjectEdited", "TClientCommandHandler.PendingObjectApplyRequested",
           "TReconnection.ObjectEditRestartRequested"})
         QVERIFY2(!waiting.contains(QLatin1String(point)), point);
@@ -210,6 +216,82 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
                !line.startsWith(QLatin1String("ObjectEdited_"));
     });
     QVERIFY2(sent.first().startsWith(QLatin1String("ReloadObjectData_")), qPrintable(sent.first()));
+}
+
+void TestObjectsProgram::stateListAndTheServersRefresh() {
+    QVERIFY(Start());
+    QVERIFY(LogIn());
+    TMainFrm* window = Program->MainWindow();
+    TObjectsFra* objects = Program->Objects();
+    TObjectStateFra* states = Program->ObjectState();
+    QWidget* stateTab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
+    QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(stateTab)));
+    // Some objects tracked and checked against their schedules, in every state.
+    sql::Connection& station = Program->Connections()->MSConnection;
+    station.exec(QStringLiteral(
+        "UPDATE objects SET OpenCloseSeekState = 1 + Id % 2, objectstate = Id % 3, "
+        "objectstatus = (Id / 3) % 3, reacttoeachevent = CASE WHEN Id % 7 = 0 THEN 1 WHEN Id % "
+        "11 = 0 THEN 2 ELSE 0 END WHERE Id % 5 <> 0"));
+    // Showing the tab lists every object the operator may see, one row each.
+    window->MainPGC->setCurrentWidget(stateTab);
+    QVERIFY(states->IsOpen());
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        states->SetCurrentRow(2);
+        QTest::qWait(100);
+        window->grab().save(QDir(shots).filePath(QStringLiteral("object-state-list.png")));
+    }
+    sql::Connection& db = Program->Connections()->MSConnection;
+    const int visible =
+        db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE MainSubId IS NULL AND "
+                                     "(groupid = 0 OR groupid IN (SELECT rf.objectgroupid FROM "
+                                     "receivefrom rf JOIN users u ON u.usergroup = "
+                                     "rf.usergroupid WHERE u.id = :me))"),
+                      {{QStringLiteral("me"), CurrentUserId.toLongLong()}})
+            .value(0, 0)
+            .toInt();
+    QVERIFY(visible > 10);
+    QCOMPARE(states->RowCount(), visible);
+    // A double click shows the object on the objects tab.
+    states->SetCurrentRow(3);
+    const int id = states->RowValue(3, QStringLiteral("id")).toInt();
+    emit states->Grid()->doubleClicked(states->Grid()->model()->index(3, 1));
+    QCOMPARE(window->MainPGC->currentWidget()->objectName(), QStringLiteral("ObjectsTBS"));
+    QCOMPARE(objects->ObjectFra1->Session().Row().Id(), id);
+    QCOMPARE(objects->CustomObjectRelationId(),
+             states->RowValue(3, QStringLiteral("RelationId")).toInt());
+    // The card's Copy opens the copy dialog with the card's pages; cancelled, nothing is sent.
+    QStringList tabs;
+    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+        dialog.ObjectSelectionFra1()->ObjectsDBGrid()->selectRow(1);
+        dialog.TabChecked(0, true);
+        for (int i = 0; i < dialog.ObjectTabsChk()->count(); ++i)
+            tabs << dialog.ObjectTabsChk()->item(i)->text();
+        if (!shots.isEmpty()) {
+            dialog.resize(1150, 560);
+            dialog.show();
+            QTest::qWait(100);
+            dialog.grab().save(QDir(shots).filePath(QStringLiteral("object-copy.png")));
+        }
+        dialog.reject();
+    };
+    const int sentBefore = Server->received().size();
+    QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
+    ObjectCopyDialogSeam = nullptr;
+    QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
+    QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
+    QTest::qWait(200);
+    for (const QString& line : Server->received().mid(sentBefore))
+        QVERIFY2(!line.startsWith(QLatin1String("Reload")), qPrintable(line));
+    // "RefreshObjectsStatus" from the server reads the open list again.
+    QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
+                      Qt::LeftButton);
+    const int listed = objects->ObjectFilterFrm1->GetObjectCount();
+    db.exec(QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, "
+                           "mainsubgroup, groupid, name) VALUES ('0F', '1', 4095, 0, 'Yes', 0, "
+                           "'Naujas')"));
+    Program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
+    QCOMPARE(objects->ObjectFilterFrm1->GetObjectCount(), listed + 1);
 }
 
 QTEST_MAIN(TestObjectsProgram)
