@@ -68,6 +68,7 @@ private:
 
 TReportDataModule::TReportDataModule(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("ReportDataModule"));
+    SetObjectCardSections({});
 }
 
 TReportDataModule::~TReportDataModule() {
@@ -177,10 +178,7 @@ bool TReportDataModule::PreviewReport(int kind, bool landscape, QWidget* parent)
         if (kind == rkEvents) {
             document = RenderEventReport(landscape);
         } else {
-            AllReport.setOrientation(landscape ? report::Orientation::Landscape
-                                               : report::Orientation::Portrait);
-            AddDictionary();
-            document = AllReport.render();
+            document = RenderObjectCard(landscape);
         }
     }
     report::PreviewDialog preview(document, Translate, parent);
@@ -245,7 +243,7 @@ void TReportDataModule::DesignReport(int kind, QWidget* parent) {
         if (kind == rkEvents)
             AddEventPipelines();
         else
-            AddDictionary();
+            AddObjectCardPipelines();
     } catch (const std::exception& e) {
         // The designer still opens; its preview shows what the sources give.
         Log(QString::fromUtf8(e.what()));
