@@ -28,6 +28,7 @@
 #include "ObjectsFra.h"
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
+#include "PrintOptionsFrm.h"
 #include "ReportDataModule.h"
 #include "ReportsFilterFrm.h"
 #include "RetranslatorFrm.h"
@@ -259,6 +260,9 @@ void TProgram::Connect() {
                      &TObjectFra::RestartEdit);
     QObject::connect(FUsers, &TUsersDialogRunner::ObjectListRefreshRequested, objects,
                      &TObjectsFra::RefreshObjectList);
+    // The list's Print button: the print options of the object shown in the card.
+    QObject::connect(objects->ObjectFilterFrm1->PrintButton(), &QPushButton::clicked, card,
+                     [card, window] { ShowPrintOptions(card->Session().Row().Id(), window); });
 }
 
 const QList<TWaitingConnection>& WaitingConnections() {
