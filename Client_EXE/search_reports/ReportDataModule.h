@@ -52,6 +52,10 @@ public:
     int ReportKind = rkObjectCard;
 
     QString GetTemplatePath(int kind) const;
+    // A template file of the Reports folder, the designer's saved one first.
+    QString TemplatePath(const QString& file) const;
+    // Where the designer saves templates.
+    QString TemplateSaveDir() const;
     // The events query of the event report (MSReportQuery), set by the report window.
     void SetEventsQuery(const QString& text, const sql::Params& params);
     QString EventsQuery() const { return FEventsQuery; }
