@@ -149,12 +149,21 @@ void TReportDataModule::OpenObjectCardQueries(qint64 objectId) {
     auto object = Rows(db.queryFirst(ObjectQueryStatement(), ObjectQueryParams, {},
                                      QStringLiteral("MSObjectQuery")));
     NotesAsText(*object);
-    auto persons = Rows(db.queryFirst(ObjectContactPersonsStatement(), id, {},
+    // A subgroup that uses its main subgroup's persons, descriptions or pictures prints
+    // those, as its card shows them.
+    const auto owner = [&](const char* sharing) {
+        if (object->rowCount() == 0 ||
+            object->value(0, QLatin1String(sharing)).toString() != QLatin1String("Yes") ||
+            object->value(0, QStringLiteral("MainSubId")).isNull())
+            return id;
+        return sql::Params{{QStringLiteral("id"), object->value(0, QStringLiteral("MainSubId"))}};
+    };
+    auto persons = Rows(db.queryFirst(ObjectContactPersonsStatement(), owner("MainSubPersons"), {},
                                       QStringLiteral("MSObjectContactPersonsQuery")));
-    auto events =
-        Rows(db.queryFirst(ObjectEventsStatement(), id, {}, QStringLiteral("MSObjectEventsQuery")));
-    auto images =
-        Rows(db.queryFirst(ObjectImagesStatement(), id, {}, QStringLiteral("MSObjectImagesQuery")));
+    auto events = Rows(db.queryFirst(ObjectEventsStatement(), owner("MainSubEvents"), {},
+                                     QStringLiteral("MSObjectEventsQuery")));
+    auto images = Rows(db.queryFirst(ObjectImagesStatement(), owner("MainSubSchemes"), {},
+                                     QStringLiteral("MSObjectImagesQuery")));
     // The guard state's names live in the settings; read with the object.
     sql::Connection* settings =
         ConnectionsModule && !Connection ? &ConnectionsModule->MSConnectionForSettings : &db;

@@ -215,6 +215,32 @@ private slots:
             0);
     }
 
+    void subgroupPrintsTheListsItShares_data() {
+        QTest::addColumn<QString>("sharing");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("persons") << QStringLiteral("MainSubPersons")
+                                 << QStringLiteral("ObjectContactPersonsPpl");
+        QTest::newRow("descriptions")
+            << QStringLiteral("MainSubEvents") << QStringLiteral("ObjectEventsPpl");
+        QTest::newRow("pictures") << QStringLiteral("MainSubSchemes")
+                                  << QStringLiteral("ObjectImagesPpl");
+    }
+    void subgroupPrintsTheListsItShares() {
+        // Object 2 is a subgroup of object 1 with no lists of its own.
+        QFETCH(QString, sharing);
+        QFETCH(QString, list);
+        for (const bool shared : {false, true}) {
+            Db.exec(
+                QStringLiteral("UPDATE objects SET %1 = :yes WHERE Id = 2").arg(sharing),
+                {{QStringLiteral("yes"), shared ? QStringLiteral("Yes") : QStringLiteral("No")}});
+            Module.OpenObjectCardQueries(2);
+            Module.AllReport.load(Module.GetTemplatePath(TReportDataModule::rkObjectCard));
+            Module.RenderObjectCard();
+            QCOMPARE(Module.AllReport.sources().find(list)->rowCount() > 0, shared);
+        }
+        Db.exec(QStringLiteral("UPDATE objects SET %1 = 'No' WHERE Id = 2").arg(sharing));
+    }
+
     void sectionsFollowTheNineOptions_data() {
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("sectionText");
