@@ -9,6 +9,7 @@
 #include "NotesRichText.h"
 #include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
+#include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
 #include "RichText.h"
 #include "Session.h"
@@ -35,6 +36,8 @@ TObjectFra::TObjectFra(QWidget* parent) : QWidget(parent), ui(new Ui::TObjectFra
             [this] { ObjectPageControlChange(ui->ObjectPageControl); });
     connect(ui->ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TObjectFra::CancelBtnClick);
+    connect(ui->PrintBtn, &QPushButton::clicked, this,
+            [this] { NotesPrintBtnClick(ui->NotesRichEdit, this); });
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
@@ -84,6 +87,8 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
     ReadOnlyCard = readOnly;
     const bool mayChange = HasPermission(opChangeObjectsSettings) && !ReadOnlyCard;
     ui->CopyBtn->setEnabled(mayChange);
+    ui->PrintBtn->setEnabled(HasPermission(opChangeObjectsSettings) ||
+                             HasPermission(opChangeObjectsBigNotes));
     Init();
     Applying = false;
     ui->ApplyBtn->show();

@@ -8,6 +8,7 @@
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectPermissions.h"
+#include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "Session.h"
@@ -211,6 +212,8 @@ void TObjectsFra::PrepareForUse() {
             &TObjectsFra::ObjectFilterFrm1newBtnClick);
     connect(filter->DeleteButton(), &QPushButton::clicked, this,
             &TObjectsFra::ObjectFilterFrm1deleteBtnClick);
+    connect(filter->PrintButton(), &QPushButton::clicked, this,
+            &TObjectsFra::ObjectFilterFrm1printBtnClick);
     if (FDb) {
         Colors.Load(*FDb);
         StateNames.Load(*FDb);
@@ -530,4 +533,9 @@ void TObjectsFra::ShowObjectCount(int count) {
 void TObjectsFra::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceCustomPanels();
+}
+
+void TObjectsFra::ObjectFilterFrm1printBtnClick() {
+    // The print options of the object the card shows.
+    ShowPrintOptions(ObjectFra1->Session().Row().Id(), window());
 }

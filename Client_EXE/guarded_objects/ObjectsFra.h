@@ -105,6 +105,7 @@ public:
     // ---- maintenance: new, delete and the subgroup popup (ObjectsFraMaintenance.cpp) ----
     void ObjectFilterFrm1newBtnClick();
     void ObjectFilterFrm1deleteBtnClick();
+    void ObjectFilterFrm1printBtnClick();
     // Enables the popup's items for the row on the card; evaluated each time it opens.
     void SubgroupsPopupMenuPopup();
     void ChangeSubgroupNrPmiClick();

@@ -16,21 +16,29 @@
 #include "ObjectSelectionFra.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
+#include "PrintOptionsFrm.h"
 #include "Program.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
+#include "ReportDataModule.h"
 #include "Session.h"
 #include "StartupUi.h"
 #include "StationFixture.h"
 #include "Wiring.h"
 #include "ui_ObjectFra.h"
+#include "ui_PrintOptionsFrm.h"
+
+#include "report/Output.h"
+#include "report/PreviewDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -46,10 +54,13 @@ private slots:
     void objectsTabPointsAreConnected();
     void operatorEditsAnObjectInTheProgram();
     void stateListAndTheServersRefresh();
+    void operatorPrintsTheCardAndTheList();
 
 private:
     bool Start();
     bool LogIn();
+    void CheckNoTextMissing();
+    static void SavePage(const report::Document& document, const QString& name);
     StationFixture Stations;
     QTemporaryDir Home;
     std::unique_ptr<monitoring_server::Server> Server;
@@ -292,6 +303,92 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
                            "'Naujas')"));
     Program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
     QCOMPARE(objects->ObjectFilterFrm1->GetObjectCount(), listed + 1);
+}
+
+void TestObjectsProgram::CheckNoTextMissing() {
+    // Every text the tab showed has one in the table.
+    QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));
+    if (missing.open(QIODevice::ReadOnly))
+        QFAIL(missing.readAll().constData());
+}
+
+// The first page as its PDF file shows it, for the pictures of the closing note.
+void TestObjectsProgram::SavePage(const report::Document& document, const QString& name) {
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (shots.isEmpty() || pdftoppm.isEmpty())
+        return;
+    const QDir out(shots);
+    const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
+    report::writePdf(document, pdf, {QStringLiteral("OrvexMSclient")});
+    QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
+                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                 out.filePath(name)});
+    QFile::remove(pdf);
+}
+
+void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
+    QVERIFY(Start());
+    // The templates beside the program.
+    ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    QVERIFY(LogIn());
+    TMainFrm* window = Program->MainWindow();
+    TObjectsFra* objects = Program->Objects();
+    window->MainPGC->setCurrentWidget(
+        window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")));
+    TObjectFilterFrm* filter = objects->ObjectFilterFrm1;
+    QTest::mouseClick(filter->findChild<QPushButton*>(QStringLiteral("FindBt1")), Qt::LeftButton);
+    filter->Grid()->selectRow(2);
+    const qint64 id = objects->ObjectFra1->Session().Row().Id();
+    const QString name = objects->ObjectFra1->Session().Row().Text(QStringLiteral("name"));
+    QVERIFY(id > 0);
+
+    // Print: the options dialog, then the card's preview.
+    QPushButton* print = filter->PrintButton();
+    QVERIFY(print->isEnabled());
+    bool optionsShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<TPrintOptionsFrm*>(QApplication::activeModalWidget())) {
+            optionsShown = true;
+            dialog->Form()->SchemesChk->setChecked(false);
+            QTest::mouseClick(dialog->Form()->OkBtn, Qt::LeftButton);
+        }
+    });
+    poll.start(20);
+    std::optional<report::Document> card;
+    bool deskResting = false;
+    ReportDataModule->OnPreviewShown = [&](report::PreviewDialog& preview) {
+        card = preview.document();
+        deskResting = PrintPreviewShown;
+        preview.close();
+    };
+    QTest::mouseClick(print, Qt::LeftButton);
+    poll.stop();
+    ReportDataModule->OnPreviewShown = nullptr;
+    QVERIFY(optionsShown);
+    QVERIFY(card);
+    QVERIFY(deskResting);
+    QVERIFY(!PrintPreviewShown);
+    QCOMPARE(ReportDataModule->ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), id);
+    QVERIFY2(card->pageLines(0).join(u'\n').contains(name), qPrintable(name));
+    SavePage(*card, QStringLiteral("report-object-card"));
+
+    // Report: the list of the criteria on screen.
+    std::optional<report::Document> list;
+    filter->OnReportPreviewShown = [&](report::PreviewDialog& preview) {
+        list = preview.document();
+        preview.close();
+    };
+    QTest::mouseClick(filter->findChild<QPushButton*>(QStringLiteral("ReportBt1")), Qt::LeftButton);
+    filter->OnReportPreviewShown = nullptr;
+    QVERIFY(list);
+    QVERIFY(list->pageCount() >= 2); // the demo station's objects fill more than a page
+    QVERIFY(list->pageLines(0).join(u'\n').contains(name));
+    SavePage(*list, QStringLiteral("report-object-list"));
+    QVERIFY2(Messages.isEmpty(), qPrintable(Messages.join(u'\n')));
+    CheckNoTextMissing();
 }
 
 QTEST_MAIN(TestObjectsProgram)
