@@ -1,7 +1,7 @@
 #include "ManagerServer.h"
-#include "MonitoringServer.h"
 #include "OrvexNavManager.h"
 #include "Station.h"
+#include "kastrel/LoopbackTiles.h"
 #include "sql/Connection.h"
 
 #include <QAbstractItemModel>
@@ -26,7 +26,7 @@ class TestDispatchAssign : public QObject {
     QString program;
     QString station;
     std::unique_ptr<sql::Connection> db;
-    std::unique_ptr<monitoring_server::Server> tiles;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles;
     std::unique_ptr<manager_server::Server> server;
     TOrvexNavManager* host = nullptr;
     TOrvexNavManager* otherHost = nullptr; // a second binding: its own sender handle
@@ -120,7 +120,6 @@ private slots:
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
 
         station = dir.filePath(QStringLiteral("station"));
         stationdb::CreateOptions demo;
@@ -136,21 +135,8 @@ private slots:
         region = object.value(0, "city").toInt();
 
         // The map's tiles from the monitoring-server stand-in, never from a real host.
-        monitoring_server::Options tileOptions;
-        tileOptions.port = tileOptions.discoveryPort = tileOptions.timePort = tileOptions.httpPort =
-            0;
-        tiles = std::make_unique<monitoring_server::Server>(tileOptions);
-        QVERIFY(tiles->start());
-        const QString maps = dir.filePath(QStringLiteral("KastrelMaps.xml"));
-        QFile mapsFile(maps);
-        QVERIFY(mapsFile.open(QIODevice::WriteOnly));
-        mapsFile.write(QStringLiteral("<MapProviders><Provider Index=\"1\" "
-                                      "Url=\"http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png\"/>"
-                                      "</MapProviders>")
-                           .arg(tiles->httpPort())
-                           .toUtf8());
-        mapsFile.close();
-        qputenv("ORVEX_KASTREL_MAPS_FILE", maps.toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
+        QVERIFY(tiles->Started());
 
         manager_server::Options options;
         options.port = 0;
