@@ -171,7 +171,12 @@ private slots:
                 [this](int id) { cancelled << id; });
     }
 
-    void init() { Clear(); }
+    void init() {
+        Clear();
+        // A window closed by the last test has left the server by now.
+        if (server && (!Window() || !Window()->isVisible()))
+            QTRY_COMPARE(server->clientCount(), 0);
+    }
 
     // Driver 1 is free: the manager server makes the alarm his active event. The host hears
     // of it after the window went back to free work, with its own sender.
@@ -359,6 +364,62 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(server->received("DriverListChanged").size(), 1);
         Window()->close();
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+
+    // The manager server's list and state notices reload the driver table and then the
+    // assigned events.
+    void noticesReloadTheTables_data() {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("driver state") << "RPCDriverStateChanged"
+                                      << "Driver state change notification received.";
+        QTest::newRow("driver list") << "DriverListChanged"
+                                     << "Driver list change notification received.";
+        QTest::newRow("state list") << "StateListChanged"
+                                    << "State list change notification received.";
+    }
+    void noticesReloadTheTables() {
+        QFETCH(QString, notice);
+        QFETCH(QString, logged);
+        host->OpenManager(7);
+        QTRY_COMPARE(server->clientCount(), 1);
+        QTRY_COMPARE(Grid()->model()->rowCount(), 5);
+        const auto count = [this](const QString& text) { return int(Log(7).count(text)); };
+        const int reloads = count(QStringLiteral("Refreshing active driver list."));
+        const int notices = count(logged);
+        if (notice == QLatin1String("RPCDriverStateChanged"))
+            server->broadcast(ManagerMessages::RPCDriverStateChanged());
+        else if (notice == QLatin1String("DriverListChanged"))
+            server->broadcast(ManagerMessages::DriverListChanged());
+        else
+            server->broadcast(ManagerMessages::StateListChanged());
+        QTRY_VERIFY(count(logged) > notices); // the simulated drivers send notices too
+        QTRY_VERIFY(count(QStringLiteral("Refreshing active driver list.")) > reloads);
+        Window()->close();
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+
+    // While the manager link is down the grid cannot know the terminals: every GSM and GPS
+    // cell says so; back on line they show the stored flags again.
+    void theGridShowsTheLinkState() {
+        host->OpenManager(7);
+        QTRY_COMPARE(server->clientCount(), 1);
+        QTRY_COMPARE(Grid()->model()->rowCount(), 5);
+        const QAbstractItemModel* model = Grid()->model();
+        const int gsm = 3; // the GSM picture's column
+        const auto hint = [model](int row) {
+            return model->index(row, gsm).data(Qt::ToolTipRole).toString();
+        };
+        QTRY_COMPARE(hint(RowOfDriver(1)), QStringLiteral("Terminal on line"));
+        server->stop();
+        QTRY_COMPARE(hint(RowOfDriver(1)),
+                     QStringLiteral("Terminal: unknown (no connection to the manager server)"));
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(hint(RowOfDriver(1)), QStringLiteral("Terminal on line"), 5000);
+        Window()->close();
+        QTRY_COMPARE(server->clientCount(), 0);
     }
 
     void cleanupTestCase() {
