@@ -121,6 +121,7 @@ public:
     void ManageStates();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -172,6 +173,7 @@ private:
     QString FBaseObjectMarkerQuery;
     int FLastObjectStateChange = 0;
 
+    bool FShown = false;
     bool FServerStatus = false;
     bool FSQLStatus = false;
     int FServerPhase = 0;
