@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ template <typename F> double Milliseconds(F&& work) {
 class ServerThread {
 public:
     explicit ServerThread(const QString& station) {
+        Clock.start();
         FThread.start();
         FAnchor.moveToThread(&FThread);
         Run([this, station] {
@@ -58,8 +60,12 @@ public:
                 qFatal("the manager-server stand-in did not start: %s", qPrintable(error));
             FServer->simulation()->stop(); // until the window is there to hear it
             QObject::connect(FServer->simulation(),
-                             &manager_server::DriverSimulation::positionChanged, &FAnchor,
-                             [this] { ++Sent; });
+                             &manager_server::DriverSimulation::positionChanged, &FAnchor, [this] {
+                                 if (++Sent % Drivers == 0) {
+                                     QMutexLocker lock(&FLock);
+                                     FRoundSent << Clock.nsecsElapsed();
+                                 }
+                             });
         });
     }
     ~ServerThread() {
@@ -91,9 +97,17 @@ public:
         });
         return drivers;
     }
+    // When each round of every driver's position had been sent (ns of Clock).
+    QList<qint64> RoundsSent() {
+        QMutexLocker lock(&FLock);
+        return FRoundSent;
+    }
     std::atomic<qint64> Sent{0};
+    QElapsedTimer Clock;
 
 private:
+    QMutex FLock;
+    QList<qint64> FRoundSent;
     QThread FThread;
     QObject FAnchor;
     std::unique_ptr<manager_server::Server> FServer;
@@ -119,6 +133,10 @@ void Reload(const dispatch_scene::Folder& folder, WindowMain* window) {
                 Median(reload), Median(reload) / Median(bare));
 }
 
+// When each round of positions had been applied by the window (ns of the server's clock).
+QMutex appliedLock;
+QList<qint64> roundsApplied;
+
 void Burst(ServerThread& server, WindowMain* window, const std::atomic<qint64>& applied,
            int seconds) {
     const qint64 appliedBefore = applied.load();
@@ -127,8 +145,9 @@ void Burst(ServerThread& server, WindowMain* window, const std::atomic<qint64>& 
     QList<qint64> backlog;
     QElapsedTimer clock;
     clock.start();
-    for (int s = 1; s <= seconds; ++s) {
-        WaitFor([&] { return clock.elapsed() >= s * 1000LL; }, 2000);
+    // Sampled every 100 ms: between the rounds and while one arrives.
+    for (int s = 1; s <= seconds * 10; ++s) {
+        WaitFor([&] { return clock.elapsed() >= s * 100LL; }, 2000);
         backlog << server.Sent.load() - (applied.load() - appliedBefore);
     }
     const QList<manager_server::DriverSimulation::Driver> last = server.Stop();
@@ -148,17 +167,34 @@ void Burst(ServerThread& server, WindowMain* window, const std::atomic<qint64>& 
     double mean = 0;
     for (qint64 b : lastHalf)
         mean += double(b) / lastHalf.size();
+    // Each round from its last position sent to its last position applied.
+    const QList<qint64> sentAt = server.RoundsSent();
+    QList<double> lags;
+    {
+        QMutexLocker lock(&appliedLock);
+        for (int i = 0; i < std::min(sentAt.size(), roundsApplied.size()); ++i)
+            lags << (roundsApplied.at(i) - sentAt.at(i)) / 1e6;
+    }
+    QList<qint64> perSecond; // the worst sample of each second
+    for (int i = 0; i < backlog.size(); i += 10)
+        perSecond << *std::max_element(backlog.begin() + i,
+                                       backlog.begin() + std::min(i + 10, int(backlog.size())));
     std::printf("Positions, %d drivers each every second for %d s through the stand-in:\n",
                 int(last.size()), seconds);
     std::printf("  sent %lld (%.0f a second), applied %lld\n", sent, sent / double(seconds),
                 applied.load() - appliedBefore);
-    std::printf("  backlog each second (sent, not yet applied): worst %lld, mean of the last "
+    std::printf("  backlog (sent, not yet applied), every 100 ms: worst %lld, mean of the last "
                 "half %.1f, at the end %lld\n",
                 worst, mean, backlog.last());
     QStringList samples;
-    for (qint64 b : backlog)
+    for (qint64 b : perSecond)
         samples << QString::number(b);
-    std::printf("  samples: %s\n", qPrintable(samples.join(QLatin1Char(' '))));
+    std::printf("  worst of each second: %s\n", qPrintable(samples.join(QLatin1Char(' '))));
+    std::printf("  a round of %d positions applied after it was sent: median %.1f ms, worst "
+                "%.1f ms (%d rounds)\n",
+                Drivers, Median(lags),
+                lags.isEmpty() ? 0.0 : *std::max_element(lags.begin(), lags.end()),
+                int(lags.size()));
     std::printf("  caught up %.0f ms after the last position; %d of %d markers at the last "
                 "position\n",
                 catchUpMs, atLast, int(last.size()));
@@ -179,9 +215,11 @@ int main(int argc, char** argv) {
     // positions the window took.
     std::atomic<qint64> applied{0};
     const QString logFile = folder.dir.filePath("Manager_1.log");
-    ManagerClass::SetLogger([&applied, logFile](const QString& line) {
-        if (line.startsWith(QLatin1String("Received [")))
-            ++applied;
+    ManagerClass::SetLogger([&applied, &server, logFile](const QString& line) {
+        if (line.startsWith(QLatin1String("Received [")) && ++applied % Drivers == 0) {
+            QMutexLocker lock(&appliedLock);
+            roundsApplied << server.Clock.nsecsElapsed();
+        }
         QFile file(logFile);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(line.toUtf8() + "\r\n");
