@@ -95,7 +95,7 @@ bool IsYes(const QVariant& value) {
     return value.toString().trimmed() == QLatin1String("Yes");
 }
 
-void Colour(QLineEdit* box, const TStateBox& state) {
+void Colour(QLineEdit* box, const TStateShown& state) {
     box->setText(state.Text);
     QPalette palette = box->style()->standardPalette();
     if (state.Color.isValid())
@@ -437,9 +437,12 @@ void TObjectFra::ReloadStateTexts() {
 }
 
 void TObjectFra::FillStateBoxes(const TObjectStateInput& states) {
-    Colour(ui->objectStateEdt, ArmingStateBox(FStateTexts, ShownArmingState(states)));
-    Colour(ui->objectStatusEdt, WorkControlStatusBox(FStateTexts, ShownWorkControlStatus(states)));
-    Colour(ui->objectSeekEdt, GuardStateBox(FStateTexts, states.ReactToEachEvent));
+    const auto shown = [this](TStateKind kind, int code) {
+        return StateShown(kind, code, FStateTexts.Colors, FStateTexts.Names);
+    };
+    Colour(ui->objectStateEdt, shown(TStateKind::Arming, ShownArmingState(states)));
+    Colour(ui->objectStatusEdt, shown(TStateKind::WorkControl, ShownWorkControlStatus(states)));
+    Colour(ui->objectSeekEdt, shown(TStateKind::Guard, ShownGuardState(states)));
 }
 
 void TObjectFra::LayoutStateBoxes() {
