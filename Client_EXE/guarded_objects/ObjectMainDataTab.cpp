@@ -240,7 +240,8 @@ void TObjectFra::OpenLookups() {
     try {
         FStateTexts.Load(db);
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") + QString::fromUtf8(e.what()));
+        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") +
+                   QString::fromUtf8(e.what()));
     }
     const bool loading = Loading;
     Loading = true;
@@ -415,7 +416,8 @@ QList<QPair<QWidget*, QString>> TObjectFra::BoundControls() const {
 // ---------------------------------------------------------------- state boxes
 
 TObjectStateInput TObjectFra::StateInputOf(const TObjectRow& row) {
-    return {row.Value(QStringLiteral("MainSubOpenClose")), row.Value(QStringLiteral("objectstate")),
+    return {row.Value(QStringLiteral("MainSubOpenClose")),
+            row.Value(QStringLiteral("objectstate")),
             row.Value(QStringLiteral("objectstatus")),
             row.Value(QStringLiteral("OpenCloseSeekState")),
             row.Value(QStringLiteral("MainSeekState")),
@@ -429,7 +431,8 @@ void TObjectFra::ReloadStateTexts() {
     try {
         FStateTexts.Load(*FSession.Connection());
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") + QString::fromUtf8(e.what()));
+        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") +
+                   QString::fromUtf8(e.what()));
         return;
     }
     if (!FSession.Row().IsEmpty())
