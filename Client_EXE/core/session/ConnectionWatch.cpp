@@ -105,7 +105,9 @@ void TConnectionWatch::DatabasePingTimerTimer() {
     QMetaObject::invokeMethod(
         worker,
         [=] {
-            const auto [db, server] = worker->Probe(request);
+            // Plain copies: structured bindings cannot be captured by every compiler.
+            const auto probed = worker->Probe(request);
+            const bool db = probed.first, server = probed.second;
             QMetaObject::invokeMethod(
                 self.data(),
                 [=] {
