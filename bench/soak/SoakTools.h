@@ -8,8 +8,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +36,9 @@ inline Spread spread(std::vector<double> values) {
     if (values.empty())
         return s;
     std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[std::min(values.size() - 1, size_t(q * values.size()))]; };
+    auto at = [&](double q) {
+        return values[std::min(values.size() - 1, size_t(q * values.size()))];
+    };
     s.p50 = at(0.50);
     s.p99 = at(0.99);
     s.max = values.back();
@@ -66,6 +73,63 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     std::vector<double> m_late;
+};
+
+// What the disk under the station does meanwhile: a thread of its own writes a page into a file
+// beside the station and syncs it every intervalMs, as a commit syncs its journal and database.
+class DiskProbe {
+public:
+    struct Sync {
+        qint64 startNs, endNs;
+    };
+    ~DiskProbe() { stop(); }
+    void start(const QString& file, const QElapsedTimer* clock, int intervalMs) {
+        m_fd = ::open(file.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (m_fd < 0)
+            return;
+        m_running = true;
+        m_thread = std::thread([this, clock, intervalMs] {
+            const std::string page(4096, 'x');
+            while (m_running) {
+                const qint64 start = clock->nsecsElapsed();
+                if (::pwrite(m_fd, page.data(), page.size(), 0) < 0 || ::fdatasync(m_fd) != 0)
+                    break;
+                const qint64 end = clock->nsecsElapsed();
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_syncs.push_back({start, end});
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+            }
+        });
+    }
+    void stop() {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    std::vector<Sync> syncs() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_syncs;
+    }
+    // The longest sync that overlapped [fromNs, toNs], in ms.
+    static double longestDuring(const std::vector<Sync>& syncs, qint64 fromNs, qint64 toNs) {
+        double longest = 0;
+        for (const Sync& s : syncs)
+            if (s.endNs >= fromNs && s.startNs <= toNs)
+                longest = std::max(longest, (s.endNs - s.startNs) / 1e6);
+        return longest;
+    }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<Sync> m_syncs;
 };
 
 // Resident and peak resident memory (MB) of a process from /proc/PID/status; 0 when unknown.
@@ -117,6 +181,18 @@ inline double cpuSeconds(qint64 pid = 0) {
         }
     }
     return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The calling thread's time on a core and time runnable but waiting for one (ns), from
+// /proc/thread-self/schedstat: what is left of a wait was spent blocked (a lock, the disk).
+struct ThreadTimes {
+    qint64 onCpuNs = 0, waitingNs = 0;
+};
+inline ThreadTimes threadTimes() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    ThreadTimes t;
+    in >> t.onCpuNs >> t.waitingNs;
+    return t;
 }
 
 inline std::string loadAverage() {

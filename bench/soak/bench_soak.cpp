@@ -4,10 +4,12 @@
 // "Refresh0" after each write. Prints what was written, what the desk read and showed, the event
 // loop's stalls and the desk's memory and CPU. Built, never run by ctest:
 //
-//   bench_soak [--station DIR] [--rate N] [--seconds S] [--every S]
+//   bench_soak [--station DIR] [--run-dir DIR] [--rate N] [--seconds S] [--every S]
+//              [--server PATH]
 //
-// DIR keeps the generated station (50 000 more objects, 1 000 live and 1 000 000 archived
-// events) between runs; each run works on a fresh copy of it.
+// --station keeps the generated station (50 000 more objects, 1 000 live and 1 000 000
+// archived events) between runs; each run works on a fresh copy of it, made in a folder under
+// --run-dir (the system's temporary folder unless given; /dev/shm takes the disk out of it).
 #include "BigStation.h"
 #include "SoakTools.h"
 
@@ -44,6 +46,7 @@ namespace {
 
 struct Plan {
     QString master;
+    QString runDir;
     double rate = 100; // alarms a second
     int seconds = 600;
     int every = 60; // seconds between progress lines
@@ -51,6 +54,9 @@ struct Plan {
 
 // The run's copy of the station, and what it held before the alarms.
 struct RunStation {
+    explicit RunStation(const QString& under)
+        : folder(under.isEmpty() ? QDir::tempPath() + QStringLiteral("/soak-XXXXXX")
+                                 : under + QStringLiteral("/soak-XXXXXX")) {}
     QTemporaryDir folder;
     QString operatorPassword;
     qint64 lastEventId = 0;
@@ -60,6 +66,7 @@ struct RunStation {
 // One read of the new list: when it ran, when the grid painted its rows, what it counted.
 struct Read {
     qint64 startNs = 0, endNs = 0;
+    soak::ThreadTimes startTimes, endTimes;
     qint64 shownWallMs = 0; // 0 until painted
     qint64 pending = 0;     // EvCount_: every new event in the station at the read
 };
@@ -85,28 +92,34 @@ void copyStation(const QString& from, RunStation& run) {
     run.operatorPassword = secret::generatePassword();
     c.exec(QStringLiteral("UPDATE users SET password = :hash WHERE username = 'operator'"),
            {{"hash", secret::hashUserPassword(run.operatorPassword)}});
-    run.lastEventId = c.queryFirst(QStringLiteral("SELECT MAX(id) FROM events")).value(0, 0).toLongLong();
-    run.newAtStart =
-        c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0")).value(0, 0).toLongLong();
+    run.lastEventId =
+        c.queryFirst(QStringLiteral("SELECT MAX(id) FROM events")).value(0, 0).toLongLong();
+    run.newAtStart = c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
+                         .value(0, 0)
+                         .toLongLong();
 }
 
 // The program's own SQL trace, as the connections module installs it, with the start of each
 // new-list read noted on the way.
-void traceStatements(qint64* readStartNs, const QElapsedTimer* clock) {
-    sql::setMonitor([readStartNs, clock](const QString& connection, const QString& component,
-                                         const QString& statement) {
-        if (component == QLatin1String("MSNewEventsQuery"))
-            *readStartNs = clock->nsecsElapsed();
+void traceStatements(Read* next, const QElapsedTimer* clock) {
+    sql::setMonitor([next, clock](const QString& connection, const QString& component,
+                                  const QString& statement) {
+        if (component == QLatin1String("MSNewEventsQuery")) {
+            next->startNs = clock->nsecsElapsed();
+            next->startTimes = soak::threadTimes();
+        }
         if (connection == QLatin1String(WatchConnectionName))
             return;
         if (Globals && Globals->Logger)
-            Globals->Logger->Log(TConnectionsModule::SQLTraceLine(connection, component, statement));
+            Globals->Logger->Log(
+                TConnectionsModule::SQLTraceLine(connection, component, statement));
     });
 }
 
 bool logIn(TMainFrm* window, const QString& password) {
     LoginDialogSeam = [password](TLoginFrm& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))->setText(QStringLiteral("operator"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
+            ->setText(QStringLiteral("operator"));
         dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(password);
         dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     };
@@ -154,20 +167,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvexMSClient"));
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("station"), QStringLiteral("Kept station folder."),
-                        QStringLiteral("DIR")},
-                       {QStringLiteral("rate"), QStringLiteral("Alarms a second (100)."),
-                        QStringLiteral("N")},
-                       {QStringLiteral("seconds"), QStringLiteral("Measured time (600)."),
-                        QStringLiteral("S")},
-                       {QStringLiteral("every"), QStringLiteral("Progress line every S s (60)."),
-                        QStringLiteral("S")}});
+    parser.addOptions(
+        {{QStringLiteral("station"), QStringLiteral("Kept station folder."), QStringLiteral("DIR")},
+         {QStringLiteral("run-dir"), QStringLiteral("Where the run's copy goes."),
+          QStringLiteral("DIR")},
+         {QStringLiteral("server"),
+          QStringLiteral("The stand-in to run (orvex-monitoring-server beside this "
+                         "program)."),
+          QStringLiteral("PATH")},
+         {QStringLiteral("rate"), QStringLiteral("Alarms a second (100)."), QStringLiteral("N")},
+         {QStringLiteral("seconds"), QStringLiteral("Measured time (600)."), QStringLiteral("S")},
+         {QStringLiteral("every"), QStringLiteral("Progress line every S s (60)."),
+          QStringLiteral("S")}});
     parser.addHelpOption();
     parser.process(app);
     QTemporaryDir scratch;
     Plan plan;
     plan.master = parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station"))
                                                           : scratch.path();
+    plan.runDir = parser.value(QStringLiteral("run-dir"));
     if (parser.isSet(QStringLiteral("rate")))
         plan.rate = parser.value(QStringLiteral("rate")).toDouble();
     if (parser.isSet(QStringLiteral("seconds")))
@@ -181,7 +199,7 @@ int main(int argc, char** argv) {
 
     stationdb::registerExtensions();
     QDir().mkpath(plan.master);
-    RunStation run;
+    RunStation run(plan.runDir);
     QTemporaryDir home; // the operator's documents (program log) and registry
     try {
         prepareMaster(plan.master);
@@ -198,12 +216,14 @@ int main(int argc, char** argv) {
 
     soak::StandIn standIn;
     QString error;
-    const QString server =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvex-monitoring-server"));
+    const QString server = parser.isSet(QStringLiteral("server"))
+                               ? parser.value(QStringLiteral("server"))
+                               : QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QStringLiteral("orvex-monitoring-server"));
     if (!standIn.start(server,
                        {QStringLiteral("--station"), run.folder.path(), QStringLiteral("--port"),
-                        QStringLiteral("0"), QStringLiteral("--discovery-port"), QStringLiteral("0"),
-                        QStringLiteral("--time-port"), QStringLiteral("0"),
+                        QStringLiteral("0"), QStringLiteral("--discovery-port"),
+                        QStringLiteral("0"), QStringLiteral("--time-port"), QStringLiteral("0"),
                         QStringLiteral("--http-port"), QStringLiteral("0"),
                         QStringLiteral("--demo-alarms"), QString::number(plan.rate * 60)},
                        &error)) {
@@ -236,7 +256,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 readStartNs = 0;
+    Read next; // the read under way
     std::vector<Read> reads;
     size_t unshown = 0;
     QHash<qint64, size_t> firstRead; // event id -> the first read that listed it
@@ -247,18 +267,19 @@ int main(int argc, char** argv) {
 
     auto program = std::make_unique<TProgram>();
     program->Connections()->TimePort = standIn.timePort;
-    traceStatements(&readStartNs, &clock);
+    traceStatements(&next, &clock);
     TEventsControlDM* events = program->Events();
-    QObject::connect(program->Commands(), &TClientCommandHandler::RefreshEventListRequested,
-                     events, [&pushes](TEventList list) { pushes += list == TEventList::New; });
+    QObject::connect(program->Commands(), &TClientCommandHandler::RefreshEventListRequested, events,
+                     [&pushes](TEventList list) { pushes += list == TEventList::New; });
     QObject::connect(events, &TEventsControlDM::ListRefreshed, events, [&](int kind) {
         if (kind != 0 || !measuring)
             return;
         TEventListModel* list = events->NewEvents;
-        Read read;
-        read.startNs = readStartNs;
+        Read read = next;
         read.endNs = clock.nsecsElapsed();
-        read.pending = list->RowCount() ? list->Value(0, QStringLiteral("EvCount_")).toLongLong() : 0;
+        read.endTimes = soak::threadTimes();
+        read.pending =
+            list->RowCount() ? list->Value(0, QStringLiteral("EvCount_")).toLongLong() : 0;
         for (int row = 0; row < list->RowCount(); ++row) {
             const qint64 id = list->IdAt(row).toLongLong();
             if (!firstRead.contains(id))
@@ -288,11 +309,11 @@ int main(int argc, char** argv) {
         // The program's own event loop runs every wait, as QApplication::exec() would.
         QEventLoop first;
         QTimer::singleShot(60000, &first, &QEventLoop::quit);
-        const auto seen = QObject::connect(events, &TEventsControlDM::ListRefreshed, &first,
-                                           [&first, &reads] {
-                                               if (!reads.empty())
-                                                   first.quit();
-                                           });
+        const auto seen =
+            QObject::connect(events, &TEventsControlDM::ListRefreshed, &first, [&first, &reads] {
+                if (!reads.empty())
+                    first.quit();
+            });
         if (reads.empty())
             first.exec();
         QObject::disconnect(seen);
@@ -305,6 +326,8 @@ int main(int argc, char** argv) {
     const double startPeak = soak::residentMb().second;
     soak::resetPeakResident(); // the peak of the start-up is reported apart
     probe.start();
+    soak::DiskProbe disk;
+    disk.start(run.folder.filePath(QStringLiteral("disk-probe")), &clock, 100);
 
     size_t probeMark = 0;
     QTimer progress;
@@ -332,6 +355,8 @@ int main(int argc, char** argv) {
     const qint64 endNs = clock.nsecsElapsed();
     const qint64 endWallMs = QDateTime::currentMSecsSinceEpoch();
     probe.stop();
+    disk.stop();
+    const std::vector<soak::DiskProbe::Sync> syncs = disk.syncs();
     const double seconds = (endNs - t0Ns) / 1e9;
     const double cpu = soak::cpuSeconds() - cpu0;
     const double standInCpu = soak::cpuSeconds(standIn.pid()) - standInCpu0;
@@ -353,7 +378,9 @@ int main(int argc, char** argv) {
         QStringLiteral("SELECT id, receivedtime FROM events WHERE id > :last ORDER BY id"),
         {{"last", run.lastEventId}});
     const qint64 newAtEnd =
-        c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0")).value(0, 0).toLongLong();
+        c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
+            .value(0, 0)
+            .toLongLong();
 
     // Staleness: an alarm is on the desk's screen once a read that saw its commit has painted.
     // Nobody handles events during the run, so a read's count of new events, less those at the
@@ -395,8 +422,10 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\n%.0f s at %g alarms a second (asked), measured from the first read after the "
-                "log-in\n",
-                seconds, plan.rate);
+                "log-in (%s)\n",
+                seconds, plan.rate,
+                qPrintable(QDateTime::fromMSecsSinceEpoch(t0WallMs).toString(
+                    QStringLiteral("HH:mm:ss.zzz"))));
     std::printf("  alarms written                %lld in the measured time (%.1f a second); %lld "
                 "before it, %lld after\n",
                 static_cast<long long>(inTime), inTime / seconds, static_cast<long long>(before),
@@ -413,18 +442,39 @@ int main(int argc, char** argv) {
     QStringList slow;
     for (size_t i = 0; i < reads.size(); ++i)
         if (readMs[i] >= 100)
-            slow << QStringLiteral("%1 ms at %2 s").arg(readMs[i], 0, 'f', 0).arg((reads[i].startNs - t0Ns) / 1e9, 0, 'f', 0);
+            slow << QStringLiteral("%1 ms at %2 s (%3 on a core, %4 waiting for one, %5 blocked; "
+                                   "the disk probe's sync meanwhile up to %6 ms)")
+                        .arg(readMs[i], 0, 'f', 0)
+                        .arg((reads[i].startNs - t0Ns) / 1e9, 0, 'f', 0)
+                        .arg((reads[i].endTimes.onCpuNs - reads[i].startTimes.onCpuNs) / 1e6, 0,
+                             'f', 0)
+                        .arg((reads[i].endTimes.waitingNs - reads[i].startTimes.waitingNs) / 1e6, 0,
+                             'f', 0)
+                        .arg(readMs[i] -
+                                 (reads[i].endTimes.onCpuNs - reads[i].startTimes.onCpuNs +
+                                  reads[i].endTimes.waitingNs - reads[i].startTimes.waitingNs) /
+                                     1e6,
+                             0, 'f', 0)
+                        .arg(
+                            soak::DiskProbe::longestDuring(syncs, reads[i].startNs, reads[i].endNs),
+                            0, 'f', 0);
     if (!slow.isEmpty())
-        std::printf("    reads of 100 ms or more: %s\n", qPrintable(slow.join(QStringLiteral(", "))));
+        std::printf("    reads of 100 ms or more:\n      %s\n",
+                    qPrintable(slow.join(QStringLiteral("\n      "))));
     printSpread("time between reads (ms)", soak::spread(gapMs), "ms");
     printSpread("alarm received -> on screen (ms), every alarm", soak::spread(waits), "ms");
     printSpread("  the same, alarms the list did show", soak::spread(listedWaits), "ms");
     std::printf("  alarms not yet on screen at the end: %lld (oldest %.0f ms)\n",
                 static_cast<long long>(unseen), oldestUnseen);
     printSpread("event-loop stall (10 ms probe lateness)", soak::spread(probe.lateness()), "ms");
-    std::printf("  desk: RSS %.1f MB at the end, %.1f MB at the start, peak %.1f MB in the measured "
-                "time (%.1f MB before it); CPU %.1f s = %.1f %% of one core\n",
-                rss, rss0, peak, startPeak, cpu, 100 * cpu / seconds);
+    std::vector<double> syncMs;
+    for (const soak::DiskProbe::Sync& sync : syncs)
+        syncMs.push_back((sync.endNs - sync.startNs) / 1e6);
+    printSpread("the station's disk: a page synced every 100 ms", soak::spread(syncMs), "ms");
+    std::printf(
+        "  desk: RSS %.1f MB at the end, %.1f MB at the start, peak %.1f MB in the measured "
+        "time (%.1f MB before it); CPU %.1f s = %.1f %% of one core\n",
+        rss, rss0, peak, startPeak, cpu, 100 * cpu / seconds);
     std::printf("  stand-in: CPU %.1f s = %.0f %% of one core; its notices: %lld\n", standInCpu,
                 100 * standInCpu / seconds, static_cast<long long>(standIn.notices().size()));
     std::printf("  load average at the end: %s\n", loadEnd.c_str());

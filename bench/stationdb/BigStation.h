@@ -32,7 +32,17 @@ inline sql::Connection openStation(const QString& dir) {
 
 // Objects numbered on receiver 2 (the demo's are on receiver 1), half in each of the first two
 // object groups, each with the event descriptions of the demo's first object and one contact.
+// They come without an audit trail: nobody edited them (the trail would be a gigabyte).
 inline void addObjects(sql::Connection& c, int count) {
+    // The audit triggers on inserts step aside meanwhile (the caller's transaction keeps them).
+    const sql::ResultSet triggers =
+        c.nativeQuery(
+             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                            "AND name IN ('objects_log_insert', 'objecttypes_log_insert', "
+                            "'corresppersons_log_insert', 'eventsdescription_log_insert')"))
+            .value(0);
+    for (int i = 0; i < triggers.rowCount(); ++i)
+        c.nativeQuery(QStringLiteral("DROP TRIGGER ") + triggers.value(i, 0).toString());
     const qint64 before = c.nativeQuery(QStringLiteral("SELECT IFNULL(MAX(Id), 0) FROM objects"))
                               .value(0)
                               .value(0, 0)
@@ -70,6 +80,8 @@ inline void addObjects(sql::Connection& c, int count) {
             "ON d.objectnr = (SELECT MIN(objectnr) FROM eventsdescription WHERE objectnr > 0) "
             "WHERE o.") +
         added);
+    for (int i = 0; i < triggers.rowCount(); ++i)
+        c.nativeQuery(triggers.value(i, 1).toString());
 }
 
 inline void generate(const QString& dir, const Size& size = {}) {
@@ -108,8 +120,8 @@ inline void generate(const QString& dir, const Size& size = {}) {
             .arg(size.archived)
             .arg(columns.arg(QStringLiteral(", addedtoarchivetime, closedby")),
                  select.arg(
-                     QStringLiteral("1000000"), QStringLiteral("2"),
-                     QString::number(size.archived), QStringLiteral("2"), QStringLiteral("0"),
+                     QStringLiteral("1000000"), QStringLiteral("2"), QString::number(size.archived),
+                     QStringLiteral("2"), QStringLiteral("0"),
                      QStringLiteral(", strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime', '-' || "
                                     "((1000000 - n.i) * 2) || ' seconds'), 'operator'"))));
     c.nativeQuery(
