@@ -208,11 +208,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_soak: station: %s\n", e.what());
         return 2;
     }
-    std::printf("station %s (copy in %s): events up to id %lld, %lld new at the start\n",
+    std::printf("station %s (copy in %s): events up to id %lld, %lld new at the start; bench "
+                "peak RSS so far %.1f MB\n",
                 qPrintable(plan.master), qPrintable(run.folder.path()),
-                static_cast<long long>(run.lastEventId), static_cast<long long>(run.newAtStart));
+                static_cast<long long>(run.lastEventId), static_cast<long long>(run.newAtStart),
+                soak::residentMb().second);
     std::printf("load average at the start: %s on %ld cores\n", soak::loadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
+    soak::resetPeakResident(); // from here on the peak is the desk's
+    std::printf("RSS before the desk starts: %.1f MB\n", soak::residentMb().first);
 
     soak::StandIn standIn;
     QString error;
@@ -298,9 +302,11 @@ int main(int argc, char** argv) {
     }
     TEventGrid* grid = program->MainWindow()->NewEventsDbg;
     grid->viewport()->installEventFilter(&paints);
-    std::printf("logged in as operator in %lld ms; the new list is %s\n",
+    std::printf("logged in as operator in %lld ms; the new list is %s; RSS %.1f MB, peak since the "
+                "station's copy %.1f MB\n",
                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - startedMs),
-                grid->isVisible() ? "on screen" : "NOT on screen");
+                grid->isVisible() ? "on screen" : "NOT on screen", soak::residentMb().first,
+                soak::residentMb().second);
 
     // The measured time starts at the first new-list read after the log-in; alarms written
     // before it (while the desk started) are counted apart.
