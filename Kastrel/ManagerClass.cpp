@@ -1,6 +1,7 @@
 #include "ManagerClass.h"
 
 #include "ManagerDatabase.h"
+#include "Pictures.h"
 #include "SettingsManager.h"
 #include "Translator.h"
 #include "eventlog/EventLog.h"
@@ -44,6 +45,7 @@ struct State {
     int64_t permissions = 0;
     TLogOperation logger; // the log file, set by the first opening
     QString logFolder;
+    QImage objectAlarmed, objectUnknown, objectOpen, objectClosed;
 };
 
 // Never destroyed: the library is not unloaded and its window outlives any static teardown.
@@ -84,7 +86,7 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
         window->SetReady(true);
         if (!connected || opening != openingCount.load())
             return;
-        window->SetManagerMode(mode);
+        window->OpenedWithDatabase(mode);
     });
 }
 
@@ -165,6 +167,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.window->SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
         }
         s.window->StartStatusTimer();
+        s.window->StartMap();
         window = s.window;
     }
     window->show();
@@ -182,9 +185,13 @@ void ManagerClass::ShutDown() {
     InvokeThis(window, QStringLiteral("KastrelFrm"), [window] { window->close(); });
 }
 
+// The host gave the selection up: no callback now or later, even when the window never got
+// into selection (its database did not answer).
 void ManagerClass::CancelAssignment() {
-    if (WindowMain* window = mainWindow())
+    if (WindowMain* window = mainWindow()) {
         window->SetManagerMode(ManagerMode::Free);
+        SetEventID(-1);
+    }
 }
 
 void ManagerClass::ReEnableWindow() {
@@ -345,6 +352,29 @@ SettingsManager* ManagerClass::Settings() {
     return S().settings;
 }
 
+SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
+    QMutexLocker lock(&S().stateLock);
+    if (!S().settings)
+        S().settings =
+            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &ManagerClass::DoLog);
+    return S().settings;
+}
+
+ManagerConfig ManagerClass::CurrentSettings() {
+    QMutexLocker lock(&S().stateLock);
+    return S().settings ? S().settings->Settings : ManagerConfig();
+}
+
+// The save logs: the log lock comes first, as in the opening.
+bool ManagerClass::ReplaceSettings(const ManagerConfig& config) {
+    QMutexLocker logLock(&S().logLock);
+    QMutexLocker lock(&S().stateLock);
+    if (!S().settings)
+        return false;
+    S().settings->Settings = config;
+    return S().settings->SaveSettings();
+}
+
 Translator& ManagerClass::Translation() {
     return S().translator;
 }
@@ -356,11 +386,11 @@ QString ManagerClass::Translate(const QString& key, int kind) {
 // ---- Callbacks ----------------------------------------------------------------------------------
 
 namespace {
-void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
+void CallHost(TEventOperation callback, const char* name, int32_t sender, int32_t eventId) {
     if (!callback)
         return;
     try {
-        callback(ManagerClass::Sender(), eventId);
+        callback(sender, eventId);
     } catch (...) {
         ManagerClass::DoLog(
             QStringLiteral("Error occured while calling back '%1'.").arg(QLatin1String(name)));
@@ -368,27 +398,19 @@ void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
 }
 } // namespace
 
-void ManagerClass::CancelDriverSelection() {
-    const int32_t eventId = EventID();
-    if (WindowMain* window = mainWindow(); window && CurrentManagerMode() != ManagerMode::Free)
-        window->SetManagerMode(ManagerMode::Free);
-    SetEventID(-1);
-    if (eventId != -1)
-        CallEventCancelled(eventId);
-}
-
-void ManagerClass::CallEventAssigned(int32_t eventId) {
+void ManagerClass::CallEventAssigned(int32_t sender, int32_t eventId) {
     const TEventOperation callback = S().eventAssigned;
-    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"),
-                    [callback, eventId] { CallHost(callback, "EventAssigned", eventId); });
+    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"), [callback, sender, eventId] {
+        CallHost(callback, "EventAssigned", sender, eventId);
+    });
 }
 
-void ManagerClass::CallEventCancelled(int32_t eventId) {
-    CallHost(S().eventCancelled, "EventCancelled", eventId);
+void ManagerClass::CallEventCancelled(int32_t sender, int32_t eventId) {
+    CallHost(S().eventCancelled, "EventCancelled", sender, eventId);
 }
 
 void ManagerClass::CallEventFinished(int32_t eventId) {
-    CallHost(S().eventFinished, "EventFinished", eventId);
+    CallHost(S().eventFinished, "EventFinished", Sender(), eventId);
 }
 
 void ManagerClass::CallShowObjectFilter() {
@@ -582,6 +604,38 @@ void ManagerClass::InvokeThis(QObject* owner, const QString& component,
 void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
                                    std::function<void()> function) {
     Invoke(owner, component, std::move(function), Qt::QueuedConnection);
+}
+
+namespace {
+QImage StateImage(QImage State::*image, const char* name) {
+    QMutexLocker lock(&S().stateLock);
+    QImage& held = S().*image;
+    if (held.isNull())
+        held = Pictures::Image(QLatin1String(name));
+    return held;
+}
+} // namespace
+
+QImage ManagerClass::ObjectAlarmed() {
+    return StateImage(&State::objectAlarmed, "object_alarmed");
+}
+QImage ManagerClass::ObjectUnknown() {
+    return StateImage(&State::objectUnknown, "object_unknown");
+}
+QImage ManagerClass::ObjectOpen() {
+    return StateImage(&State::objectOpen, "object_open");
+}
+QImage ManagerClass::ObjectClosed() {
+    return StateImage(&State::objectClosed, "object_closed");
+}
+
+void ManagerClass::SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
+                                        const QImage& open, const QImage& closed) {
+    QMutexLocker lock(&S().stateLock);
+    S().objectAlarmed = alarmed;
+    S().objectUnknown = unknown;
+    S().objectOpen = open;
+    S().objectClosed = closed;
 }
 
 double ManagerClass::GetDouble(const QString& text) {

@@ -10,6 +10,7 @@
 #include "ManagerQueries.h"
 #include "WindowMain.h"
 
+#include <QImage>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -56,13 +57,20 @@ public:
     static WindowMain* mainWindow();
     static ManagerConnection* Connection();
     static SettingsManager* Settings();
+    // The settings record when there is none yet (the opening loads it; tests fill it in),
+    // kept in `folder` (the library's folder when empty).
+    static SettingsManager* CreateSettings(const QString& folder = QString());
+    // A copy of the current settings; a fresh record before the first opening.
+    static ManagerConfig CurrentSettings();
+    // The settings become `config` and are saved to the settings file (nothing without a
+    // settings record); false when the file could not be written.
+    static bool ReplaceSettings(const ManagerConfig& config);
     static Translator& Translation();
 
-    // Ends a driver selection from the window (Escape, closing): free mode, then EventCancelled.
-    static void CancelDriverSelection();
-    // The three host callbacks, made on the window's thread; failures are logged, never passed on.
-    static void CallEventAssigned(int32_t eventId);
-    static void CallEventCancelled(int32_t eventId);
+    // The three host callbacks, made on the window's thread; failures are logged, never passed
+    // on. EventAssigned is posted: the host hears it after the window went back to free work.
+    static void CallEventAssigned(int32_t sender, int32_t eventId);
+    static void CallEventCancelled(int32_t sender, int32_t eventId);
     static void CallEventFinished(int32_t eventId);
     static void CallShowObjectFilter();
 
@@ -94,6 +102,15 @@ public:
                                 std::function<void()> function);
 
     static double GetDouble(const QString& text);
+
+    // The object-state pictures every object marker shares: the library's own until the
+    // guarded-object layer colours them from the station's settings.
+    static QImage ObjectAlarmed();
+    static QImage ObjectUnknown();
+    static QImage ObjectOpen();
+    static QImage ObjectClosed();
+    static void SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
+                                     const QImage& open, const QImage& closed);
 
     // Writes an escaped failure to the system's error log (source "Kastrel_{user}").
     static void ReportFailure(const QString& message, const QString& detail);

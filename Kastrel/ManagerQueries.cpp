@@ -36,6 +36,14 @@ SELECT D.id, D.Name AS DriverName, NS.Name AS State,
  ORDER BY D.Name
 )sql");
 
+// Drivers whose active assignment, or its alarm event, is gone are idle again.
+const QString ManagerQueries::Query_FreeDriversWithoutEvent = QStringLiteral(R"sql(
+UPDATE nedu.dbo.NavigatorDrivers SET EventId = NULL, State = 1
+ WHERE EventId IS NOT NULL
+   AND EventId NOT IN (SELECT NE.id FROM nedu.dbo.NavigatorEvents NE
+                        INNER JOIN nedu.dbo.events E ON E.id = NE.OrvexEventId)
+)sql");
+
 const QString ManagerQueries::Query_LoadAssignedEvents = QStringLiteral(R"sql(
 SELECT E.receivedtime AS EventTime,
        nedu.dbo.HEX(E.receivernr) + '-' + nedu.dbo.HEX(E.linenr) + '-' +
@@ -260,6 +268,10 @@ const QString ManagerQueries::Query_DeleteState =
 const QString ManagerQueries::LockTable_States =
     QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorStates') AS CurrentId "
                    "FROM nedu.dbo.NavigatorStates WITH (TABLOCKX, HOLDLOCK)");
+
+// A state still held by a driver is not deleted.
+const QString ManagerQueries::Query_CountDriversInState = QStringLiteral(
+    "SELECT COUNT(*) AS DriverCount FROM nedu.dbo.NavigatorDrivers WHERE State = :StateID");
 
 const QString ManagerQueries::Query_GetZoneList =
     QStringLiteral("SELECT id, Name AS name FROM nedu.dbo.NavigatorZones ORDER BY id");

@@ -20,6 +20,7 @@ struct ManagerQueries {
 
     // Drivers and their assignments
     static const QString GQuery_LoadActiveDriverList;
+    static const QString Query_FreeDriversWithoutEvent;
     static const QString Query_LoadAssignedEvents;
     static const QString Query_LoadPendingEvents; // &driverId
     static const QString Query_CheckIfOrvexEventExists;
@@ -62,6 +63,7 @@ struct ManagerQueries {
     static QString IdentityInsert_States(bool on);
     static const QString Query_DeleteState;
     static const QString LockTable_States;
+    static const QString Query_CountDriversInState;
     // Zone editor
     static const QString Query_GetZoneList;
     static const QString Query_GetZonePoints;

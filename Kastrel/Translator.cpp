@@ -1,10 +1,12 @@
 #include "Translator.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QStringDecoder>
 #include <QWidget>
 
@@ -142,8 +144,18 @@ void Translator::TranslateWindow(QWidget* window) const {
                 button->setText(*text);
             else if (auto* box = qobject_cast<QGroupBox*>(child))
                 box->setTitle(*text);
+            else if (auto* menu = qobject_cast<QMenu*>(child))
+                menu->setTitle(*text);
         }
         if (const auto hint = FHints.constFind(key); hint != FHints.constEnd())
             child->setToolTip(*hint);
+    }
+    // Menu items are not widgets.
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->objectName().isEmpty())
+            continue;
+        const QString key = prefix + QLatin1Char('.') + action->objectName();
+        if (const auto text = FTexts.constFind(key); text != FTexts.constEnd())
+            action->setText(*text);
     }
 }

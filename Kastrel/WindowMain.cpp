@@ -1,40 +1,26 @@
 #include "WindowMain.h"
 
+#include "DriverTable.h"
+#include "ManageStatesFrm.h"
 #include "ManagerClass.h"
+#include "ManagerDatabase.h"
+#include "MapControl.h"
+#include "Pictures.h"
+#include "SettingsFrm.h"
+#include "SettingsManager.h"
+#include "Translator.h"
+#include "sql/Connection.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-QLabel* AddLabel(QWidget* parent, QLayout* layout, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    layout->addWidget(label);
-    return label;
-}
-} // namespace
-
-WindowMain::WindowMain(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("KastrelFrm"));
-    setWindowTitle(QStringLiteral("Kastrel"));
-    resize(1024, 700);
-    auto* layout = new QVBoxLayout(this);
-    auto* status = new QHBoxLayout;
-    status->addStretch();
-    AddLabel(this, status, "serverStatusLab", QStringLiteral("Server:"));
-    FServerStatusImg = AddLabel(this, status, "serverStatusImg", QString());
-    AddLabel(this, status, "sqlStatusLab", QStringLiteral("SQL Server:"));
-    FSqlStatusImg = AddLabel(this, status, "sqlStatusImg", QString());
-    FServerStatusImg->setFixedWidth(26);
-    FSqlStatusImg->setFixedWidth(26);
-    layout->addLayout(status);
-    layout->addStretch();
-    SetServerStatus(false);
-    SetSQLStatus(false);
-}
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QWheelEvent>
 
 bool WindowMain::Ready() const {
     QMutexLocker lock(&FCS);
@@ -46,17 +32,434 @@ void WindowMain::SetReady(bool ready) {
     FReady = ready;
 }
 
+// ---- Modes --------------------------------------------------------------------------------------
+
 void WindowMain::SetManagerMode(ManagerMode mode) {
-    ManagerClass::SetCurrentManagerMode(mode);
-    // Leaving driver selection ends it: there is no event to assign any more.
-    if (mode != ManagerMode::DriverSelection)
-        ManagerClass::SetEventID(-1);
-    const char* key =
-        mode == ManagerMode::DriverSelection ? "mainTitle_selectionMode" : "mainTitle_freeMode";
-    setWindowTitle(ManagerClass::Translate(QLatin1String(key)));
+    ManagerClass::InvokeThis(this, QStringLiteral("KastrelFrm"),
+                             [this, mode] { SwitchMode(mode); });
 }
 
-void WindowMain::SetMapLocation(double, double, double) {}
+void WindowMain::SwitchMode(ManagerMode mode) {
+    const ManagerMode old = ManagerClass::CurrentManagerMode();
+    if (old == mode)
+        return;
+    LeaveMode(old);
+    ManagerClass::SetCurrentManagerMode(mode);
+    ManagerClass::DoLog(
+        QStringLiteral("[MAIN] Setting manager mode to '%1'.").arg(ManagerModeName(mode)));
+    if (!EnterMode(mode))
+        return; // it went on to another mode, which did the rest
+    UpdateTitle();
+    if (Ready()) {
+        RefreshActiveDriverTable();
+        RefreshAssignedEventsTable();
+    }
+}
+
+void WindowMain::LeaveMode(ManagerMode mode) {
+    switch (mode) {
+    case ManagerMode::None:
+    case ManagerMode::Free:
+        FMainMap->SaveLocation(); // the free view, to come back to
+        break;
+    case ManagerMode::DriverSelection:
+        FAssignedGrid->setEnabled(true);
+        FAssignButton->setEnabled(false);
+        FMenuBar->setEnabled(true);
+        ManagerClass::SetEventID(-1);
+        FZoomingObject.reset();
+        FZoomingEventId = -1;
+        break;
+    case ManagerMode::DrawZone:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FMainMap->Overlay(MapControl::ZonesOverlay)->ClearPolygons();
+        break;
+    default:
+        break;
+    }
+}
+
+// False when the mode could not be entered and the window went on to free mode instead.
+bool WindowMain::EnterMode(ManagerMode mode) {
+    switch (mode) {
+    case ManagerMode::Free:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FAssignedGrid->setEnabled(true);
+        FAssignButton->setEnabled(false);
+        FMenuBar->setEnabled(true);
+        FMainMap->RestoreLocation();
+        break;
+    case ManagerMode::DriverSelection:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FAssignedGrid->setEnabled(false);
+        FAssignButton->setEnabled(true);
+        FMenuBar->setEnabled(false);
+        ZoomToEventObject();
+        break;
+    case ManagerMode::ZoomToObjectAndDriver:
+        if (const auto selected = SelectedAssignedEvent()) {
+            FMainMap->CenterObjectAndDriver(selected->first, selected->second);
+        } else {
+            SwitchMode(ManagerMode::Free);
+            return false;
+        }
+        break;
+    case ManagerMode::DrawZone:
+        FRightContainer->setCurrentWidget(FZonesPage);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void WindowMain::UpdateTitle() {
+    switch (ManagerClass::CurrentManagerMode()) {
+    case ManagerMode::Free:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_freeMode")));
+        break;
+    case ManagerMode::DriverSelection:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_selectionMode")));
+        break;
+    case ManagerMode::ZoomToObjectAndDriver:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_driverObjectZoom")));
+        break;
+    default:
+        break;
+    }
+}
+
+// The opening's probe found the database: the mode is set and the tables and routes loaded.
+// The driver table goes first for an event, so that the map zooms among current drivers.
+void WindowMain::OpenedWithDatabase(ManagerMode mode) {
+    const ManagerMode before = ManagerClass::CurrentManagerMode();
+    if (mode == ManagerMode::DriverSelection) {
+        RefreshActiveDriverTable();
+        // Already picking (the window was hidden in that mode): the map turns to the new
+        // event's object, never the earlier event's.
+        if (before == mode && FZoomingEventId != ManagerClass::EventID())
+            ZoomToEventObject();
+    }
+    SetManagerMode(mode);
+    if (before == mode) {
+        if (mode != ManagerMode::DriverSelection)
+            RefreshActiveDriverTable();
+        RefreshAssignedEventsTable();
+    }
+    RefreshDriverHistory();
+}
+
+// ---- Map location and stopping ------------------------------------------------------------------
+
+void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) {
+    if (!FMainMap) {
+        ManagerClass::DoLog(
+            QStringLiteral("[MAP] Cannot set map location. The object is not initialized."));
+        return;
+    }
+    if (latitude == 0.0 && longitude == 0.0) {
+        ManagerClass::DoLog(QStringLiteral(
+            "[MAP] Cannot set map locaton. Latitude and longitude are pointing to 0.0"));
+        return;
+    }
+    if (zoom == 0.0) {
+        ManagerClass::DoLog(QStringLiteral("[MAP] Cannot set map location. Zoom level is 0"));
+        return;
+    }
+    ManagerClass::DoLog(QStringLiteral("[MAP] Setting map location to %1:%2 and zoom level %3.")
+                            .arg(latitude)
+                            .arg(longitude)
+                            .arg(zoom));
+    ManagerClass::InvokeThis(this, QStringLiteral("MainMap"), [this, latitude, longitude, zoom] {
+        FMainMap->ApplyLocationAndSave(latitude, longitude, zoom);
+    });
+}
+
+// The background work ends, and the free view is kept in the settings for the next start.
+void WindowMain::Stop() {
+    FMainMap->SetEnabledMapRefresh(false);
+    FOwnedDrivers.clear();
+    StopStatusTimer();
+    FDriverListChangedTimer->stop();
+    if (ManagerClass::CurrentManagerMode() == ManagerMode::Free)
+        FMainMap->SaveLocation();
+    double latitude = 0, longitude = 0, zoom = 0;
+    FMainMap->GetCurrentLocation(latitude, longitude, zoom);
+    ManagerClass::DoLog(QStringLiteral("[MAP] Current map positions %1:%2 and zoom level is %3")
+                            .arg(latitude)
+                            .arg(longitude)
+                            .arg(zoom));
+    ManagerConfig settings = ManagerClass::CurrentSettings();
+    settings.MapLatitude = latitude;
+    settings.MapLongitude = longitude;
+    settings.MapZoom = zoom;
+    ManagerClass::ReplaceSettings(settings);
+}
+
+void WindowMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    ManagerClass::DoLog(
+        QStringLiteral("Window opened by user %1. Current event ID is %2. Current region ID is %3.")
+            .arg(ManagerClass::UserID())
+            .arg(ManagerClass::EventID())
+            .arg(ManagerClass::EventRegionID()));
+}
+
+// Closing only hides the window: a driver selection still open is given up (once), the
+// manager link is closed and stops reconnecting, the background work stops and the driver
+// messages go. The mode stays for the next opening to decide.
+void WindowMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    ManagerClass::DoLog(QStringLiteral("Hiding Kastrel window."));
+    hide();
+    const int32_t eventId = ManagerClass::EventID();
+    if (eventId != -1) {
+        ManagerClass::DoLog(QStringLiteral("Calling event cancelled event."));
+        ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+        // Told once: a later close or shut-down of the hidden window has no event to cancel.
+        ManagerClass::SetEventID(-1);
+        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
+    }
+    ManagerConnection* connection = ManagerClass::Connection();
+    if (connection)
+        connection->Dispose();
+    Stop();
+    DeleteAllMessages();
+    if (connection)
+        connection->Stop();
+}
+
+// ---- Keys and the wheel -------------------------------------------------------------------------
+
+void WindowMain::OnEscape() {
+    ManagerClass::DoLog(QStringLiteral("[MAIN] ESC button pressed."));
+    if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection)
+        return;
+    const int32_t eventId = ManagerClass::EventID();
+    ManagerClass::DoLog(QStringLiteral("[MAIN] Cancelling from driver selection mode."));
+    SetManagerMode(ManagerMode::Free);
+    ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+    if (eventId != -1)
+        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
+}
+
+void WindowMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        OnEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        OnEscape();
+        return true;
+    }
+    if (event->type() == QEvent::Wheel && watched == FDriverGrid->viewport()) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0)
+            MoveDriverRow(delta > 0 ? -1 : 1);
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched == FDriverGrid)
+        ApplyColumnWeights();
+    return QWidget::eventFilter(watched, event);
+}
+
+// A wheel turn over the map zooms it one step: in when turned away from the operator.
+void WindowMain::wheelEvent(QWheelEvent* event) {
+    const QPoint at = FMainMap->mapFrom(this, event->position().toPoint());
+    if (FMainMap->rect().contains(at) && event->angleDelta().y() != 0) {
+        FMainMap->Zoom(event->angleDelta().y() > 0);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+// ---- Indicators ---------------------------------------------------------------------------------
+
+void WindowMain::StartStatusTimer() {
+    ManagerClass::InvokeThis(this, QStringLiteral("StatusTimer"), [this] {
+        if (!FStatusTimer->isActive())
+            FStatusTimer->start();
+    });
+}
+
+void WindowMain::StopStatusTimer() {
+    FStatusTimer->stop();
+}
+
+bool WindowMain::StatusTimerRunning() const {
+    return FStatusTimer->isActive();
+}
+
+// A lost connection blinks (1 s period); the picture changes only with the phase.
+void WindowMain::UpdateIndicators() {
+    const auto next = [](bool state, int phase) { return state ? 2 : (phase == 0 ? 1 : 0); };
+    const int server = next(FServerStatus, FServerPhase);
+    const int sql = next(FSQLStatus, FSQLPhase);
+    if (server != FServerPhase)
+        ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), server);
+    if (sql != FSQLPhase)
+        ShowIndicator(FSqlStatusImg, QStringLiteral("sqlState_"), sql);
+    FServerPhase = server;
+    FSQLPhase = sql;
+}
+
+void WindowMain::ShowIndicator(QLabel* label, const QString& hintPrefix, int phase) {
+    static const char* pictures[] = {"connection_lost_1", "connection_lost_2", "connection_good"};
+    label->setPixmap(QPixmap::fromImage(Pictures::Image(QLatin1String(pictures[phase]))));
+    label->setToolTip(ManagerClass::Translate(hintPrefix + QString::number(phase), 1));
+}
+
+void WindowMain::SetServerStatus(bool on) {
+    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
+                           : QStringLiteral("Disconnected from server"));
+    FServerStatus = on;
+}
+
+void WindowMain::SetSQLStatus(bool on) {
+    if (on != FSQLStatus)
+        ManagerClass::DoLog(on ? QStringLiteral("Connected to SQL server")
+                               : QStringLiteral("Disconnected from SQL server"));
+    FSQLStatus = on;
+}
+
+std::unique_ptr<sql::Connection> WindowMain::SQLConnect() {
+    try {
+        auto connection = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        SetSQLStatus(true);
+        return connection;
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to connect to SQL server. ") +
+            QString::fromUtf8(e.what()));
+        SetSQLStatus(false);
+        throw;
+    }
+}
+
+// ---- Messages to the manager server and to the operator -----------------------------------------
+
+void WindowMain::SendToServer(const ManagerMessage& message) {
+    if (ManagerConnection* connection = ManagerClass::Connection())
+        connection->Send(message); // dropped while the link is down
+}
+
+void WindowMain::ShowMessage(const QString& textKey, const QString& captionKey, int icon) {
+    auto* box =
+        new QMessageBox(QMessageBox::Icon(icon), ManagerClass::Translate(captionKey),
+                        ManagerClass::Translation().TranslateLines(textKey), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("kastrelMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// ---- Menu actions -------------------------------------------------------------------------------
+
+void WindowMain::Refresh() {
+    RefreshActiveDriverTable();
+    RefreshAssignedEventsTable();
+    RefreshDriverHistory();
+    SendToServer(ManagerMessages::CheckHealth());
+}
+
+void WindowMain::OpenSettings() {
+    ManagerClass::DoLog(QStringLiteral("Opening settings window."));
+    ManagerConfig copy = ManagerClass::CurrentSettings();
+    SettingsFrm dialog(this);
+    ManagerClass::Translation().TranslateWindow(&dialog);
+    dialog.SetDataSource(&copy);
+    if (dialog.exec() != QDialog::Accepted) {
+        ManagerClass::DoLog(QStringLiteral("Cancelled out from settings form."));
+        return;
+    }
+    ApplySettings(copy);
+}
+
+void WindowMain::ApplySettings(const ManagerConfig& edited) {
+    const ManagerConfig old = ManagerClass::CurrentSettings();
+    const bool inactiveChanged = old.InactiveTime != edited.InactiveTime;
+    const bool historyChanged = old.HistoryTime != edited.HistoryTime;
+    const bool serverChanged =
+        old.ServerIP != edited.ServerIP || old.ServerPort != edited.ServerPort;
+    const bool databaseChanged = old.SQLServer != edited.SQLServer ||
+                                 old.SQLPassword != edited.SQLPassword ||
+                                 old.SQLUserName != edited.SQLUserName;
+    const bool languageChanged = old.Language != edited.Language;
+    const bool tooltipsChanged = old.ShowDriverTooltip != edited.ShowDriverTooltip ||
+                                 old.ShowObjectTooltip != edited.ShowObjectTooltip ||
+                                 !(old.DriverTooltipElements == edited.DriverTooltipElements) ||
+                                 !(old.ObjectTooltipElements == edited.ObjectTooltipElements);
+    const bool providerChanged = old.MapProviderIndex != edited.MapProviderIndex;
+
+    ManagerClass::ReplaceSettings(edited);
+
+    bool drivers = false, history = false, events = false;
+    if (databaseChanged)
+        ManagerClass::BuildConnectionString();
+    if (serverChanged) {
+        if (ManagerConnection* connection = ManagerClass::Connection()) {
+            connection->Stop();
+            connection->Disconnect();
+            connection->Connect(edited.ServerIP, edited.ServerPort);
+        }
+    }
+    if (languageChanged) {
+        if (SettingsManager* settings = ManagerClass::Settings())
+            settings->LoadTranslation(ManagerClass::Translation());
+        Retranslate();
+        ActiveDriverListVisualRefresh();
+    }
+    if (historyChanged) {
+        FMainMap->SetMaxHistoryTime(edited.HistoryTime);
+        history = true;
+    }
+    if (inactiveChanged) {
+        FMainMap->SetMaxInactiveTime(edited.InactiveTime);
+        drivers = true;
+    }
+    if (databaseChanged && SQLStatus())
+        drivers = history = events = true;
+    if (tooltipsChanged)
+        events = true;
+    if (providerChanged)
+        FMainMap->SetProvider();
+    if (drivers)
+        RefreshActiveDriverTable();
+    if (events)
+        RefreshAssignedEventsTable();
+    if (history)
+        RefreshDriverHistory();
+    ManagerClass::DoLog(QStringLiteral("New settings saved."));
+}
+
+// Every caption again in the current language; the title follows the mode.
+void WindowMain::Retranslate() {
+    ManagerClass::Translation().TranslateWindow(this);
+    UpdateTitle();
+    FDriverModel->Retranslate();
+    ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), FServerPhase);
+    ShowIndicator(FSqlStatusImg, QStringLiteral("sqlState_"), FSQLPhase);
+}
+
+void WindowMain::ManageStates() {
+    ManagerClass::DoLog(QStringLiteral("Opening state managment window."));
+    ManageStatesFrm dialog(this);
+    ManagerClass::Translation().TranslateWindow(&dialog);
+    dialog.LoadStates();
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    ManagerClass::DoLog(saved ? QStringLiteral("State list managment window closed.")
+                              : QStringLiteral("State list managment window cancelled out."));
+    if (dialog.Changed())
+        SendToServer(ManagerMessages::StateListChanged());
+}
 
 void WindowMain::SetBaseObjectMarkerQuery(const QString& query) {
     QMutexLocker lock(&FCS);
@@ -66,41 +469,4 @@ void WindowMain::SetBaseObjectMarkerQuery(const QString& query) {
 QString WindowMain::BaseObjectMarkerQuery() const {
     QMutexLocker lock(&FCS);
     return FBaseObjectMarkerQuery;
-}
-
-void WindowMain::SetServerStatus(bool on) {
-    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
-                           : QStringLiteral("Disconnected from server"));
-    FServerStatus = on;
-    FServerStatusImg->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
-    FServerStatusImg->setToolTip(ManagerClass::Translate(
-        on ? QStringLiteral("serverState_2") : QStringLiteral("serverState_0"), 1));
-}
-
-void WindowMain::SetSQLStatus(bool on) {
-    FSQLStatus = on;
-    FSqlStatusImg->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
-    FSqlStatusImg->setToolTip(ManagerClass::Translate(
-        on ? QStringLiteral("sqlState_2") : QStringLiteral("sqlState_0"), 1));
-}
-
-// Closing only hides the window: a driver selection still open is given up, the manager link
-// is closed and stops reconnecting, the background work stops and the driver messages go.
-void WindowMain::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    ManagerClass::DoLog(QStringLiteral("Hiding Kastrel window."));
-    hide();
-    ManagerClass::CancelDriverSelection();
-    ManagerClass::StopConnection();
-    Stop();
-    DeleteAllMessages();
-}
-
-void WindowMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape &&
-        ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection) {
-        ManagerClass::CancelDriverSelection();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

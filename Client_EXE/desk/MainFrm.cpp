@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolBar>
 
 bool CloseQueryRunning = false;
@@ -46,7 +47,11 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
     BuildDesk();
     BuildStatusBar();
+    LoadObjectStateIcons();
+    PreviousPage = MainPGC->currentWidget();
+    connect(MainPGC, &QTabWidget::currentChanged, this, &TMainFrm::MainPGCChange);
     AttachEvents(events ? events : EventsControlDM);
+    BuildGrids();
     SetUpTimers();
     // The space bar and the mouse wheel anywhere in the program (see eventFilter).
     qApp->installEventFilter(this);
@@ -55,6 +60,8 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     connect(ui->UsersMmi, &QAction::triggered, this, &TMainFrm::UsersMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
+    EventsReportMmi = ui->EventsReportMmi;
+    EventsReportMmi->setEnabled(false);
 }
 
 TMainFrm::~TMainFrm() {
@@ -110,6 +117,8 @@ bool TMainFrm::FormCreate() {
         ClientCommandHandler->HandleListRefreshOptionChange();
     if (Reconnection)
         Reconnection->ConnectionReady = true;
+    // The grids' arming-state colours and pictures.
+    SettingsUpdated();
     return true;
 }
 
@@ -151,7 +160,7 @@ void TMainFrm::LoginLoop() {
 }
 
 void TMainFrm::FormActivate() {
-    if (FLoginRunning || LoggedIn)
+    if (FLoginRunning || LoggedIn || PrintPreviewShown)
         return;
     LoginLoop();
     if (ClosingConfirmed)
@@ -211,6 +220,9 @@ void TMainFrm::LogOutMmiClick() {
 }
 
 void TMainFrm::FormClose() {
+    // The object card reacts to nothing that follows.
+    if (IObjectsTab* tab = ObjectsTab.Get())
+        tab->BlockEdit();
     // No server line may act on the desk while it goes.
     if (ConnectionsModule) {
         ConnectionsModule->StopReader();

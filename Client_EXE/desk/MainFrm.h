@@ -1,13 +1,17 @@
 #pragma once
 
+#include "EventRowDelegate.h"
 #include "FormState.h"
+#include "OpenCloseSettings.h"
 #include "ObjectFilterFrame.h"
+#include "ObjectsTab.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QMutex>
 #include <QTimer>
@@ -17,7 +21,11 @@
 namespace Ui {
 class TMainFrm;
 }
+class QAction;
 class QLabel;
+class QMenu;
+class QModelIndex;
+class TAlarmStateBanner;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -54,6 +62,11 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
+    // the event report window.
+    QAction* EventsReportMmi = nullptr;
+    // The object list frame of the objects tab.
+    TPort<IObjectsTab> ObjectsTab{"MainFrm.ObjectsTab"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -138,6 +151,48 @@ public:
     void WidenEventPanel();
     TEventRoad* Road() const { return FRoad; }
 
+    // ---- the objects tab (MainFrmObjects.cpp) ----
+    // Puts the object list frame on the objects tab.
+    void PlaceObjectsTab(QWidget* frame);
+    // Puts the object state list on its tab.
+    void PlaceObjectStateTab(QWidget* frame);
+    void MainPGCChange(int index);
+    // Once per run: the object list frame translated and prepared.
+    void InitObjectsFrame();
+    // The desk around an edit of the object card: False while it lasts.
+    void EnableObjectsFrame(bool enabled);
+    QWidget* PreviousPage = nullptr;
+    // The pictures of the three object states (0 unknown, 1 open, 2 closed) the event grids
+    // draw: each state's icon over its configured colour.
+    QImage ObjectStateImage(int state) const;
+    // Re-reads the "ObjectColors" row and composes the pictures again when a colour changed.
+    void UpdateObjectStateIcons();
+    void ComposeObjectStateIcons(const QColor colors[3]);
+
+    // ---- the painted grids and the alarm-state banner (MainFrmGrids.cpp) ----
+    // What the grids' rules look at beyond the rows (colours, notices, counter, marks).
+    TGridPaintContext GridPaint;
+    TOpenCloseSettings OpenCloseSettings;
+    // MSOpenCloseSettingsQuery read again ("SettingsUpdated_" too): the arming-state colours.
+    void SettingsUpdated();
+    // The card's banner for the open event: shown, with a blinking "!", while its object is in
+    // alarm state; hidden otherwise.
+    void ShowAlarmStateBanner();
+    TAlarmStateBanner* AlarmStateBanner = nullptr;
+    // The grid whose context menu was opened last: 1 archive, 2 active, 3 new (0 none).
+    int PopupGrid = 0;
+    QMenu* eventMenuPop = nullptr;
+    QAction* gotoObjectPmi = nullptr;
+    void eventMenuPopPopup();
+    // Goes to the objects tab for the row under the menu (nothing for an event without
+    // object).
+    void gotoObjectPmiClick();
+    void ArchiveEventsDbgCellClick(const QModelIndex& index);
+
+signals:
+    // The object-state tab is shown: its list is prepared and refreshed.
+    void ObjectStateTBSShow();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -152,6 +207,11 @@ private:
     void RepaintEventGrids();
     void BuildInfoStack(QWidget* central);
     void BuildClockPanel();
+    // MainFrmGrids.cpp.
+    void BuildGrids();
+    void ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos);
+    void UpdateGridColors();
+    bool FBannerQueued = false;
 
     // MainFrmSession.cpp: the session's panels, pages and the application's message hook.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,6 +229,10 @@ private:
     TEventRoad* FRoad = nullptr;
     int FCardWidth = 0;
     bool Destroying = false;
+    void LoadObjectStateIcons();
+    QImage FStateIcons[3];    // as loaded; null when missing or invalid
+    QImage FStateSquares[3];  // the configured colours
+    QImage FStateImages[3];   // what the grids draw
     // The system-time watch of the clock tick.
     void SystemTimeChanged();
     QElapsedTimer FClockTicks;

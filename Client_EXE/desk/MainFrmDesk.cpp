@@ -125,6 +125,13 @@ void TMainFrm::TimeTimerTimer() {
         return;
     TimeLab->setText(now.toString(QStringLiteral("HH:mm:ss")));
     DateLab->setText(QLocale().toString(now.date(), QLocale::LongFormat));
+    // The menu bar places its corner only when the corner is shown: a longer date than the
+    // one it was placed for (or the first one) would be cut off.
+    QWidget* panel = TimeLab->parentWidget();
+    if (panel->isVisible() && panel->sizeHint().width() > panel->width()) {
+        panel->hide();
+        panel->show();
+    }
 }
 
 void TMainFrm::SystemTimeChanged() {
@@ -185,6 +192,7 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
 }
 
 void TMainFrm::RepaintEventGrids() {
+    UpdateGridColors();
     for (TEventGrid* grid : {NewEventsDbg, ActiveEventsDbg, ArchiveEventsDbg})
         grid->viewport()->update();
 }
@@ -213,6 +221,7 @@ void TMainFrm::AlarmStateCheck() {
     }
     // Without list refreshes the alarm-state cells are redrawn every 10 s at most.
     if (repaint) {
+        UpdateGridColors();
         NewEventsDbg->viewport()->update();
         ActiveEventsDbg->viewport()->update();
     }

@@ -64,8 +64,10 @@ bool TypesText(const QWidget* w) {
 } // namespace
 
 bool TMainFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && Reconnection &&
-        Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
+    // Shown counts as well as activated: without a window manager, or with one that keeps new
+    // windows from taking the focus, the window is never activated and the log-in would not come.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) &&
+        Reconnection && Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!LoggedIn)
@@ -86,6 +88,7 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(HasPermission(pcSeeServerConfiguration));
+    EventsReportMmi->setEnabled(HasPermission(pcGenerateReports));
 }
 
 void TMainFrm::UsersMmiClick() {
@@ -210,8 +213,11 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel && QApplication::activeWindow() == this &&
         MainPGC->currentWidget() != findChild<QWidget*>(QStringLiteral("MapSht"))) {
-        QWidget* focus = QApplication::focusWidget();
         auto* wheel = static_cast<QWheelEvent*>(event);
+        // The object card's and the search frame's scroll boxes take it first.
+        if (IObjectsTab* tab = ObjectsTab.Get(); tab && tab->OfferWheel(wheel))
+            return true;
+        QWidget* focus = QApplication::focusWidget();
         // One line per notch for the control with the focus: a grid moves its current row.
         if (focus) {
             const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;

@@ -15,7 +15,17 @@ public:
     virtual void ShutDown() = 0;
 };
 
-class TOrvexNavManager : public TWiredObject, public IPatrolWindow {
+// The patrol-dispatch window as the event card picks a driver in it for one event.
+class IPatrolAssignment {
+public:
+    virtual ~IPatrolAssignment() = default;
+    // Opens the window in driver-selection mode; false when the library offers no assignment.
+    virtual bool AssignEvent(int EventId, int UserId, int RegionId) = 0;
+    virtual void CancelAssignment() = 0;
+    virtual void ReEnableWindow() = 0;
+};
+
+class TOrvexNavManager : public TWiredObject, public IPatrolWindow, public IPatrolAssignment {
     Q_OBJECT
 public:
     // `libraryPath`: the library without its platform suffix; by default "Kastrel" in the
@@ -29,11 +39,11 @@ public:
     // The value handed to the library as the sender; it maps back to this object.
     int32_t SenderHandle() const { return FSender; }
 
-    bool AssignEvent(int EventId, int UserId, int RegionId);
+    bool AssignEvent(int EventId, int UserId, int RegionId) override;
     void OpenManager(int UserId);
     void ShutDown() override;
-    void CancelAssignment();
-    void ReEnableWindow();
+    void CancelAssignment() override;
+    void ReEnableWindow() override;
     void CheckHealth();
     void ShowObjectsOnMap(const QString& SqlText);
     void ObjectStateChange(int ObjectId);

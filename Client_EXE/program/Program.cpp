@@ -11,6 +11,7 @@
 #include "ConnectionsModule.h"
 #include "CorrespPersonFrm.h"
 #include "DestinationFrm.h"
+#include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "EventsCopyFrm.h"
@@ -22,10 +23,16 @@
 #include "MainFrm.h"
 #include "MapFrm.h"
 #include "MessageBoxFrm.h"
+#include "ObjectFilterFrm.h"
+#include "ObjectFra.h"
 #include "ObjectImageFrm.h"
+#include "ObjectStateFra.h"
+#include "ObjectsFra.h"
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
+#include "PatrolDispatch.h"
 #include "ReportDataModule.h"
+#include "ReportsFilterFrm.h"
 #include "RetranslatorFrm.h"
 #include "RetranslatorsFrm.h"
 #include "ServerClock.h"
@@ -34,8 +41,10 @@
 #include "StartupUi.h"
 #include "StationData.h"
 #include "UsersFrm.h"
-#include "WindowHandler.h"
 
+#include "report/PreviewDialog.h"
+
+#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -56,14 +65,6 @@ void CreateDialogs(QWidget* owner) {
     OptionsFrm = new TOptionsFrm(owner);
     ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
     MapFrm = new TMapFrm(owner);
-}
-
-// "LockArchive": every report preview closes (bounded: a window that refuses to close must
-// not hold the line).
-void CloseReportPreviews() {
-    for (int i = 0;
-         i < 64 && TWindowHandler::CloseWindowByClassPart(QStringLiteral("TppPrintPreview")); ++i) {
-    }
 }
 } // namespace
 
@@ -93,6 +94,14 @@ TProgram::TProgram() {
     FEvents = new TEventsControlDM(&FRoot);
     FMainFrm = new TMainFrm(nullptr, FEvents);
     MainFrm = FMainFrm;
+    // The objects tab: the object list with its search frame and the object card.
+    FObjects = new TObjectsFra(FMainFrm);
+    FObjects->SetConnection(&FConnections->MSConnection);
+    FMainFrm->PlaceObjectsTab(FObjects);
+    // The object state list, on its own tab; it lists what the object list's rights allow.
+    FObjectState = new TObjectStateFra(FMainFrm);
+    FObjectState->SetObjectsFra(FObjects);
+    FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
     FUsers = new TUsersDialogRunner(&FRoot);
     Connect();
@@ -189,6 +198,13 @@ void TProgram::Connect() {
     QObject::connect(FSession, &TSession::LogoffReset, window, &TMainFrm::LogoffResetDesk);
     QObject::connect(FSession, &TSession::LogoffReset, events,
                      [events] { events->StopSound(false); });
+    // The pending-events sound runs from log-in to log-off; the object colours are read anew.
+    QObject::connect(FSession, &TSession::LoginCompleted, events, [events] {
+        events->StartNewEventSoundTimer();
+        events->OpenObjectsColors();
+    });
+    QObject::connect(FSession, &TSession::LogoffReset, events,
+                     &TEventsControlDM::StopNewEventSoundTimer);
 
     // ---- the server's commands ----
     QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, events,
@@ -201,8 +217,9 @@ void TProgram::Connect() {
                      &TEventRoad::ReloadEventLocking);
     QObject::connect(commands, &TClientCommandHandler::InvalidExportPathReported, window,
                      &TMainFrm::StartInvalidExportPathMessage);
+    // "LockArchive": this program's report previews close as if the operator closed them.
     QObject::connect(commands, &TClientCommandHandler::ReportPreviewsCloseRequested, window,
-                     &CloseReportPreviews);
+                     [] { report::PreviewDialog::closeAll(); });
     QObject::connect(commands, &TClientCommandHandler::DriverActionReceived, road,
                      &TEventRoad::DriverActionReceived);
     QObject::connect(commands, &TClientCommandHandler::WorkTimeAnswered, road,
@@ -210,10 +227,61 @@ void TProgram::Connect() {
     QObject::connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, window,
                      &TMainFrm::RemoveForwardNotice);
 
+    QObject::connect(commands, &TClientCommandHandler::AlarmStateRebuildRequested, FAlarmState,
+                     &TAlarmStateHandler::Rebuild);
+    QObject::connect(commands, &TClientCommandHandler::SettingsUpdated, window,
+                     &TMainFrm::SettingsUpdated);
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsColorsRequested, events,
+                     &TEventsControlDM::RefreshObjectsColors);
+
     // ---- the desk's own parts ----
     events->Opening.Connect(road);
+    // The alarm-state counter: built anew when the new list opens, fed by every list read.
+    TAlarmStateHandler* alarmState = FAlarmState;
+    alarmState->MainConnection = [module] { return &module->MSConnection; };
+    QObject::connect(events, &TEventsControlDM::ListOpened, alarmState, [alarmState](int kind) {
+        if (kind == 0)
+            alarmState->Rebuild();
+    });
+    QObject::connect(events, &TEventsControlDM::ListRefreshed, alarmState,
+                     [alarmState, events](int kind) {
+                         if (const TEventListModel* list = events->List(kind))
+                             alarmState->AddEvents(*list);
+                     });
     QObject::connect(events, &TEventsControlDM::SoundOutputChanged, window,
                      &TMainFrm::ShowSoundOutput);
+
+    // ---- reports ----
+    QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
+                     [] { ShowReportsFilter(); });
+
+    // ---- patrol drivers on the desk ----
+    // The dispatch library picks drivers for the card's event and reports back.
+    TPatrolDispatch* patrol = road->Patrol();
+    patrol->Assignment.Connect(FNavigator);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventAssigned, patrol,
+                     &TPatrolDispatch::NavEventAssigned);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventCancelled, patrol,
+                     &TPatrolDispatch::NavEventCancelled);
+    QObject::connect(FNavigator, &TOrvexNavManager::EventFinished, patrol,
+                     &TPatrolDispatch::NavEventFinished);
+    // The server's driver notices reach the card's Drivers page through the driver store.
+    TDriversPageFra* drivers = road->Card()->DriversPage();
+    QObject::connect(FStationData, &TStationData::DriverListChanged, drivers,
+                     &TDriversPageFra::DriverListChanged);
+    QObject::connect(FStationData, &TStationData::DriverAcquiredByOther, drivers,
+                     &TDriversPageFra::DriverAcquiredByOther);
+    QObject::connect(FStationData, &TStationData::DriverAcquired, drivers,
+                     &TDriversPageFra::DriverAcquired);
+    QObject::connect(FStationData, &TStationData::DriverNotAcquired, drivers,
+                     &TDriversPageFra::DriverNotAcquired);
+    QObject::connect(FStationData, &TStationData::DriverReleased, drivers,
+                     &TDriversPageFra::DriverReleased);
+    QObject::connect(FStationData, &TStationData::DriverAction, drivers,
+                     &TDriversPageFra::DriverAction);
+    // Changed station settings may change the drivers' ready answers.
+    QObject::connect(commands, &TClientCommandHandler::SettingsUpdated, drivers,
+                     &TDriversPageFra::RefreshCustomResponses);
 
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
@@ -224,39 +292,63 @@ void TProgram::Connect() {
     // After the users dialog closed, the event lists follow the changed groups.
     QObject::connect(FUsers, &TUsersDialogRunner::EventListsRefreshRequested, events,
                      &TEventsControlDM::RefreshAllEvents);
+
+    // ---- the objects tab: the list, its search frame and the object card ----
+    TObjectsFra* objects = FObjects;
+    TObjectFra* card = objects->ObjectFra1;
+    window->ObjectsTab.Connect(objects);
+    window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
+    road->ObjectCard.Connect(card);
+    QObject::connect(card, &TObjectFra::DeskEnableRequested, window,
+                     &TMainFrm::EnableObjectsFrame);
+    QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
+        window->InitObjectsFrame();
+        objects->LoginCompleted();
+    });
+    QObject::connect(FSession, &TSession::LogoffStoring, objects, &TObjectsFra::LogoffStoring);
+    // The next operator finds the card's areas as his own rights will set them.
+    QObject::connect(FSession, &TSession::LogoffStoring, card,
+                     [card] { card->EnableAllControlGroups(); });
+    // The station's state names and colours changed: the card's state boxes too.
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsColorsRequested, card,
+                     &TObjectFra::ReloadStateTexts);
+    QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
+                     &TObjectsFra::ObjectEdited);
+    QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
+                     &TObjectsFra::SetAutoRefresh);
+    QObject::connect(commands, &TClientCommandHandler::PendingObjectApplyRequested, card,
+                     &TObjectFra::ApplyPending);
+    QObject::connect(FReconnection, &TReconnection::PermissionQueryReopenRequested, objects,
+                     &TObjectsFra::ReopenPermissionQuery);
+    QObject::connect(FReconnection, &TReconnection::ObjectListRefreshRequested, objects,
+                     &TObjectsFra::RefreshObjectList);
+    QObject::connect(FReconnection, &TReconnection::ObjectEditRestartRequested, card,
+                     &TObjectFra::RestartEdit);
+    QObject::connect(FUsers, &TUsersDialogRunner::ObjectListRefreshRequested, objects,
+                     &TObjectsFra::RefreshObjectList);
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsStatusRequested, objects,
+                     &TObjectsFra::RefreshObjectsStatus);
+
+    // ---- the object state list ----
+    TObjectStateFra* states = FObjectState;
+    QObject::connect(window, &TMainFrm::ObjectStateTBSShow, states,
+                     &TObjectStateFra::PrepareForUse);
+    QObject::connect(commands, &TClientCommandHandler::ObjectEdited, states,
+                     &TObjectStateFra::ObjectEdited);
+    // A double-clicked object is shown on the objects tab.
+    QObject::connect(states, &TObjectStateFra::ObjectsPageRequested, window, [window] {
+        if (QWidget* page = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")))
+            window->MainPGC->setCurrentWidget(page);
+    });
 }
 
 const QList<TWaitingConnection>& WaitingConnections() {
     static const QList<TWaitingConnection> waiting = {
-        // The object list, its card and their dialogs.
-        {QStringLiteral("EventRoad.ObjectCard"), QStringLiteral("object card edit session")},
-        {QStringLiteral("MainFrm.ObjectFilter"), QStringLiteral("objects tab")},
-        {QStringLiteral("TClientCommandHandler.ObjectEdited"), QStringLiteral("objects tab")},
-        {QStringLiteral("TClientCommandHandler.ObjectListAutoRefreshChanged"),
-         QStringLiteral("objects tab")},
-        {QStringLiteral("TClientCommandHandler.RefreshObjectsStatusRequested"),
-         QStringLiteral("object status refresh")},
-        {QStringLiteral("TClientCommandHandler.PendingObjectApplyRequested"),
-         QStringLiteral("object card edit session")},
-        {QStringLiteral("TReconnection.ObjectEditRestartRequested"),
-         QStringLiteral("object card edit session")},
-        {QStringLiteral("TReconnection.ObjectListRefreshRequested"),
-         QStringLiteral("objects tab")},
-        {QStringLiteral("TUsersDialogRunner.ObjectListRefreshRequested"),
-         QStringLiteral("objects tab")},
-        {QStringLiteral("TReconnection.PermissionQueryReopenRequested"),
-         QStringLiteral("objects tab")},
+        // The object list's dialogs.
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // The station's dictionaries and templates.
         {QStringLiteral("EventRoad.SMSExamples"), QStringLiteral("SMS templates editor")},
-        // The painted event grids, the alarm-state counter and the state pictures.
-        {QStringLiteral("TClientCommandHandler.AlarmStateRebuildRequested"),
-         QStringLiteral("alarm-state counter")},
-        {QStringLiteral("TClientCommandHandler.RefreshObjectsColorsRequested"),
-         QStringLiteral("painted event grids")},
-        {QStringLiteral("TClientCommandHandler.SettingsUpdated"),
-         QStringLiteral("painted event grids")},
         // Forwarding and requesting events, notes from other operators.
         {QStringLiteral("ConnectionsModule.ForwardAcceptance"), QStringLiteral("forwarding")},
         {QStringLiteral("TClientCommandHandler.ForwardRequested"), QStringLiteral("forwarding")},
@@ -268,29 +360,11 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("notes from other operators")},
         // Patrol dispatch on the event desk.
         {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
-         QStringLiteral("patrol drivers on the desk")},
+         QStringLiteral("driver list window")},
         {QStringLiteral("TClientCommandHandler.HistoryImageSaveRequested"),
          QStringLiteral("map page")},
-        {QStringLiteral("TOrvexNavManager.EventAssigned"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TOrvexNavManager.EventCancelled"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TOrvexNavManager.EventFinished"),
-         QStringLiteral("patrol drivers on the desk")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
-        {QStringLiteral("TStationData.DriverListChanged"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAcquiredByOther"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAcquired"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverNotAcquired"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverReleased"),
-         QStringLiteral("patrol drivers on the desk")},
-        {QStringLiteral("TStationData.DriverAction"),
-         QStringLiteral("patrol drivers on the desk")},
     };
     return waiting;
 }

@@ -6,8 +6,8 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "SQLLogger.h"
 #include "ProgramLog.h"
+#include "SQLLogger.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,15 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-// Grid columns in design order; contract2 is kept hidden.
-const QStringList GridFields = {
-    QStringLiteral("objectid"),     QStringLiteral("name"),          QStringLiteral("contract"),
-    QStringLiteral("groupname"),    QStringLiteral("address"),       QStringLiteral("phone"),
-    QStringLiteral("latitude"),     QStringLiteral("longitude"),     QStringLiteral("notes"),
-    QStringLiteral("city"),         QStringLiteral("street"),        QStringLiteral("region"),
-    QStringLiteral("destination"),  QStringLiteral("transinstdate"), QStringLiteral("objectstate"),
-    QStringLiteral("objectstatus"), QStringLiteral("contract2")};
 
 constexpr int ConditionRole = Qt::UserRole;
 
@@ -46,15 +37,13 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     : QWidget(parent), ui(new Ui::TObjectFilterFrm), Model(new QStandardItemModel(this)),
       TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
-    Model->setColumnCount(int(GridFields.size()));
-    for (int c = 0; c < GridFields.size(); ++c)
-        Model->setHeaderData(c, Qt::Horizontal, GridFields[c], FieldNameRole);
+    Model->setColumnCount(int(GridFields().size()));
+    for (int c = 0; c < GridFields().size(); ++c)
+        Model->setHeaderData(c, Qt::Horizontal, GridFields()[c], FieldNameRole);
     ui->ObjectSearchDBG->setModel(Model);
-    ui->ObjectSearchDBG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->ObjectSearchDBG->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui->ObjectSearchDBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->ObjectSearchDBG->setColumnHidden(int(GridFields.indexOf(QStringLiteral("contract2"))),
+    ui->ObjectSearchDBG->setColumnHidden(int(GridFields().indexOf(QStringLiteral("contract2"))),
                                          true);
+    SetUpGrid();
     ui->TypesCmb->setModel(TypesModel);
     // The types combo shows the checked names; its text is never typed.
     ui->TypesCmb->setEditable(true);
@@ -89,20 +78,65 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     connect(ui->FindBt1, &QPushButton::clicked, ui->findBtn, &QPushButton::click);
     connect(ui->ClearBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ClearBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
+    connect(ui->ShowOnMapBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ShowMapRequested);
+    connect(ui->ReportBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
+    connect(ui->ReportBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
+    connect(ui->DesignBtn, &QPushButton::clicked, this, &TObjectFilterFrm::DesignBtnClick);
+    connect(ui->LandscapeRd1, &QRadioButton::toggled, this,
+            &TObjectFilterFrm::ReportOrientationRd1Click);
     connect(ui->CriteriaItemsListBox, &QListWidget::itemChanged, this,
             &TObjectFilterFrm::ApplyCriteriaPanels);
     connect(ui->ObjectSearchDBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] {
+                if (!ScrollSignalsOff)
+                    emit BeforeScroll();
                 RefreshSelectedObject();
-                if (OnAfterScroll)
-                    OnAfterScroll();
+                if (!ScrollSignalsOff)
+                    emit AfterScroll();
             });
-    ui->ObjectSearchDBG->viewport()->installEventFilter(this);
     ui->NoLangToggleCriteriaPnl->installEventFilter(this);
+    BuildChoosers();
 }
 
 TObjectFilterFrm::~TObjectFilterFrm() {
     delete ui;
+}
+
+QPushButton* TObjectFilterFrm::NewButton() const {
+    return ui->newBtn;
+}
+QPushButton* TObjectFilterFrm::DeleteButton() const {
+    return ui->deleteBtn;
+}
+QPushButton* TObjectFilterFrm::PrintButton() const {
+    return ui->printBtn;
+}
+QPushButton* TObjectFilterFrm::ClearHeaderButton() const {
+    return ui->ClearBt1;
+}
+QTableView* TObjectFilterFrm::Grid() const {
+    return ui->ObjectSearchDBG;
+}
+QTabWidget* TObjectFilterFrm::PageControl() const {
+    return ui->ResultPgc;
+}
+bool TObjectFilterFrm::SubgroupsChecked() const {
+    return ui->SubgroupsChk->isChecked();
+}
+
+const QStringList& TObjectFilterFrm::GridFields() {
+    // Design order; contract2 is kept hidden.
+    static const QStringList fields = {
+        QStringLiteral("objectid"),    QStringLiteral("name"),
+        QStringLiteral("contract"),    QStringLiteral("groupid"),
+        QStringLiteral("address"),     QStringLiteral("phone"),
+        QStringLiteral("latitude"),    QStringLiteral("longitude"),
+        QStringLiteral("notes"),       QStringLiteral("city"),
+        QStringLiteral("street"),      QStringLiteral("region"),
+        QStringLiteral("destination"), QStringLiteral("transinstdate"),
+        QStringLiteral("objectstate"), QStringLiteral("objectstatus"),
+        QStringLiteral("contract2")};
+    return fields;
 }
 
 void TObjectFilterFrm::Init(QString& resultText, int mode) {
@@ -111,6 +145,11 @@ void TObjectFilterFrm::Init(QString& resultText, int mode) {
         AppLanguage->TranslateComponent(this);
     ui->PerformFilteringLab->setText(Tr(QStringLiteral("PerformFiltering")));
     SetMode(mode);
+    // The report starts in portrait; the choice is not kept.
+    ui->PortraitRd1->setChecked(true);
+    ui->PortraitRdb->setChecked(true);
+    LoadReportFields();
+    LoadFilterFields();
     FillLookups();
     for (auto it = Picked.begin(); it != Picked.end(); ++it)
         it.value() = true;
@@ -152,14 +191,56 @@ void TObjectFilterFrm::PerformSearch() {
     SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context);
     if (!Connection)
         throw sql::Error(QStringLiteral("The object search has no database connection"));
-    if (Mode == 3 && OnBeforeOpen)
-        OnBeforeOpen();
-    ShowRows(Connection->queryFirst(SearchSQL.Text, SearchSQL.Params, {},
+    if (Mode == 3)
+        emit BeforeOpen();
+    OpenRows(Connection->queryFirst(SearchSQL.Text, SearchSQL.Params, {},
                                     QStringLiteral("MSObjectsSearchQuery")));
     ui->TotalObjectsLab->setText(Tr(QStringLiteral("TotalRecordsFound")) + u' ' +
                                  QString::number(Rows.rowCount()));
     RefreshSelectedObject();
+    if (Mode == 3)
+        emit AfterScroll();
     ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Finished."));
+}
+
+void TObjectFilterFrm::RefreshList() {
+    if (!ListOpen || !Connection)
+        return;
+    const std::optional<TSelectedObject> remembered = SelectedObject;
+    // The scroll signals rest while the rows are read again and the list finds its object.
+    ScrollSignalsOff = true;
+    struct Restore {
+        bool& Flag;
+        ~Restore() { Flag = false; }
+    } restore{ScrollSignalsOff};
+    if (Mode == 3)
+        emit BeforeRefresh();
+    Rows = Connection->queryFirst(SearchSQL.Text, SearchSQL.Params, {},
+                                  QStringLiteral("MSObjectsSearchQuery"));
+    SortRows();
+    ShowRows();
+    int row = -1;
+    if (remembered) {
+        const int id = Rows.columnIndex(QStringLiteral("id"));
+        const int relation = Rows.columnIndex(QStringLiteral("relationid"));
+        for (int r = 0; r < Rows.rowCount() && row < 0; ++r)
+            if (id >= 0 && Rows.value(r, id).toInt() == remembered->Id)
+                row = r;
+        for (int r = 0; r < Rows.rowCount() && row < 0; ++r)
+            if (relation >= 0 && remembered->RelationId != 0 &&
+                Rows.value(r, relation).toInt() == remembered->RelationId)
+                row = r;
+    }
+    if (row < 0 && Rows.rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        ui->ObjectSearchDBG->selectRow(row);
+    RefreshSelectedObject();
+    if (Mode == 3)
+        emit AfterRefresh();
+    ScrollSignalsOff = false;
+    UpdateCounts();
+    emit CountChanged(Rows.rowCount());
 }
 
 TLookupChoice TObjectFilterFrm::Choice(QComboBox* combo) const {
@@ -202,42 +283,57 @@ TObjectCriteria TObjectFilterFrm::ReadCriteria() const {
     return c;
 }
 
-void TObjectFilterFrm::ShowRows(const sql::ResultSet& rows) {
+void TObjectFilterFrm::OpenRows(const sql::ResultSet& rows) {
     Rows = rows;
     ListOpen = true;
+    ScrollSignalsOff = true;
+    SortRows();
+    ShowRows();
+    if (Rows.rowCount() > 0)
+        ui->ObjectSearchDBG->selectRow(0);
+    ScrollSignalsOff = false;
+    UpdateCounts();
+    emit AfterOpen();
+    emit CountChanged(Rows.rowCount());
+}
+
+void TObjectFilterFrm::ShowRows() {
     Model->removeRows(0, Model->rowCount());
     Model->setRowCount(Rows.rowCount());
     QList<int> columns;
-    for (const QString& field : GridFields)
+    for (const QString& field : GridFields())
         columns << Rows.columnIndex(field);
-    const int receiver = Rows.columnIndex(QStringLiteral("receivernr"));
-    const int line = Rows.columnIndex(QStringLiteral("linenr"));
-    const int objectId = Rows.columnIndex(QStringLiteral("objectid2"));
-    const int subgroup = Rows.columnIndex(QStringLiteral("subgroup"));
+    const int group = int(GridFields().indexOf(QStringLiteral("groupid")));
     for (int r = 0; r < Rows.rowCount(); ++r) {
-        for (int c = 0; c < GridFields.size(); ++c) {
+        for (int c = 0; c < GridFields().size(); ++c) {
             QString text = columns[c] >= 0 ? Rows.value(r, columns[c]).toString() : QString();
+            auto* item = new QStandardItem;
+            item->setEditable(c == group);
             // The statement selects a blank for the number; the column shows it built.
             if (c == 0)
-                text = ObjectNumberText(Rows.value(r, receiver).toString(),
-                                        Rows.value(r, line).toString(),
-                                        Rows.value(r, objectId).toLongLong(),
-                                        Rows.value(r, subgroup).toLongLong(), QStringLiteral("-"));
-            Model->setItem(r, c, new QStandardItem(text));
+                text = ObjectNumberText(RowField(r, "receivernr"), RowField(r, "linenr"),
+                                        RowField(r, "objectid2").toLongLong(),
+                                        RowField(r, "subgroup").toLongLong(), QStringLiteral("-"));
+            else if (c == group) {
+                // The host's group names by id; the statement's own name without them.
+                const QString name =
+                    GroupName(columns[c] >= 0 ? Rows.value(r, columns[c]) : QVariant());
+                text = name.isNull() ? RowField(r, "groupname") : name;
+            }
+            item->setText(text);
+            Model->setItem(r, c, item);
         }
     }
     if (AppLanguage)
         AppLanguage->TranslateComponent(ui->ObjectSearchDBG);
     else
-        for (int c = 0; c < GridFields.size(); ++c)
-            Model->setHeaderData(c, Qt::Horizontal, GridFields[c]);
-    if (Rows.rowCount() > 0)
-        ui->ObjectSearchDBG->selectRow(0);
-    UpdateCounts();
-    if (OnAfterOpen)
-        OnAfterOpen();
-    if (OnCountChanged)
-        OnCountChanged(Rows.rowCount());
+        for (int c = 0; c < GridFields().size(); ++c)
+            Model->setHeaderData(c, Qt::Horizontal, GridFields()[c]);
+}
+
+QString TObjectFilterFrm::RowField(int row, const char* field) const {
+    const int column = Rows.columnIndex(QString::fromLatin1(field));
+    return column >= 0 ? Rows.value(row, column).toString() : QString();
 }
 
 void TObjectFilterFrm::UpdateCounts() {
@@ -284,9 +380,31 @@ bool TObjectFilterFrm::LocateObject(qint64 id) {
     for (int r = 0; r < Rows.rowCount(); ++r)
         if (Rows.value(r, column).toLongLong() == id) {
             ui->ObjectSearchDBG->selectRow(r);
+            RefreshSelectedObject();
             return true;
         }
     return false;
+}
+
+bool TObjectFilterFrm::LocateObjectQuietly(qint64 id) {
+    const bool before = ScrollSignalsOff;
+    ScrollSignalsOff = true;
+    bool found = false;
+    try {
+        found = LocateObject(id);
+    } catch (...) {
+        ScrollSignalsOff = before;
+        throw;
+    }
+    ScrollSignalsOff = before;
+    return found;
+}
+
+bool TObjectFilterFrm::MoveToFirst() {
+    if (!ListOpen || Rows.rowCount() == 0)
+        return false;
+    ui->ObjectSearchDBG->selectRow(0);
+    return true;
 }
 
 void TObjectFilterFrm::DeleteCurrentObject() {
@@ -294,13 +412,12 @@ void TObjectFilterFrm::DeleteCurrentObject() {
     if (!ListOpen || row < 0 || row >= Rows.rowCount())
         return;
     ProgramLog(QStringLiteral("Deleting current object [%1]")
-            .arg(Rows.value(row, QStringLiteral("id")).toString()));
+                   .arg(Rows.value(row, QStringLiteral("id")).toString()));
     Rows.rows.removeAt(row);
     Model->removeRow(row);
     UpdateCounts();
     RefreshSelectedObject();
-    if (OnAfterDelete)
-        OnAfterDelete();
+    emit AfterDelete();
 }
 
 void TObjectFilterFrm::ClearBtnClick() {
@@ -312,8 +429,9 @@ void TObjectFilterFrm::ClearBtnClick() {
     }
     CloseList();
     SelectedObject.reset();
-    if (OnCountChanged)
-        OnCountChanged(0);
+    if (Mode == 3)
+        emit AfterRefresh();
+    emit CountChanged(0);
     ui->PerformFilteringPnl->show();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ObjectCriteria.h"
+#include "ObjectFilterFrame.h"
 #include "ObjectSearchSQL.h"
 #include "SelectedObject.h"
+
+#include "report/Report.h"
 
 #include "sql/Connection.h"
 
@@ -13,15 +16,25 @@
 #include <optional>
 
 class QComboBox;
+class QPushButton;
+class QTabWidget;
+class QTableView;
 class QStandardItemModel;
+class QWheelEvent;
+class TObjectFieldChooser;
+namespace report {
+class CallbackSource;
+class PreviewDialog;
+} // namespace report
 
 namespace Ui {
 class TObjectFilterFrm;
 }
 
-// The object search frame: criteria panels, the result list and the criteria chooser. The
-// host sets the connection, the operator and the hooks, then calls Init.
-class TObjectFilterFrm : public QWidget {
+// The object search frame: criteria panels, the result list with its field choosers, and the
+// criteria chooser. The host sets the connection, the operator and the group names, follows the
+// result list through the list signals, then calls Init.
+class TObjectFilterFrm : public QWidget, public IObjectFilterFrame {
     Q_OBJECT
 
 public:
@@ -39,13 +52,9 @@ public:
     TSearchStatement SearchSQL;
     QString ResultText;
     std::optional<TSelectedObject> SelectedObject;
+    // The list's sort order ("name desc", or the number order); kept in Globals when it exists.
+    QString Sorting;
 
-    std::function<void()> OnBeforeOpen; // embedded mode only
-    std::function<void()> OnAfterOpen;
-    std::function<void()> OnAfterDelete;
-    std::function<void()> OnAfterScroll;
-    std::function<void(int)> OnCountChanged;
-    std::function<void()> OnShowMap;
     // How a failed search is shown; the program's error box unless a test replaces it.
     std::function<void(const QString&)> OnError;
 
@@ -54,12 +63,18 @@ public:
     // Builds the statement from the criteria and opens the result list. Database errors
     // propagate to the caller.
     void PerformSearch();
+    // Reads the open list again with its statement, keeping the current object.
+    void RefreshList();
     void ClearBtnClick();
     void ClearCriteria();
     void ResetHiddenCriteria();
     TObjectCriteria ReadCriteria() const;
     int GetObjectCount() const;
+    bool IsListOpen() const { return ListOpen; }
     bool LocateObject(qint64 id);
+    // The same without the scroll signals (the host moves the list to its own object).
+    bool LocateObjectQuietly(qint64 id);
+    bool MoveToFirst();
     void DeleteCurrentObject();
     // The criteria chooser: the offered panels and the checked ones, in the stored list form.
     void LoadCriteriaFields(const QString& allFields, const QString& defaultFields);
@@ -67,7 +82,84 @@ public:
     void ApplyCriteriaPanels();
     void NoLangToggleCriteriaPnlClick();
 
+    // ---- the result grid and the field choosers ----
+    // The host's object group names (id, groupname, allowed): the group column's texts and list.
+    void SetGroupNames(const sql::ResultSet& rows);
+    // The grid and criteria choosers from the operator's settings (and applies both).
+    void LoadFilterFields();
+    // The same from given texts (all fields with widths, chosen ones).
+    void LoadGridFields(const QString& allFields, const QString& defaultFields);
+    // Stores the grid and criteria choices and empties the choosers (log-off).
+    void SaveFilterFields();
+    // Stores the report and CSV choices (closing the program).
+    void SaveReportFields() override;
+    // Leaving the chooser tab stores the report and CSV choices too.
+    void ChooseFieldsTbsHide();
+    // The grid chooser's lists in the stored form.
+    QString GridAllFields() const;
+    QString GridChosenFields() const;
+    QString ReportAllFields() const;
+    QString ReportChosenFields() const;
+    QString ExportAllFields() const;
+    QString ExportChosenFields() const;
+    // Shows exactly the chosen grid columns, in the chosen order, at the stored widths.
+    void ApplyGridColumns();
+    // A click on a column title.
+    void SortByColumn(int column);
+    // The group column of the current row may be changed (permission, group, column shown).
+    bool CanChangeGroup() const;
+    // The current object (all its subgroups) moves to another group.
+    bool ChangeGroup(qint64 groupId);
+    // A wheel turned over the criteria scrolls them a page; true when taken.
+    bool OfferWheel(QWheelEvent* wheel);
+
+    // ---- the object list report and its CSV file ----
+    // Report: the objects of the criteria on screen as padded lines, in the preview.
+    void ReportBtnClick();
+    // The preview's export button: the same objects with the CSV fields, as a file.
+    void ExportCSV();
+    // The embedded header's orientation passes to the one the report reads.
+    void ReportOrientationRd1Click();
+    // The hidden design button: the designer on the list's template.
+    void DesignBtnClick();
+    // The chosen report fields with their widths, in the chosen order.
+    QList<QPair<QString, int>> ReportFields() const;
+    // The titles over the padded columns of the printed lines.
+    QString HeaderLine() const;
+    // The list's pages as the preview shows them. Throws sql::Error, report::Error.
+    report::Document RenderObjectList();
+    // The CSV file's name: a save dialog unless a test gives its own (nullopt: cancelled).
+    std::function<std::optional<QString>()> AskCsvFileName;
+    // Runs while the list's preview is shown (tests look at it, then close it).
+    std::function<void(report::PreviewDialog&)> OnReportPreviewShown;
+
+    // Grid columns in design order (the field names).
+    static const QStringList& GridFields();
+
     Ui::TObjectFilterFrm* Form() const { return ui; }
+    // The controls the host frame drives.
+    QPushButton* NewButton() const;
+    QPushButton* DeleteButton() const;
+    QPushButton* PrintButton() const;
+    QPushButton* ClearHeaderButton() const;
+    QTableView* Grid() const;
+    QTabWidget* PageControl() const;
+    bool SubgroupsChecked() const;
+    TObjectFieldChooser* ReportChooser() const { return FReportChooser; }
+    TObjectFieldChooser* ExportChooser() const { return FExportChooser; }
+    TObjectFieldChooser* FilterChooser() const { return FFilterChooser; }
+
+signals:
+    // The result list, as the embedded host follows it.
+    void BeforeOpen();
+    void AfterOpen();
+    void BeforeScroll();
+    void AfterScroll();
+    void BeforeRefresh();
+    void AfterRefresh();
+    void AfterDelete();
+    void CountChanged(int count);
+    void ShowMapRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,10 +177,21 @@ private:
     void FilterStreets();
     void RunSearchSafely();
     void ShowCheckedTypes();
-    void ShowRows(const sql::ResultSet& rows);
+    void OpenRows(const sql::ResultSet& rows);
+    void LoadReportFields();
+    void ShowRows();
+    void SortRows();
     void CloseList();
     void RefreshSelectedObject();
     void UpdateCounts();
+    void SetUpGrid();
+    void BuildChoosers();
+    QString Setting(const QString& title) const;
+    bool HasSetting(const QString& title) const;
+    void StoreSetting(const QString& title, const QString& text) const;
+    QString GroupName(const QVariant& groupId) const;
+    QString RowField(int row, const char* field) const;
+    void GridColumnResized(int column, int newSize);
     TLookupChoice Choice(QComboBox* combo) const;
     QWidget* PanelByName(const QString& name) const;
     QList<QWidget*> CriteriaPanels() const;
@@ -97,10 +200,22 @@ private:
     QStandardItemModel* Model;
     QStandardItemModel* TypesModel;
     sql::ResultSet Rows;
+    sql::ResultSet GroupNames;
     bool ListOpen = false;
     bool Preparing = false;
+    bool ScrollSignalsOff = false;
+    bool FApplyingColumns = false;
+    bool FChooserShown = false;
     QHash<QComboBox*, bool> Picked;
     QComboBox* FirstClickCombo = nullptr;
     // Streets as read, filtered in memory by the city.
     QList<QVariantList> Streets;
+    TObjectFieldChooser* FReportChooser = nullptr;
+    TObjectFieldChooser* FExportChooser = nullptr;
+    TObjectFieldChooser* FFilterChooser = nullptr;
+    // The list report: its own template and pipelines; the dictionary is built once.
+    bool LoadListReport();
+    void AddListPipelines(const sql::ResultSet& rows);
+    report::Report FListReport;
+    std::shared_ptr<report::CallbackSource> FListDictionary;
 };

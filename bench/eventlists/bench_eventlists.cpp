@@ -1,22 +1,29 @@
 // Times the event desk's answer to a "Refresh0" push on a station with 100 000 live and
 // 1 000 000 archived events: the line through the command table, the throttle, the
 // new-events query and the list model's row replacement, against the bare statement on the
-// same connection. Then sends 100 "Refresh0" within one second and counts the queries.
+// same connection; then the same push with the desk's painting: the alarm-state counter fed by
+// the refresh and the new grid drawing its 100 rows, each asking the counter for its object.
+// Then sends 100 "Refresh0" within one second and counts the queries.
 //
 //   bench_eventlists [DIR]     DIR keeps the generated station between runs
+#include "AlarmStateHandler.h"
 #include "BigStation.h"
-#include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "EventGrid.h"
 #include "EventListQueries.h"
+#include "EventRowDelegate.h"
 #include "EventsControlDM.h"
+#include "Session.h"
 
 #include "sql/Monitor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,7 +56,10 @@ void settle(TEventsControlDM& dm) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The grid is drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     stationdb::registerExtensions();
     QTemporaryDir temp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
@@ -101,6 +111,88 @@ int main(int argc, char** argv) {
         std::printf("\"Refresh0\" -> new list   %9.3f ms (%d rows)\n", pushed, rows);
         std::printf("the statement alone      %9.3f ms (%d rows)   ratio %.2f\n", bare, bareRows,
                     pushed / bare);
+
+        // The push with the desk's painting work: the alarm-state counter fed by the refresh,
+        // then for every cell of the 100 rows the rules' colours, pictures and counts, each row
+        // asking the counter for its object (what the grid's delegate decides per cell).
+        TAlarmStateHandler alarms;
+        alarms.MainConnection = [&] { return &c; };
+        alarms.Rebuild(); // as the new list's opening does
+        QObject::connect(&dm, &TEventsControlDM::ListRefreshed, &alarms,
+                         [&](int kind) { alarms.AddEvents(*dm.List(kind)); });
+        int lookups = 0, inAlarm = 0;
+        TGridPaintContext paint;
+        paint.AlarmState = [&](qint64 relationId, int& count) {
+            ++lookups;
+            return alarms.GetAlarmState(relationId, count);
+        };
+        // As the delegate works: a row's colours once, then each shown column's cell.
+        const auto decide = [&] {
+            const TGridColumns columns(dm.NewEvents->Fields());
+            QList<int> shownColumns;
+            for (int column = 0; column < columns.Fields.size(); ++column)
+                if (!columns.Fields.at(column).endsWith(u'_'))
+                    shownColumns << column;
+            inAlarm = 0;
+            for (int row = 0; row < dm.NewEvents->RowCount(); ++row) {
+                const TRowLook rowLook =
+                    RowLook(TGridKind::New, *dm.NewEvents, columns, row, row == 0, paint);
+                for (int column : std::as_const(shownColumns))
+                    inAlarm += CellLook(TGridKind::New, *dm.NewEvents, columns, row, column,
+                                        rowLook, paint)
+                                   .Special == TCellLook::AlarmCount;
+            }
+        };
+        const auto pushAnd = [&](const std::function<void()>& then) {
+            std::vector<double> runs;
+            for (int i = 0; i < 21; ++i) {
+                settle(dm);
+                lookups = 0;
+                QElapsedTimer t;
+                t.start();
+                table.HandleServerLine(QStringLiteral("Refresh0"));
+                then();
+                runs.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::sort(runs.begin(), runs.end());
+            return runs[runs.size() / 2];
+        };
+        const double decided = pushAnd(decide);
+        std::printf("\"Refresh0\" -> new list, counter fed, every cell of %d rows decided\n"
+                    "                         %9.3f ms (%d look-ups, %d rows in alarm state)   "
+                    "ratio %.2f %s\n",
+                    dm.NewEvents->RowCount(), decided, lookups, inAlarm, decided / bare,
+                    decided / bare <= 1.5 ? "OK" : "ABOVE 1.5");
+        const double fed = medianMs(21, [&] { alarms.AddEvents(*dm.NewEvents); });
+        const double rules = medianMs(21, decide);
+        std::printf("   of which: feeding the counter %.3f ms, the cells' rules %.3f ms\n", fed,
+                    rules);
+
+        // And drawn: the new grid painting all 100 rows into an image, against Qt's own
+        // drawing of the same cells without the desk's rules.
+        TEventGrid grid;
+        grid.SetEventModel(dm.NewEvents);
+        auto* rowDelegate = new TEventRowDelegate(TGridKind::New, &paint, &grid);
+        grid.setItemDelegate(rowDelegate);
+        int width = 0;
+        for (int column = 0; column < dm.NewEvents->columnCount(); ++column)
+            width += grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
+        grid.resize(width + 20, grid.horizontalHeader()->height() +
+                                    grid.verticalHeader()->defaultSectionSize() * 102);
+        grid.show();
+        QImage canvas(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        const double drawn = pushAnd([&] { grid.render(&canvas); });
+        const double desk = medianMs(21, [&] { grid.render(&canvas); });
+        QStyledItemDelegate plainDelegate;
+        grid.setItemDelegate(&plainDelegate);
+        const double plain = medianMs(21, [&] { grid.render(&canvas); });
+        grid.setItemDelegate(rowDelegate);
+        std::printf("\"Refresh0\" -> new list, counter fed, %d rows drawn (%d x %d pixels)\n"
+                    "                         %9.3f ms   ratio %.2f\n"
+                    "   the drawing alone %.3f ms; Qt's drawing of the same cells without the "
+                    "rules %.3f ms\n",
+                    dm.NewEvents->RowCount(), grid.width(), grid.height(), drawn, drawn / bare,
+                    desk, plain);
 
         // A burst on the real throttle: 100 pushes spread over one second.
         dm.SetThrottleInterval(TCheckRefresh::DefaultIntervalMs);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QSet>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -25,10 +26,14 @@ public:
             QObject::connect(effect.get(), &QSoundEffect::statusChanged, effect.get(), [this] {
                 if (effect->status() != QSoundEffect::Error)
                     return;
-                failed = true;
+                // A file that cannot be played is that file's fault, not the output's: the
+                // other sounds still play. Said once per file.
+                const QString file = effect->source().toLocalFile();
+                if (failed.contains(file))
+                    return;
+                failed.insert(file);
                 if (log)
-                    log(QStringLiteral("[Sound] Cannot play %1.")
-                            .arg(effect->source().toLocalFile()));
+                    log(QStringLiteral("[Sound] Cannot play %1.").arg(file));
             });
         }
         effect->stop();
@@ -38,9 +43,7 @@ public:
         effect->play();
     }
 
-    bool canPlay() const override {
-        return !failed && !QMediaDevices::audioOutputs().isEmpty();
-    }
+    bool canPlay() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
     void beep() override {
         // A program without windows (the tools, some tests) has nothing to beep with.
@@ -51,7 +54,7 @@ public:
 private:
     std::function<void(const QString&)> log;
     std::unique_ptr<QSoundEffect> effect;
-    bool failed = false;
+    QSet<QString> failed; // files the sound device could not play
 };
 
 } // namespace

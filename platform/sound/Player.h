@@ -18,7 +18,8 @@ public:
     virtual void play(const QString& path) = 0;
     // The plain system beep, for a sound file that is missing.
     virtual void beep() = 0;
-    // Whether a sound can be heard at all (an audio output exists and has not failed).
+    // Whether a sound can be heard at all (an audio output exists). A file the output cannot
+    // play is logged once and leaves the other files playable.
     virtual bool canPlay() const { return true; }
 };
 

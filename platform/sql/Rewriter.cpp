@@ -455,9 +455,9 @@ QString Rewriter::emitName(const Unit& unit) {
         const QString object = p.last().value.toLower();
         if (object == u"databases" &&
             (db.isEmpty() || db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0))
-            return QStringLiteral(
-                "(SELECT CASE name WHEN 'main' THEN 'nedu' WHEN 'temp' THEN 'tempdb' ELSE name END "
-                "AS name, seq AS database_id FROM pragma_database_list)");
+            // Every database of the station folder, attached or not (the connection keeps
+            // the list).
+            return QStringLiteral("(SELECT name, database_id FROM temp.orvex_databases)");
         if (object == u"objects" || object == u"tables") {
             const QString schema =
                 db.isEmpty() || db.compare(QLatin1String("nedu"), Qt::CaseInsensitive) == 0

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -111,6 +112,11 @@ private:
     };
 
     void attachArchives(const QString& folder, const QString& mainFile);
+    // Attaches the monthly archives a statement names, and lists every archive of the folder
+    // for sys.databases, so that an archive beyond SQLite's attach limit is reachable too.
+    void prepareDatabases(const QString& text);
+    void attachMonthly(const QString& name, const QSet<QString>& needed);
+    void listDatabases();
     void execSteps(const std::vector<Step>& steps, Context& ctx);
     void execStep(const Step& step, Context& ctx);
     // Runs one SQLite statement; returns its rows when it has columns.
@@ -131,6 +137,10 @@ private:
     void schemaChanged();
 
     QString qtName_;
+    QString folder_;
+    QString mainFile_;
+    // Monthly archives attached, the one used longest ago first.
+    QStringList monthly_;
     sqlite3* db_ = nullptr;
     int busyMs_ = 5000;
     detail::SessionState state_;
@@ -248,7 +258,11 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
         try {
             // A rollback journal: only then is a transaction over attached files atomic.
             plain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
+            folder_ = folder;
+            mainFile_ = mainFile;
             attachArchives(folder, mainFile);
+            plain(QStringLiteral("CREATE TEMP TABLE orvex_databases (name TEXT, database_id "
+                                 "INTEGER)"));
         } catch (const Error& e) {
             refuse(e.message());
         }
@@ -272,19 +286,25 @@ SqliteBackend::~SqliteBackend() {
     QSqlDatabase::removeDatabase(qtName_);
 }
 
-void SqliteBackend::attachArchives(const QString& folder, const QString& mainFile) {
+// The databases of the station folder other than the main one, fixed ones first.
+void archiveFiles(const QString& folder, const QString& mainFile, QStringList* fixed,
+                  QStringList* monthly) {
     static const QRegularExpression archive(
         QStringLiteral("^(nedu_archive|nedu_archive_prev|VevOV|nedu_archive_\\d{6})\\.db$"),
         QRegularExpression::CaseInsensitiveOption);
-    QStringList fixed, monthly;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files);
     for (const QFileInfo& file : files) {
         const auto m = archive.match(file.fileName());
         if (!m.hasMatch() || file.absoluteFilePath() == QFileInfo(mainFile).absoluteFilePath())
             continue;
-        (m.captured(1).size() == 19 ? monthly : fixed).append(m.captured(1));
+        (m.captured(1).size() == 19 ? *monthly : *fixed).append(m.captured(1));
     }
-    std::sort(monthly.begin(), monthly.end(), std::greater<>()); // the newest months first
+    std::sort(monthly->begin(), monthly->end(), std::greater<>()); // the newest months first
+}
+
+void SqliteBackend::attachArchives(const QString& folder, const QString& mainFile) {
+    QStringList fixed, monthly;
+    archiveFiles(folder, mainFile, &fixed, &monthly);
     const int room = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
     const QStringList names = (fixed + monthly).mid(0, room);
     for (const QString& name : names) {
@@ -297,6 +317,94 @@ void SqliteBackend::attachArchives(const QString& folder, const QString& mainFil
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("ATTACH %1").arg(name), rc);
         plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+        if (monthly.contains(name))
+            monthly_.prepend(name);
+    }
+}
+
+void SqliteBackend::prepareDatabases(const QString& text) {
+    if (text.contains(QLatin1String("nedu_archive_"), Qt::CaseInsensitive)) {
+        static const QRegularExpression named(QStringLiteral("\\bnedu_archive_\\d{6}\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> needed;
+        for (auto it = named.globalMatch(text); it.hasNext();)
+            needed.insert(it.next().captured(0).toLower());
+        for (const QString& name : std::as_const(needed))
+            attachMonthly(name, needed);
+    }
+    if (text.contains(QLatin1String("databases"), Qt::CaseInsensitive))
+        listDatabases();
+}
+
+void SqliteBackend::attachMonthly(const QString& name, const QSet<QString>& needed) {
+    for (int i = 0; i < monthly_.size(); ++i)
+        if (monthly_.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            monthly_.append(monthly_.takeAt(i));
+            return;
+        }
+    const QString path = QDir(folder_).filePath(name + QStringLiteral(".db"));
+    if (!QFileInfo::exists(path))
+        return; // a missing archive stays missing, as on a server without it
+    if (!sqlite3_get_autocommit(db_))
+        throw Error(QStringLiteral("the archive %1 is not attached and cannot be attached "
+                                   "inside a transaction")
+                        .arg(name),
+                    {}, Error::Kind::Unsupported);
+    int attached = 0;
+    {
+        sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*) FROM pragma_database_list"), {});
+        if (sqlite3_step(st) == SQLITE_ROW)
+            attached = sqlite3_column_int(st, 0) - 2; // main and temp
+        sqlite3_reset(st);
+    }
+    // Full: the archive used longest ago that this statement does not name makes room.
+    if (attached >= sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1)) {
+        int victim = -1;
+        for (int i = 0; i < monthly_.size() && victim < 0; ++i)
+            if (!needed.contains(monthly_.at(i).toLower()))
+                victim = i;
+        if (victim < 0)
+            throw Error(QStringLiteral("the statement names more archives than the station can "
+                                       "attach at once (%1)")
+                            .arg(sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1)),
+                        {}, Error::Kind::Unsupported);
+        const QString old = monthly_.takeAt(victim);
+        plain(QStringLiteral("DETACH DATABASE %1").arg(quoteName(old)));
+    }
+    sqlite3_stmt* st = prepare(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteName(name)), {});
+    const QByteArray utf8 = path.toUtf8();
+    sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("ATTACH %1").arg(name), rc);
+    plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+    monthly_.append(name);
+    // Names now resolve to other tables: translations and column types are read anew.
+    schemaChanged();
+}
+
+void SqliteBackend::listDatabases() {
+    plain(QStringLiteral("DELETE FROM temp.orvex_databases"));
+    plain(QStringLiteral("INSERT INTO temp.orvex_databases SELECT CASE name WHEN 'main' THEN "
+                         "'nedu' WHEN 'temp' THEN 'tempdb' ELSE name END, seq FROM "
+                         "pragma_database_list"));
+    QStringList fixed, monthly;
+    archiveFiles(folder_, mainFile_, &fixed, &monthly);
+    int id = 100;
+    for (const QString& name : fixed + monthly) {
+        sqlite3_stmt* st = prepare(
+            QStringLiteral("INSERT INTO temp.orvex_databases SELECT ?1, ?2 WHERE NOT EXISTS "
+                           "(SELECT 1 FROM temp.orvex_databases WHERE name = ?1 COLLATE NOCASE)"),
+            {});
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, id++);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("sys.databases"), rc);
     }
 }
 
@@ -438,6 +546,7 @@ QVariant SqliteBackend::evalScalar(const QString& sqlText, const QString& source
 
 QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, const Params& params,
                                     qint64& lastAffected) {
+    prepareDatabases(text);
     const detail::BatchPtr batch = translation(text);
     struct SchemaWatch {
         SqliteBackend* self;
@@ -511,8 +620,9 @@ QList<ResultSet> SqliteBackend::run(Connection& owner, const QString& text, cons
         // A write transaction over several files commits through a super-journal and its
         // disk syncs even when nothing changed (a procedure that found nothing to do): end
         // such a transaction without them.
-        const bool unchanged =
-            sqlite3_total_changes64(db_) == changesBefore && schemaChanges_ == schemaBefore;
+        // A batch that makes or drops a table changed the schema even without a row.
+        const bool unchanged = sqlite3_total_changes64(db_) == changesBefore &&
+                               schemaChanges_ == schemaBefore && !batch->changesSchema;
         plain(!topLevel   ? QStringLiteral("RELEASE orvex_batch")
               : unchanged ? QStringLiteral("ROLLBACK")
                           : QStringLiteral("COMMIT"),

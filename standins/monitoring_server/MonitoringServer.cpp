@@ -1,5 +1,7 @@
 #include "MonitoringServer.h"
 
+#include "TileServer.h"
+
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QRegularExpression>
@@ -91,7 +93,10 @@ struct Server::Client {
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lines(new QTcpServer(this)),
       m_http(new QTcpServer(this)), m_discovery(new QUdpSocket(this)),
-      m_time(new TimeService(this)), m_reminderTimer(new QTimer(this)) {
+      m_time(new TimeService(this)), m_reminderTimer(new QTimer(this)),
+      m_drivers(new DriverFleet(&m_station, this)) {
+    connect(m_drivers, &DriverFleet::broadcast, this, &Server::broadcast);
+    connect(m_drivers, &DriverFleet::notice, this, &Server::notice);
     m_demoClock.start();
     m_reminderTimer->setSingleShot(true);
     connect(m_reminderTimer, &QTimer::timeout, this, [this] { serveDueReminders(); });
@@ -136,6 +141,8 @@ bool Server::start(QString* error) {
         }
         armReminderTimer();
     }
+    // The drivers are the station's registered terminals, or a few of the stand-in's own.
+    m_drivers->loadDrivers();
     return true;
 }
 
@@ -280,6 +287,7 @@ void Server::clearLog() {
     m_confirmationsSent.clear();
     m_messageRequests.clear();
     m_malformedRequests.clear();
+    m_drivers->clearLog();
 }
 
 QStringList Server::splitFields(const QString& text) {
@@ -525,12 +533,9 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (key == QLatin1String("IsWorkTime_")) {
         reply(client,
               QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
-    } else if (line == QLatin1String("RefreshDriverList")) {
-        reply(client, QStringLiteral("RefreshDriverList")); // the stand-in has no patrol drivers
-    } else if (key == QLatin1String("AcquireDriver_")) {
-        QString userId = f.value(0);
-        userId.remove(u'"');
-        reply(client, QStringLiteral("DriverNotAcquired_") + userId);
+    } else if (m_drivers->handle(
+                   line, [this, client](const QString& answer) { reply(client, answer); })) {
+        // a patrol driver command
     } else if (handleMessageRequest(client, key, line)) {
         // recorded, and a call answered
     } else if (relayedNames().contains(key)) {
@@ -567,6 +572,12 @@ void Server::onHttp() {
         connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             const QByteArray request = socket->readAll();
             const QByteArray first = request.left(request.indexOf('\n'));
+            const QByteArray path = first.split(' ').value(1);
+            if (tiles::isTilePath(path)) {
+                socket->write(tiles::httpResponse(path));
+                socket->disconnectFromHost();
+                return;
+            }
             QString id;
             const qsizetype at = first.indexOf("id=");
             if (at >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmPace.h"
+#include "DriverFleet.h"
 #include "StationLink.h"
 #include "TimeService.h"
 
@@ -105,6 +106,8 @@ public:
     QList<MessageRequest> messageRequests() const { return m_messageRequests; }
     QStringList malformedRequests() const { return m_malformedRequests; }
     void clearLog();
+    // The patrol drivers and what they were asked to do.
+    DriverFleet& drivers() { return *m_drivers; }
 
     // The receivers' field parser: delimiter "_", quote character the double quote (doubled
     // inside a quoted field); a blank or control character also ends an unquoted field. A
@@ -161,6 +164,7 @@ private:
     };
     QHash<qint64, Reminder> m_reminders;
     QTimer* m_reminderTimer;
+    DriverFleet* m_drivers;
 };
 
 } // namespace monitoring_server

@@ -150,6 +150,55 @@ bool StationLink::userExists(const QString& userName) {
     }
 }
 
+QList<StationLink::Terminal> StationLink::patrolTerminals() {
+    QList<Terminal> terminals;
+    if (!isOpen())
+        return terminals;
+    const sql::ResultSet rs = m_connection->queryFirst(QStringLiteral(
+        "SELECT imei, name, phone FROM TelvanoDrivers WHERE ISNULL(imei, '') <> '' ORDER BY id"));
+    for (const QVariantList& row : rs.rows)
+        terminals << Terminal{row.value(0).toString().trimmed(), row.value(1).toString(),
+                              row.value(2).toString()};
+    return terminals;
+}
+
+QString StationLink::customResponse(qint64 id) {
+    if (!isOpen())
+        return QString();
+    try {
+        const sql::ResultSet rs = m_connection->queryFirst(
+            QStringLiteral("SELECT response FROM TelvanoCustomResponses WHERE id = :id"),
+            sql::Params{{"id", id}});
+        return rs.isEmpty() ? QString() : rs.value(0, 0).toString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+bool StationLink::setObjectCoordinates(qint64 eventId, double latitude, double longitude,
+                                       QString* error) {
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("no station");
+        return false;
+    }
+    try {
+        Transaction transaction(*m_connection);
+        const qint64 changed = m_connection->exec(
+            QStringLiteral("UPDATE objects SET latitude = :lat, longitude = :lon WHERE Id = "
+                           "(SELECT objectdbid FROM events WHERE id = :id)"),
+            sql::Params{{"lat", latitude}, {"lon", longitude}, {"id", eventId}});
+        transaction.commit();
+        if (changed <= 0 && error)
+            *error = QStringLiteral("event %1 has no object").arg(eventId);
+        return changed > 0;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = message(e);
+        return false;
+    }
+}
+
 void StationLink::writeAlarm(QRandomGenerator& random) {
     const AlarmSource& s = m_sources[random.bounded(int(m_sources.size()))];
     const int retranslator = m_retranslators.isEmpty()

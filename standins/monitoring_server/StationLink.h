@@ -31,6 +31,18 @@ public:
     // Writes `count` new alarms of random objects in one transaction, each by one of the
     // object's event descriptions with its reaction; False (with a message) when it could not.
     bool writeAlarms(int count, QRandomGenerator& random, QString* error);
+    // The patrol terminals the operators registered (TelvanoDrivers): identifier, name, phone.
+    struct Terminal {
+        QString imei;
+        QString name;
+        QString phone;
+    };
+    QList<Terminal> patrolTerminals();
+    // The text of one of the station's custom driver answers; empty when there is none.
+    QString customResponse(qint64 id);
+    // Stores a position as the coordinates of the event's object; False (with a message) when
+    // the event or its object is not there.
+    bool setObjectCoordinates(qint64 eventId, double latitude, double longitude, QString* error);
     // "file:" + folder: how a client reaches the same station.
     QString databaseHost() const;
 

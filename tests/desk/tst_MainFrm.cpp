@@ -96,6 +96,18 @@ private slots:
         QVERIFY(frm.findChild<TEventGrid*>(QStringLiteral("ArchiveEventsDbg")));
     }
 
+    void eventsReportEntryNeedsPermission4() {
+        TMainFrm frm;
+        QVERIFY(!frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 1u << pcGenerateReports;
+        frm.ApplyMenuPermissions();
+        QVERIFY(frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        frm.ApplyMenuPermissions();
+        QVERIFY(!frm.EventsReportMmi->isEnabled());
+        CurrentUserPermissions = 0;
+    }
+
     void timersAsDesigned_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("interval");
@@ -119,6 +131,33 @@ private slots:
         QVERIFY(timer);
         QCOMPARE(timer->interval(), interval);
         QCOMPARE(timer->isActive(), on);
+    }
+
+    // "InvalidExportPath" from the server: five minutes later the message, once.
+    void invalidExportPathMessage() {
+        TMainFrm frm;
+        wire(frm, 1);
+        frm.StartInvalidExportPathMessage();
+        QVERIFY(frm.TimerShowInvalidExportPathMessage.isActive());
+        frm.StartInvalidExportPathMessage(); // a second report does not move the message on
+        QVERIFY(frm.TimerShowInvalidExportPathMessage.isActive());
+        {
+            TestTexts texts(QList<QPair<QString, QString>>{
+                {"Nurodytas archyvo duomenu bazes katalogas neegzistuoja",
+                 "The archive folder does not exist"}});
+            QMetaObject::invokeMethod(&frm.TimerShowInvalidExportPathMessage, "timeout");
+        }
+        QVERIFY(!frm.TimerShowInvalidExportPathMessage.isActive());
+        QCOMPARE(calls.filter(QStringLiteral("box:")).size(), 1);
+        QVERIFY2(calls.filter(QStringLiteral("box:")).first().startsWith(
+                     QStringLiteral("box:The archive folder does not exist !!!|")),
+                 qPrintable(calls.join(u'\n')));
+        // Without the translator nothing is shown, and the timer stops all the same.
+        calls.clear();
+        frm.StartInvalidExportPathMessage();
+        QMetaObject::invokeMethod(&frm.TimerShowInvalidExportPathMessage, "timeout");
+        QVERIFY(!frm.TimerShowInvalidExportPathMessage.isActive());
+        QVERIFY(calls.filter(QStringLiteral("box:")).isEmpty());
     }
 
     void closing_data() {

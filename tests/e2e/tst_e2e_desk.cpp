@@ -2,6 +2,7 @@
 // log-in and log-off, the tabs by permission, a lost server while an event is open, the
 // server's "Restart_", driver-action marks, the space bar, the mouse wheel, a changed system
 // time and closing the program.
+#include "AlarmStateHandler.h"
 #include "ProgramFixture.h"
 
 #include "CommandHandler.h"
@@ -14,10 +15,15 @@
 #include "ServerClock.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -88,6 +94,47 @@ private slots:
         QTest::qWait(1100);
         f.window()->TimeTimerTimer();
         QVERIFY(ServerClock->Now() > before);
+    }
+
+    void clockIsNeverCutOff() {
+        // The window is on screen before the clock has read anything; the first date shown,
+        // and any longer one later, still fits in the menu bar's corner.
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        QWidget* panel = f.window()->TimeLab->parentWidget();
+        QVERIFY(panel->isVisible());
+        f.window()->DateLab->clear();
+        f.window()->TimeTimerTimer();
+        QVERIFY(!f.window()->DateLab->text().isEmpty());
+        QVERIFY2(panel->width() >= panel->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(panel->width()).arg(panel->sizeHint().width())));
+        QVERIFY(f.window()->DateLab->width() >= f.window()->DateLab->sizeHint().width());
+    }
+
+    void logInComesWhenTheWindowIsShownButNotActivated() {
+        // Some desktops never hand a new window the focus; the log-in must come all the same.
+        ProgramFixture f;
+        QVERIFY(f.start());
+        int asked = 0;
+        LoginDialogSeam = [&](TLoginFrm& dialog) {
+            ++asked;
+            dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
+                ->setText(f.accountName(Operator));
+            dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))
+                ->setText(f.accountPassword(Operator));
+            dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        };
+        // The test platform activates every window it shows, so the showing alone is sent.
+        QShowEvent shown;
+        QCoreApplication::sendEvent(f.window(), &shown);
+        QVERIFY(QTest::qWaitFor([] { return LoggedIn; }, 5000));
+        QCOMPARE(asked, 1);
+        // Being activated afterwards asks nothing more.
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(f.window(), &activated);
+        QTest::qWait(50);
+        QCOMPARE(asked, 1);
     }
 
     void optionsAtLogInAndLogOff() {
@@ -327,16 +374,74 @@ private slots:
                  0);
     }
 
+    // A reminder time that is not in the future is refused with a word, and the card stays as it
+    // was, the note being typed included; a good one sends the event to the archive, and the
+    // server brings it back when it falls due.
+    void reminderRefusedThenReturned() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(Operator));
+        const QString id = Alarm(f);
+        QVERIFY(!id.isEmpty());
+        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
+        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        QWidget* card = f.window()->Road()->Card();
+        auto* note = card->findChild<QComboBox*>(QStringLiteral("NewNoteLookupCombo"));
+        note->setEditText(QStringLiteral("Owner on the way"));
+        card->findChild<QCheckBox*>(QStringLiteral("RemindChk"))->setChecked(true);
+        card->findChild<QRadioButton*>(QStringLiteral("AfterRgb"))->setChecked(true);
+        card->findChild<QSpinBox*>(QStringLiteral("RemindHoursSpn"))->setValue(0);
+        auto* minutes = card->findChild<QSpinBox*>(QStringLiteral("RemindMinutesSpn"));
+        minutes->setValue(0);
+        auto* finish = card->findChild<QPushButton*>(QStringLiteral("FinishBtn"));
+        f.messages.clear();
+        finish->click();
+        QCOMPARE(f.messages, QStringList{QStringLiteral("WrongEnteredTime")});
+        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        QCOMPARE(StatusOf(f, id), 3);
+        QCOMPARE(note->currentText(), QStringLiteral("Owner on the way"));
+
+        minutes->setValue(1);
+        finish->click();
+        QCOMPARE(FormState, TMainFormState::Empty);
+        QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Remind").arg(id, CurrentUserId)));
+        QVERIFY(!f.scalar(QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events "
+                                         "WHERE id = :id"),
+                          {{"id", id}})
+                     .isNull());
+        // Two minutes later on the server's clock the event is back in the new list.
+        QTRY_VERIFY(!f.server->pendingReminders().isEmpty());
+        f.server->time().offsetSeconds = 120;
+        f.server->serveDueReminders();
+        const QVariant back = f.scalar(QStringLiteral("SELECT MAX(id) FROM events WHERE status = 0 "
+                                                      "AND Reminder = 'Yes'"));
+        QVERIFY(!back.isNull());
+        QTRY_VERIFY(f.events()->NewEvents->RowOfId(back.toString()) >= 0);
+    }
+
     void alarmStateSettingsReloadOnTheServersWord() {
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
+        // Two events of priority 2: below the station's floor, not counted.
+        for (int i = 0; i < 2; ++i)
+            f.db().exec(QStringLiteral(
+                "INSERT INTO events (receivernr, linenr, objectnr, groupnr, status, receivedtime, "
+                "priority, relationid, objectdbid) VALUES (1, 1, 5151, 0, 2, GETDATE(), 2, 5151, "
+                "(SELECT MIN(Id) FROM objects))"));
+        int count = -1;
+        QVERIFY(AlarmStateHandler);
+        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        QCOMPARE(count, -1);
         f.db().exec(QStringLiteral("UPDATE variables SET val1 = 2, val2 = 7, val3 = 15 "
                                    "WHERE title = 'alarmStateSettings'"));
         f.server->broadcast(QStringLiteral("ReloadAlarmStateSettings"));
         QTRY_COMPARE(f.program->Globals()->AlarmStatePriority, 2);
         QCOMPARE(f.program->Globals()->AlarmStateCount, 7);
         QCOMPARE(f.program->Globals()->AlarmStateTime, 15);
+        // The counter was built again with the lower floor.
+        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        QCOMPARE(count, 2);
     }
 };
 

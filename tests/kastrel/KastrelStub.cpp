@@ -10,6 +10,7 @@ std::map<std::string, int> calls;
 TEventOperation assigned = nullptr, cancelled = nullptr, finished = nullptr;
 TShowObjectFilter filter = nullptr;
 int32_t sender = 0;
+int32_t lastAssign[3] = {0, 0, 0}; // event id, user id, region id
 void Count(const char* name) {
     ++calls[name];
 }
@@ -24,6 +25,10 @@ void Keep(TEventOperation a, TEventOperation c, TEventOperation f, int32_t s) {
 ORVEX_EXPORT_C int StubCalls(const char* name) {
     return calls[name];
 }
+// The arguments of the last AssignEvent: 0 event id, 1 user id, 2 region id, 3 the sender.
+ORVEX_EXPORT_C int32_t StubLastAssign(int which) {
+    return which == 3 ? sender : which >= 0 && which < 3 ? lastAssign[which] : 0;
+}
 // 0 assigned, 1 cancelled, 2 finished, 3 the object filter.
 ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
     TEventOperation callbacks[] = {assigned, cancelled, finished};
@@ -34,9 +39,13 @@ ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
 }
 
 #ifndef OMIT_AssignEvent
-KASTREL_API void KASTREL_CALL AssignEvent(int32_t, int32_t, int32_t, TEventOperation a,
-                                          TEventOperation c, TEventOperation f, int32_t s) {
+KASTREL_API void KASTREL_CALL AssignEvent(int32_t eventId, int32_t userId, int32_t regionId,
+                                          TEventOperation a, TEventOperation c, TEventOperation f,
+                                          int32_t s) {
     Count("AssignEvent");
+    lastAssign[0] = eventId;
+    lastAssign[1] = userId;
+    lastAssign[2] = regionId;
     Keep(a, c, f, s);
 }
 #endif

@@ -1,4 +1,6 @@
 #include "OrvexNavManager.h"
+#include "Station.h"
+#include "kastrel/LoopbackTiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +15,7 @@
 class TestExports : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles; // the window's map asks only these
     QString program;
     QString libraryPath;
     TOrvexNavManager* manager = nullptr;
@@ -54,11 +57,14 @@ private slots:
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         manager = new TOrvexNavManager(this, QDir(program).filePath(QStringLiteral("Kastrel")));
-        connect(manager, &TOrvexNavManager::EventAssigned, this, [this](int id) { assigned << id; });
+        connect(manager, &TOrvexNavManager::EventAssigned, this,
+                [this](int id) { assigned << id; });
         connect(manager, &TOrvexNavManager::EventCancelled, this,
                 [this](int id) { cancelled << id; });
-        connect(manager, &TOrvexNavManager::EventFinished, this, [this](int id) { finished << id; });
+        connect(manager, &TOrvexNavManager::EventFinished, this,
+                [this](int id) { finished << id; });
     }
 
     void everyExportIsHarmlessBeforeTheFirstOpening() {
@@ -187,11 +193,10 @@ private slots:
     }
 
     void reachableDatabaseSetsTheMode() {
+        // A station with its schema: the window reads its drivers and events once the database
+        // answers.
         const QString station = dir.filePath(QStringLiteral("station"));
-        QVERIFY(QDir().mkpath(station));
-        QFile database(station + QStringLiteral("/nedu.db"));
-        QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
-        database.close();
+        stationdb::createStation(station, stationdb::CreateOptions{});
         // No manager server here (port 0): the link is tested against the stand-in elsewhere.
         WriteSettings(
             "<ManagerConfig><ServerPort>0</ServerPort><SQLServer>file:" + station.toUtf8() +

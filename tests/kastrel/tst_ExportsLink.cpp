@@ -1,11 +1,17 @@
 #include "ManagerServer.h"
 #include "OrvexNavManager.h"
+#include "Station.h"
+#include "kastrel/LoopbackTiles.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 // The built plug-in library, loaded the way the host loads it, and its manager link against
@@ -13,6 +19,7 @@
 class TestExportsLink : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles; // the window's map asks only these
     QString program;
     TOrvexNavManager* manager = nullptr;
     std::unique_ptr<manager_server::Server> server;
@@ -45,6 +52,7 @@ private slots:
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
 
         manager_server::Options options;
         options.port = 0;
@@ -120,6 +128,46 @@ private slots:
         server->clearLog();
         QTRY_VERIFY_WITH_TIMEOUT(server->received("ManagerPing").size() >= 2, 4000);
         // Closing the window by its close box closes the link as well.
+        Window()->close();
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+
+    // The states dialog from the Manage menu: a save that wrote something is announced to
+    // the manager server, one that wrote nothing is not.
+    void savedStatesAreAnnounced() {
+        const QString station = dir.filePath(QStringLiteral("station"));
+        stationdb::createStation(station, stationdb::CreateOptions{});
+        QFile settings(QDir(program).filePath(QStringLiteral("Kastrel.xml")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("<ManagerConfig><ServerIP>127.0.0.1</ServerIP><ServerPort>" +
+                       QByteArray::number(server->port()) +
+                       "</ServerPort><SQLServer>file:" + station.toUtf8() +
+                       "</SQLServer><Language>English</Language></ManagerConfig>");
+        settings.close();
+        manager->OpenManager(7);
+        QTRY_COMPARE(server->clientCount(), 1);
+        QAction* states = Window()->findChild<QAction*>(QStringLiteral("manageStatesMnu"));
+        QVERIFY(states);
+        const auto save = [&](const QString& time) {
+            QTimer::singleShot(0, this, [time] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog || dialog->objectName() != QLatin1String("manageStatesFrm"))
+                    return;
+                if (!time.isEmpty()) {
+                    auto* grid = dialog->findChild<QTableView*>(QStringLiteral("defaultStatesGrd"));
+                    grid->model()->setData(grid->model()->index(3, 4), time); // "Time" of state 4
+                }
+                dialog->findChild<QAbstractButton*>(QStringLiteral("saveBtn"))->click();
+            });
+            states->trigger();
+        };
+        server->clearLog();
+        save(QStringLiteral("00:07:00")); // the empty table also gets the built-in states
+        QTRY_COMPARE(server->received("StateListChanged").size(), 1);
+        save(QString());
+        QTest::qWait(300);
+        QCOMPARE(server->received("StateListChanged").size(), 1);
+        QVERIFY(Log(7).contains(QStringLiteral("State list managment window closed.")));
         Window()->close();
         QTRY_COMPARE(server->clientCount(), 0);
     }

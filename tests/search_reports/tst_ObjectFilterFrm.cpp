@@ -48,7 +48,7 @@ void TestObjectFilterFrm::init() {
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
     Frm->OnError = [this](const QString& text) { Errors << text; };
-    Frm->OnCountChanged = [this](int count) { Counts << count; };
+    connect(Frm, &TObjectFilterFrm::CountChanged, this, [this](int count) { Counts << count; });
 }
 
 void TestObjectFilterFrm::cleanup() {
@@ -84,7 +84,7 @@ void TestObjectFilterFrm::startsClosedAndSearchesByName() {
     QCOMPARE(Frm->SelectedObject->NumberText, QStringLiteral("01 - 1 - 1A"));
     QCOMPARE(Frm->SelectedObject->MainSubId, 1);
     int deleted = 0;
-    Frm->OnAfterDelete = [&] { ++deleted; };
+    connect(Frm, &TObjectFilterFrm::AfterDelete, this, [&] { ++deleted; });
     Frm->DeleteCurrentObject();
     QCOMPARE(deleted, 1);
     QCOMPARE(Frm->GetObjectCount(), 0);

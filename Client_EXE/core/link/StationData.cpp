@@ -1,5 +1,7 @@
 #include "StationData.h"
 
+#include "Language.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -45,6 +47,137 @@ TEntryLook Look(const TLogEntry& entry) {
 }
 } // namespace
 
+namespace {
+// The day the entry times count from.
+const QDate TimeEpoch(1899, 12, 30);
+constexpr qint64 DaySeconds = 86400;
+
+// Each kind's text and what fills it: T the second text, 0 the first parameter, M the message
+// (the second text, or the second parameter when that is empty), S the first parameter's own
+// translation.
+struct TEntryText {
+    const char* Key;
+    const char* Arguments;
+};
+constexpr TEntryText EntryTexts[] = {
+    {"None", ""},
+    {"Error: %s. Reason: %s", "T0"},
+    {"Sent message \"%s\"", "T"},
+    {"Added response \"%s\" to list.", "T"},
+    {"Deleted response \"%s\" from list.", "T"},
+    {"Response list on the device was cleared.", ""},
+    {"Added quick message \"%s\".", "T"},
+    {"Deleted quick message \"%s\".", "T"},
+    {"Quick message list on the device was cleared.", ""},
+    {"Message \"%s\" status is \"%s\"", "MS"}, // kind 9: the state picks the text below
+    {"Message received: %s", "T"},
+    {"Received response \"%s\" to message \"%s\"", "0M"},
+    {"Driver name set to %s", "T"},
+    {"Driver ID requested", ""},
+    {"Added driver state \"%s\"", "T"},
+    {"Deleted driver state \"%s\"", "T"},
+    {"Driver states on the device cleared", ""},
+    {"Driver state set to \"%s\"", "T"},
+    {"Driver state requested", ""},
+    {"UI text set to \"%s\"", "T"},
+    {"Destination \"%s\" sent", "T"},
+    {"Destination \"%s\" activated", "T"},
+    {"Destination \"%s\" marked as completed", "T"},
+    {"Destination \"%s\" deleted", "T"},
+    {"Operator has changed destinations \"%s\" position in the list", "T"},
+    {"Destinations have been sorted", ""},
+    {"Driver ID received \"%s\"", "T"},
+    {"Driver status received \"%s\"", "T"},
+    {"Deleted all messages on the device", ""},
+    {"Driver is navigating to destination \"%s\"", "T"},
+    {"Driver marked destination \"%s\" as completed", "T"},
+    {"Driver has received destination \"%s\", but has not read yet", "T"},
+    {"Driver has read the destination \"%s\", but is not navigating to", "T"},
+    {"Driver has deleted the destination \"%s\"", "T"},
+    {"Changed destination's \"%s\" position in the list", "T"},
+    {"Driver wrote \"%s\"", "T"},
+    {"Driver responded \"%s\" to message \"%s\"", "T0"},
+};
+
+// Kind 9 by the message's state.
+TEntryText MessageStateText(const QString& state) {
+    if (state == QLatin1String("Unread"))
+        return {"Driver has received the message \"%s\" but has not read yet", "M"};
+    if (state == QLatin1String("Read"))
+        return {"Driver has read the message \"%s\"", "M"};
+    if (state == QLatin1String("Deleted"))
+        return {"Driver has deleted message \"%s\"", "M"};
+    return EntryTexts[9];
+}
+
+TEntryText Text(const TLogEntry& entry) {
+    if (entry.EntryType == 9)
+        return MessageStateText(entry.Params.value(0));
+    if (entry.EntryType < 0 || entry.EntryType >= int(std::size(EntryTexts)))
+        return {"", ""};
+    return EntryTexts[entry.EntryType];
+}
+
+// Each "%s" in turn takes the next argument (an argument's own "%s" stays as it is).
+QString Fill(const QString& pattern, const QStringList& arguments) {
+    QString result;
+    int next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+            result += arguments.value(next++);
+            ++i;
+        } else {
+            result += pattern[i];
+        }
+    }
+    return result;
+}
+} // namespace
+
+QDateTime TLogEntry::DateTime() const {
+    // Whole days first (rounded down, also before the epoch), then the seconds of the day.
+    const qint64 days = Time >= 0 ? Time / DaySeconds : -((-Time + DaySeconds - 1) / DaySeconds);
+    const int seconds = int(Time - days * DaySeconds);
+    return QDateTime(TimeEpoch.addDays(days), QTime(0, 0).addSecs(seconds));
+}
+
+qint64 TLogEntry::TimeOf(const QDateTime& local) {
+    const QDateTime at = local.toLocalTime();
+    return TimeEpoch.daysTo(at.date()) * DaySeconds + at.time().msecsSinceStartOfDay() / 1000;
+}
+
+QString TLogEntry::TextKey() const {
+    return QString::fromUtf8(Text(*this).Key);
+}
+
+QStringList TLogEntry::TextArguments() const {
+    QStringList arguments;
+    const QString p0 = Params.value(0);
+    const QString message = Text2.isEmpty() ? Params.value(1) : Text2;
+    for (const char* a = Text(*this).Arguments; *a; ++a) {
+        switch (*a) {
+        case 'T':
+            arguments << Text2;
+            break;
+        case '0':
+            arguments << p0;
+            break;
+        case 'M':
+            arguments << message;
+            break;
+        case 'S':
+            arguments << (p0.isEmpty() ? QString() : Tr(p0));
+            break;
+        }
+    }
+    return arguments;
+}
+
+QString TLogEntry::GetText() const {
+    const QString key = TextKey();
+    return key.isEmpty() ? QString() : Fill(Tr(key), TextArguments());
+}
+
 int TLogEntry::GetImageIndex() const {
     return Look(*this).Image;
 }
@@ -77,6 +210,11 @@ void TStationData::SetAcquiredDriver(const QString& driverId) {
         FAcquiredDriver = driverId;
     }
     emit DriverAcquired(driverId);
+}
+
+void TStationData::ClearAcquiredDriver() {
+    QMutexLocker lock(&FLock);
+    FAcquiredDriver.clear();
 }
 
 void TStationData::DoDriverAcquiredByOther(const QString& driverId) {

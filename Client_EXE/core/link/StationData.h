@@ -2,6 +2,7 @@
 
 #include "Wiring.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,14 @@ struct TLogEntry {
     // Fields as the server sends them after the event id: time, type, first text, second text,
     // then the parameters. False when the time or the type is not a number.
     static bool FromFields(const QStringList& fields, TLogEntry& entry);
+    // The time as a local date-time (whole seconds), and the count for a local date-time.
+    QDateTime DateTime() const;
+    static qint64 TimeOf(const QDateTime& local);
+    // The translation key of the entry's kind ("" above the known kinds) and the texts it is
+    // filled with, in order; GetText is the translated, filled text.
+    QString TextKey() const;
+    QStringList TextArguments() const;
+    QString GetText() const;
     // The picture and the weight of the entry's kind (-1: no picture; 0 to 4), which mark an
     // event in the active list when the entry is for an event not open on this card.
     int GetImageIndex() const;
@@ -37,6 +46,8 @@ public:
     QString AcquiredDriver() const;
 
     void SetAcquiredDriver(const QString& driverId);
+    // Forgets the held driver without an event (a new driver list names it again).
+    void ClearAcquiredDriver();
     void DoDriverAcquiredByOther(const QString& driverId);
     void DoDriverNotAcquired();
     void DoDriverReleased(const QString& text);

@@ -88,6 +88,13 @@ QVariant TEventListModel::Value(int row, const QString& field) const {
     return Rows.value(row, column);
 }
 
+const QVariant& TEventListModel::At(int row, int column) const {
+    static const QVariant none;
+    if (row < 0 || row >= RowCount() || column < 0 || column >= Rows.rows.at(row).size())
+        return none;
+    return Rows.rows.at(row).at(column);
+}
+
 QString TEventListModel::IdAt(int row) const {
     if (IdColumn < 0 || row < 0 || row >= RowCount())
         return {};

@@ -50,6 +50,9 @@ TEventsControlDM::TEventsControlDM(QObject* parent)
 }
 
 TEventsControlDM::~TEventsControlDM() {
+    // The archive sounds stop before their queue goes.
+    if (SoundThread)
+        SoundThread->Stop();
     if (EventsControlDM == this)
         EventsControlDM = nullptr;
 }
@@ -132,6 +135,7 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
                 if (!field.endsWith(QLatin1Char('_')))
                     captions.insert(field, Tr(field));
             list->SetCaptions(captions);
+            emit ListOpened(kind);
         }
         return true;
     } catch (const std::exception& e) {
@@ -208,6 +212,8 @@ void TEventsControlDM::DirectRefreshArchive() {
         if (ArchiveEvents->IsOpen())
             ArchiveEvents->Close();
         SelectedArchiveEventId.clear();
+        // The next session's first list again only marks where its sounds begin.
+        LastArchiveSoundId = -1;
         return;
     }
     const bool ok = Fetch(ArchiveEvents, 2);
@@ -215,6 +221,7 @@ void TEventsControlDM::DirectRefreshArchive() {
     if (!ok)
         return;
     ProgramLog(QStringLiteral("Archive events query refresh."));
+    QueueArchiveSounds();
     emit ListRefreshed(2);
 }
 
@@ -260,4 +267,66 @@ void TEventsControlDM::PruneDriverActionMarks() {
     }
     for (auto it = DriverActionMarks.begin(); it != DriverActionMarks.end();)
         it = listed.contains(it.key()) ? std::next(it) : DriverActionMarks.erase(it);
+}
+
+TEventListModel* TEventsControlDM::List(int kind) const {
+    switch (kind) {
+    case 0:
+        return NewEvents;
+    case 1:
+        return ActiveEvents;
+    case 2:
+        return ArchiveEvents;
+    }
+    return nullptr;
+}
+
+void TEventsControlDM::OpenObjectsColors() {
+    RefreshObjectsColors();
+}
+
+void TEventsControlDM::RefreshObjectsColors() {
+    struct TRow {
+        const char* Title;
+        const char* Column; // the column of val1..val3, numbered 1..3
+    };
+    static const TRow rows[] = {{"ObjectColors", "ObjectStateColor"},
+                                {"ObjectColorsNames", "ObjectStateColorName"},
+                                {"ObjectStatusColors", "ObjectStatusColor"},
+                                {"ObjectStatusColorsNames", "ObjectStatusColorName"},
+                                {"ObjectStateColors", "ReacToEachEventColor"},
+                                {"ObjectStateColorsNames", "ReacToEachEventColorNames"}};
+    try {
+        sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+        if (!connection || !connection->isOpen())
+            throw sql::Error(QStringLiteral("the main database connection is not open"));
+        const sql::ResultSet rs = connection->queryFirst(
+            QStringLiteral(
+                "SELECT title, val1, val2, val3 FROM nedu.dbo.variables WHERE title IN "
+                "('ObjectColors', 'ObjectColorsNames', 'ObjectStatusColors', "
+                "'ObjectStatusColorsNames', 'ObjectStateColors', 'ObjectStateColorsNames') "
+                "AND (login IS NULL OR login = '') ORDER BY id"),
+            {}, {}, QStringLiteral("MSObjectsColorsQuery"));
+        QVariantMap colors;
+        for (const TRow& r : rows)
+            for (int i = 1; i <= 3; ++i)
+                colors.insert(QLatin1String(r.Column) + QString::number(i), QVariant());
+        QSet<QString> seen; // the first row of a title counts
+        for (int row = 0; row < rs.rowCount(); ++row) {
+            const QString title = rs.value(row, 0).toString().trimmed();
+            for (const TRow& r : rows) {
+                if (title.compare(QLatin1String(r.Title), Qt::CaseInsensitive) != 0 ||
+                    seen.contains(QLatin1String(r.Title)))
+                    continue;
+                seen.insert(QLatin1String(r.Title));
+                for (int i = 1; i <= 3; ++i)
+                    colors.insert(QLatin1String(r.Column) + QString::number(i), rs.value(row, i));
+            }
+        }
+        ObjectsColors = colors;
+        ObjectsColorsOpen = true;
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("TEventsControlDM: MSObjectsColorsQuery failed: ") +
+                   QString::fromUtf8(e.what()));
+    }
 }

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 
@@ -21,7 +22,29 @@ namespace sql {
 class Connection;
 }
 class QTimer;
+class TEventsControlDM;
 
+// Plays the queued archive sounds one by one, each Period ms after the previous one. It runs
+// as a timer on the window's thread, where the sound objects live; the queue keeps its lock.
+class TPlayDelayThread : public QObject {
+    Q_OBJECT
+public:
+    TPlayDelayThread(TEventsControlDM* events, int period);
+    // Ends the playing; nothing when it has ended already.
+    void Stop();
+    bool Terminated() const { return FTerminated; }
+    // One period's work: the oldest queued sound, when there is one.
+    void Step();
+    const int Period;
+
+private:
+    TEventsControlDM* FEvents;
+    QTimer* FTimer;
+    bool FTerminated = false;
+};
+
+// The names of the .wav files of the Sounds folder (any case of the extension), no paths.
+void ListSoundFiles(QStringList& list);
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
 // re-read goes through the list's throttle, so a burst of server pushes costs at most one
@@ -78,6 +101,18 @@ public:
     QString CardEventId;
 
     static constexpr int NewEventsLimit = 100;
+    // The list of a kind (0 new, 1 active, 2 archive).
+    TEventListModel* List(int kind) const;
+
+    // MSObjectsColorsQuery: the colours and names of the objects' arming state
+    // (ObjectStateColor1..3, ObjectStateColorName1..3: open, closed, unknown), work-control
+    // status (ObjectStatusColor1..3, ObjectStatusColorName1..3) and guard state
+    // (ReacToEachEventColor1..3, ReacToEachEventColorNames1..3), as the station keeps them.
+    // Read at log-in and again when the server says they changed; a failure keeps the last.
+    void OpenObjectsColors();
+    void RefreshObjectsColors();
+    QVariantMap ObjectsColors;
+    bool ObjectsColorsOpen = false;
 
     // ---- status changes, locks, the archive move and the server requests (EventStatusDM.cpp)
     TStatusResult SetEventStatus(const QString& eventId, int status, int refreshBits);
@@ -110,7 +145,20 @@ public:
     // operator, silence otherwise; during card work a new top event of higher priority than
     // the previous top sounds anyway.
     void NewListSoundDecision();
+    // The pending-events sound: from log-in on, every SoundPlayingInterval seconds while new
+    // events wait (operators only); the first one period after the log-in.
+    void StartNewEventSoundTimer();
+    void StopNewEventSoundTimer();
+    void NewEventSoundTimerTimer();
+    // After each open of the archive list but the session's first: the sounds of events that
+    // went straight to the archive, queued newest at the front and played oldest first.
+    void QueueArchiveSounds();
+    // Plays a file of the Sounds folder once, on the channel of the pending and archive
+    // sounds (a sound still playing there stops); a missing file stays silent.
+    void PlaySimpleSound(const QString& fileName);
+    // The repeating sound's player and the one of the pending and archive sounds.
     void SetSoundPlayer(std::unique_ptr<sound::Player> player);
+    void SetSimpleSoundPlayer(std::unique_ptr<sound::Player> player);
     std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
     // The desk's openers: a new top event does not sound over an event being opened.
     TPort<IEventOpening> Opening{"EventsControlDM.Opening"};
@@ -122,6 +170,16 @@ public:
     int SoundDelay = 0; // seconds
     bool NoSoundOutput = false; // the last play found no way to sound
     qint64 LastSoundTick = 0;
+    QTimer* NewEventSoundTimer = nullptr;
+    qint64 PendingSoundTick = 0;
+    // The newest archived event whose sound was taken; -1 until the session's first archive
+    // list, which only sets it (nothing archived before the session sounds).
+    qint64 LastArchiveSoundId = -1;
+    // The archive sounds waiting, newest first; the player takes them from the back.
+    QStringList SoundQueue;
+    QMutex SoundQueueLock;
+    TPlayDelayThread* SoundThread = nullptr;
+    static constexpr int SoundQueueDuplicateLimit = 10;
 
 signals:
     // Status-bar text of the pending events ("PendingEvents: 12").
@@ -131,6 +189,9 @@ signals:
     void ListRefreshed(int kind);
     // Whether the alarms can be heard (false: no sound output, or it failed).
     void SoundOutputChanged(bool available);
+    // A list was opened: its first successful read since the log-in (0 new, 1 active,
+    // 2 archive). Comes before that read's ListRefreshed.
+    void ListOpened(int kind);
 
 private:
     void DirectRefreshNew();
@@ -145,8 +206,12 @@ private:
 
     QElapsedTimer Monotonic;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
+    // The sound file of a name, or empty (said once per name in the log).
+    QString SoundFile(const QString& fileName);
+
     std::unique_ptr<sound::Player> FSoundPlayer;
-    QString MissingSoundLogged;
+    std::unique_ptr<sound::Player> FSimpleSoundPlayer;
+    QSet<QString> MissingSoundsLogged;
     bool ArchiveRefreshedOnce = false;
 };
 

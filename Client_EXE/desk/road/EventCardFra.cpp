@@ -21,6 +21,30 @@
 #include <QStyle>
 #include <QTableWidget>
 
+#include <cmath>
+
+namespace {
+// Relative luminance (WCAG): 0 black to 1 white.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+} // namespace
+
+QColor ReadableTextColor(const QColor& text, const QColor& background) {
+    // 3:1 is the least contrast large text needs to be read.
+    if (Contrast(text, background) >= 3.0)
+        return text;
+    return Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
 namespace {
 
 // The codes whose events the video viewer can show.
@@ -28,9 +52,13 @@ const QStringList FrontelCodes = {
     QStringLiteral("000"), QStringLiteral("001"), QStringLiteral("005"), QStringLiteral("007"),
     QStringLiteral("008"), QStringLiteral("032"), QStringLiteral("034")};
 
-void SetTextColor(QWidget* widget, const QColor& color) {
+// The reaction's colours on a field, as its rows show in the lists. Colours too close to be
+// read apart (white on white, black on black) keep the background and take black or white
+// text, whichever reads better on it.
+void SetReactionColors(QWidget* widget, const QColor& text, const QColor& background) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, ReadableTextColor(text, background));
     widget->setPalette(palette);
 }
 
@@ -78,8 +106,12 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     connect(ui->viewAllChk, &QCheckBox::clicked, this, [this] { viewAllChkClick(); });
     connect(ui->HistoryDbg, &QTableWidget::currentCellChanged, this,
             [this] { ShowHistoryNotes(); });
+    SetUpHistory();
     connect(ui->ImagesCm1, &QComboBox::activated, this, [this] { FixImageSize(); });
     SetUpNotes();
+    FDriversPage = new TDriversPageFra(this, ui->DriversPagePnl);
+    ui->DriversPagePnl->layout()->addWidget(FDriversPage);
+    connect(ui->SendDriverBtn, &QPushButton::clicked, this, &TEventCardFra::SendDriverClicked);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     if (AppLanguage)
@@ -110,6 +142,9 @@ void TEventCardFra::Clear() {
     ObjectEventsCount = -1;
     EventsHint.clear();
     WorkTimeTarget.clear();
+    FinishHeld = false;
+    if (FDriversPage)
+        FDriversPage->Clear();
     setVisible(false);
 }
 
@@ -119,6 +154,7 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     ObjectEventsCount = -1;
     WorkTimeTarget.clear();
     EventsHint.clear();
+    FinishHeld = false;
     Data = data;
     // The contacts are the new object's once their page is shown.
     Contacts = sql::ResultSet();
@@ -148,7 +184,7 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     ui->EventInformationPageControl->setTabVisible(
         ui->EventInformationPageControl->indexOf(ui->DriversSht),
         Data.Field("status_") == QLatin1String("3"));
-    ui->callDriverBtn->setEnabled(false);
+    FDriversPage->PrepareDriverPage();
     ui->sendDataBtn->setEnabled(true);
     ShowCounts();
     setVisible(true);
@@ -185,9 +221,12 @@ void TEventCardFra::FillDataPanel() {
                                        : QString());
     const QColor color =
         TEventListModel::ColorFromNumber(Data.Event.value(QStringLiteral("color_")));
+    const QVariant background = Data.Event.value(QStringLiteral("backgroundcolor_"));
     for (QWidget* w : std::initializer_list<QWidget*>{ui->EventCodeDBEdt, ui->EventNameDBEdt,
                                                       ui->EventCommentEdt})
-        SetTextColor(w, color);
+        SetReactionColors(w, color,
+                          background.isNull() ? palette().color(QPalette::Base)
+                                              : TEventListModel::ColorFromNumber(background));
     ui->ObjectCommentMemo->setPlainText(Data.Field("notes"));
     const QString header =
         Data.Field("objectnr") + QStringLiteral("   ") + Data.Field("objectname");
@@ -290,7 +329,7 @@ void TEventCardFra::UpdateReminderControls() {
         w->setEnabled(on && after);
     ui->RemindAtEdt->setEnabled(on && !after);
     ui->RepeatBtn->setEnabled(!ui->RemindChk->isChecked());
-    ui->FinishBtn->setEnabled(true);
+    ui->FinishBtn->setEnabled(!FinishHeld);
 }
 
 void TEventCardFra::FillActionTakenList(bool withTemplates, const QStringList& templates) {
@@ -336,8 +375,27 @@ bool TEventCardFra::CanFinish() const {
 }
 
 void TEventCardFra::ReleaseDriverControls() {
-    ui->callDriverBtn->setEnabled(false);
-    ui->callDriverBtn->setToolTip(QString());
+    FDriversPage->ReleaseDriverControls();
+}
+
+void TEventCardFra::HoldFinishForDispatch() {
+    FinishHeld = true;
+    ui->FinishBtn->setEnabled(false);
+}
+
+sql::Connection* TEventCardFra::DriversConnection() {
+    return Database ? Database->CardConnection() : nullptr;
+}
+
+QString TEventCardFra::LoadLongNotesForDriver() {
+    LoadNotesTextFromDB();
+    return ui->NotesRichEdit->toPlainText();
+}
+
+void TEventCardFra::DriverSent() {
+    ui->actionTakenLbl->show();
+    ui->ActionTakenCmb->show();
+    ui->ActionTakenCmb->setCurrentIndex(ui->ActionTakenCmb->count() > 1 ? 1 : -1);
 }
 
 int TEventCardFra::SelectedAction() const {

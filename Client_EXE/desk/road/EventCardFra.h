@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriversPageFra.h"
 #include "EventCardData.h"
 #include "EventFinish.h"
 #include "EventNotes.h"
@@ -13,6 +14,7 @@ namespace Ui {
 class TEventCardFra;
 }
 class QMenu;
+class THistoryGrid;
 
 // Where the card reads its pages and writes its notes: the desk's main connection.
 class IEventCardDatabase {
@@ -27,7 +29,10 @@ public:
 // and the Repeat and Finish buttons. An archived event is shown read-only. The pages are read
 // when shown; the counts, the object state and the object-events hint follow the lists. Its
 // components are the form's own; others ask the card what they mean.
-class TEventCardFra : public QWidget {
+// Text in `text` on `background`, or black or white when the two would not read apart.
+QColor ReadableTextColor(const QColor& text, const QColor& background);
+
+class TEventCardFra : public QWidget, private IDriversPageHost {
     Q_OBJECT
 public:
     explicit TEventCardFra(IEventCardDatabase* database, QWidget* parent = nullptr);
@@ -45,6 +50,11 @@ public:
     bool CanFinish() const;
     // The patrol driver was released: nothing is left to call.
     void ReleaseDriverControls();
+    // A driver of the patrol-dispatch library holds the event: it is finished through the
+    // library, so Finish stays off until another event is shown.
+    void HoldFinishForDispatch();
+    // The Drivers page (patrol drivers with terminals, through the server).
+    TDriversPageFra* DriversPage() const { return FDriversPage; }
     // Whether the video viewer is installed on this computer; the video button needs it.
     void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 
@@ -99,6 +109,7 @@ public:
 signals:
     void RepeatClicked();
     void FinishClicked();
+    void SendDriverClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,6 +125,9 @@ private:
     void ShowCounts();
     // Pages.
     void RefreshHistory();
+    // The history's rows in the operator's order, with their colours and notes marks.
+    void SetUpHistory();
+    void ShowHistoryRows();
     void ShowHistoryNotes();
     void RefreshContacts();
     void RefreshPictures();
@@ -144,6 +158,11 @@ private:
     int SelectedPerson() const;
     QString PersonField(const char* field) const;
     void CallPerson(const char* phoneField);
+    // The Drivers page's questions.
+    sql::Connection* DriversConnection() override;
+    const TEventCardData& DriversEvent() const override { return Data; }
+    QString LoadLongNotesForDriver() override;
+    void DriverSent() override;
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;
@@ -155,9 +174,12 @@ private:
     int VideoTag = 0;
     bool VideoViewerInstalled = false;
     sql::ResultSet History;
+    THistoryGrid* HistoryRules = nullptr;
     sql::ResultSet Contacts;
     sql::ResultSet Images;
     QString WorkTimeTarget; // the object asked about, empty when no question is open
     QMenu* ContactsMenuPop = nullptr;
     bool Composing = false; // a note is being composed in the combo
+    TDriversPageFra* FDriversPage = nullptr;
+    bool FinishHeld = false; // a dispatch-library driver holds the event
 };

@@ -5,6 +5,7 @@
 #include "EventCardPages.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "HistoryGrid.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
@@ -132,24 +133,37 @@ void TEventCardFra::RefreshEventNotes() {
     });
 }
 
+void TEventCardFra::SetUpHistory() {
+    QStringList fields;
+    for (const TColumn& c : HistoryColumns)
+        fields << QLatin1String(c.Field);
+    HistoryRules = new THistoryGrid(ui->HistoryDbg, fields, this);
+    HistoryRules->LoadNotes = [this](const QList<qint64>& ids) {
+        QList<THistoryNote> notes;
+        Run([&](sql::Connection& db) { notes = LoadHistoryEventsNotes(db, ids); }, false);
+        return notes;
+    };
+    // A header click orders the rows read, without reading them again.
+    connect(HistoryRules, &THistoryGrid::OrderChanged, this, [this] {
+        ShowHistoryRows();
+        ShowHistoryNotes();
+    });
+}
+
+void TEventCardFra::ShowHistoryRows() {
+    const QSignalBlocker block(ui->HistoryDbg);
+    HistoryRules->OpenEventId = EventId().toLongLong();
+    HistoryRules->Sort(History);
+    FillGrid(ui->HistoryDbg, History, HistoryColumns);
+    HistoryRules->Mark(History);
+    ui->HistoryDbg->setCurrentCell(History.isEmpty() ? -1 : 0, 0);
+}
+
 void TEventCardFra::RefreshHistory() {
     Run([this](sql::Connection& db) {
         History = LoadHistory(db, Data, HistoryRepeated == QLatin1String("Yes"),
                               ui->viewAllChk->isChecked());
-        const QSignalBlocker block(ui->HistoryDbg);
-        FillGrid(ui->HistoryDbg, History, HistoryColumns);
-        // Events with notes stand out.
-        const int notes = History.columnIndex(QStringLiteral("hasnotes"));
-        for (int r = 0; r < History.rowCount(); ++r) {
-            if (History.value(r, notes).toInt() <= 0)
-                continue;
-            for (int c = 0; c < ui->HistoryDbg->columnCount(); ++c) {
-                QFont font = ui->HistoryDbg->item(r, c)->font();
-                font.setBold(true);
-                ui->HistoryDbg->item(r, c)->setFont(font);
-            }
-        }
-        ui->HistoryDbg->setCurrentCell(History.isEmpty() ? -1 : 0, 0);
+        ShowHistoryRows();
     });
     ShowHistoryNotes();
 }

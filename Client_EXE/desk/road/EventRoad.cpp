@@ -11,6 +11,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
+#include "PatrolDispatch.h"
 #include "SQLHelpers.h"
 #include "ServerClock.h"
 #include "Session.h"
@@ -62,6 +63,9 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     });
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
+    FPatrol = new TPatrolDispatch(this, events);
+    connect(FCard, &TEventCardFra::SendDriverClicked, FPatrol,
+            &TPatrolDispatch::SendDriverBtnClick);
     if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
         connect(item, &QAction::triggered, this, &TEventRoad::SMSExamplesMmiClick);
 
@@ -209,6 +213,12 @@ void TEventRoad::ReloadEventLocking(const QString& argument) {
 }
 
 void TEventRoad::DriverActionReceived(const QString& eventId, const TLogEntry& entry) {
+    bool ok = false;
+    if (eventId.toLongLong(&ok) <= 0 || !ok) {
+        ProgramLog(QStringLiteral("[Drivers] A driver entry for event \"%1\" was dropped.")
+                       .arg(eventId.left(32)));
+        return;
+    }
     if (eventId != CurrentEventId()) {
         Events->MarkDriverAction(eventId, entry.GetImageIndex(), entry.GetSeverity());
         return;
@@ -291,11 +301,15 @@ bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
             throw std::runtime_error("no database connection");
         FCard->ShowEvent(::PrepareEventData(*db, id, prefix));
         Events->CardEventId = id;
+        if (FCard->Shown().Field("status_") != QLatin1String("2"))
+            FPatrol->UpdateDriverButtons(id);
+        emit CardChanged();
         return true;
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Event] The card of event %1 could not be read: %2")
                        .arg(id, QString::fromUtf8(e.what())));
         FCard->Clear();
+        emit CardChanged();
         Message(QStringLiteral("EventCardReadFailed"), QString::fromUtf8(e.what()));
         return false;
     }
@@ -304,6 +318,7 @@ bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
 void TEventRoad::CloseCard() {
     FCard->Clear();
     Events->CardEventId.clear();
+    emit CardChanged();
     SetFormState(TMainFormState::Empty);
     TEventGrid* grid = Window->NewEventsDbg;
     if (grid && grid->isVisible() && grid->isEnabled() &&
@@ -329,16 +344,43 @@ bool TEventRoad::CloseOpenEvent() {
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
-    FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result = FCloser->Finish(
         FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
         FCard->ReminderChoice(), StationData && !StationData->AcquiredDriver().isEmpty());
     if (FCloser->DriverReleased)
         FCard->ReleaseDriverControls();
-    if (result == TCloseResult::WrongTime)
+    // A refused reminder time or a failed move keeps the card as it was, a note being written
+    // included: the operator corrects it and finishes again.
+    if (result == TCloseResult::WrongTime) {
         Message(QStringLiteral("WrongEnteredTime"), QString());
-    else if (result == TCloseResult::Failed)
+    } else if (result == TCloseResult::Failed) {
+        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+    } else {
+        FCard->CancelNote();
+        CloseCard();
+    }
+    return result;
+}
+
+TCloseResult TEventRoad::FinishAssignedEvent(const QString& eventId) {
+    const TReminderChoice noReminder;
+    if (FormState != TMainFormState::ActiveEvent || eventId != CurrentEventId()) {
+        const TCloseResult result =
+            FCloser->Finish(eventId, QStringLiteral("3"), -1, noReminder, false);
+        if (result == TCloseResult::Failed)
+            ProgramLog(QStringLiteral("[Patrol] Event %1 could not be archived: %2")
+                           .arg(eventId, FCloser->LastError));
+        return result;
+    }
+    FCard->CancelNote();
+    Events->StopSound(false);
+    const TCloseResult result =
+        FCloser->Finish(eventId, QStringLiteral("3"), FCard->SelectedAction(), noReminder,
+                        StationData && !StationData->AcquiredDriver().isEmpty());
+    if (FCloser->DriverReleased)
+        FCard->ReleaseDriverControls();
+    if (result == TCloseResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
     else
         CloseCard();

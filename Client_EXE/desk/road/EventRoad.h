@@ -17,6 +17,7 @@ class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
 class TMainFrm;
+class TPatrolDispatch;
 struct TLogEntry;
 
 // The row of an event list as the openers need it, copied out of the list.
@@ -38,6 +39,9 @@ public:
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
     TCloseResult RepeatBtnClick();
+    // The dispatch window finished an event for its driver: it goes to the archive as Finish
+    // would take it (the open event's card closes), with no reminder.
+    TCloseResult FinishAssignedEvent(const QString& eventId);
     bool CloseOpenEvent();
     // The late test waiting in the window: the test-time dialog, then the archive.
     void ShowLateTest();
@@ -47,6 +51,8 @@ public:
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
+    // Driver dispatch through the patrol-dispatch library.
+    TPatrolDispatch* Patrol() const { return FPatrol; }
     QString CurrentEventId() const;
     bool EventOpening() const override { return FOpener->OpeningEvent; }
     // The card reads and writes on the desk's main connection.
@@ -69,6 +75,10 @@ public:
     // After a reconnection or a refused re-check: the open event goes back to the active list.
     void ReturnOpenEvent();
 
+signals:
+    // The card shows another event, or none (the alarm-state banner follows it).
+    void CardChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,4 +97,5 @@ private:
     std::unique_ptr<TEventOpener> FOpener;
     std::unique_ptr<TEventCloser> FCloser;
     std::unique_ptr<TEventAutoOpen> FAutoOpen;
+    TPatrolDispatch* FPatrol = nullptr;
 };

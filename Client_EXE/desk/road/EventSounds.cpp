@@ -1,20 +1,61 @@
-// The desk's alarm sounds: the top new event's repeating sound.
+// The desk's alarm sounds: the top new event's repeating sound, the pending-events reminder and
+// the sounds of events that went straight to the archive.
 #include "EventsControlDM.h"
 
-#include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
 #include "EventRoad.h"
 #include "Globals.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
 #include "Options.h"
-#include "ProgramStart.h"
 #include "ProgramLog.h"
+#include "ProgramStart.h"
+#include "Session.h"
 
 #include <QDir>
 #include <QTimer>
 
+namespace {
+QString SoundsFolder() {
+    return QDir(ProgramDir).filePath(QStringLiteral("Sounds"));
+}
+} // namespace
+
+void ListSoundFiles(QStringList& list) {
+    const QStringList files = QDir(SoundsFolder()).entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+            list << file;
+}
+
+TPlayDelayThread::TPlayDelayThread(TEventsControlDM* events, int period)
+    : QObject(events), Period(period), FEvents(events), FTimer(new QTimer(this)) {
+    FTimer->setInterval(Period);
+    connect(FTimer, &QTimer::timeout, this, &TPlayDelayThread::Step);
+    FTimer->start();
+}
+
+void TPlayDelayThread::Stop() {
+    if (FTerminated)
+        return;
+    FTerminated = true;
+    FTimer->stop();
+}
+
+void TPlayDelayThread::Step() {
+    if (FTerminated)
+        return;
+    QString name;
+    {
+        QMutexLocker lock(&FEvents->SoundQueueLock);
+        if (FEvents->SoundQueue.isEmpty())
+            return;
+        name = FEvents->SoundQueue.takeLast(); // the oldest
+    }
+    FEvents->PlaySimpleSound(name);
+}
+
 void TEventsControlDM::InitSounds() {
-    SoundsDir = [] { return QDir(ProgramDir).filePath(QStringLiteral("Sounds")); };
+    SoundsDir = [] { return SoundsFolder(); };
     SoundTimer = new QTimer(this);
     SoundTimer->setObjectName(QStringLiteral("SoundTimer"));
     SoundTimer->setInterval(100);
@@ -23,10 +64,18 @@ void TEventsControlDM::InitSounds() {
             PlayArmedSound();
     });
     SoundTimer->start();
+    NewEventSoundTimer = new QTimer(this);
+    NewEventSoundTimer->setObjectName(QStringLiteral("NewEventSoundTimer"));
+    NewEventSoundTimer->setInterval(1000);
+    connect(NewEventSoundTimer, &QTimer::timeout, this, &TEventsControlDM::NewEventSoundTimerTimer);
 }
 
 void TEventsControlDM::SetSoundPlayer(std::unique_ptr<sound::Player> player) {
     FSoundPlayer = std::move(player);
+}
+
+void TEventsControlDM::SetSimpleSoundPlayer(std::unique_ptr<sound::Player> player) {
+    FSimpleSoundPlayer = std::move(player);
 }
 
 void TEventsControlDM::ArmSound(const QString& fileName) {
@@ -71,6 +120,16 @@ void TEventsControlDM::PlayArmedSound() {
     LastSoundTick = now;
 }
 
+QString TEventsControlDM::SoundFile(const QString& fileName) {
+    const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
+    // Once per file: a repeating sound would fill the log.
+    if (path.isEmpty() && !MissingSoundsLogged.contains(fileName)) {
+        MissingSoundsLogged.insert(fileName);
+        ProgramLog(QStringLiteral("[Sound] Sound file \"%1\" not found.").arg(fileName));
+    }
+    return path;
+}
+
 void TEventsControlDM::PlaySoundFile(const QString& fileName) {
     if (!FSoundPlayer)
         FSoundPlayer = sound::makePlayer(ProgramLog);
@@ -89,16 +148,21 @@ void TEventsControlDM::PlaySoundFile(const QString& fileName) {
         ProgramLog(QStringLiteral("[Sound] The sound output works again."));
         emit SoundOutputChanged(true);
     }
-    const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
+    const QString path = SoundFile(fileName);
     if (path.isEmpty()) {
-        // Once per file: a repeating sound would fill the log.
-        if (MissingSoundLogged != fileName)
-            ProgramLog(QStringLiteral("[Sound] Sound file \"%1\" not found.").arg(fileName));
-        MissingSoundLogged = fileName;
         FSoundPlayer->beep();
         return;
     }
     FSoundPlayer->play(path);
+}
+
+void TEventsControlDM::PlaySimpleSound(const QString& fileName) {
+    const QString path = SoundFile(fileName);
+    if (path.isEmpty())
+        return;
+    if (!FSimpleSoundPlayer)
+        FSimpleSoundPlayer = sound::makePlayer(ProgramLog);
+    FSimpleSoundPlayer->play(path);
 }
 
 void TEventsControlDM::NewListSoundDecision() {
@@ -121,4 +185,65 @@ void TEventsControlDM::NewListSoundDecision() {
     } else if (rows == 0) {
         TopNewPriority = -1;
     }
+}
+
+void TEventsControlDM::StartNewEventSoundTimer() {
+    PendingSoundTick = TickMs();
+    NewEventSoundTimer->start();
+}
+
+void TEventsControlDM::StopNewEventSoundTimer() {
+    NewEventSoundTimer->stop();
+}
+
+void TEventsControlDM::NewEventSoundTimerTimer() {
+    if (!PlaySoundForNewEvents || int(CurrentUserType) != 0)
+        return;
+    const qint64 now = TickMs();
+    if (now < PendingSoundTick)
+        PendingSoundTick = now;
+    if (now - PendingSoundTick < qint64(SoundPlayingInterval) * 1000)
+        return;
+    PendingSoundTick = now;
+    if (!SoundForNewEvents.isEmpty() && PendingCount > 0)
+        PlaySimpleSound(SoundForNewEvents);
+}
+
+void TEventsControlDM::QueueArchiveSounds() {
+    const int last = ArchiveEvents->RowCount() - 1;
+    if (LastArchiveSoundId < 0) {
+        LastArchiveSoundId = last >= 0 ? ArchiveEvents->IdAt(last).toLongLong() : 0;
+        return;
+    }
+    const auto text = [this](int row, const char* field) {
+        return ArchiveEvents->Value(row, QLatin1String(field)).toString().trimmed();
+    };
+    qint64 newest = -1;
+    {
+        QMutexLocker lock(&SoundQueueLock);
+        QStringList collected; // newest first
+        for (int row = last; row >= 0; --row) {
+            const qint64 id = ArchiveEvents->IdAt(row).toLongLong();
+            if (id <= LastArchiveSoundId)
+                break;
+            if (text(row, "playsound_") != QLatin1String("Yes") ||
+                text(row, "straightToArchive_") != QLatin1String("Yes"))
+                continue;
+            if (newest < 0)
+                newest = id;
+            if (PlaySoundForNewArchiveEvents)
+                collected << ArchiveEvents->Value(row, QStringLiteral("sound_")).toString();
+        }
+        // The oldest goes in first, so the newest ends up at the front.
+        for (auto name = collected.crbegin(); name != collected.crend(); ++name) {
+            // A long queue takes no second copy of a sound it already holds.
+            if (SoundQueue.size() >= SoundQueueDuplicateLimit && SoundQueue.contains(*name))
+                continue;
+            SoundQueue.prepend(*name);
+        }
+    }
+    if (newest >= 0)
+        LastArchiveSoundId = newest;
+    if (PlaySoundForNewArchiveEvents && !SoundQueue.isEmpty() && !SoundThread)
+        SoundThread = new TPlayDelayThread(this, 250);
 }

@@ -7,6 +7,7 @@
 #include "StationData.h"
 #include "TimeoutBuffer.h"
 
+#include "crash.h"
 #include "sql/Connection.h"
 
 #include <QTemporaryDir>
@@ -19,12 +20,15 @@ class TestDispatch : public QObject {
     TClientCommandHandler* table = nullptr;
     QStringList log;
     QStringList calls;
+    QTemporaryDir reportDir;
 
 private slots:
     void init() {
         log.clear();
         calls.clear();
         SetProgramLogSink([this](const QString& s) { log << s; });
+        // The log reports of "Restart_" go to a folder of the test's own.
+        crash::setReportFolder(reportDir.path());
         CurrentUserId = QStringLiteral("7");
         CurrentUserName = QStringLiteral("ona");
         // Boxes are modal: the table's own ones would wait for a click.

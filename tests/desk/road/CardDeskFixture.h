@@ -77,13 +77,15 @@ struct CardDesk : WindowDesk {
             .toLongLong();
     }
 
-    // Opens the event from the new list; true once the server has the opening's refreshes, so
-    // that what the card sends later follows them.
+    // Opens the event from the new list; true once the server has the opening's refreshes and
+    // the Drivers page's requests, so that what the card sends later follows them.
     bool Open(const QString& id) {
         const auto refreshes = [this] { return server->received().count("Refresh1"); };
         const qsizetype before = refreshes();
         return Select(id) && road->OpenFrom(TEventOpener::FromNew, true) == TOpenResult::Opened &&
-               QTest::qWaitFor([&] { return refreshes() > before; }, 3000);
+               QTest::qWaitFor([&] { return refreshes() > before; }, 3000) &&
+               QTest::qWaitFor(
+                   [&] { return server->received().contains("DriverHistoryReq_" + id); }, 3000);
     }
 
     // The event's notes in a database ("nedu" or "nedu_archive"), oldest first: eventid,

@@ -5,6 +5,7 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
+#include "EventListModel.h"
 #include "EventCardPages.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -159,6 +161,9 @@ private slots:
     void blinksOnlyAfterAFurtherEvent();
     void smsPanelAndActionTemplates();
     void followingTheListsFailsQuietly();
+    void readableTextColor_data();
+    void readableTextColor();
+    void everyReactionReadsOnTheCard();
     void screenshot();
 
 private:
@@ -401,13 +406,68 @@ void TestEventCardPages::followingTheListsFailsQuietly() {
     QCOMPARE(W<QLineEdit>(card, "ReminderEdt")->text(), counts);
 }
 
+void TestEventCardPages::readableTextColor_data() {
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("white on red keeps its colours") << QColor(Qt::white) << QColor(Qt::red)
+                                                    << QColor(Qt::white);
+    QTest::newRow("white on white turns black") << QColor(Qt::white) << QColor(Qt::white)
+                                                << QColor(Qt::black);
+    QTest::newRow("black on black turns white") << QColor(Qt::black) << QColor(Qt::black)
+                                                << QColor(Qt::white);
+    QTest::newRow("yellow on white turns black") << QColor(Qt::yellow) << QColor(Qt::white)
+                                                 << QColor(Qt::black);
+    QTest::newRow("navy on white is read") << QColor(0, 0, 128) << QColor(Qt::white)
+                                           << QColor(0, 0, 128);
+}
+
+void TestEventCardPages::readableTextColor() {
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(QColor, shown);
+    QCOMPARE(ReadableTextColor(text, background), shown);
+}
+
+// The event code and name of every reaction of the demo station read on the card: its text
+// colour on its background, as the lists show the row, never white on white.
+void TestEventCardPages::everyReactionReadsOnTheCard() {
+    CardStation s(fixture);
+    const sql::ResultSet reactions =
+        s.c.query(QStringLiteral("SELECT id, name, color, backgroundcolor FROM reactions")).value(0);
+    QVERIFY(reactions.rowCount() >= 5);
+    TEventCardFra card(&s);
+    for (int r = 0; r < reactions.rowCount(); ++r) {
+        const QString name = reactions.value(r, QStringLiteral("name")).toString();
+        s.c.exec("UPDATE events SET reactionid = :r WHERE id = :id",
+                 {{"r", reactions.value(r, QStringLiteral("id"))}, {"id", s.eventId}});
+        s.Show(card);
+        const QColor background =
+            TEventListModel::ColorFromNumber(reactions.value(r, QStringLiteral("backgroundcolor")));
+        for (const char* field : {"EventCodeDBEdt", "EventNameDBEdt"}) {
+            const QPalette palette = W<QLineEdit>(card, field)->palette();
+            QCOMPARE(palette.color(QPalette::Base), background);
+            const QColor text = palette.color(QPalette::Text);
+            // Luminance apart: the two never read as one.
+            const auto l = [](const QColor& c) {
+                return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+            };
+            QVERIFY2(qAbs(l(text) - l(background)) > 0.3,
+                     qPrintable(name + u' ' + field + u' ' + text.name() + u'/' +
+                                background.name()));
+        }
+    }
+}
+
 void TestEventCardPages::screenshot() {
     // ORVEX_CARD_SCREENSHOT names a file for a picture of the card with a demo event.
     const QString path = qEnvironmentVariable("ORVEX_CARD_SCREENSHOT");
     if (path.isEmpty())
         QSKIP("no screenshot asked for");
     CardStation s(fixture);
-    s.c.exec("UPDATE events SET eventsource = 2, Reminder = 'Yes' WHERE id = :id",
+    // A burglary: white text on the reaction's red.
+    s.c.exec("UPDATE events SET eventsource = 2, Reminder = 'Yes', reactionid = (SELECT id FROM "
+             "reactions WHERE name = 'Burglary'), eventname = 'Burglary - zone 2' WHERE id = :id",
              {{"id", s.eventId}});
     // In English, as the program shows it.
     SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});

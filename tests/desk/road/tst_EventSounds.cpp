@@ -28,6 +28,7 @@ struct FakePlayer : sound::Player {
 struct SoundDesk {
     TEventsControlDM dm;
     QStringList played;
+    QStringList simple; // the pending and archive sounds
     bool busy = false;
     qint64 now = 1000;
     QTemporaryDir dir;
@@ -36,11 +37,34 @@ struct SoundDesk {
     SoundDesk() {
         dm.SoundTimer->stop(); // the test steps the sound itself
         dm.SetSoundPlayer(std::make_unique<FakePlayer>(&played, &busy));
+        dm.SetSimpleSoundPlayer(std::make_unique<FakePlayer>(&simple, &busy));
         dm.TickMs = [this] { return now; };
         dm.LoggedIn = [this] { return loggedIn; };
         dm.SoundsDir = [this] { return dir.path(); };
-        QFile file(dir.filePath(QStringLiteral("Alarm.wav")));
-        file.open(QIODevice::WriteOnly);
+        for (const char* name : {"Alarm.wav", "Fire.wav", "Pending.wav"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            file.open(QIODevice::WriteOnly);
+        }
+    }
+    // The archive list: one row per (id, playsound, straight to the archive, sound).
+    void SetArchiveRows(const QList<QVariantList>& rows) {
+        sql::ResultSet r;
+        r.columns = {QStringLiteral("id_"), QStringLiteral("playsound_"),
+                     QStringLiteral("straightToArchive_"), QStringLiteral("sound_")};
+        r.rows = rows;
+        dm.ArchiveEvents->ReplaceRows(r);
+    }
+    // Steps the 1 s pending-sound timer for `seconds`; returns the seconds it sounded at.
+    QList<int> RunPending(int seconds) {
+        QList<int> at;
+        for (int s = 1; s <= seconds; ++s) {
+            now += 1000;
+            const int before = int(simple.size());
+            dm.NewEventSoundTimerTimer();
+            if (simple.size() > before)
+                at << s;
+        }
+        return at;
     }
     // The new list: one row per (playsound, sound).
     void SetNewRows(const QList<QPair<QString, QString>>& rows) {
@@ -78,7 +102,13 @@ private slots:
         SoundDelayInterval = 0;
         ShowEventAfter = false;
         FormState = TMainFormState::Empty;
+        PlaySoundForNewEvents = true;
+        SoundPlayingInterval = 15;
+        SoundForNewEvents.clear();
+        PlaySoundForNewArchiveEvents = false;
+        CurrentUserType = -1;
     }
+    void schedule_data();
     void schedule();
     void waitsForThePlayToEnd();
     void stopAndSilence();
@@ -89,15 +119,41 @@ private slots:
     void soundFiles_data();
     void soundFiles();
     void noSoundOutputIsSaidOnce();
+    void pendingSound_data();
+    void pendingSound();
+    void pendingSoundTimerFollowsTheSession();
+    void archiveQueue_data();
+    void archiveQueue();
+    void archiveSoundsPlayOldestFirst();
+    void missingFileIsLoggedOnce();
 };
 
-void TestEventSounds::schedule() {
-    SoundDesk d;
-    SoundStartAfter = 5;
-    SoundDelayInterval = 3;
-    d.dm.ArmSound(QStringLiteral("Alarm.wav"));
+void TestEventSounds::schedule_data() {
+    QTest::addColumn<int>("startAfter");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<qint64>("until");
+    QTest::addColumn<QList<qint64>>("plays"); // ms after arming, on the 100 ms timer
     // 5 s, then 3 s, then one second less each time, then back to back.
-    QCOMPARE(d.Run(11600), (QList<qint64>{5100, 8200, 10300, 11400, 11500, 11600}));
+    QTest::newRow("5 then 3") << 5 << 3 << qint64(11600)
+                              << QList<qint64>{5100, 8200, 10300, 11400, 11500, 11600};
+    QTest::newRow("no delays: back to back") << 0 << 0 << qint64(300)
+                                             << QList<qint64>{100, 200, 300};
+    QTest::newRow("at once, then 4") << 0 << 4 << qint64(10000)
+                                     << QList<qint64>{100, 4200, 7300, 9400};
+    QTest::newRow("a long first wait, no second gap")
+        << 10 << 0 << qint64(10500) << QList<qint64>{10100, 10200, 10300, 10400, 10500};
+}
+
+void TestEventSounds::schedule() {
+    QFETCH(int, startAfter);
+    QFETCH(int, interval);
+    QFETCH(qint64, until);
+    QFETCH(QList<qint64>, plays);
+    SoundDesk d;
+    SoundStartAfter = startAfter;
+    SoundDelayInterval = interval;
+    d.dm.ArmSound(QStringLiteral("Alarm.wav"));
+    QCOMPARE(d.Run(until), plays);
     QCOMPARE(d.played.first(), QStringLiteral("Alarm.wav"));
 }
 
@@ -275,6 +331,162 @@ void TestEventSounds::noSoundOutputIsSaidOnce() {
     QCOMPARE(d.played, QStringList{QStringLiteral("Alarm.wav")});
     QCOMPARE(shown, (QList<bool>{false, true}));
     SetProgramLogSink(nullptr);
+}
+
+void TestEventSounds::pendingSound_data() {
+    QTest::addColumn<bool>("on");        // "NewEventsSounds" val2 is not "No"
+    QTest::addColumn<int>("period");     // seconds
+    QTest::addColumn<QString>("file");   // "NewEventsSounds" text
+    QTest::addColumn<int>("pending");    // PendingCount
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QList<int>>("at");  // seconds after log-in it sounds, in 40 s
+
+    QTest::newRow("every period while events wait")
+        << true << 15 << "Pending.wav" << 3 << 0 << QList<int>{15, 30};
+    QTest::newRow("a shorter period") << true << 10 << "Pending.wav" << 1 << 0
+                                      << QList<int>{10, 20, 30, 40};
+    QTest::newRow("no events waiting") << true << 15 << "Pending.wav" << 0 << 0 << QList<int>{};
+    QTest::newRow("switched off") << false << 15 << "Pending.wav" << 3 << 0 << QList<int>{};
+    QTest::newRow("no file set") << true << 15 << "" << 3 << 0 << QList<int>{};
+    QTest::newRow("a technician hears nothing")
+        << true << 15 << "Pending.wav" << 3 << 1 << QList<int>{};
+    QTest::newRow("nobody logged in") << true << 15 << "Pending.wav" << 3 << -1 << QList<int>{};
+}
+
+void TestEventSounds::pendingSound() {
+    QFETCH(bool, on);
+    QFETCH(int, period);
+    QFETCH(QString, file);
+    QFETCH(int, pending);
+    QFETCH(int, userType);
+    QFETCH(QList<int>, at);
+    SoundDesk d;
+    PlaySoundForNewEvents = on;
+    SoundPlayingInterval = period;
+    SoundForNewEvents = file;
+    CurrentUserType = qint8(userType);
+    d.dm.StartNewEventSoundTimer(); // log-in: the first sound one full period later
+    d.dm.NewEventSoundTimer->stop(); // the test steps it
+    d.dm.PendingCount = pending;
+    QCOMPARE(d.RunPending(40), at);
+    for (const QString& played : std::as_const(d.simple))
+        QCOMPARE(played, QStringLiteral("Pending.wav"));
+    QVERIFY(d.played.isEmpty()); // the repeating sound's channel is left alone
+}
+
+void TestEventSounds::pendingSoundTimerFollowsTheSession() {
+    SoundDesk d;
+    QVERIFY(!d.dm.NewEventSoundTimer->isActive());
+    QCOMPARE(d.dm.NewEventSoundTimer->interval(), 1000);
+    d.now = 5000;
+    d.dm.StartNewEventSoundTimer();
+    QVERIFY(d.dm.NewEventSoundTimer->isActive());
+    QCOMPARE(d.dm.PendingSoundTick, qint64(5000));
+    d.dm.StopNewEventSoundTimer();
+    QVERIFY(!d.dm.NewEventSoundTimer->isActive());
+}
+
+void TestEventSounds::archiveQueue_data() {
+    // Each step is one read of the archive list: its rows as "id:playsound:straight:sound".
+    QTest::addColumn<QList<QStringList>>("reads");
+    QTest::addColumn<bool>("on"); // "PlaySoundForNewArchiveEvent"
+    QTest::addColumn<QStringList>("queue"); // newest first
+    QTest::addColumn<qint64>("lastId");
+
+    const QStringList before = {"1:Yes:Yes:Fire.wav", "2:Yes:Yes:Alarm.wav"};
+    QTest::newRow("the session's first list only marks where it starts")
+        << QList<QStringList>{before} << true << QStringList{} << qint64(2);
+    QTest::newRow("an empty first list starts at zero")
+        << QList<QStringList>{{}} << true << QStringList{} << qint64(0);
+    QTest::newRow("new events queue newest first")
+        << QList<QStringList>{before,
+                              before + QStringList{"3:Yes:Yes:Fire.wav", "4:Yes:Yes:Alarm.wav"}}
+        << true << QStringList{"Alarm.wav", "Fire.wav"} << qint64(4);
+    QTest::newRow("a later read goes in front of what waits")
+        << QList<QStringList>{before, before + QStringList{"3:Yes:Yes:Fire.wav"},
+                              before + QStringList{"3:Yes:Yes:Fire.wav", "5:Yes:Yes:Alarm.wav"}}
+        << true << QStringList{"Alarm.wav", "Fire.wav"} << qint64(5);
+    QTest::newRow("only events that sound and went straight to the archive")
+        << QList<QStringList>{before, before + QStringList{"3:No:Yes:Fire.wav",
+                                                           "4:Yes:No:Fire.wav",
+                                                           "5:Yes :Yes :Alarm.wav"}}
+        << true << QStringList{"Alarm.wav"} << qint64(5);
+    QTest::newRow("switched off: nothing queued, the mark moves on")
+        << QList<QStringList>{before, before + QStringList{"3:Yes:Yes:Fire.wav"}} << false
+        << QStringList{} << qint64(3);
+    QStringList sameFile = before, otherFiles = before;
+    QStringList eleven, elevenDifferent;
+    for (int i = 0; i < 11; ++i) {
+        sameFile << QStringLiteral("%1:Yes:Yes:Fire.wav").arg(10 + i);
+        otherFiles << QStringLiteral("%1:Yes:Yes:F%2.wav").arg(10 + i).arg(i);
+        eleven << QStringLiteral("Fire.wav");
+        elevenDifferent.prepend(QStringLiteral("F%1.wav").arg(i));
+    }
+    eleven.removeLast();
+    QTest::newRow("eleven of one sound: ten wait, the eleventh is skipped")
+        << QList<QStringList>{before, sameFile} << true << eleven << qint64(20);
+    QTest::newRow("eleven different sounds: all wait")
+        << QList<QStringList>{before, otherFiles} << true << elevenDifferent << qint64(20);
+}
+
+void TestEventSounds::archiveQueue() {
+    QFETCH(QList<QStringList>, reads);
+    QFETCH(bool, on);
+    QFETCH(QStringList, queue);
+    QFETCH(qint64, lastId);
+    SoundDesk d;
+    PlaySoundForNewArchiveEvents = on;
+    for (const QStringList& read : reads) {
+        QList<QVariantList> rows;
+        for (const QString& row : read) {
+            const QStringList f = row.split(u':');
+            rows << QVariantList{f[0].toLongLong(), f[1], f[2], f[3]};
+        }
+        d.SetArchiveRows(rows);
+        d.dm.QueueArchiveSounds();
+    }
+    QCOMPARE(d.dm.SoundQueue, queue);
+    QCOMPARE(d.dm.LastArchiveSoundId, lastId);
+    QCOMPARE(d.dm.SoundThread != nullptr, !queue.isEmpty());
+}
+
+void TestEventSounds::archiveSoundsPlayOldestFirst() {
+    SoundDesk d;
+    PlaySoundForNewArchiveEvents = true;
+    d.SetArchiveRows({});
+    d.dm.QueueArchiveSounds();
+    d.SetArchiveRows({{1, "Yes", "Yes", "Fire.wav"},
+                      {2, "Yes", "Yes", "Missing.wav"},
+                      {3, "Yes", "Yes", "Alarm.wav"}});
+    d.dm.QueueArchiveSounds();
+    QVERIFY(d.dm.SoundThread);
+    QCOMPARE(d.dm.SoundThread->Period, 250);
+    // The player takes one name a period, from the back; a missing file stays silent.
+    for (int i = 0; i < 4; ++i)
+        d.dm.SoundThread->Step();
+    QCOMPARE(d.simple, (QStringList{"Fire.wav", "Alarm.wav"}));
+    QVERIFY(d.dm.SoundQueue.isEmpty());
+    QVERIFY(d.played.isEmpty()); // never a beep for an archive sound
+    // Stopping is final and may be repeated.
+    d.dm.SoundThread->Stop();
+    d.dm.SoundThread->Stop();
+    QVERIFY(d.dm.SoundThread->Terminated());
+    d.dm.SoundQueue << QStringLiteral("Fire.wav");
+    d.dm.SoundThread->Step();
+    QCOMPARE(d.simple.size(), 2);
+}
+
+void TestEventSounds::missingFileIsLoggedOnce() {
+    SoundDesk d;
+    QStringList log;
+    SetProgramLogSink([&log](const QString& line) { log << line; });
+    d.dm.ArmSound(QStringLiteral("Gone.wav"));
+    d.Run(500);
+    d.dm.PlaySimpleSound(QStringLiteral("Gone.wav"));
+    SetProgramLogSink(nullptr);
+    // Five beeps of the repeating sound, one line in the log.
+    QCOMPARE(d.played, QStringList(5, QStringLiteral("beep")));
+    QCOMPARE(log.filter(QStringLiteral("\"Gone.wav\" not found")).size(), 1);
 }
 
 QTEST_MAIN(TestEventSounds)

@@ -183,6 +183,7 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
     call->setToolTip(QStringLiteral("Call the patrol"));
     StationData->SetAcquiredDriver(QStringLiteral("17"));
     QTRY_VERIFY(d.Sent(0).contains("Refresh1"));
+    QTRY_VERIFY(d.Sent(0).contains("DriverHistoryReq_" + id));
     const int from = int(d.server->received().size());
     W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     QCOMPARE(FormState, TMainFormState::Empty);

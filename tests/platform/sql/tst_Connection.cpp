@@ -115,6 +115,27 @@ private slots:
         c.exec(QStringLiteral("ROLLBACK"));
     }
 
+    void tablesMadeByABatchWithoutRowsAreKept_data() {
+        QTest::addColumn<QString>("make");
+        QTest::newRow("plain") << "CREATE TABLE #made (id INT)";
+        QTest::newRow("in an IF's ELSE") << "IF OBJECT_ID('tempdb..#made') IS NOT NULL TRUNCATE "
+                                            "TABLE #made ELSE CREATE TABLE #made (id INT)";
+        QTest::newRow("two of them") << "IF OBJECT_ID('tempdb..#made') IS NOT NULL TRUNCATE TABLE "
+                                        "#made ELSE CREATE TABLE #made (id INT)\n"
+                                        "IF OBJECT_ID('tempdb..#other') IS NOT NULL TRUNCATE TABLE "
+                                        "#other ELSE CREATE TABLE #other (id INT)";
+    }
+    // A batch that changes no row but makes a table has still changed the database: it is
+    // committed, never rolled back as if it had done nothing.
+    void tablesMadeByABatchWithoutRowsAreKept() {
+        QFETCH(QString, make);
+        QTemporaryDir dir;
+        sql::Connection c(makeStation(dir));
+        c.exec(make);
+        c.exec(QStringLiteral("INSERT INTO #made (id) VALUES (7)"));
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT id FROM #made")).value(0, 0).toInt(), 7);
+    }
+
     void archiveMoveSpansBothFilesAtomically() {
         QTemporaryDir dir;
         sql::Connection c(makeStation(dir));
@@ -438,6 +459,61 @@ private slots:
         QCOMPARE(c.queryFirst(QStringLiteral("SELECT who, what FROM audit")).value(0, 0).toInt(),
                  42);
         QCOMPARE(c.contextInfo(), QByteArray::fromHex("0000002a"));
+    }
+
+    void attachesTheArchiveAStatementNames() {
+        QTemporaryDir dir;
+        const sql::ConnectionSettings settings = makeStation(dir);
+        // Twelve monthly archives: more than SQLite may attach at once.
+        for (int month = 1; month <= 12; ++month) {
+            sql::ConnectionSettings archive = settings;
+            archive.database =
+                QStringLiteral("nedu_archive_2025%1").arg(month, 2, 10, QLatin1Char('0'));
+            archive.createIfMissing = true;
+            sql::Connection a(archive);
+            a.nativeQuery(QStringLiteral("CREATE TABLE events (id INTEGER)"));
+            a.nativeQuery(QStringLiteral("INSERT INTO events VALUES (%1)").arg(month));
+        }
+        sql::Connection c(settings);
+        // Every archive of the folder is listed, attached or not.
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM sys.databases WHERE name LIKE "
+                                             "'nedu_archive_2025%'"))
+                     .value(0, 0)
+                     .toInt(),
+                 12);
+        // Each is read when a statement names it, the oldest months too.
+        for (int round = 0; round < 2; ++round)
+            for (int month = 1; month <= 12; ++month)
+                QCOMPARE(
+                    c.queryFirst(QStringLiteral("SELECT id FROM nedu_archive_2025%1.dbo.events")
+                                     .arg(month, 2, 10, QLatin1Char('0')))
+                        .value(0, 0)
+                        .toInt(),
+                    month);
+        QCOMPARE(c.queryFirst(
+                      QStringLiteral("SELECT COUNT(*) FROM [nedu_archive_202501].sys.objects WHERE "
+                                     "object_id = OBJECT_ID(N'[nedu_archive_202501].[dbo].events') "
+                                     "AND type in (N'U')"))
+                     .value(0, 0)
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            c.queryFirst(QStringLiteral("SELECT a.id + b.id FROM nedu_archive_202502.dbo.events "
+                                        "a, nedu_archive_202511.dbo.events b"))
+                .value(0, 0)
+                .toInt(),
+            13);
+        // More archives than fit at once are refused with a clear error.
+        QStringList all;
+        for (int month = 1; month <= 12; ++month)
+            all << QStringLiteral("SELECT id FROM nedu_archive_2025%1.dbo.events")
+                       .arg(month, 2, 10, QLatin1Char('0'));
+        try {
+            c.queryFirst(all.join(QStringLiteral(" UNION ")));
+            QFAIL("twelve archives in one statement were accepted");
+        } catch (const sql::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("attach")), qPrintable(e.message()));
+        }
     }
 
     void badStationsGiveClearErrors_data() {

@@ -126,6 +126,7 @@ private slots:
         row("+ text meets number", "SELECT '5' + 1", "6");
         row("+ with minus", "SELECT 10 - 3 + 2, 10 - -1, '7' - 2, 2.5 - 1", "9|11|5|1.5");
         row("+ null", "SELECT 'a' + NULL", "NULL");
+        row("+ and - from the left", "SELECT 10 - 2 + 3 - 4 + 1, 'a' + '1' + 'b'", "8|a1b");
         row("REPLACE around +",
             "SELECT REPLACE(receivernr + '-' + linenr + '-' + dbo.Hex(objectid), '_', '?') "
             "objectnr FROM objects WHERE id = 2",
@@ -320,6 +321,26 @@ private slots:
             QFAIL(e.what());
         }
         QCOMPARE(actual, expected);
+    }
+
+    void longRunOfPlusIsOneCall() {
+        // A report line joins dozens of padded fields; nested calls would overflow SQLite's
+        // parser.
+        QTemporaryDir dir;
+        sql::Connection c(makeStation(dir));
+        QStringList parts;
+        for (int i = 0; i < 400; ++i)
+            parts << QStringLiteral("'%1'").arg(i % 10);
+        const QString expected = [] {
+            QString text;
+            for (int i = 0; i < 400; ++i)
+                text += QString::number(i % 10);
+            return text;
+        }();
+        QCOMPARE(c.queryFirst(QStringLiteral("SELECT ") + parts.join(QStringLiteral(" + ")))
+                     .value(0, 0)
+                     .toString(),
+                 expected);
     }
 
     void refusals_data() {

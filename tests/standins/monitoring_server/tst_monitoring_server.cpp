@@ -4,6 +4,7 @@
 #include "sql/Connection.h"
 
 #include <QNetworkDatagram>
+#include <QStringEncoder>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -58,7 +59,13 @@ private slots:
         QTest::newRow("can read") << QByteArray("CanRead_55_7") << "CanReadYes";
         QTest::newRow("work time") << QByteArray("IsWorkTime_5_7_55") << "IsWorkTime_5_7_Yes_55";
         QTest::newRow("refresh echo") << QByteArray("Refresh2") << "Refresh2";
-        QTest::newRow("driver list") << QByteArray("RefreshDriverList") << "RefreshDriverList";
+        // Without a station's terminals the stand-in has drivers of its own; their names go
+        // out in the wire's code page (the peer here reads bytes as Latin-1).
+        QStringEncoder wire("windows-1257");
+        QTest::newRow("driver list")
+            << QByteArray("RefreshDriverList")
+            << QString::fromLatin1(
+                   QByteArray(wire.encode(monitoring_server::DriverFleet(nullptr).listLine())));
         QTest::newRow("no driver to acquire")
             << QByteArray("AcquireDriver_\"7\"_\"ona\"_\"1\"_\"4\"_\"D\"_\"t\"_9")
             << "DriverNotAcquired_7";

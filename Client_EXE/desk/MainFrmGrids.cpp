@@ -1,0 +1,177 @@
+// The main window's event grids as the operator sees them: the shared row delegate and what it
+// looks at, the grids' context menu, the archive grid's click, and the card's alarm-state
+// banner.
+#include "MainFrm.h"
+
+#include "AlarmStateBanner.h"
+#include "AlarmStateHandler.h"
+#include "DriverIcons.h"
+#include "EventCardFra.h"
+#include "EventGrid.h"
+#include "EventListModel.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "Globals.h"
+#include "InfoStackPanel.h"
+#include "Language.h"
+#include "Options.h"
+#include "ProgramLog.h"
+#include "Session.h"
+
+#include "sql/Connection.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+
+void TMainFrm::BuildGrids() {
+    TGridPaintContext& c = GridPaint;
+    c.NoticeExists = [this](const QString& key) { return InfoStack && InfoStack->Contains(key); };
+    c.NoticesPending = [this] { return InfoStack && InfoStack->Count() > 0; };
+    c.LockSingleEvent = [] { return ::LockSingleEvent; };
+    c.AlarmState = [](qint64 relationId, int& count) {
+        return AlarmStateHandler && AlarmStateHandler->GetAlarmState(relationId, count);
+    };
+    c.DriverMark = [this](const QString& eventId, int& icon) {
+        int severity = 0;
+        return FEvents && FEvents->GetDriverActionMark(eventId, icon, severity);
+    };
+    c.SelectedArchiveEventId = [] { return ::SelectedArchiveEventId; };
+    c.CardEventId = [this] { return FRoad ? FRoad->CurrentEventId() : QString(); };
+    // Painting is no place to change widgets: the banner follows once the grid is drawn.
+    c.CardEventAlarmPainted = [this] {
+        if (FBannerQueued)
+            return;
+        FBannerQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FBannerQueued = false;
+            ShowAlarmStateBanner();
+        });
+    };
+    c.DriverIcons = TelvanoPictureList();
+    UpdateObjectStateIcons();
+    UpdateGridColors();
+
+    NewEventsDbg->setItemDelegate(new TEventRowDelegate(TGridKind::New, &GridPaint, NewEventsDbg));
+    ActiveEventsDbg->setItemDelegate(
+        new TEventRowDelegate(TGridKind::Active, &GridPaint, ActiveEventsDbg));
+    ArchiveEventsDbg->setItemDelegate(
+        new TEventRowDelegate(TGridKind::Archive, &GridPaint, ArchiveEventsDbg));
+    connect(ArchiveEventsDbg, &QAbstractItemView::clicked, this,
+            &TMainFrm::ArchiveEventsDbgCellClick);
+
+    // One menu serves the three grids.
+    eventMenuPop = new QMenu(this);
+    eventMenuPop->setObjectName(QStringLiteral("eventMenuPop"));
+    gotoObjectPmi = eventMenuPop->addAction(Tr(QStringLiteral("gotoObject")));
+    gotoObjectPmi->setObjectName(QStringLiteral("gotoObjectPmi"));
+    connect(eventMenuPop, &QMenu::aboutToShow, this, &TMainFrm::eventMenuPopPopup);
+    connect(gotoObjectPmi, &QAction::triggered, this, &TMainFrm::gotoObjectPmiClick);
+    const struct {
+        TEventGrid* Grid;
+        int Popup;
+    } grids[] = {{ArchiveEventsDbg, 1}, {ActiveEventsDbg, 2}, {NewEventsDbg, 3}};
+    for (const auto& g : grids) {
+        g.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g.Grid, &QWidget::customContextMenuRequested, this,
+                [this, grid = g.Grid, popup = g.Popup](const QPoint& pos) {
+                    ShowGridMenu(grid, popup, pos);
+                });
+    }
+
+    // The banner across the top of the card's data page.
+    AlarmStateBanner = new TAlarmStateBanner(this);
+    QWidget* data = FRoad ? FRoad->Card()->findChild<QWidget*>(QStringLiteral("DataSht")) : nullptr;
+    if (auto* layout = data ? qobject_cast<QBoxLayout*>(data->layout()) : nullptr)
+        layout->insertWidget(0, AlarmStateBanner);
+    connect(&exclamationBlinkTmr, &QTimer::timeout, AlarmStateBanner, &TAlarmStateBanner::Blink);
+    if (FRoad)
+        connect(FRoad, &TEventRoad::CardChanged, this, &TMainFrm::ShowAlarmStateBanner);
+}
+
+void TMainFrm::UpdateGridColors() {
+    for (int state = 0; state < 3; ++state)
+        GridPaint.StateColors[state] = OpenCloseSettings.Colors[state];
+    if (Globals) {
+        GridPaint.AlarmBackground = TEventListModel::ColorFromNumber(Globals->AlarmStateBakColor);
+        GridPaint.AlarmText = TEventListModel::ColorFromNumber(Globals->AlarmStateTextColor);
+    }
+}
+
+void TMainFrm::SettingsUpdated() {
+    sql::Connection* db = FEvents && FEvents->MainConnection ? FEvents->MainConnection() : nullptr;
+    try {
+        if (db && db->isOpen())
+            OpenCloseSettings.Load(*db);
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Grids] MSOpenCloseSettingsQuery failed: ") +
+                   QString::fromUtf8(e.what()));
+    }
+    UpdateObjectStateIcons();
+    UpdateGridColors();
+    RepaintEventGrids();
+}
+
+void TMainFrm::ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos) {
+    PopupGrid = popupGrid;
+    // The card's hint of the object's events follows the active list.
+    if (popupGrid == 2 && FRoad)
+        FRoad->Card()->RefreshObjectEvents();
+    eventMenuPop->popup(grid->viewport()->mapToGlobal(pos));
+}
+
+void TMainFrm::eventMenuPopPopup() {
+    gotoObjectPmi->setEnabled(HasPermission(pcSeeObjectsWindow));
+}
+
+void TMainFrm::gotoObjectPmiClick() {
+    TEventListModel* list =
+        FEvents && PopupGrid >= 1 && PopupGrid <= 3 ? FEvents->List(3 - PopupGrid) : nullptr;
+    if (!list || !list->IsOpen())
+        return;
+    const QString objectId =
+        list->Value(list->CurrentRow(), QStringLiteral("objectid_")).toString().trimmed();
+    if (objectId.isEmpty() || objectId == QLatin1String("0"))
+        return;
+    if (QWidget* objects = MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")))
+        MainPGC->setCurrentWidget(objects);
+}
+
+void TMainFrm::ArchiveEventsDbgCellClick(const QModelIndex& index) {
+    if (!FEvents || !index.isValid())
+        return;
+    SelectedArchiveEventId = FEvents->ArchiveEvents->IdAt(index.row());
+    ArchiveEventsDbg->viewport()->update();
+}
+
+void TMainFrm::ShowAlarmStateBanner() {
+    if (!AlarmStateBanner)
+        return;
+    bool shown = false;
+    try {
+        const TEventCardFra* card = FRoad ? FRoad->Card() : nullptr;
+        bool ok = false;
+        const qint64 relationId =
+            card && !card->Shown().IsEmpty() && !FRoad->CurrentEventId().isEmpty()
+                ? card->Shown().Field("relationid_").trimmed().toLongLong(&ok)
+                : 0;
+        int count = 0;
+        if (ok && relationId > 0 && AlarmStateHandler &&
+            AlarmStateHandler->GetAlarmState(relationId, count)) {
+            UpdateGridColors();
+            AlarmStateBanner->ShowState(GridPaint.AlarmBackground,
+                                        Tr(QStringLiteral("AlarmStateText")), count);
+            if (!exclamationBlinkTmr.isActive())
+                exclamationBlinkTmr.start();
+            shown = true;
+        }
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[AlarmState] The banner: ") + QString::fromUtf8(e.what()));
+    }
+    if (!shown) {
+        AlarmStateBanner->hide();
+        exclamationBlinkTmr.stop();
+    }
+}

@@ -1,0 +1,104 @@
+#include "modalBlockerFrm.h"
+
+#include "Language.h"
+
+#include "ui_modalBlockerFrm.h"
+
+#include <QEvent>
+#include <QPointer>
+
+TmodalBlockerFrm* modalBlockerFrm = nullptr;
+
+TmodalBlockerFrm::TmodalBlockerFrm(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TmodalBlockerFrm) {
+    ui->setupUi(this);
+    QFont font = ui->displayTextPnl->font();
+    font.setPixelSize(16);
+    ui->displayTextPnl->setFont(font);
+    // The button's modal result ends the box; its close handler then clicks once more.
+    connect(ui->cancelBtn, &QPushButton::clicked, this, [this] {
+        cancelBtnClick();
+        accept();
+    });
+}
+
+TmodalBlockerFrm::~TmodalBlockerFrm() {
+    if (modalBlockerFrm == this)
+        modalBlockerFrm = nullptr;
+    delete ui;
+}
+
+void TmodalBlockerFrm::SetTexts(const QString& text, const QString& cancelCaption) {
+    ui->displayTextPnl->setText(text);
+    ui->cancelBtn->setText(cancelCaption);
+}
+
+QString TmodalBlockerFrm::DisplayText() const {
+    return ui->displayTextPnl->text();
+}
+
+void TmodalBlockerFrm::cancelBtnClick() {
+    if (OnCancel && Armed)
+        OnCancel(this);
+}
+
+// Closing the box in any way cancels as well, unless the program disarmed it first.
+void TmodalBlockerFrm::FormClose() {
+    cancelBtnClick();
+}
+
+void TmodalBlockerFrm::FormActivate() {
+    if (OnActivateProc)
+        OnActivateProc(this);
+}
+
+void TmodalBlockerFrm::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+bool TmodalBlockerFrm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void CloseModalBlocker() {
+    TmodalBlockerFrm* box = modalBlockerFrm;
+    if (!box)
+        return;
+    box->Armed = false;
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(box);
+    box->close();
+}
+
+void PrepareModalBlocker(const QString& text, const QString& cancelCaption, QWidget* owner) {
+    CloseModalBlocker();
+    if (modalBlockerFrm) {
+        // A modal loop of the old box may still be unwinding: it goes once that is done.
+        modalBlockerFrm->deleteLater();
+        modalBlockerFrm = nullptr;
+    }
+    auto* box = new TmodalBlockerFrm(owner);
+    modalBlockerFrm = box;
+    if (AppLanguage)
+        AppLanguage->RegisterForm(box);
+    box->setWindowTitle(QString());
+    box->SetTexts(text, cancelCaption);
+    box->Armed = true;
+}
+
+void ShowModalBlocker(const QString& text, const QString& cancelCaption,
+                      std::function<void(TmodalBlockerFrm*)> onCancel,
+                      std::function<void(TmodalBlockerFrm*)> onActivate, QWidget* owner) {
+    PrepareModalBlocker(text, cancelCaption, owner);
+    QPointer<TmodalBlockerFrm> box = modalBlockerFrm;
+    box->OnCancel = std::move(onCancel);
+    box->OnActivateProc = std::move(onActivate);
+    // Only the main window waits: the dispatch window is a window of its own and stays usable.
+    box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box->exec();
+    if (box && box == modalBlockerFrm)
+        CloseModalBlocker();
+}

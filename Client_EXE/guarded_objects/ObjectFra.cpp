@@ -1,0 +1,268 @@
+// The object card: its pages, showing a row, which controls may be used, and the start of an
+// edit. Apply and Cancel are in ObjectFraApply.cpp, the main data page in ObjectMainDataTab.cpp.
+#include "ObjectFra.h"
+#include "ui_ObjectFra.h"
+
+#include "Helpers.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "NotesRichText.h"
+#include "ObjectCardStates.h"
+#include "ObjectPermissions.h"
+#include "PrintOptionsFrm.h"
+#include "ProgramLog.h"
+#include "RichText.h"
+#include "Session.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+TObjectFra::TObjectFra(QWidget* parent) : QWidget(parent), ui(new Ui::TObjectFra) {
+    ui->setupUi(this);
+    // The two pages nothing shows.
+    for (QWidget* page : {ui->GroupsNamesSht, ui->GroupableEventsSHT})
+        ui->ObjectPageControl->setTabVisible(ui->ObjectPageControl->indexOf(page), false);
+    ui->ObjectStateCmb->addItems({QString(), QString(), QString()});
+    BindEditors();
+    FSession.AddPart(&FTypes);
+    connect(ui->NotesRichEdit, &QTextEdit::textChanged, this, [this] {
+        if (!Loading && FNotesLoaded && !BeginEdit())
+            LoadNotesText();
+    });
+    connect(ui->ObjectPageControl, &QTabWidget::currentChanged, this,
+            [this] { ObjectPageControlChange(ui->ObjectPageControl); });
+    connect(ui->ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &TObjectFra::CancelBtnClick);
+    connect(ui->PrintBtn, &QPushButton::clicked, this,
+            [this] { NotesPrintBtnClick(ui->NotesRichEdit, this); });
+    ProgramLog(QStringLiteral("Begin control state group creation."));
+    FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
+    ProgramLog(QStringLiteral("Finished control state group creation."));
+}
+
+TObjectFra::~TObjectFra() {
+    delete ui;
+}
+
+QTabWidget* TObjectFra::ObjectPageControl() const {
+    return ui->ObjectPageControl;
+}
+
+QWidget* TObjectFra::ObjectCardButtonsPnl() const {
+    return ui->ObjectCardButtonsPnl;
+}
+
+QWidget* TObjectFra::Page(const QString& name) const {
+    return ui->ObjectPageControl->findChild<QWidget*>(name);
+}
+
+void TObjectFra::BindEditors() {
+    InitMainDataTab();
+    // The field each editor is bound to (the object copy offers it).
+    for (const auto& [editor, field] : BoundControls())
+        if (editor)
+            editor->setProperty("fieldOrigin", QStringLiteral("dbo.objects.") + field);
+}
+
+void TObjectFra::FillEditors() {
+    const bool loading = Loading;
+    Loading = true;
+    FillMainData();
+    Loading = loading;
+}
+
+// ---------------------------------------------------------------- showing a row
+
+bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& receiverNr,
+                               const QString& lineNr, const QString& objectId,
+                               const QString& subgroup, const QString& mainSubId, int) {
+    // Another row never takes the card while this one's changes are unsaved.
+    if (!ConfirmLeave())
+        return false;
+    if (!id.isEmpty())
+        ObjectIdText = id;
+    ReadOnlyCard = readOnly;
+    const bool mayChange = HasPermission(opChangeObjectsSettings) && !ReadOnlyCard;
+    ui->CopyBtn->setEnabled(mayChange);
+    ui->PrintBtn->setEnabled(HasPermission(opChangeObjectsSettings) ||
+                             HasPermission(opChangeObjectsBigNotes));
+    Init();
+    Applying = false;
+    ui->ApplyBtn->show();
+    ui->FinishBtn->hide();
+    if (EditMode()) {
+        // An edit without changes left (a refused one) ends with the row it belonged to.
+        FSession.Discard();
+        emit DeskEnableRequested(true);
+    }
+    ui->ObjectStateCmb->setItemText(0, Tr(QStringLiteral("NormalObjectState")));
+    ui->ObjectStateCmb->setItemText(1, Tr(QStringLiteral("SpecialObjectState")));
+    ui->ObjectStateCmb->setItemText(2, Tr(QStringLiteral("UnguardedObjectState")));
+    if (!id.isEmpty()) {
+        LastObjectId = id;
+        EditObject(id);
+    } else {
+        AddNewObject(receiverNr, lineNr, objectId, subgroup, mainSubId);
+        LastObjectId.clear();
+    }
+    IsMainSubgroup = FSession.Row().Text(QStringLiteral("mainsubgroup")) == QLatin1String("Yes");
+    RefreshStates();
+    ui->CopyBtn->setEnabled(mayChange && !EditMode());
+    LayoutStateBoxes();
+    TypesChanged = false;
+    FLoadedPages.clear();
+    ObjectPageControlChange(nullptr);
+    return true;
+}
+
+void TObjectFra::RefreshStates() {
+    SetStates(!HasPermission(opChangeObjectsSettings) || ReadOnlyCard);
+    // An operator without "Change objects settings" keeps the areas his other rights allow.
+    const QVariant example = FSession.Row().Value(QStringLiteral("assignedeventexampleid"));
+    const bool hasTemplate = !example.isNull() && example.toInt() >= 0;
+    if (LoggedIn && !HasPermission(opChangeObjectsSettings) && !ReadOnlyCard)
+        TObjectCardStates(*FControlStates).PermissionPass(hasTemplate);
+    // The events page's header is always live; its controls follow their groups.
+    ui->Panel14->setEnabled(true);
+    UpdateInternalNumberEditors();
+}
+
+bool TObjectFra::ConfirmLeave() {
+    if (!EditMode() || !IsModified())
+        return true;
+    if (ShowMessageBox(Tr(QStringLiteral("AskSaveObjectChanges")), Tr(QStringLiteral("Confirm")),
+                       miConfirm, this, mbYes | mbNo) != mrYes)
+        return false;
+    return ApplyBtnClick();
+}
+
+void TObjectFra::Init() {
+    setEnabled(true);
+    OpenLookups();
+    SetModified(false);
+    ui->OkBtn->setEnabled(false);
+    Loading = false;
+}
+
+void TObjectFra::EditObject(const QString& id) {
+    Loading = true;
+    try {
+        FSession.Load(id.toLongLong());
+        FTypes.Load(*FSession.Connection(), id.toLongLong());
+    } catch (...) {
+        Loading = false;
+        throw;
+    }
+    LoadNotesText();
+    FillEditors();
+    SetModified(false);
+    ui->OkBtn->setEnabled(false);
+    ui->ApplyBtn->setEnabled(false);
+    ui->CancelBtn->setEnabled(false);
+    Loading = false;
+}
+
+void TObjectFra::AddNewObject(const QString& receiverNr, const QString& lineNr,
+                              const QString& objectId, const QString& subgroup,
+                              const QString& mainSubId) {
+    // The new row waits in the edit; Apply writes it under the table lock in its own short
+    // transaction.
+    BeginEdit();
+    Loading = true;
+    FSession.StartNew(receiverNr, lineNr, objectId, subgroup, mainSubId);
+    FSession.Begin();
+    FTypes.Load(*FSession.Connection(), -1);
+    ObjectIdText.clear();
+    LoadNotesText();
+    FillEditors();
+    SetModified(true);
+    UpdateButtons();
+    ui->OkBtn->setEnabled(false);
+    Loading = false;
+    ui->ObjectPageControl->setCurrentWidget(ui->MainDataSht);
+}
+
+// ---------------------------------------------------------------- the edit
+
+bool TObjectFra::BeginEdit() {
+    if (EditBlocked || SuppressEdit || Loading || ReadOnlyCard)
+        return false;
+    const bool wasModified = IsModified();
+    FSession.Begin();
+    if (!wasModified)
+        emit DeskEnableRequested(false);
+    SetModified(true);
+    ui->CopyBtn->setEnabled(false);
+    UpdateButtons();
+    return true;
+}
+
+void TObjectFra::SetModified(bool value) {
+    if (value && EditBlocked)
+        return;
+    FModified = value;
+}
+
+void TObjectFra::UpdateButtons() {
+    ui->ApplyBtn->setEnabled(IsModified());
+    ui->CancelBtn->setEnabled(IsModified());
+}
+
+void TObjectFra::SetStates(bool readOnly) {
+    TObjectCardStates(*FControlStates).SetStates(readOnly, IsMainSubgroup);
+}
+
+void TObjectFra::EnableAllControlGroups(TControlStateGroup* group) {
+    TObjectCardStates(*FControlStates).EnableAllControlGroups(group);
+}
+
+void TObjectFra::SetButtonState(QAbstractButton* button, bool enabled, bool forced) {
+    TObjectCardStates::SetButtonState(button, enabled, forced);
+}
+
+void TObjectFra::ObjectPageControlChange(QWidget* sender) {
+    QWidget* page = ui->ObjectPageControl->currentWidget();
+    // Each page reads its lists when it is first shown for the row; the pages of the card's
+    // later parts have nothing to read yet.
+    if (!sender)
+        FLoadedPages.clear();
+    FLoadedPages.insert(page);
+}
+
+void TObjectFra::StoreNotesText() {
+    // Only an edited document is written: the stored form keeps whatever formatting it has.
+    if (!ui->NotesRichEdit->document()->isModified())
+        return;
+    FSession.SetValue(QStringLiteral("NotesText"),
+                      RichTextFromDocument(*ui->NotesRichEdit->document()));
+}
+
+void TObjectFra::LoadNotesText() {
+    const bool loading = Loading;
+    Loading = true;
+    FNotesLoaded = false;
+    try {
+        ui->NotesRichEdit->setPlainText(
+            RichTextToPlainText(FSession.Row().Value(QStringLiteral("NotesText")).toByteArray()));
+    } catch (...) {
+        ui->NotesRichEdit->clear();
+    }
+    ui->NotesRichEdit->document()->setModified(false);
+    FNotesLoaded = true;
+    Loading = loading;
+}
+
+bool TObjectFra::OfferWheel(QWheelEvent* wheel) {
+    if (ui->ObjectPageControl->currentWidget() != ui->MainDataSht || !ui->ClientScr->isVisible())
+        return false;
+    const QPoint at = ui->ClientScr->mapFromGlobal(wheel->globalPosition().toPoint());
+    if (!ui->ClientScr->rect().contains(at))
+        return false;
+    QScrollBar* bar = ui->ClientScr->verticalScrollBar();
+    bar->setValue(bar->value() + (wheel->angleDelta().y() < 0 ? 10 : -10));
+    ui->ClientScr->viewport()->update();
+    return true;
+}

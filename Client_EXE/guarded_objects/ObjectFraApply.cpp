@@ -1,0 +1,204 @@
+// The object card's Apply and Cancel: the checks in their order, the save in one short
+// transaction, the notices to the server, and the ways an edit ends.
+#include "ObjectFra.h"
+#include "ui_ObjectFra.h"
+
+#include "ConnectionsModule.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "ObjectPermissions.h"
+#include "ProgramLog.h"
+#include "Session.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+bool ServerLinkUp() {
+    return ConnectionsModule && ConnectionsModule->ServerLinkConnected();
+}
+
+// Clears the re-entry mark however Apply ends.
+struct TApplying {
+    bool& Flag;
+    explicit TApplying(bool& flag) : Flag(flag) { Flag = true; }
+    ~TApplying() { Flag = false; }
+};
+} // namespace
+
+bool TObjectFra::ApplyBtnClick(bool automatic) {
+    // No change is saved without the notices that tell every client about it.
+    if (!ServerLinkUp()) {
+        ProgramLog(QStringLiteral("[OBJECTS] Apply: no connection with the server; the edit is "
+                                  "kept."));
+        if (!automatic)
+            ShowPlainMessage(Tr(QStringLiteral("ObjectApplyNoServerLink")));
+        return false;
+    }
+    if (FSession.NumberTaken()) {
+        ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
+        return false;
+    }
+    if (Applying)
+        return false;
+    const TApplying applying(Applying);
+    if (!SaveChanges()) {
+        EditFinished = false;
+        return false;
+    }
+    return true;
+}
+
+bool TObjectFra::SaveChanges() {
+    // A coordinate still in its editor is stored first, or the save stops at it.
+    if (!CommitCoordinates())
+        return false;
+    StoreNotesText();
+    const TObjectRefusal refusal = FSession.CheckRights();
+    if (refusal.Refused)
+        return Refuse(refusal);
+    const TObjectInvalid invalid = FSession.Validate();
+    if (invalid.Invalid) {
+        ShowInvalid(invalid);
+        return false;
+    }
+    TObjectSaved saved;
+    try {
+        saved = FSession.Write(CurrentUserId);
+    } catch (const EObjectNumberTaken&) {
+        ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
+        return false;
+    } catch (const std::exception& e) {
+        // Nothing was written; the operator's changes wait for another Apply or a Cancel.
+        ProgramLog(QStringLiteral("[OBJECTS] The object could not be saved: ") +
+                   QString::fromUtf8(e.what()));
+        ShowPlainMessage(Tr(QStringLiteral("ObjectSaveFailed")) + QStringLiteral("\n") +
+                         QString::fromUtf8(e.what()));
+        return false;
+    }
+    SetModified(false);
+    ui->CopyBtn->setEnabled(HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
+    ObjectIdText = QString::number(saved.Id);
+    Loading = true;
+    LoadNotesText();
+    FillEditors();
+    Loading = false;
+    SendNotices(saved);
+    ui->ApplyBtn->setEnabled(false);
+    ui->CancelBtn->setEnabled(false);
+    emit DeskEnableRequested(true);
+    EditFinished = true;
+    LastObjectId = QString::number(saved.Id);
+    TSelectedObject object;
+    object.NumberText = saved.NumberText;
+    object.NumberText.replace(u'-', QStringLiteral(" - "));
+    object.Id = int(saved.Id);
+    object.Subgroup = saved.Subgroup;
+    object.RelationId = int(saved.RelationId);
+    object.MainSubId = int(saved.MainSubId);
+    object.GroupId = int(saved.GroupId);
+    emit ObjectSaved(object);
+    if (ConnectionsModule)
+        ConnectionsModule->SendObjectEdited(saved.Id, saved.GroupId, saved.Kind);
+    emit RefreshListRequested();
+    return true;
+}
+
+void TObjectFra::SendNotices(const TObjectSaved& saved) {
+    if (!ConnectionsModule)
+        return;
+    TConnectionsModule* m = ConnectionsModule;
+    for (const QString& notice : saved.Notices) {
+        if (notice == QLatin1String("ReloadObjectInformation_"))
+            m->SendReloadObjectInformation(saved.Id);
+        else if (notice == QLatin1String("ReloadObject_"))
+            m->SendReloadObject(saved.Id);
+        else if (notice == QLatin1String("RemoveObjectAndSubgroups_"))
+            m->SendRemoveObjectAndSubgroups(saved.Id);
+        else if (notice == QLatin1String("ReloadObjectAndSubgroups_"))
+            m->SendReloadObjectAndSubgroups(saved.Id);
+        else if (notice == QLatin1String("ReloadObjectData_"))
+            m->SendReloadObjectData(saved.Id);
+        else if (notice == QLatin1String("ReloadObjectDesc_"))
+            m->SendReloadObjectDesc(saved.Id);
+        else if (notice == QLatin1String("ReloadObjectDisabledEvents_"))
+            m->SendReloadObjectDisabledEvents(saved.Id);
+        else if (notice == QLatin1String("ReloadObjectStatusSchedule_"))
+            m->SendReloadObjectStatusSchedule(saved.Id);
+    }
+}
+
+bool TObjectFra::Refuse(const TObjectRefusal& refusal) {
+    ProgramLog(refusal.Log);
+    // The operator learns which change his rights do not cover; it is undone, and whatever
+    // else he changed stays for another Apply or a Cancel.
+    QString text = Tr(QStringLiteral("ObjectChangeRefused"));
+    text.replace(QStringLiteral("%s"), Tr(refusal.Change));
+    ShowPlainMessage(text);
+    const bool stillEditing = FSession.Revert(refusal);
+    Loading = true;
+    FillEditors();
+    if (refusal.Everything)
+        LoadNotesText();
+    Loading = false;
+    if (!stillEditing)
+        EndEdit();
+    return false;
+}
+
+void TObjectFra::ShowInvalid(const TObjectInvalid& invalid) {
+    if (QWidget* page = Page(invalid.Page))
+        ui->ObjectPageControl->setCurrentWidget(page);
+    ShowPlainMessage(Tr(invalid.Key));
+    if (!invalid.Focus.isEmpty())
+        if (QWidget* editor = findChild<QWidget*>(invalid.Focus))
+            editor->setFocus();
+}
+
+void TObjectFra::EndEdit() {
+    SetModified(false);
+    ui->ApplyBtn->setEnabled(false);
+    ui->CancelBtn->setEnabled(false);
+    ui->CopyBtn->setEnabled(HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
+    emit DeskEnableRequested(true);
+    EditFinished = true;
+}
+
+void TObjectFra::CancelBtnClick() {
+    if (!IsModified())
+        return;
+    if (ShowMessageBox(Tr(QStringLiteral("AskCancelChanges")), Tr(QStringLiteral("Confirm")),
+                       miConfirm, this, mbYes | mbNo) != mrYes)
+        return;
+    const bool newRow = FSession.Row().IsNew();
+    FSession.Discard();
+    EndEdit();
+    LastObjectId = newRow ? QString() : QString::number(FSession.Row().Id());
+    Loading = true;
+    LoadNotesText();
+    FillEditors();
+    Loading = false;
+    // The sharing boxes are back as stored, and so is what they switch.
+    RefreshStates();
+    ObjectPageControlChange(nullptr);
+    SetModified(false);
+    // A new row that was never written leaves the card to the list's current object.
+    if (newRow)
+        emit RefreshListRequested();
+}
+
+void TObjectFra::ApplyPending() {
+    if (!ui->ApplyBtn->isEnabled() || !ui->ApplyBtn->isVisible())
+        return;
+    ProgramLog(QStringLiteral("*** Objects APPLY button was found enabled."));
+    ApplyBtnClick(true);
+}
+
+void TObjectFra::RestartEdit() {
+    if (!EditMode())
+        return;
+    // Nothing of the edit was in the database: it goes on as it was, on the new connection.
+    ProgramLog(QStringLiteral("Object frame transaction was in progress"));
+    UpdateButtons();
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The map of the dispatch window: the slippy map with its six overlays (driver routes, drivers,
+// objects of assigned events, guarded objects, zones, and a working overlay for dispatch zooms
+// and zone points), the two zoom buttons, and the refresher that redraws quiet drivers' routes
+// and takes away drivers gone silent. All of its work runs on the parent window's thread; the
+// marshalled operations may be called from any thread and wait for it.
+
+#include "DriverRoute.h"
+#include "Haversine.h"
+#include "MapMarkers.h"
+#include "MapProviders.h"
+#include "SlippyMapWidget.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QWidget>
+
+#include <functional>
+
+namespace sql {
+class ResultSet;
+}
+class ImageButton;
+class QTimer;
+
+struct ObjectStateInfo {
+    TObjectState State = TObjectState::Unknown;
+    bool Alarmed = false;
+};
+using ObjectStates = QHash<int, ObjectStateInfo>;
+
+class MapControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapControl(QWidget* parent = nullptr);
+    ~MapControl() override;
+
+    static inline const QString HistoryOverlay = QStringLiteral("History");
+    static inline const QString DriversOverlay = QStringLiteral("Drivers");
+    static inline const QString ObjectsOverlay = QStringLiteral("Objects");
+    static inline const QString BaseObjectsOverlay = QStringLiteral("BaseObjects");
+    static inline const QString ZonesOverlay = QStringLiteral("Zones");
+    static inline const QString CustomZoomOverlay = QStringLiteral("CustomZoom");
+    static constexpr double DefaultZoom = 16.0;
+    static constexpr double MaxDispatchZoom = 16.0;
+    static constexpr int RefresherIntervalMs = 500;
+    static const PointLatLng DefaultPosition;
+
+    SlippyMapWidget* MainMap() const { return FMap; }
+    MapOverlay* Overlay(const QString& id) const { return FMap->Overlay(id); }
+    ImageButton* ZoomPlusButton() const { return FZoomPlus; }
+    ImageButton* ZoomMinusButton() const { return FZoomMinus; }
+
+    // The window whose thread runs all map work.
+    void Parent(QObject* owner) { FParent = owner; }
+    QObject* ParentOwner() const { return FParent ? FParent : const_cast<MapControl*>(this); }
+
+    // The providers the settings' index chooses from, and the tile cache (the window hands both
+    // in before Start; without them the map shows no tiles).
+    void SetProviders(const MapProviderList& providers) { FProviders = providers; }
+    const MapProviderList& Providers() const { return FProviders; }
+
+    void Start();
+    void SetProvider();
+
+    // The four limits, under the lock shared by all maps; any thread.
+    int MaxHistoryTime() const;
+    void SetMaxHistoryTime(int seconds);
+    int MaxInactiveTime() const;
+    void SetMaxInactiveTime(int minutes);
+    bool EnabledMapRefresh() const;
+    void SetEnabledMapRefresh(bool on);
+    int RedrawAfter() const;
+    void SetRedrawAfter(int seconds); // below 1: ignored
+
+    // ---- Drivers and objects ----
+    static QString IconNameByPriority(int priority);
+    static QImage IconByPriority(int priority);
+    void DrawDriverMarkers(const sql::ResultSet& table, int maxInactiveMinutes);
+    void UpdateDriverMarker(int driverId, int priority, double latitude, double longitude,
+                            const QString& driverName, float speed);
+    void RemoveDriverMarker(int driverId);
+    void PanToDriver(int driverId);
+    void DrawObjectMarkers(const sql::ResultSet& table);
+    std::shared_ptr<DriverMarker> FindDriverMarker(int driverId) const;
+    std::shared_ptr<ObjectMarker> FindObjectMarker(int objectId) const;
+
+    // ---- View ----
+    void Zoom(bool in);
+    void SaveLocation();
+    void RestoreLocation();
+    void ApplyLocationAndSave(double latitude, double longitude, double zoom);
+    void GetCurrentLocation(double& latitude, double& longitude, double& zoom) const;
+
+    // ---- Driver routes ----
+    void DrawDriverHistory(const sql::ResultSet& table);
+    void UpdateDriverHistory(int driverId, const QDateTime& time, double latitude, double longitude,
+                             int historyLimit);
+    void UpdateDriverHistory(int driverId);
+    void DeleteHistory(int driverId);
+    void AddDriverToRefreshQueue(int driverId);
+    HistoryManager& History() { return FHistory; }
+    // The drivers queued for watching, by the time each was last queued.
+    const QMap<QDateTime, QList<int>>& DriverQueue() const { return FDriverQueue; }
+
+    // ---- Dispatch zooms ----
+    void ZoomToObjectAndClosestDrivers(const OrvexObject& object, int count);
+    void CenterObjectAndDriver(int objectId, int driverId);
+
+    // One refresher tick (the timer calls it every 500 ms while the refresh is on).
+    void RefresherTick();
+    bool RefresherRunning() const;
+
+    // Callbacks: the zone editor's and the window's (each may be unset).
+    std::function<bool(const PointLatLng&)> OnAddPolygonPoint;
+    std::function<void(const QString&)> OnPolygonSelect;
+    std::function<void(double latitude, double longitude, int position)> OnPolygonPointChange;
+    std::function<ObjectStates(const QList<int>&)> OnRequestObjectStates;
+    std::function<ObjectStates()> OnRequestSimplifiedObjectStates;
+    std::function<QList<int>()> OnRequestObjectAlarms;
+    std::function<QList<int>()> OnRequestObjectStateColors;
+
+    // The clock of the refresher and the routes (tests set it).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void Invoke(const char* component, std::function<void()> work);
+    void LayoutZoomButtons();
+    std::shared_ptr<DriverMarker> NewDriverMarker(int driverId, int priority,
+                                                  const PointLatLng& position, const QString& name,
+                                                  float speed);
+    std::shared_ptr<ObjectMarker> NewObjectMarker(int objectId, const PointLatLng& position,
+                                                  const QString& name, const QString& number,
+                                                  const QString& address);
+    void ObjectLayerTick();
+
+    SlippyMapWidget* FMap;
+    ImageButton* FZoomPlus;
+    ImageButton* FZoomMinus;
+    QTimer* FRefresher;
+    QObject* FParent = nullptr;
+    MapProviderList FProviders;
+
+    int FMaxHistoryTime = 0;  // seconds
+    int FMaxInactiveTime = 0; // minutes; 0: never
+    bool FEnabledMapRefresh = true;
+    int FRedrawAfter = 2; // seconds
+
+    struct SavedLocation {
+        double Latitude = 0.0;
+        double Longitude = 0.0;
+        double Zoom = 0.0;
+    } FSavedLocation;
+
+    QMap<QDateTime, QList<int>> FDriverQueue;
+    QHash<int, QDateTime> FDriverQueueIndex;
+    HistoryManager FHistory;
+};

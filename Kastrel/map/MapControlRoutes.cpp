@@ -1,0 +1,211 @@
+// The map's driver routes and its two dispatch zooms.
+
+#include "MapControl.h"
+
+#include "ManagerClass.h"
+#include "Pictures.h"
+#include "sql/ResultSet.h"
+
+namespace {
+QString ErrorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+double ToDouble(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        return ManagerClass::GetDouble(value.toString());
+    return value.toDouble();
+}
+
+bool IsEmpty(const QVariant& value) {
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+} // namespace
+
+// ---- Driver routes ------------------------------------------------------------------------------
+
+// A reload starts the routes afresh: the rows hold every point still young enough, so points
+// kept from before would only be drawn twice. A row without a time is passed over.
+void MapControl::DrawDriverHistory(const sql::ResultSet& table) {
+    try {
+        MapOverlay* history = Overlay(HistoryOverlay);
+        history->ClearRoutes();
+        FHistory.Clear();
+        QList<int> drivers;
+        int skipped = 0;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const QVariant id = table.value(row, QStringLiteral("DriverID"));
+            const QVariant latitude = table.value(row, QStringLiteral("Latitude"));
+            const QVariant longitude = table.value(row, QStringLiteral("Longitude"));
+            if (IsEmpty(id) || IsEmpty(latitude) || IsEmpty(longitude))
+                continue;
+            const QDateTime time =
+                sql::ResultSet::toDateTime(table.value(row, QStringLiteral("Time")));
+            if (!time.isValid()) {
+                ++skipped;
+                continue;
+            }
+            FHistory.AddPointFor(id.toInt(), time, ToDouble(latitude), ToDouble(longitude));
+            AddDriverToRefreshQueue(id.toInt());
+            if (!drivers.contains(id.toInt()))
+                drivers << id.toInt();
+        }
+        if (skipped > 0)
+            ManagerClass::DoLog(
+                QStringLiteral("%1 driver history row(s) without a time were passed over.")
+                    .arg(skipped));
+        for (int driverId : drivers)
+            history->AddRoute(std::make_shared<MapRoute>(QString::number(driverId),
+                                                         FHistory.GetRouteFor(driverId)));
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(QStringLiteral("Error occured while trying to draw driver history. ") +
+                            ErrorText(e));
+    }
+}
+
+void MapControl::UpdateDriverHistory(int driverId, const QDateTime& time, double latitude,
+                                     double longitude, int) {
+    try {
+        FHistory.AddPointFor(driverId, time, latitude, longitude);
+        UpdateDriverHistory(driverId);
+        AddDriverToRefreshQueue(driverId);
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to update driver history. ") + ErrorText(e));
+    }
+}
+
+void MapControl::UpdateDriverHistory(int driverId) {
+    try {
+        FHistory.RemoveOlderThanFor(MaxHistoryTime(), driverId, Clock());
+        MapOverlay* history = Overlay(HistoryOverlay);
+        const QString name = QString::number(driverId);
+        if (const MapRoutePtr route = history->FindRoute(name))
+            history->RemoveRoute(route.get());
+        if (!FHistory.HasRoute(driverId))
+            return;
+        auto route = std::make_shared<MapRoute>(name, FHistory.GetRouteFor(driverId));
+        route->Stroke = MapRoute::RoundStroke();
+        history->AddRoute(route);
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to update driver history. ") + ErrorText(e));
+    }
+}
+
+void MapControl::DeleteHistory(int driverId) {
+    try {
+        MapOverlay* history = Overlay(HistoryOverlay);
+        if (const MapRoutePtr route = history->FindRoute(QString::number(driverId)))
+            history->RemoveRoute(route.get());
+        FHistory.RemoveRoute(driverId);
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to delete driver history. ") + ErrorText(e));
+    }
+}
+
+void MapControl::AddDriverToRefreshQueue(int driverId) {
+    Invoke("MainMap", [this, driverId] {
+        try {
+            const QDateTime now = Clock();
+            if (const auto old = FDriverQueueIndex.constFind(driverId);
+                old != FDriverQueueIndex.cend()) {
+                const auto entry = FDriverQueue.find(*old);
+                if (entry != FDriverQueue.end()) {
+                    entry->removeOne(driverId);
+                    if (entry->isEmpty())
+                        FDriverQueue.erase(entry);
+                }
+            }
+            FDriverQueueIndex.insert(driverId, now);
+            FDriverQueue[now] << driverId;
+        } catch (const std::exception& e) {
+            ManagerClass::DoLog(
+                QStringLiteral("Error occured while trying to add to refresh queue. ") +
+                ErrorText(e));
+        }
+    });
+}
+
+// ---- Dispatch zooms -----------------------------------------------------------------------------
+
+void MapControl::ZoomToObjectAndClosestDrivers(const OrvexObject& object, int count) {
+    const QString tag = QStringLiteral("[MAP][ZoomObjectAndDrivers] ");
+    ManagerClass::DoLog(tag + QStringLiteral("Zooming to object %1 and %2 closest drivers "
+                                             "around it.")
+                                  .arg(object.DbId)
+                                  .arg(count));
+    MapOverlay* zoom = Overlay(CustomZoomOverlay);
+    zoom->ClearMarkers();
+    std::shared_ptr<ObjectMarker> objectMarker = FindObjectMarker(object.DbId);
+    if (objectMarker) {
+        ManagerClass::DoLog(tag + QStringLiteral("Object marker found in the object markers. "
+                                                 "Lat:%1, Lon:%2")
+                                      .arg(objectMarker->Position().Lat)
+                                      .arg(objectMarker->Position().Lng));
+    } else {
+        objectMarker = NewObjectMarker(object.DbId, {object.Latitude, object.Longitude},
+                                       object.Name, object.ObjectNr_Full(), object.Address);
+        ManagerClass::DoLog(tag + QStringLiteral("Object marker was not found in the object "
+                                                 "markers. Created new with Lat:%1, Lon:%2")
+                                      .arg(object.Latitude)
+                                      .arg(object.Longitude));
+    }
+    const Position at{objectMarker->Position().Lat, objectMarker->Position().Lng};
+    const QList<MapMarkerPtr> drivers = Overlay(DriversOverlay)->Markers();
+    QList<double> distances;
+    for (const MapMarkerPtr& driver : drivers)
+        distances << Haversine::Distance(at, {driver->Position().Lat, driver->Position().Lng},
+                                         DistanceType::Kilometers);
+    zoom->AddMarker(objectMarker);
+    for (int index : NearestIndexes(distances, count)) {
+        const MapMarkerPtr& driver = drivers.at(index);
+        zoom->AddMarker(driver);
+        ManagerClass::DoLog(tag + QStringLiteral("Driver marker added. Lat:%1, Lon:%2")
+                                      .arg(driver->Position().Lat)
+                                      .arg(driver->Position().Lng));
+    }
+    if (zoom->Markers().size() > 1) {
+        FMap->SuspendLayout();
+        FMap->ZoomAndCenterMarkers(CustomZoomOverlay);
+        if (FMap->Zoom() > MaxDispatchZoom)
+            FMap->SetZoom(MaxDispatchZoom);
+        FMap->ResumeLayout();
+    }
+}
+
+void MapControl::CenterObjectAndDriver(int objectId, int driverId) {
+    Invoke("MainMap", [this, objectId, driverId] {
+        ManagerClass::DoLog(
+            QStringLiteral("Center object '%1' and driver '%2'.").arg(objectId).arg(driverId));
+        MapOverlay* zoom = Overlay(CustomZoomOverlay);
+        zoom->ClearMarkers();
+        const auto object = FindObjectMarker(objectId);
+        if (!object) {
+            ManagerClass::DoLog(QStringLiteral("Cannot center. No object marker on the map."));
+            return;
+        }
+        zoom->AddMarker(object);
+        const auto driver = FindDriverMarker(driverId);
+        if (!driver) {
+            zoom->ClearMarkers();
+            ManagerClass::DoLog(QStringLiteral("Cannot center. No driver marker on the map."));
+            return;
+        }
+        zoom->AddMarker(driver);
+        ManagerClass::DoLog(
+            QStringLiteral("Zooming to LAt:%1, Lon:%2 and Lat:%3, Lon:%4 markers on the map.")
+                .arg(object->Position().Lat)
+                .arg(object->Position().Lng)
+                .arg(driver->Position().Lat)
+                .arg(driver->Position().Lng));
+        const auto rect = FMap->GetRectOfAllMarkers(CustomZoomOverlay);
+        if (!rect) {
+            ManagerClass::DoLog(QStringLiteral("Unable to get rectangle for zoom markers."));
+            zoom->ClearMarkers();
+            return;
+        }
+        FMap->SetZoomToFitRect(rect->Inflated(rect->HeightLat() / 10.0, rect->WidthLng() / 10.0));
+    });
+}

@@ -1,0 +1,330 @@
+#include "MapMarkers.h"
+
+#include "ManagerClass.h"
+#include "Pictures.h"
+
+#include <QLocale>
+#include <QPainter>
+
+// ---- GMapMarkerImage ----------------------------------------------------------------------------
+
+GMapMarkerImage::GMapMarkerImage(const PointLatLng& position, const QImage& image, int id)
+    : MapMarker(position), ID(id) {
+    SetMarkerImage(image);
+}
+
+void GMapMarkerImage::SetMarkerImage(const QImage& image) {
+    FImage = image;
+    if (!image.isNull()) {
+        SetSize(image.size());
+        SetOffset(QPoint(-image.width() / 2, -image.height() / 2));
+    }
+    Changed();
+}
+
+void GMapMarkerImage::OnRender(QPainter& painter, const QPointF& screenPosition) const {
+    if (FImage.isNull())
+        return;
+    painter.drawImage(Area(screenPosition), FImage);
+}
+
+// ---- Tooltip text -------------------------------------------------------------------------------
+
+namespace TooltipText {
+
+namespace {
+const QString LineBreak = QStringLiteral("[n]");
+}
+
+void ApplyElement(QString& format, const QString& key, bool shown, const QString& value) {
+    const QString placeholder = QLatin1Char('[') + key + QLatin1Char(']');
+    const qsizetype at = format.indexOf(placeholder);
+    if (at < 0)
+        return;
+    if (shown) {
+        format.replace(placeholder, FormatText(ManagerClass::Translate(key), {value}));
+        return;
+    }
+    const bool breakAfter = QStringView(format).mid(at + placeholder.size()).startsWith(LineBreak);
+    const bool breakBefore = QStringView(format).left(at).endsWith(LineBreak);
+    if (breakAfter && (at == 0 || breakBefore))
+        format.remove(placeholder + LineBreak);
+    else if (!breakAfter && breakBefore)
+        format.remove(LineBreak + placeholder);
+    else
+        format.remove(placeholder);
+}
+
+QString Finish(const QString& text) {
+    QString result = QLatin1Char(' ') + text;
+    result.replace(LineBreak, QStringLiteral("\n "));
+    while (!result.isEmpty() && result.back().isSpace())
+        result.chop(1);
+    return result;
+}
+
+} // namespace TooltipText
+
+namespace {
+QString Number(double value) {
+    return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+} // namespace
+
+// ---- OrvexNavMarker -----------------------------------------------------------------------------
+
+QRecursiveMutex& OrvexNavMarker::MarkerLock() {
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+OrvexNavMarker::OrvexNavMarker(const PointLatLng& position, const QImage& image, int id)
+    : GMapMarkerImage(position, image, id) {
+    SetToolTipMode(TooltipMode::Never);
+}
+
+void OrvexNavMarker::Enter() {
+    ManagerClass::DoLog(QStringLiteral("Entered marker %1.").arg(ID));
+    FActive = true;
+    GenerateTooltipText();
+}
+
+void OrvexNavMarker::Leave() {
+    ManagerClass::DoLog(QStringLiteral("Left marker %1.").arg(ID));
+    FActive = false;
+    FActivatedByClick = false;
+    GenerateTooltipText();
+}
+
+void OrvexNavMarker::Click() {
+    ManagerClass::DoLog(QStringLiteral("Marker %1 clicked.").arg(ID));
+    FActivatedByClick = true;
+    GenerateTooltipText();
+}
+
+void OrvexNavMarker::SetTooltipStrokeColor(const QColor& color) {
+    QMutexLocker lock(&MarkerLock());
+    SetToolTipStroke(QPen(color, 1.0));
+}
+
+// The compact text while the mouse is away (or always, for a marker whose tooltip shows only
+// under the mouse), the full one from a click until the mouse leaves.
+QString OrvexNavMarker::ChooseFormat() {
+    if (TootipHidden && TooltipCompact)
+        FUseCompact = true;
+    else if (!TootipHidden && TooltipCompact && !FActive)
+        FUseCompact = true;
+    if (FActivatedByClick)
+        FUseCompact = false;
+    return FUseCompact ? TooltipCompactTextFormat : TooltipTextFormat;
+}
+
+void OrvexNavMarker::HideTooltip() {
+    SetToolTipMode(TooltipMode::Never);
+}
+
+void OrvexNavMarker::ApplyTooltip(const QString& result) {
+    if (result.isEmpty()) {
+        HideTooltip();
+        return;
+    }
+    SetToolTipText(TooltipText::Finish(result));
+    SetToolTipMode(TootipHidden && !FActive ? TooltipMode::Never : TooltipMode::Always);
+}
+
+// ---- DriverMarker -------------------------------------------------------------------------------
+
+DriverMarker::DriverMarker(const PointLatLng& position, const QImage& image, int driverId,
+                           const QString& driverName, float speed)
+    : OrvexNavMarker(position, image, driverId), FDriverName(driverName), FSpeed(speed) {
+    GenerateTooltipText();
+}
+
+void DriverMarker::SetSpeed(float speed) {
+    FSpeed = speed;
+    GenerateTooltipText();
+}
+
+void DriverMarker::GenerateTooltipText() {
+    QMutexLocker lock(&MarkerLock());
+    const ManagerConfig settings = ManagerClass::CurrentSettings();
+    if (!settings.ShowDriverTooltip) {
+        HideTooltip();
+        return;
+    }
+    const DriverTooltipConfig& show = settings.DriverTooltipElements;
+    QString text = ChooseFormat();
+    TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Name"), show.ShowName,
+                              FDriverName);
+    TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Speed"), show.ShowSpeed,
+                              FSpeed == 0.0f ? QStringLiteral("--")
+                                             : QLocale().toString(double(FSpeed), 'f', 1));
+    TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Latitude"),
+                              show.ShowLatitude, Number(Position().Lat));
+    TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Longitude"),
+                              show.ShowLongitude, Number(Position().Lng));
+    ApplyTooltip(text);
+}
+
+// ---- ObjectMarker -------------------------------------------------------------------------------
+
+ObjectMarker::ObjectMarker(const PointLatLng& position, const QImage& image, int objectId,
+                           const QString& name, const QString& number, const QString& address)
+    : OrvexNavMarker(position, image, objectId) {
+    FRecord.ID = objectId;
+    FRecord.Name = name;
+    FRecord.Number = number;
+    FRecord.Address = address;
+}
+
+bool ObjectMarker::IsMultiPart() const {
+    QMutexLocker lock(&MarkerLock());
+    return FIsMultiPart;
+}
+
+QList<ObjectTooltipRecord> ObjectMarker::SubRecords() const {
+    QMutexLocker lock(&MarkerLock());
+    return FSubs;
+}
+
+TObjectState ObjectMarker::State() const {
+    QMutexLocker lock(&MarkerLock());
+    return FRecord.State;
+}
+
+void ObjectMarker::SetState(TObjectState state) {
+    QMutexLocker lock(&MarkerLock());
+    FRecord.State = state;
+}
+
+bool ObjectMarker::Alarmed() const {
+    QMutexLocker lock(&MarkerLock());
+    if (FRecord.IsAlarmed || !FIsMultiPart)
+        return FRecord.IsAlarmed;
+    for (const ObjectTooltipRecord& sub : FSubs)
+        if (sub.IsAlarmed)
+            return true;
+    return false;
+}
+
+void ObjectMarker::SetAlarmed(bool alarmed) {
+    QMutexLocker lock(&MarkerLock());
+    FRecord.IsAlarmed = alarmed;
+}
+
+bool ObjectMarker::AlarmedSelf() const {
+    QMutexLocker lock(&MarkerLock());
+    return FRecord.IsAlarmed;
+}
+
+void ObjectMarker::AddSubInfo(int objectId, const QString& name, const QString& number,
+                              const QString& address, bool alarmed, TObjectState state) {
+    QMutexLocker lock(&MarkerLock());
+    FIsMultiPart = true;
+    FSubs << ObjectTooltipRecord{objectId, name, number, address, alarmed, state};
+}
+
+bool ObjectMarker::UpdateSubInfo(int objectId, bool alarmed) {
+    QMutexLocker lock(&MarkerLock());
+    if (!FIsMultiPart)
+        return false;
+    for (ObjectTooltipRecord& sub : FSubs)
+        if (sub.ID == objectId) {
+            if (sub.IsAlarmed == alarmed)
+                return false;
+            sub.IsAlarmed = alarmed;
+            return true;
+        }
+    return false;
+}
+
+QList<int> ObjectMarker::GetSubIds() const {
+    QMutexLocker lock(&MarkerLock());
+    QList<int> ids;
+    for (const ObjectTooltipRecord& sub : FSubs)
+        ids << sub.ID;
+    return ids;
+}
+
+QList<int> ObjectMarker::GetSubIds(bool alarmed) const {
+    QMutexLocker lock(&MarkerLock());
+    QList<int> ids;
+    for (const ObjectTooltipRecord& sub : FSubs)
+        if (sub.IsAlarmed == alarmed)
+            ids << sub.ID;
+    return ids;
+}
+
+void ObjectMarker::UpdateImage() {
+    QMutexLocker lock(&MarkerLock());
+    if (Alarmed()) {
+        SetMarkerImage(ManagerClass::ObjectAlarmed().copy());
+        return;
+    }
+    switch (FRecord.State) {
+    case TObjectState::Unknown:
+        SetMarkerImage(ManagerClass::ObjectUnknown().copy());
+        break;
+    case TObjectState::Open:
+        SetMarkerImage(ManagerClass::ObjectOpen().copy());
+        break;
+    case TObjectState::Close:
+        SetMarkerImage(ManagerClass::ObjectClosed().copy());
+        break;
+    case TObjectState::Alarmed:
+        break;
+    }
+}
+
+std::shared_ptr<ObjectMarker> ObjectMarker::Copy() const {
+    QMutexLocker lock(&MarkerLock());
+    auto copy = std::make_shared<ObjectMarker>(Position(), MarkerImage(), ID, FRecord.Name,
+                                               FRecord.Number, FRecord.Address);
+    copy->FRecord = FRecord;
+    copy->TooltipCompact = TooltipCompact;
+    copy->TooltipTextFormat = TooltipTextFormat;
+    copy->TooltipCompactTextFormat = TooltipCompactTextFormat;
+    copy->TootipHidden = TootipHidden;
+    copy->FIsMultiPart = FIsMultiPart;
+    copy->FSubs = FSubs;
+    copy->SetToolTipStroke(ToolTip().Stroke);
+    return copy;
+}
+
+void ObjectMarker::GenerateTooltipText() {
+    QMutexLocker lock(&MarkerLock());
+    const ManagerConfig settings = ManagerClass::CurrentSettings();
+    if (!settings.ShowObjectTooltip) {
+        HideTooltip();
+        return;
+    }
+    const ObjectTooltipConfig& show = settings.ObjectTooltipElements;
+    const QString format = ChooseFormat();
+    QString text = format;
+    TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Name"), show.ShowName,
+                              FRecord.Name);
+    TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Address"), show.ShowAddress,
+                              FRecord.Address);
+    TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Number"), show.ShowNumber,
+                              FRecord.Number);
+    TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Latitude"),
+                              show.ShowLatitude, Number(Position().Lat));
+    TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Longitude"),
+                              show.ShowLongitude, Number(Position().Lng));
+    if (FIsMultiPart)
+        for (const ObjectTooltipRecord& sub : FSubs) {
+            QString part = format;
+            TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Name"),
+                                      show.ShowName, sub.Name);
+            TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Address"), false,
+                                      sub.Address);
+            TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Number"),
+                                      show.ShowNumber, sub.Number);
+            TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Latitude"), false,
+                                      QString());
+            TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Longitude"), false,
+                                      QString());
+            text += QStringLiteral("[n]----------[n]") + part;
+        }
+    ApplyTooltip(text);
+}

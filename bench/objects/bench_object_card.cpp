@@ -1,0 +1,181 @@
+// Builds (once) a station with 50 000 objects (each with three subgroups every tenth) and times
+// opening an object card as the objects tab does it: the operator's edit lock (release, test,
+// take), the subgroup tabs' query and the card's row, read through the data-access layer into
+// the list frame and the card, against the same translated statements stepped on the session's
+// bare SQLite handle. Prints both times per card and their ratio.
+//
+//   bench_object_card [DIR]     DIR keeps the generated station between runs
+#include "ObjectFra.h"
+#include "ObjectRow.h"
+#include "ObjectsFra.h"
+#include "Session.h"
+#include "Station.h"
+
+#include "sql/Connection.h"
+#include "sql/Translator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int objectCount = 50000;
+constexpr int cards = 200;
+
+sql::Connection openStation(const QString& dir) {
+    stationdb::registerExtensions();
+    sql::ConnectionSettings settings;
+    settings.host = QStringLiteral("file:") + dir;
+    settings.name = QStringLiteral("bench");
+    return sql::Connection(settings);
+}
+
+void generate(const QString& dir) {
+    std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
+    stationdb::CreateOptions options;
+    options.force = true;
+    options.adminPassword = QStringLiteral("bench");
+    stationdb::createStation(dir, options);
+    sql::Connection c = openStation(dir);
+    c.nativeQuery(QStringLiteral("BEGIN"));
+    c.nativeQuery(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO objects (Id, receivernr, linenr, objectid, subgroup, mainsubgroup, "
+            "relationid, groupid, name, address, phone, contract, notes, latitude, longitude, "
+            "reacttoeachevent, objectstate, OpenCloseSeekState, Locked) "
+            "SELECT i, printf('%02X', i % 200), printf('%X', i % 16), i, 0, 'Yes', i, 1 + i % 3, "
+            "'Parduotuvė Šilas ' || i, 'Gedimino pr. ' || (i % 90), '+3706' || (1000000 + i), "
+            "'S-' || i, 'Raktas pas sargą', 54.6, 25.1, i % 3, 1, 2, 0 FROM n")
+            .arg(objectCount));
+    c.nativeQuery(QStringLiteral(
+        "INSERT INTO objects (receivernr, linenr, objectid, subgroup, mainsubgroup, MainSubId, "
+        "relationid, groupid, name, MainSubOpenClose, objectstate) "
+        "SELECT o.receivernr, o.linenr, o.objectid, s.k, 'No', o.Id, o.Id, o.groupid, "
+        "o.name || ' / ' || s.k, 'Yes', 2 FROM objects o, (SELECT 1 k UNION ALL SELECT 2 UNION "
+        "ALL SELECT 3) s WHERE o.Id % 10 = 0 AND o.mainsubgroup = 'Yes'"));
+    c.nativeQuery(QStringLiteral("COMMIT"));
+    c.nativeQuery(QStringLiteral("ANALYZE"));
+}
+
+// One statement as the layer translates it, stepped on the same session without the layer.
+int bare(sql::Connection& c, const QString& text, const QList<QPair<QString, qint64>>& params,
+         const QMap<QString, QString>& macros = {}) {
+    QString expanded = text;
+    for (auto it = macros.begin(); it != macros.end(); ++it)
+        expanded.replace(u'&' + it.key(), it.value());
+    const sql::detail::BatchPtr batch = sql::detail::translate(expanded);
+    auto* db = static_cast<sqlite3*>(c.nativeHandle());
+    int rows = 0;
+    // Prepared once and kept, as the layer keeps its prepared statements.
+    static QHash<QString, sqlite3_stmt*> prepared;
+    for (const auto& step : batch->steps) {
+        sqlite3_stmt*& st = prepared[step.sql];
+        if (!st) {
+            const QByteArray sqlText = step.sql.toUtf8();
+            if (sqlite3_prepare_v2(db, sqlText.constData(), -1, &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
+                return -1;
+            }
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (const auto& p : params) {
+            const int index =
+                sqlite3_bind_parameter_index(st, (u':' + p.first).toUtf8().constData());
+            if (index > 0)
+                sqlite3_bind_int64(st, index, p.second);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int col = 0; col < sqlite3_column_count(st); ++col)
+                sqlite3_column_value(st, col);
+            ++rows;
+        }
+        sqlite3_reset(st);
+    }
+    return rows;
+}
+
+// What the card reads for one object, bare: the subgroups and the row.
+void readBare(sql::Connection& c, qint64 id) {
+    bare(c, TObjectsFra::ObjectsInGroupsStatement(), {{"relationid", id}},
+         {{QStringLiteral("table"), QStringLiteral("objects")}});
+    bare(c, TObjectRow::SelectStatement(), {{"id", id}}, TObjectRow::OptionalColumnMacros());
+}
+
+// Everything the tab runs for one object, bare: the lock, then the reads.
+void openBare(sql::Connection& c, qint64 id) {
+    bare(c, QStringLiteral("UPDATE objects SET Locked = 0 where Locked = :uid"), {{"uid", 1}});
+    bare(c, QStringLiteral("SELECT Locked FROM nedu.dbo.objects WHERE relationid = :rel"),
+         {{"rel", id}});
+    bare(c, QStringLiteral("UPDATE objects SET Locked = :uid where relationid = :rel"),
+         {{"uid", 1}, {"rel", id}});
+    readBare(c, id);
+    // The main data page's object types.
+    bare(c, QStringLiteral("SELECT id, typeid FROM objecttypes WHERE objectid = :obid"),
+         {{"obid", id}});
+}
+
+double perCard(const std::function<void(qint64)>& open) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < cards; ++i)
+            open(1 + (qint64(i) * 2477) % objectCount);
+        best = std::min(best, timer.nsecsElapsed() / 1e6 / cards);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
+        generate(dir);
+    sql::Connection c = openStation(dir);
+    CurrentUserId = QStringLiteral("1");
+    CurrentUserName = QStringLiteral("administrator");
+    CurrentUserPermissions = 1u << 3;
+
+    TObjectsFra frame;
+    frame.SetConnection(&c);
+    frame.PrepareForUse();
+    const double layer = perCard([&](qint64 id) {
+        TSelectedObject object;
+        object.Id = int(id);
+        object.RelationId = int(id);
+        object.MainSubId = int(id);
+        frame.PendingObject = object;
+        frame.SyncSelection();
+        frame.LoadSubgroupTabs();
+        frame.LoadSelectedObject();
+    });
+    const double raw = perCard([&](qint64 id) { openBare(c, id); });
+    TObjectEditSession session(&c);
+    const double reads = perCard([&](qint64 id) {
+        c.queryFirst(TObjectsFra::ObjectsInGroupsStatement(), {{QStringLiteral("relationid"), id}},
+                     {{QStringLiteral("table"), QStringLiteral("objects")}});
+        session.Load(id);
+    });
+    const double rawReads = perCard([&](qint64 id) { readBare(c, id); });
+    std::printf("card opened through the objects tab %8.3f ms   bare statements %8.3f ms   "
+                "ratio %.2f\n",
+                layer, raw, layer / raw);
+    std::printf("its reads (subgroups, row), layer   %8.3f ms   bare statements %8.3f ms   "
+                "ratio %.2f\n",
+                reads, rawReads, reads / rawReads);
+    return 0;
+}

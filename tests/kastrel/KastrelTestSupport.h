@@ -1,0 +1,42 @@
+#pragma once
+// What the plug-in's map and dialog tests share: the delivered English texts, the tooltip
+// settings, the plug-in's log lines, and a settings record of the test's own.
+
+#include "ManagerClass.h"
+#include "SettingsManager.h"
+#include "Translator.h"
+
+#include <QStringList>
+
+namespace kastrel_test {
+
+inline void UseEnglish() {
+    Translator& t = ManagerClass::Translation();
+    t.SetFile(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel"), QStringLiteral("Language"),
+              QStringLiteral("Kastrel.csv"));
+    t.LoadLanguage(QStringLiteral("English"));
+}
+
+// The settings record every marker and dialog reads, kept in `folder` (never the library's).
+inline ManagerConfig& Settings(const QString& folder) {
+    return ManagerClass::CreateSettings(folder)->Settings;
+}
+
+// Collects the plug-in's log lines while it lives.
+struct LogLines {
+    QStringList Lines;
+    LogLines() {
+        ManagerClass::SetLogger([this](const QString& line) { Lines << line; });
+    }
+    ~LogLines() { ManagerClass::SetLogger({}); }
+    bool Has(const QString& text) const {
+        for (const QString& line : Lines)
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+};
+
+} // namespace kastrel_test
