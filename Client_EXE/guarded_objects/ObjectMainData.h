@@ -2,6 +2,7 @@
 
 #include "ObjectColors.h"
 #include "ObjectEditSession.h"
+#include "ObjectStates.h"
 
 #include "sql/Connection.h"
 
@@ -38,33 +39,12 @@ QString MaskPattern(const char* mask);
 // "ObjectStatusColors", "ObjectStateColors" and their "...Names" rows, val1 to val3).
 struct TObjectStateTexts {
     TObjectColors Colors;
-    QVariant ObjectStateColorName[3];
-    QVariant ObjectStatusColorName[3];
-    QVariant ReacToEachEventColorNames[3];
-    void Load(sql::Connection& db);
+    TObjectStateNames Names;
+    void Load(sql::Connection& db) {
+        Colors.Load(db);
+        Names.Load(db);
+    }
 };
-
-// The row's values the state boxes are decided from.
-struct TObjectStateInput {
-    QVariant MainSubOpenClose;   // "Yes" when the subgroup shares the main subgroup's schedule
-    QVariant ObjectState;        // objectstate
-    QVariant ObjectStatus;       // objectstatus
-    QVariant OpenCloseSeekState; // the row's own
-    QVariant MainSeekState;      // the main subgroup's
-    QVariant ReactToEachEvent;   // guard state
-};
-// Arming state shown: 0 unknown, 1 open, 2 closed.
-int ShownArmingState(const TObjectStateInput& in);
-// Work-control status shown: 0 bad, 1 good, 2 unknown.
-int ShownWorkControlStatus(const TObjectStateInput& in);
-
-struct TStateBox {
-    QString Text;
-    QColor Color; // invalid: the box keeps its own colours
-};
-TStateBox ArmingStateBox(const TObjectStateTexts& texts, int state);
-TStateBox WorkControlStatusBox(const TObjectStateTexts& texts, int status);
-TStateBox GuardStateBox(const TObjectStateTexts& texts, const QVariant& guard);
 
 // ---- the object types ----
 // The types ticked for the card's row: read with the row, kept while the operator ticks, and

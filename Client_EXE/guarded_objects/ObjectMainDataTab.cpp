@@ -95,7 +95,7 @@ bool IsYes(const QVariant& value) {
     return value.toString().trimmed() == QLatin1String("Yes");
 }
 
-void Colour(QLineEdit* box, const TStateBox& state) {
+void Colour(QLineEdit* box, const TStateShown& state) {
     box->setText(state.Text);
     QPalette palette = box->style()->standardPalette();
     if (state.Color.isValid())
@@ -240,7 +240,8 @@ void TObjectFra::OpenLookups() {
     try {
         FStateTexts.Load(db);
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") + QString::fromUtf8(e.what()));
+        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") +
+                   QString::fromUtf8(e.what()));
     }
     const bool loading = Loading;
     Loading = true;
@@ -415,7 +416,8 @@ QList<QPair<QWidget*, QString>> TObjectFra::BoundControls() const {
 // ---------------------------------------------------------------- state boxes
 
 TObjectStateInput TObjectFra::StateInputOf(const TObjectRow& row) {
-    return {row.Value(QStringLiteral("MainSubOpenClose")), row.Value(QStringLiteral("objectstate")),
+    return {row.Value(QStringLiteral("MainSubOpenClose")),
+            row.Value(QStringLiteral("objectstate")),
             row.Value(QStringLiteral("objectstatus")),
             row.Value(QStringLiteral("OpenCloseSeekState")),
             row.Value(QStringLiteral("MainSeekState")),
@@ -429,7 +431,8 @@ void TObjectFra::ReloadStateTexts() {
     try {
         FStateTexts.Load(*FSession.Connection());
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") + QString::fromUtf8(e.what()));
+        ProgramLog(QStringLiteral("[OBJECTS] MSObjectsColorsQuery: ") +
+                   QString::fromUtf8(e.what()));
         return;
     }
     if (!FSession.Row().IsEmpty())
@@ -437,9 +440,12 @@ void TObjectFra::ReloadStateTexts() {
 }
 
 void TObjectFra::FillStateBoxes(const TObjectStateInput& states) {
-    Colour(ui->objectStateEdt, ArmingStateBox(FStateTexts, ShownArmingState(states)));
-    Colour(ui->objectStatusEdt, WorkControlStatusBox(FStateTexts, ShownWorkControlStatus(states)));
-    Colour(ui->objectSeekEdt, GuardStateBox(FStateTexts, states.ReactToEachEvent));
+    const auto shown = [this](TStateKind kind, int code) {
+        return StateShown(kind, code, FStateTexts.Colors, FStateTexts.Names);
+    };
+    Colour(ui->objectStateEdt, shown(TStateKind::Arming, ShownArmingState(states)));
+    Colour(ui->objectStatusEdt, shown(TStateKind::WorkControl, ShownWorkControlStatus(states)));
+    Colour(ui->objectSeekEdt, shown(TStateKind::Guard, ShownGuardState(states)));
 }
 
 void TObjectFra::LayoutStateBoxes() {

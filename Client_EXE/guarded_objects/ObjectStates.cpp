@@ -72,23 +72,28 @@ TStateShown StateShown(TStateKind kind, int code, const TObjectColors& colors,
     return {name[slot].isNull() ? QString() : name[slot].toString(), color[slot]};
 }
 
-int StatusArmingCode(const TObjectStatusRow& row) {
-    const bool shared = row.MainSubOpenClose.toString() == QLatin1String("Yes");
-    const int seek = Int(shared ? row.MainSeekState : row.OwnSeekState);
-    return seek == 0 ? 0 : Int(row.ObjectState);
+// The flag is a padded char column.
+int ShownArmingState(const TObjectStateInput& in) {
+    const bool shared = in.MainSubOpenClose.toString().trimmed() == QLatin1String("Yes");
+    const int seek = Int(shared ? in.MainSeekState : in.OpenCloseSeekState);
+    return seek == 0 ? 0 : Int(in.ObjectState);
 }
 
-int StatusWorkControlCode(const TObjectStatusRow& row) {
-    const QString sharing = row.MainSubOpenClose.toString();
+int ShownWorkControlStatus(const TObjectStateInput& in) {
+    const QString sharing = in.MainSubOpenClose.toString().trimmed();
     int seek = -1;
     if (sharing == QLatin1String("Yes"))
-        seek = Int(row.MainSeekState);
+        seek = Int(in.MainSeekState);
     else if (sharing == QLatin1String("No"))
-        seek = Int(row.OwnSeekState);
+        seek = Int(in.OpenCloseSeekState);
     // Any other flag value reads the status as it stands.
     if (seek == 0 || seek == 1)
         return 2;
-    return Int(row.ObjectStatus);
+    return Int(in.ObjectStatus);
+}
+
+int ShownGuardState(const TObjectStateInput& in) {
+    return Int(in.ReactToEachEvent);
 }
 
 TStateListArming StateListArming(int mainSeekState, int subcount, int closes, int opens, int undef,

@@ -36,21 +36,23 @@ struct TStateShown {
 TStateShown StateShown(TStateKind kind, int code, const TObjectColors& colors,
                        const TObjectStateNames& names);
 
-// The status tick's reading of one subgroup row: its sharing flag of the open/close schedule,
-// the main subgroup's seek state, and its own arming state, seek state, work-control status
-// and guard state (NULL where the row is gone).
-struct TObjectStatusRow {
-    QVariant MainSubOpenClose;
-    QVariant MainSeekState;
-    QVariant ObjectState;
-    QVariant OwnSeekState;
-    QVariant ObjectStatus;
-    QVariant GuardState;
+// The subgroup row's values its state boxes are decided from (NULL where the row is gone).
+struct TObjectStateInput {
+    QVariant MainSubOpenClose;   // "Yes" when the subgroup shares the main subgroup's schedule
+    QVariant ObjectState;        // objectstate
+    QVariant ObjectStatus;       // objectstatus
+    QVariant OpenCloseSeekState; // the row's own
+    QVariant MainSeekState;      // the main subgroup's
+    QVariant ReactToEachEvent;   // guard state
 };
-// The arming state shown: unknown while the ruling schedule is not tracked.
-int StatusArmingCode(const TObjectStatusRow& row);
-// The work-control status shown: unknown unless the ruling schedule is checked.
-int StatusWorkControlCode(const TObjectStatusRow& row);
+// The arming state shown (0 unknown, 1 open, 2 closed): unknown while the ruling schedule is
+// not tracked.
+int ShownArmingState(const TObjectStateInput& in);
+// The work-control status shown (0 bad, 1 good, 2 unknown): unknown unless the ruling schedule
+// is checked.
+int ShownWorkControlStatus(const TObjectStateInput& in);
+// The guard state shown (0 normal, 1 special, 2 unguarded).
+int ShownGuardState(const TObjectStateInput& in);
 
 // The object state list's arming state of a whole object: over the subgroups whose opening
 // and closing is tracked, by the station's "objectstatepreference" ("0": closed when every

@@ -214,10 +214,8 @@ void TObjectsFra::PrepareForUse() {
             &TObjectsFra::ObjectFilterFrm1deleteBtnClick);
     connect(filter->PrintButton(), &QPushButton::clicked, this,
             &TObjectsFra::ObjectFilterFrm1printBtnClick);
-    if (FDb) {
+    if (FDb)
         Colors.Load(*FDb);
-        StateNames.Load(*FDb);
-    }
     ApplyPermissions();
     ReadGroupNames();
     ObjectFra1->ObjectPageControl()->setCurrentIndex(0);

@@ -129,7 +129,6 @@ public:
     // An object double-clicked in the object state list: found in the list, or shown as the
     // custom object, with the row's subgroup chosen.
     void ShowStateListObject(int id, int relationId, int subgroup, const QString& numberText);
-    TObjectStateNames StateNames;
 
     // ---- the permission query (feeds the object state list) ----
     // After each reading: whether the operator sees every object, the object groups his user

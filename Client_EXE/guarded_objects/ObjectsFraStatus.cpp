@@ -26,17 +26,6 @@ const char* const StatusStatement =
     "FROM nedu.dbo.objects oc\r\n"
     "  LEFT JOIN nedu.dbo.objects om ON om.[id] = oc.[MainSubId]\r\n"
     "WHERE oc.[id] = :id";
-
-void ShowState(QLineEdit* box, const TStateShown& shown, bool known) {
-    if (!known)
-        return; // a code outside the known ones leaves the box as it is
-    box->setText(shown.Text);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, shown.Color);
-    // The text stays readable on a dark colour.
-    palette.setColor(QPalette::Text, shown.Color.lightness() < 110 ? Qt::white : Qt::black);
-    box->setPalette(palette);
-}
 } // namespace
 
 void TObjectsFra::ObjectStatusTimerTimer() {
@@ -45,28 +34,19 @@ void TObjectsFra::ObjectStatusTimerTimer() {
     if (!FDb || card->Session().Row().IsEmpty() || card->Session().Row().IsNew() ||
         !ObjectPanel->isVisible() || CardEditing())
         return;
-    Ui::TObjectFra* form = card->Form();
-    for (QLineEdit* box : {form->objectStateEdt, form->objectStatusEdt, form->objectSeekEdt})
-        box->clear();
     const sql::ResultSet rs = FDb->queryFirst(QLatin1String(StatusStatement),
                                               {{QStringLiteral("id"), card->Session().Row().Id()}},
                                               {}, QStringLiteral("MSTmpQuery"));
-    TObjectStatusRow row;
+    TObjectStateInput states;
     if (!rs.isEmpty()) {
-        row.MainSubOpenClose = rs.value(0, 0);
-        row.MainSeekState = rs.value(0, 1);
-        row.ObjectState = rs.value(0, 2);
-        row.OwnSeekState = rs.value(0, 3);
-        row.ObjectStatus = rs.value(0, 4);
-        row.GuardState = rs.value(0, 5);
+        states.MainSubOpenClose = rs.value(0, 0);
+        states.MainSeekState = rs.value(0, 1);
+        states.ObjectState = rs.value(0, 2);
+        states.OpenCloseSeekState = rs.value(0, 3);
+        states.ObjectStatus = rs.value(0, 4);
+        states.ReactToEachEvent = rs.value(0, 5);
     }
-    const auto show = [this](QLineEdit* box, TStateKind kind, int code) {
-        ShowState(box, StateShown(kind, code, Colors, StateNames), code >= 0 && code <= 2);
-    };
-    show(form->objectStateEdt, TStateKind::Arming, StatusArmingCode(row));
-    show(form->objectStatusEdt, TStateKind::WorkControl, StatusWorkControlCode(row));
-    show(form->objectSeekEdt, TStateKind::Guard,
-         row.GuardState.isNull() ? 0 : row.GuardState.toInt());
+    card->FillStateBoxes(states);
 
     // The tabs' pictures; their captions, count and choice stay.
     const int relation = FSubgroupsOpen  ? FSubgroupsRelation

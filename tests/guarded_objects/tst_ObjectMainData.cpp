@@ -388,7 +388,8 @@ void TestObjectMainData::changedStateNamesReachTheShownCard() {
     QCOMPARE(ui->objectStateEdt->text(), QStringLiteral("Open"));
     desk.db().exec(QStringLiteral("UPDATE variables SET val1 = 'Disarmed' "
                                   "WHERE title = 'ObjectColorsNames'"));
-    desk.db().exec(QStringLiteral("UPDATE variables SET val1 = '255' WHERE title = 'ObjectColors'"));
+    desk.db().exec(
+        QStringLiteral("UPDATE variables SET val1 = '255' WHERE title = 'ObjectColors'"));
     card->ReloadStateTexts();
     QCOMPARE(ui->objectStateEdt->text(), QStringLiteral("Disarmed"));
     QCOMPARE(ui->objectStateEdt->palette().color(QPalette::Disabled, QPalette::Base),

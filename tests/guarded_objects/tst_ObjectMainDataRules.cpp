@@ -111,35 +111,40 @@ void TestObjectMainDataRules::masks() {
 
 void TestObjectMainDataRules::armingAndStatus_data() {
     QTest::addColumn<QVariant>("shared"); // MainSubOpenClose
-    QTest::addColumn<int>("state");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<QVariant>("status");
     QTest::addColumn<QVariant>("seek"); // the row's OpenCloseSeekState
     QTest::addColumn<QVariant>("mainSeek");
     QTest::addColumn<int>("arming");
     QTest::addColumn<int>("work");
-    const QVariant no = QStringLiteral("No"), yes = QStringLiteral("Yes");
-    QTest::newRow("own schedule, tracked") << no << 2 << 1 << QVariant(2) << QVariant() << 2 << 1;
-    QTest::newRow("own schedule, open/close only")
-        << no << 1 << 0 << QVariant(1) << QVariant() << 1 << 2;
-    QTest::newRow("own schedule, not tracked")
-        << no << 2 << 0 << QVariant(0) << QVariant() << 0 << 2;
-    QTest::newRow("own schedule, seek NULL") << no << 2 << 0 << QVariant() << QVariant() << 0 << 2;
-    QTest::newRow("padded No") << QVariant(QStringLiteral("No  ")) << 1 << 0 << QVariant(2)
-                               << QVariant() << 1 << 0;
-    QTest::newRow("shared, main not tracked")
-        << yes << 1 << 1 << QVariant(2) << QVariant(0) << 0 << 2;
-    QTest::newRow("shared, main open/close only")
-        << yes << 2 << 0 << QVariant(0) << QVariant(1) << 2 << 2;
-    QTest::newRow("shared, main against the schedule")
-        << yes << 1 << 0 << QVariant(0) << QVariant(2) << 1 << 0;
-    QTest::newRow("shared NULL: the row's status")
-        << QVariant() << 1 << 1 << QVariant(0) << QVariant() << 0 << 1;
+    const QVariant no = QStringLiteral("No"), yes = QStringLiteral("Yes"), null;
+    const QVariant v0(0), v1(1), v2(2);
+    QTest::newRow("own schedule, tracked") << no << v2 << v1 << v2 << null << 2 << 1;
+    QTest::newRow("own schedule, open/close only") << no << v1 << v0 << v1 << null << 1 << 2;
+    QTest::newRow("own schedule, not tracked") << no << v2 << v0 << v0 << null << 0 << 2;
+    QTest::newRow("own schedule, seek NULL") << no << v2 << v0 << null << null << 0 << 2;
+    QTest::newRow("padded No") << QVariant(QStringLiteral("No  ")) << v1 << v0 << v2 << null << 1
+                               << 0;
+    // Only the flag decides whose seek state rules, whatever the other one says.
+    QTest::newRow("own schedule, main tracked") << no << v2 << v1 << v1 << v2 << 2 << 2;
+    QTest::newRow("own schedule, checked") << no << v2 << v0 << v2 << null << 2 << 0;
+    QTest::newRow("shared, main not tracked") << yes << v1 << v1 << v2 << v0 << 0 << 2;
+    QTest::newRow("shared, main open/close only") << yes << v2 << v0 << v0 << v1 << 2 << 2;
+    QTest::newRow("shared, main against the schedule") << yes << v1 << v0 << v0 << v2 << 1 << 0;
+    QTest::newRow("shared, checked, good") << yes << v1 << v1 << v0 << v2 << 1 << 1;
+    QTest::newRow("padded Yes") << QVariant(QStringLiteral("Yes ")) << v1 << v0 << v0 << v2 << 1
+                                << 0;
+    QTest::newRow("shared NULL: the row's status") << null << v1 << v1 << v0 << null << 0 << 1;
+    QTest::newRow("other flag: the row's own state and status")
+        << QVariant(QStringLiteral("X")) << v1 << v0 << v1 << v0 << 1 << 0;
+    // The status refresh of a row deleted meanwhile.
+    QTest::newRow("row gone") << null << null << null << null << null << 0 << 0;
 }
 
 void TestObjectMainDataRules::armingAndStatus() {
     QFETCH(QVariant, shared);
-    QFETCH(int, state);
-    QFETCH(int, status);
+    QFETCH(QVariant, state);
+    QFETCH(QVariant, status);
     QFETCH(QVariant, seek);
     QFETCH(QVariant, mainSeek);
     QFETCH(int, arming);
@@ -155,16 +160,28 @@ void TestObjectMainDataRules::boxTexts() {
     t.Colors.ObjectStateColor[0] = green; // open
     t.Colors.ObjectStateColor[1] = red;   // closed
     t.Colors.ObjectStateColor[2] = grey;  // unknown
-    t.ObjectStateColorName[0] = QStringLiteral("Open");
-    t.ObjectStateColorName[1] = QStringLiteral("Closed");
-    t.ObjectStateColorName[2] = QVariant(); // a NULL name: no text, the colour all the same
+    t.Names.ObjectStateColorName[0] = QStringLiteral("Open");
+    t.Names.ObjectStateColorName[1] = QStringLiteral("Closed");
+    t.Names.ObjectStateColorName[2] = QVariant(); // a NULL name: no text, the colour all the same
     t.Colors.ObjectStatusColor[0] = green;
     t.Colors.ObjectStatusColor[1] = red;
-    t.ObjectStatusColorName[0] = QStringLiteral("Good");
-    t.ObjectStatusColorName[1] = QStringLiteral("Bad");
-    t.ReacToEachEventColorNames[2] = QStringLiteral("Unguarded");
+    t.Names.ObjectStatusColorName[0] = QStringLiteral("Good");
+    t.Names.ObjectStatusColorName[1] = QStringLiteral("Bad");
+    t.Names.ReacToEachEventColorNames[2] = QStringLiteral("Unguarded");
     t.Colors.ReacToEachEventColor[2] = grey;
 
+    const auto box = [&t](TStateKind kind, int code) {
+        return StateShown(kind, code, t.Colors, t.Names);
+    };
+    const auto ArmingStateBox = [&](const TObjectStateTexts&, int code) {
+        return box(TStateKind::Arming, code);
+    };
+    const auto WorkControlStatusBox = [&](const TObjectStateTexts&, int code) {
+        return box(TStateKind::WorkControl, code);
+    };
+    const auto GuardStateBox = [&](const TObjectStateTexts&, int code) {
+        return box(TStateKind::Guard, code);
+    };
     QCOMPARE(ArmingStateBox(t, 1).Text, QStringLiteral("Open"));
     QCOMPARE(ArmingStateBox(t, 1).Color, green);
     QCOMPARE(ArmingStateBox(t, 2).Text, QStringLiteral("Closed"));

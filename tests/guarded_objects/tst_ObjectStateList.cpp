@@ -122,8 +122,6 @@ private slots:
     void armingAggregate();
     void workControlCell_data();
     void workControlCell();
-    void statusCodes_data();
-    void statusCodes();
     void listOnTheStation_data();
     void listOnTheStation();
     void rightsChooseTheObjects();
@@ -221,46 +219,6 @@ void TestObjectStateList::workControlCell() {
     const TStateShown shown = StateListWorkControl(seek, code, Colors(), Names());
     QCOMPARE(shown.Text, text);
     QCOMPARE(shown.Color, color);
-}
-
-void TestObjectStateList::statusCodes_data() {
-    QTest::addColumn<QVariant>("sharing");
-    QTest::addColumn<QVariant>("mainSeek");
-    QTest::addColumn<QVariant>("state");
-    QTest::addColumn<QVariant>("ownSeek");
-    QTest::addColumn<QVariant>("status");
-    QTest::addColumn<int>("arming");
-    QTest::addColumn<int>("workControl");
-    const QVariant null;
-    QTest::newRow("own, not tracked")
-        << QVariant("No") << null << QVariant(2) << QVariant(0) << QVariant(1) << 0 << 2;
-    QTest::newRow("own, tracked") << QVariant("No") << null << QVariant(2) << QVariant(1)
-                                  << QVariant(1) << 2 << 2;
-    QTest::newRow("own, checked") << QVariant("No") << null << QVariant(2) << QVariant(2)
-                                  << QVariant(0) << 2 << 0;
-    // A subgroup sharing the main schedule: its own state, gated by the main row's tracking.
-    QTest::newRow("shared, main not tracked")
-        << QVariant("Yes") << QVariant(0) << QVariant(1) << QVariant(2) << QVariant(1) << 0 << 2;
-    QTest::newRow("shared, main checked")
-        << QVariant("Yes") << QVariant(2) << QVariant(1) << QVariant(0) << QVariant(1) << 1 << 1;
-    QTest::newRow("shared, main tracked")
-        << QVariant("Yes") << QVariant(1) << QVariant(1) << QVariant(0) << QVariant(0) << 1 << 2;
-    QTest::newRow("other flag") << QVariant("X") << QVariant(0) << QVariant(1) << QVariant(1)
-                                << QVariant(0) << 1 << 0;
-    QTest::newRow("row gone") << null << null << null << null << null << 0 << 0;
-}
-
-void TestObjectStateList::statusCodes() {
-    QFETCH(QVariant, sharing);
-    QFETCH(QVariant, mainSeek);
-    QFETCH(QVariant, state);
-    QFETCH(QVariant, ownSeek);
-    QFETCH(QVariant, status);
-    QFETCH(int, arming);
-    QFETCH(int, workControl);
-    const TObjectStatusRow row{sharing, mainSeek, state, ownSeek, status, QVariant()};
-    QCOMPARE(StatusArmingCode(row), arming);
-    QCOMPARE(StatusWorkControlCode(row), workControl);
 }
 
 void TestObjectStateList::listOnTheStation_data() {
@@ -470,7 +428,7 @@ void TestObjectStateList::statusRefreshOfTheCard() {
     // A name that is not set leaves the box empty; the colour still shows.
     desk.db().exec(QStringLiteral("UPDATE variables SET val2 = NULL WHERE title = "
                                   "'ObjectColorsNames'"));
-    desk.frame->StateNames.Load(desk.db());
+    desk.card()->ReloadStateTexts();
     desk.frame->ObjectStatusTimerTimer();
     QCOMPARE(form->objectStateEdt->text(), QString());
     QCOMPARE(form->objectStateEdt->palette().color(QPalette::Base), colors.ObjectStateColor[1]);

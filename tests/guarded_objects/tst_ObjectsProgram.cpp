@@ -2,28 +2,17 @@
 // station with the monitoring-server stand-in: the tab's wiring points are connected, and an
 // operator finds an object, edits it on the card while the events tab rests, and applies.
 #include "CommandHandler.h"
-#include "ConnectionInfo.h"
-#include "ConnectionLostFrm.h"
-#include "ConnectionsModule.h"
-#include "Language.h"
-#include "LoginFrm.h"
 #include "MainFrm.h"
-#include "MessageBoxFrm.h"
-#include "MonitoringServer.h"
-#include "ObjectFilterFrm.h"
 #include "ObjectCopyFrm.h"
+#include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectSelectionFra.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "PrintOptionsFrm.h"
-#include "Program.h"
+#include "ProgramFixture.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
-#include "Session.h"
-#include "StartupUi.h"
-#include "StationFixture.h"
 #include "Wiring.h"
 #include "ui_ObjectFra.h"
 #include "ui_PrintOptionsFrm.h"
@@ -33,8 +22,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
@@ -50,7 +39,6 @@ class TestObjectsProgram : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
     void objectsTabPointsAreConnected();
     void operatorEditsAnObjectInTheProgram();
     void stateListAndTheServersRefresh();
@@ -61,81 +49,27 @@ private:
     bool LogIn();
     void CheckNoTextMissing();
     static void SavePage(const report::Document& document, const QString& name);
-    StationFixture Stations;
-    QTemporaryDir Home;
-    std::unique_ptr<monitoring_server::Server> Server;
-    std::unique_ptr<TProgram> Program;
-    QStringList Messages;
-    QTemporaryDir LanguageDir;
-    TLanguage Language;
+    std::unique_ptr<ProgramFixture> F;
+    ProgramTexts Texts;
 };
 
 void TestObjectsProgram::initTestCase() {
-    Stations.create();
-    qputenv("HOME", Home.path().toUtf8());
-    qputenv("ORVEX_REGISTRY_FILE", Home.filePath(QStringLiteral("registry.ini")).toUtf8());
-    qputenv("ORVEX_SECRET_KEY_FILE", Home.filePath(QStringLiteral("secret.key")).toUtf8());
-    // The program's own translation table, in English; a key without a text is noted in the
-    // test's own Language.missing.
-    QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                        LanguageDir.filePath(QStringLiteral("Language.lng"))));
-    Language.ProgramDir = LanguageDir.path();
-    QVERIFY(Language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &Language;
+    QVERIFY(Texts.load());
 }
 
 bool TestObjectsProgram::Start() {
-    const QString station = Stations.copy();
-    monitoring_server::Options o;
-    o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
-    o.stationDir = station;
-    Server = std::make_unique<monitoring_server::Server>(o);
-    if (!Server->start())
-        return false;
-    MessageBoxSeam = [this](const TShownMessage& m) {
-        Messages << m.Text;
-        return int(mrYes);
-    };
-    InitProgramStart();
-    LoadConnectionRecords();
-    DatabaseConnection->Host = QStringLiteral("file:") + station;
-    DatabaseConnection->Complete = true;
-    TCPConnection->Host = QStringLiteral("127.0.0.1");
-    TCPConnection->Port = Server->port();
-    TCPConnection->Complete = true;
-    Program = std::make_unique<TProgram>();
-    Program->Connections()->TimePort = Server->timePort();
-    return Program->Start();
+    F = std::make_unique<ProgramFixture>();
+    return F->start();
 }
 
+// The operator logs in on a wide window.
 bool TestObjectsProgram::LogIn() {
-    const stationdb::Account account = Stations.created().accounts.value(1); // the operator
-    LoginDialogSeam = [account](TLoginFrm& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))->setText(account.userName);
-        dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(account.password);
-        dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
-    };
-    Program->MainWindow()->resize(1920, 1000);
-    Program->MainWindow()->show();
-    Program->MainWindow()->FormActivate();
-    LoginDialogSeam = nullptr;
-    return LoggedIn;
-}
-
-void TestObjectsProgram::cleanupTestCase() {
-    AppLanguage = nullptr;
+    F->window()->resize(1920, 1000);
+    return F->logIn(1);
 }
 
 void TestObjectsProgram::cleanup() {
-    Program.reset();
-    Server.reset();
-    FreeProgramStart();
-    MessageBoxSeam = nullptr;
-    StartupUi() = TStartupUi();
-    ResetProgramEnding();
-    SetFormState(TMainFormState::Empty);
-    ClosingConfirmed = false;
-    CloseQueryRunning = false;
+    F.reset();
 }
 
 void TestObjectsProgram::objectsTabPointsAreConnected() {
@@ -156,8 +90,8 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
 void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
     QVERIFY(Start());
     QVERIFY(LogIn());
-    TMainFrm* window = Program->MainWindow();
-    TObjectsFra* objects = Program->Objects();
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
     QWidget* tab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(tab)));
     window->MainPGC->setCurrentWidget(tab);
@@ -193,21 +127,16 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
     QVERIFY(!objects->ObjectFilterFrm1->isEnabled());
     if (!shots.isEmpty())
         window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab-editing.png")));
-    const int from = Server->received().size();
-    Messages.clear();
+    const int from = F->server->received().size();
+    F->messages.clear();
     QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
-    QVERIFY2(Messages.isEmpty(), qPrintable(Messages.join(u'\n')));
+    QVERIFY2(F->messages.isEmpty(), qPrintable(F->messages.join(u'\n')));
     QVERIFY(!card->EditMode());
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(window->EventsTBS)));
     QVERIFY(objects->ObjectFilterFrm1->isEnabled());
     // Every text the tab showed has one in the table.
-    QVERIFY2(!QFile::exists(LanguageDir.filePath(QStringLiteral("Language.missing"))),
-             qPrintable([this] {
-                 QFile f(LanguageDir.filePath(QStringLiteral("Language.missing")));
-                 f.open(QIODevice::ReadOnly);
-                 return QString::fromUtf8(f.readAll());
-             }()));
-    sql::Connection& db = Program->Connections()->MSConnection;
+    QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
+    sql::Connection& db = F->program->Connections()->MSConnection;
     QCOMPARE(db.queryFirst(QStringLiteral("SELECT name FROM objects WHERE Id = :id"),
                            {{QStringLiteral("id"), id}})
                  .value(0, 0)
@@ -215,13 +144,13 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
              QStringLiteral("Objektas redaguotas"));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            for (const QString& line : Server->received().mid(from))
+            for (const QString& line : F->server->received().mid(from))
                 if (line.startsWith(QLatin1String("ObjectEdited_")))
                     return true;
             return false;
         },
         3000));
-    QStringList sent = Server->received().mid(from);
+    QStringList sent = F->server->received().mid(from);
     sent.removeIf([](const QString& line) {
         return !line.startsWith(QLatin1String("Reload")) &&
                !line.startsWith(QLatin1String("ObjectEdited_"));
@@ -232,13 +161,13 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
 void TestObjectsProgram::stateListAndTheServersRefresh() {
     QVERIFY(Start());
     QVERIFY(LogIn());
-    TMainFrm* window = Program->MainWindow();
-    TObjectsFra* objects = Program->Objects();
-    TObjectStateFra* states = Program->ObjectState();
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
+    TObjectStateFra* states = F->program->ObjectState();
     QWidget* stateTab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(stateTab)));
     // Some objects tracked and checked against their schedules, in every state.
-    sql::Connection& station = Program->Connections()->MSConnection;
+    sql::Connection& station = F->program->Connections()->MSConnection;
     station.exec(QStringLiteral(
         "UPDATE objects SET OpenCloseSeekState = 1 + Id % 2, objectstate = Id % 3, "
         "objectstatus = (Id / 3) % 3, reacttoeachevent = CASE WHEN Id % 7 = 0 THEN 1 WHEN Id % "
@@ -252,7 +181,7 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
         QTest::qWait(100);
         window->grab().save(QDir(shots).filePath(QStringLiteral("object-state-list.png")));
     }
-    sql::Connection& db = Program->Connections()->MSConnection;
+    sql::Connection& db = F->program->Connections()->MSConnection;
     const int visible =
         db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE MainSubId IS NULL AND "
                                      "(groupid = 0 OR groupid IN (SELECT rf.objectgroupid FROM "
@@ -286,13 +215,13 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
         }
         dialog.reject();
     };
-    const int sentBefore = Server->received().size();
+    const int sentBefore = F->server->received().size();
     QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
     ObjectCopyDialogSeam = nullptr;
     QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
     QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
     QTest::qWait(200);
-    for (const QString& line : Server->received().mid(sentBefore))
+    for (const QString& line : F->server->received().mid(sentBefore))
         QVERIFY2(!line.startsWith(QLatin1String("Reload")), qPrintable(line));
     // "RefreshObjectsStatus" from the server reads the open list again.
     QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
@@ -301,15 +230,13 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
     db.exec(QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, "
                            "mainsubgroup, groupid, name) VALUES ('0F', '1', 4095, 0, 'Yes', 0, "
                            "'Naujas')"));
-    Program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
+    F->program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
     QCOMPARE(objects->ObjectFilterFrm1->GetObjectCount(), listed + 1);
 }
 
 void TestObjectsProgram::CheckNoTextMissing() {
     // Every text the tab showed has one in the table.
-    QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));
-    if (missing.open(QIODevice::ReadOnly))
-        QFAIL(missing.readAll().constData());
+    QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
 }
 
 // The first page as its PDF file shows it, for the pictures of the closing note.
@@ -333,8 +260,8 @@ void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     // The templates beside the program.
     ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(LogIn());
-    TMainFrm* window = Program->MainWindow();
-    TObjectsFra* objects = Program->Objects();
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
     window->MainPGC->setCurrentWidget(
         window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")));
     TObjectFilterFrm* filter = objects->ObjectFilterFrm1;
@@ -387,7 +314,7 @@ void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     QVERIFY(list->pageCount() >= 2); // the demo station's objects fill more than a page
     QVERIFY(list->pageLines(0).join(u'\n').contains(name));
     SavePage(*list, QStringLiteral("report-object-list"));
-    QVERIFY2(Messages.isEmpty(), qPrintable(Messages.join(u'\n')));
+    QVERIFY2(F->messages.isEmpty(), qPrintable(F->messages.join(u'\n')));
     CheckNoTextMissing();
 }
 
