@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace sql {
 
@@ -135,6 +137,7 @@ private:
     std::optional<QString> columnType(const QString& schema, const QString& table,
                                       const QString& column) override;
     void schemaChanged();
+    static int waitForLock(void* self, int tries);
 
     QString qtName_;
     QString folder_;
@@ -143,6 +146,7 @@ private:
     QStringList monthly_;
     sqlite3* db_ = nullptr;
     int busyMs_ = 5000;
+    QElapsedTimer lockWait_; // since the present wait for another session's lock began
     detail::SessionState state_;
     std::shared_ptr<const detail::Registry> registry_;
     QVariantMap outputs_;
@@ -250,7 +254,7 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
     try {
         if (!db_)
             refuse(QStringLiteral("the SQLite driver gave no handle"));
-        sqlite3_busy_timeout(db_, busyMs_);
+        sqlite3_busy_handler(db_, &SqliteBackend::waitForLock, this);
         sqlite3_extended_result_codes(db_, 1);
         // "x" is always a name, never a string that happens to match no column.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -273,6 +277,21 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
         QSqlDatabase::removeDatabase(qtName_);
         throw;
     }
+}
+
+// Another session holds the lock: try again every millisecond until the busy time-out. SQLite's
+// own time-out sleeps ever longer, up to 100 ms between tries, so a reader waited up to 100 ms
+// past a commit, and against a session that commits every 100 ms (the monitoring server in a
+// burst of alarms) its tries could fall on that session's lock time after time: a new-list read
+// on the user-interface thread then waited seconds for a lock that was free most of the time.
+int SqliteBackend::waitForLock(void* self, int tries) {
+    auto* backend = static_cast<SqliteBackend*>(self);
+    if (tries == 0)
+        backend->lockWait_.start();
+    if (backend->lockWait_.elapsed() >= backend->busyMs_)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 SqliteBackend::~SqliteBackend() {

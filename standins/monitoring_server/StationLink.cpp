@@ -81,10 +81,17 @@ bool StationLink::open(const QString& dir, QString* error) {
         // The server's transactions take the write lock at their start, so a read followed by
         // a write never fails on a lock another client took in between.
         m_connection->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
+        // Alarms only insert into the main database. A serializable transaction locks every
+        // attached file up front, and its commit then goes through a super-journal, syncing the
+        // disk several times while the desks' list reads wait; an alarm transaction of the
+        // default isolation locks the main file at its first insert and commits that file alone.
+        settings.name = QStringLiteral("MonitoringServerAlarms");
+        m_alarms = std::make_unique<sql::Connection>(settings);
         m_dir = dir;
         loadAlarmSources();
         return true;
     } catch (const std::exception& e) {
+        m_alarms.reset();
         m_connection.reset();
         if (error)
             *error = QStringLiteral("station %1: %2").arg(dir, message(e));
@@ -197,7 +204,7 @@ void StationLink::writeAlarm(QRandomGenerator& random) {
     const int retranslator = m_retranslators.isEmpty()
                                  ? 0
                                  : m_retranslators[random.bounded(int(m_retranslators.size()))];
-    m_connection->exec(
+    m_alarms->exec(
         QStringLiteral(
             "INSERT INTO events (receivernr, linenr, objectnr, groupnr, clasificator, eventcode, "
             "zonenumber, status, receivedtime, priority, selectable, lockedby, receivername, "
@@ -237,7 +244,7 @@ bool StationLink::writeAlarms(int count, QRandomGenerator& random, QString* erro
         return false;
     }
     try {
-        Transaction transaction(*m_connection);
+        Transaction transaction(*m_alarms);
         for (int i = 0; i < count; ++i)
             writeAlarm(random);
         transaction.commit();

@@ -82,6 +82,8 @@ private:
     std::optional<QString> overrideSound();
 
     std::unique_ptr<sql::Connection> m_connection;
+    // The alarms' own session: its transactions lock only the database they write (see open()).
+    std::unique_ptr<sql::Connection> m_alarms;
     QString m_dir;
     QList<AlarmSource> m_sources;
     QList<int> m_retranslators;

@@ -195,6 +195,21 @@ private slots:
         QCOMPARE(notices.count(), 1);
     }
 
+    // Alarms lock only the main database: another session writing the archive (an operator's
+    // archive work) neither holds them up nor makes them fail.
+    void alarmsAreWrittenWhileTheArchiveIsBeingWritten() {
+        sql::Connection archiving = db->clone();
+        archiving.exec(QStringLiteral(
+            "BEGIN TRAN UPDATE nedu_archive.dbo.events SET closedby = closedby WHERE id = "
+            "(SELECT MIN(id) FROM nedu_archive.dbo.events)"));
+        const qint64 before = lastId();
+        QString error;
+        const bool written = server->writeDemoAlarm(&error);
+        archiving.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(writtenAfter(before), 1);
+    }
+
     void rateOutOfRangeIsRefused() {
         QVERIFY(!server->startDemoAlarms(-1));
         QVERIFY(!server->startDemoAlarms(Server::MaxDemoAlarmsPerMinute + 1));
