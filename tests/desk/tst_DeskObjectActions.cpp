@@ -114,8 +114,9 @@ struct ObjectsDesk : CardDesk {
     }
     // An object row other than `id`.
     qint64 OtherObject(qint64 id) {
-        return StationFixture::scalar(db, QStringLiteral("SELECT MIN(Id) FROM objects WHERE Id "
-                                                         "<> :id AND MainSubId IS NULL"),
+        return StationFixture::scalar(db,
+                                      QStringLiteral("SELECT MIN(Id) FROM objects WHERE Id "
+                                                     "<> :id AND MainSubId IS NULL"),
                                       {{"id", id}})
             .toLongLong();
     }
@@ -267,9 +268,8 @@ void TestDeskObjectActions::moveObjectsArchivesTheObjectsNewEvents() {
 
     W<QPushButton>(d.card(), "MoveObjectsBtn")->click();
 
-    QCOMPARE(d.questions,
-             QStringList{FormatText(QStringLiteral("Move every new event of %s?"),
-                                    {d.card()->Shown().Field("objectnr")})});
+    QCOMPARE(d.questions, QStringList{FormatText(QStringLiteral("Move every new event of %s?"),
+                                                 {d.card()->Shown().Field("objectnr")})});
     for (const QString& id : moving)
         QCOMPARE(d.Place(id), QStringLiteral("archived 2"));
     for (const QString& id : staying)
@@ -297,10 +297,11 @@ void TestDeskObjectActions::moveEventsArchivesTheCodesNewEvents() {
     const QStringList moving{d.Copy(open),
                              d.Copy(open, {{"objectdbid", other}, {"objectnr", 4711}}),
                              QString::number(InsertEvent(d.db, 0, 0, 9301))};
-    const QStringList staying{d.Copy(open, {{"zonenumber", QStringLiteral("002")}}),
-                              d.Copy(open, {{"eventcode", QStringLiteral("131")}}),
-                              d.Copy(open, {{"clasificator", QStringLiteral("R")}}),
-                              d.Copy(open, {{"objectdbid", other}, {"zonenumber", QStringLiteral("010")}})};
+    const QStringList staying{
+        d.Copy(open, {{"zonenumber", QStringLiteral("002")}}),
+        d.Copy(open, {{"eventcode", QStringLiteral("131")}}),
+        d.Copy(open, {{"clasificator", QStringLiteral("R")}}),
+        d.Copy(open, {{"objectdbid", other}, {"zonenumber", QStringLiteral("010")}})};
     QVERIFY(d.OpenEvent(open));
     const int from = d.server->received().size();
 
@@ -332,7 +333,8 @@ void TestDeskObjectActions::noAnswerChangesNothing() {
     d.dm->RefreshNewEvents(false);
     QVERIFY(d.Open(open));
     const int events = Count(d.db, QStringLiteral("SELECT COUNT(*) FROM events"));
-    const int archived = Count(d.db, QStringLiteral("SELECT COUNT(*) FROM nedu_archive.dbo.events"));
+    const int archived =
+        Count(d.db, QStringLiteral("SELECT COUNT(*) FROM nedu_archive.dbo.events"));
     const int from = d.server->received().size();
     d.answer = mrNo;
 
@@ -351,8 +353,10 @@ void TestDeskObjectActions::noAnswerChangesNothing() {
 void TestDeskObjectActions::hoverShowsWhatTheButtonDoes_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("O") << "MoveObjectsBtn" << "New events of this object to the archive";
-    QTest::newRow("E") << "MoveEventsBtn" << "New events with this code to the archive";
+    QTest::newRow("O") << "MoveObjectsBtn"
+                       << "New events of this object to the archive";
+    QTest::newRow("E") << "MoveEventsBtn"
+                       << "New events with this code to the archive";
 }
 
 void TestDeskObjectActions::hoverShowsWhatTheButtonDoes() {

@@ -8,10 +8,10 @@
 #include "EventGrid.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
+#include "Helpers.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
-#include "Helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,9 +83,9 @@ void TestObjectActions::goToObjectFromTheNewGrid() {
         {{"o", objectId}});
     QCOMPARE(row.rowCount(), 1);
     const int mainSubId = row.value(0, 0).toInt();
-    const QString number = ObjectNumberTextNoSubgroup(
-        row.value(0, 2).toString(), row.value(0, 3).toString(), row.value(0, 4).toLongLong(),
-        QStringLiteral("-"));
+    const QString number =
+        ObjectNumberTextNoSubgroup(row.value(0, 2).toString(), row.value(0, 3).toString(),
+                                   row.value(0, 4).toLongLong(), QStringLiteral("-"));
     TObjectsFra* objects = f.program->Objects();
 
     // The demo station starts with the list closed: the object is shown as the custom object.
@@ -95,8 +95,8 @@ void TestObjectActions::goToObjectFromTheNewGrid() {
     QVERIFY(!objects->ObjectFilterFrm1->IsListOpen());
     QVERIFY(f.log.contains(GridNote));
     QVERIFY(objects->CustomObjectPnl->isVisible());
-    QCOMPARE(objects->CustomObjectLab->text(), QStringLiteral("     ") + number +
-                                                   QStringLiteral(" >>   "));
+    QCOMPARE(objects->CustomObjectLab->text(),
+             QStringLiteral("     ") + number + QStringLiteral(" >>   "));
     QCOMPARE(objects->CustomObjectRelationId(), row.value(0, 1).toInt());
     QVERIFY(objects->CurrentObject);
     QCOMPARE(objects->CurrentObject->Id, objectId);
@@ -160,9 +160,9 @@ void TestObjectActions::objectAndMoveButtonsOfTheCard() {
     QVERIFY(f.log.contains(ButtonNote));
     TObjectsFra* objects = f.program->Objects();
     QCOMPARE(objects->CurrentObject->Id, objectId);
-    QCOMPARE(objects->CustomObjectLab->text(),
-             QStringLiteral("     ") + card->Shown().Field("objectnr_no_sub_") +
-                 QStringLiteral(" >>   "));
+    QCOMPARE(objects->CustomObjectLab->text(), QStringLiteral("     ") +
+                                                   card->Shown().Field("objectnr_no_sub_") +
+                                                   QStringLiteral(" >>   "));
     QCOMPARE(f.window()->Road()->CurrentEventId(), id);
 
     // O: asked in the operator's language, the other new event goes, the open one stays.
@@ -178,12 +178,11 @@ void TestObjectActions::objectAndMoveButtonsOfTheCard() {
                       {{"id", sibling}})
                  .toInt(),
              2);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT status FROM events WHERE id = :id"), {{"id", id}})
-                 .toInt(),
-             3);
+    QCOMPARE(
+        f.scalar(QStringLiteral("SELECT status FROM events WHERE id = :id"), {{"id", id}}).toInt(),
+        3);
     QVERIFY(QTest::qWaitFor(
-        [&] { return f.server->received().count(QStringLiteral("Refresh2")) > refreshed; },
-        3000));
+        [&] { return f.server->received().count(QStringLiteral("Refresh2")) > refreshed; }, 3000));
     // Every client, this one too, reads its lists again: the moved event leaves the new list.
     QTRY_VERIFY_WITH_TIMEOUT(f.events()->NewEvents->RowOfId(sibling) < 0, 3000);
     QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
