@@ -52,6 +52,7 @@ TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     connect(MainPGC, &QTabWidget::currentChanged, this, &TMainFrm::MainPGCChange);
     AttachEvents(events ? events : EventsControlDM);
     BuildGrids();
+    BuildObjectActions();
     SetUpTimers();
     // The space bar and the mouse wheel anywhere in the program (see eventFilter).
     qApp->installEventFilter(this);

@@ -189,6 +189,16 @@ public:
     void gotoObjectPmiClick();
     void ArchiveEventsDbgCellClick(const QModelIndex& index);
 
+    // ---- the event's object from the desk (MainFrmObjectActions.cpp) ----
+    // The card's Object button: the open event's object on the objects tab.
+    void ObjectBtnClick();
+    // The card's O button: after a question, every new event of the open event's object to
+    // the archive (the open one is taken and stays).
+    void MoveObjectsBtnClick();
+    // The card's E button: after a question, every new event with the open event's
+    // classifier, code and zone to the archive, whatever its object.
+    void MoveEventsBtnClick();
+
 signals:
     // The object-state tab is shown: its list is prepared and refreshed.
     void ObjectStateTBSShow();
@@ -212,6 +222,10 @@ private:
     void ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos);
     void UpdateGridColors();
     bool FBannerQueued = false;
+    // MainFrmObjectActions.cpp.
+    void BuildObjectActions();
+    // The objects tab shows the object (its change handler runs), then the tab shows it.
+    void ShowDeskObject(const TDeskObject& object, const QString& customNote);
 
     // MainFrmSession.cpp: the session's panels, pages and the application's message hook.
     bool eventFilter(QObject* watched, QEvent* event) override;

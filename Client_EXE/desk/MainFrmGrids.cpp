@@ -126,19 +126,6 @@ void TMainFrm::eventMenuPopPopup() {
     gotoObjectPmi->setEnabled(HasPermission(pcSeeObjectsWindow));
 }
 
-void TMainFrm::gotoObjectPmiClick() {
-    TEventListModel* list =
-        FEvents && PopupGrid >= 1 && PopupGrid <= 3 ? FEvents->List(3 - PopupGrid) : nullptr;
-    if (!list || !list->IsOpen())
-        return;
-    const QString objectId =
-        list->Value(list->CurrentRow(), QStringLiteral("objectid_")).toString().trimmed();
-    if (objectId.isEmpty() || objectId == QLatin1String("0"))
-        return;
-    if (QWidget* objects = MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")))
-        MainPGC->setCurrentWidget(objects);
-}
-
 void TMainFrm::ArchiveEventsDbgCellClick(const QModelIndex& index) {
     if (!FEvents || !index.isValid())
         return;

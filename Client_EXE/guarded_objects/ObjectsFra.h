@@ -52,6 +52,7 @@ public:
     void EnableList(bool enabled) override;
     bool OfferWheel(QWheelEvent* wheel) override;
     void BlockEdit() override;
+    void ShowDeskObject(const TDeskObject& object, const QString& customNote) override;
 
     // ---- the session and the server ----
     // After the log-in: the operator's group names, rights and filter fields.
@@ -129,6 +130,10 @@ public:
     // An object double-clicked in the object state list: found in the list, or shown as the
     // custom object, with the row's subgroup chosen.
     void ShowStateListObject(int id, int relationId, int subgroup, const QString& numberText);
+    // An object chosen outside the list: the list's row of its main subgroup when the list
+    // holds it, else the custom object (customNote logged); the subgroup tab of id is chosen.
+    // False when an edit of the card was not left.
+    bool ShowOutsideObject(const TDeskObject& object, const QString& customNote);
 
     // ---- the permission query (feeds the object state list) ----
     // After each reading: whether the operator sees every object, the object groups his user

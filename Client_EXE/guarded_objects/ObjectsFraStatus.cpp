@@ -73,22 +73,40 @@ void TObjectsFra::RefreshObjectsStatus() {
 
 void TObjectsFra::ShowStateListObject(int id, int relationId, int subgroup,
                                       const QString& numberText) {
+    TDeskObject object;
+    object.Id = id;
+    object.MainSubId = id;
+    object.RelationId = relationId;
+    object.Subgroup = subgroup;
+    object.NumberText = numberText;
+    ShowOutsideObject(object,
+                      QStringLiteral("Custom object will be opened by clicking on an object at "
+                                     "the object state list."));
+}
+
+void TObjectsFra::ShowDeskObject(const TDeskObject& object, const QString& customNote) {
+    ShowOutsideObject(object, customNote);
+}
+
+bool TObjectsFra::ShowOutsideObject(const TDeskObject& object, const QString& customNote) {
     // An edit with changes is settled first.
     if (CardEditing() && !ObjectFra1->ConfirmLeave())
-        return;
+        return false;
     // The list follows when it holds the object; its own hooks show it.
-    const bool listed = ObjectFilterFrm1->IsListOpen() && ObjectFilterFrm1->LocateObject(id);
+    const bool listed =
+        ObjectFilterFrm1->IsListOpen() && ObjectFilterFrm1->LocateObject(object.MainSubId);
     if (!listed) {
-        ProgramLog(QStringLiteral(
-            "Custom object will be opened by clicking on an object at the object state list."));
-        ShowCustomObject(numberText, relationId, subgroup, id, id);
+        ProgramLog(customNote);
+        ShowCustomObject(object.NumberText, object.RelationId, object.Subgroup, object.Id,
+                         object.MainSubId);
     }
     for (int i = 0; i < GroupsTabBar->count(); ++i)
-        if (GroupsTabBar->tabData(i).toInt() == id) {
+        if (GroupsTabBar->tabData(i).toInt() == object.Id) {
             if (GroupsTabBar->currentIndex() != i)
                 GroupsTabBar->setCurrentIndex(i);
             break;
         }
     ShowCard(true);
     PageControl1->show();
+    return true;
 }

@@ -50,6 +50,9 @@ struct FakeObjectsTab : IObjectsTab {
         return TakeWheel;
     }
     void BlockEdit() override { Calls << QStringLiteral("block"); }
+    void ShowDeskObject(const TDeskObject& object, const QString&) override {
+        Calls << QStringLiteral("show:%1").arg(object.Id);
+    }
 };
 
 QWidget* ObjectsPage(const TMainFrm& frm) {

@@ -1,7 +1,18 @@
 #pragma once
 
+#include <QString>
+
 class QWheelEvent;
 class QWidget;
+
+// An object the event desk goes to, as the event's row or card names it.
+struct TDeskObject {
+    int Id = 0;         // the event's own object row: its subgroup tab is chosen
+    int MainSubId = 0;  // the main subgroup's row, the one the list holds
+    int RelationId = 0; // the object's subgroups share it (the edit lock's key)
+    int Subgroup = 0;
+    QString NumberText; // what the custom object's caption shows
+};
 
 // The object list frame on the main window's objects tab, as the main window drives it.
 class IObjectsTab {
@@ -28,4 +39,7 @@ public:
     virtual bool OfferWheel(QWheelEvent* wheel) = 0;
     // The window closes: the card reacts to nothing more.
     virtual void BlockEdit() = 0;
+    // Shows an object of the event desk on the card: through the list when it holds the main
+    // subgroup, else as the custom object (customNote goes to the program log then).
+    virtual void ShowDeskObject(const TDeskObject& object, const QString& customNote) = 0;
 };

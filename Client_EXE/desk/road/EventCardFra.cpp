@@ -112,6 +112,11 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     FDriversPage = new TDriversPageFra(this, ui->DriversPagePnl);
     ui->DriversPagePnl->layout()->addWidget(FDriversPage);
     connect(ui->SendDriverBtn, &QPushButton::clicked, this, &TEventCardFra::SendDriverClicked);
+    connect(ui->ObjectBtn, &QPushButton::clicked, this, &TEventCardFra::ObjectClicked);
+    connect(ui->MoveObjectsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveObjectsClicked);
+    connect(ui->MoveEventsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveEventsClicked);
+    ui->MoveObjectsBtn->installEventFilter(this);
+    ui->MoveEventsBtn->installEventFilter(this);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     if (AppLanguage)

@@ -106,10 +106,19 @@ public:
     // The custom SMS dialog for the selected person.
     void sendSMSMmiClick();
 
+    // The mouse over O or E: the button shows what it does (it has no hint of its own).
+    void MoveObjectsBtnMouseMove();
+    void MoveEventsBtnMouseMove();
+
 signals:
     void RepeatClicked();
     void FinishClicked();
     void SendDriverClicked();
+    // The object buttons: show the object, archive the object's new events (O) or the new
+    // events with this event's code (E).
+    void ObjectClicked();
+    void MoveObjectsClicked();
+    void MoveEventsClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

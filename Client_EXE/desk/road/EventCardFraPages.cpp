@@ -308,6 +308,14 @@ void TEventCardFra::RefreshObjectEvents() {
     Run([this](sql::Connection& db) { EventsHint = ::ObjectEventsHint(db, Data); }, false);
 }
 
+void TEventCardFra::MoveObjectsBtnMouseMove() {
+    ui->MoveObjectsBtn->setToolTip(Tr(QStringLiteral("MoveFromObject")));
+}
+
+void TEventCardFra::MoveEventsBtnMouseMove() {
+    ui->MoveEventsBtn->setToolTip(Tr(QStringLiteral("MoveThisEvent")));
+}
+
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ReminderEdt) {
         if (event->type() == QEvent::Enter) {
@@ -333,6 +341,13 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
                 NoTextBtnClick();
                 return true;
             }
+        }
+    } else if (watched == ui->MoveObjectsBtn || watched == ui->MoveEventsBtn) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+            if (watched == ui->MoveObjectsBtn)
+                MoveObjectsBtnMouseMove();
+            else
+                MoveEventsBtnMouseMove();
         }
     } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
         FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,
