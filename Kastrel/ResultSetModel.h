@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <functional>
+
 class ResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,6 +30,14 @@ public:
     }
     // A column of times, shown in the system's short date and long time.
     void SetTimeColumn(const QString& name) { FTimeColumn = name; }
+    // A column of state names, shown as `shown` makes them from the row's state id (null when
+    // empty) and the name.
+    void SetStateColumn(const QString& name, const QString& idColumn,
+                        std::function<QString(const QVariant&, const QString&)> shown) {
+        FStateColumn = name;
+        FStateIdColumn = idColumn;
+        FStateShown = std::move(shown);
+    }
     // The row whose column holds the value; -1 when none does.
     int RowOf(const QString& column, const QVariant& value) const {
         const int c = FTable.columnIndex(column);
@@ -52,6 +62,9 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         const QVariant value = FTable.value(index.row(), index.column());
+        if (role == Qt::DisplayRole && FStateShown &&
+            FTable.columns.at(index.column()).compare(FStateColumn, Qt::CaseInsensitive) == 0)
+            return FStateShown(Value(index.row(), FStateIdColumn), value.toString());
         if (role == Qt::DisplayRole && !value.isNull() && !FTimeColumn.isEmpty() &&
             FTable.columns.at(index.column()).compare(FTimeColumn, Qt::CaseInsensitive) == 0) {
             QDateTime time = value.toDateTime();
@@ -77,4 +90,6 @@ private:
     sql::ResultSet FTable;
     QHash<QString, QString> FHeaders;
     QString FTimeColumn;
+    QString FStateColumn, FStateIdColumn;
+    std::function<QString(const QVariant&, const QString&)> FStateShown;
 };

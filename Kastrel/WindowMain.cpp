@@ -180,6 +180,15 @@ void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) 
 void WindowMain::Stop() {
     FMainMap->SetEnabledMapRefresh(false);
     FOwnedDrivers.clear();
+    // Requests still waiting for the manager server are given up: their late answers change
+    // nothing after the next opening.
+    FOwnershipRequests.clear();
+    FEventCancellationDetails.reset();
+    FEarlyFinishRequest.reset();
+    FEarlyFinishShown.reset();
+    FCoordinateRequests = 0;
+    if (FUnassignForm)
+        FUnassignForm->HideSilent();
     StopStatusTimer();
     FDriverListChangedTimer->stop();
     if (ManagerClass::CurrentManagerMode() == ManagerMode::Free)

@@ -99,6 +99,14 @@ void WindowMain::ApplyEventColumns() {
             header->moveSection(header->visualIndex(column), std::min(i++, header->count() - 1));
         }
     };
+    // The state as the driver table shows it.
+    FAssignedModel->SetStateColumn(QStringLiteral("AssignedDriverState"), QStringLiteral("StateID"),
+                                   [](const QVariant& id, const QString& name) {
+                                       if (!Id(id))
+                                           return ManagerClass::Translate(
+                                               QStringLiteral("unknown"));
+                                       return ShownStateName(id.toInt(), name);
+                                   });
     apply(FAssignedGrid, FAssignedModel, AssignedColumns);
     apply(FPendingGrid, FPendingModel, PendingColumns);
     ApplyEventWeights(FAssignedGrid);
@@ -342,6 +350,7 @@ void WindowMain::OpenEarlyFinish(int driverId) {
     connect(popup, &ConfirmFinishMessageFrm::OnDeny, popup, &CommonMessageFrm::HideSilent);
     FUnassignForm = popup;
     FEarlyFinishShown = request;
+    popup->PlaceOver(this);
     popup->show();
     popup->raise();
 }

@@ -47,6 +47,9 @@ void WindowMain::DisplayMessage(const ManagerMessages::CommonMessage& message, M
         }
     if (!item) {
         item = new UserMessageItem(type, this);
+        // The strip keeps it, shown only while it is put aside there.
+        item->setParent(FMessageHolder);
+        item->hide();
         connect(item, &UserMessageItem::OnDisposeMessage, this, &WindowMain::RemoveMessageItem);
         connect(item, &UserMessageItem::OnMessageHide, this, &WindowMain::DockMessage);
         connect(item, &UserMessageItem::OnMessageShow, this, &WindowMain::UndockMessage);
@@ -88,7 +91,6 @@ void WindowMain::UndockMessage(UserMessageItem* item) {
         return;
     FMessageHolder->layout()->removeWidget(item);
     item->hide();
-    item->setParent(nullptr);
     if (FDocked.isEmpty())
         FMessageHolder->setFixedHeight(0);
     ManagerClass::DoLog(QStringLiteral("Message item removed from message panel."));

@@ -117,10 +117,11 @@ ManageNotesFrm::ManageNotesFrm(QWidget* parent)
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FGrid->verticalHeader()->hide();
     FGrid->setColumnHidden(NotesListModel::IdCol, true);
+    // The note takes nine tenths of the width, its position the rest.
     FGrid->horizontalHeader()->setSectionResizeMode(NotesListModel::PositionCol,
-                                                    QHeaderView::Stretch);
+                                                    QHeaderView::Fixed);
     FGrid->horizontalHeader()->setSectionResizeMode(NotesListModel::NoteCol, QHeaderView::Stretch);
-    FGrid->horizontalHeader()->setStretchLastSection(false);
+    FGrid->setColumnWidth(NotesListModel::PositionCol, 50);
     pageLayout->addWidget(FGrid);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -134,6 +134,18 @@ void CommonMessageFrm::SetButtonCaptions(const QString& first, const QString& se
     FHide->setVisible(hide);
 }
 
+void CommonMessageFrm::PlaceOver(QWidget* window) {
+    adjustSize();
+    if (!window)
+        return;
+    int open = 0;
+    for (const CommonMessageFrm* other : window->findChildren<CommonMessageFrm*>())
+        if (other != this && other->isVisible())
+            ++open;
+    const QPoint centre = window->mapToGlobal(window->rect().center());
+    move(centre - QPoint(width() / 2, height() / 2) + QPoint(24, 24) * (open % 8));
+}
+
 void CommonMessageFrm::Hide() {
     if (FClosing)
         return;

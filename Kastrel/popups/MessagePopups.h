@@ -58,6 +58,9 @@ public:
     virtual void Prepare();
     // Shows a changed message.
     virtual void RefreshContent();
+    // Puts the popup in the middle of `window`, a little lower for each popup already open
+    // there, so that none hides another.
+    void PlaceOver(QWidget* window);
     // "Hide": put aside (OnHide), or closed without a word.
     void Hide();
     void HideSilent();

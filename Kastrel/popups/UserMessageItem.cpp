@@ -136,6 +136,7 @@ void UserMessageItem::OpenPopup() {
     FShowing = true;
     emit OnMessageShow(this);
     popup->SetTime(FMessageTime);
+    popup->PlaceOver(FParent);
     QTimer::singleShot(0, popup, [popup] {
         popup->show();
         popup->raise();

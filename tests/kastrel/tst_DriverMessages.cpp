@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,6 +94,18 @@ class TestDriverMessages : public QObject {
     template <typename M> const M* Last() const {
         const auto records = server->received(M::Class);
         return records.isEmpty() ? nullptr : static_cast<const M*>(records.last().message.get());
+    }
+    // The active list's shown headers, left to right.
+    QStringList ShownHeaders() const {
+        QStringList headers;
+        const QTableView* grid = window->AssignedGrid();
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!grid->isColumnHidden(column))
+                headers << grid->model()->headerData(column, Qt::Horizontal).toString();
+        }
+        return headers;
     }
     int Count(const char* cls) const { return int(server->received(cls).size()); }
     static CommonMessageFrm* Popup(const QString& name) {
@@ -267,6 +280,10 @@ private slots:
             QVERIFY(item->Text().startsWith(QStringLiteral("Ekipažas 21 : ")));
             Press(item->findChild<QPushButton*>(QStringLiteral("showBtn")));
             QTRY_VERIFY(Popup(QLatin1String(names[kind])));
+            // The completion keeps its notes, without the driver's note a second time.
+            if (auto* finish =
+                    qobject_cast<ConfirmFinishMessageFrm*>(Popup(QLatin1String(names[kind]))))
+                QCOMPARE(finish->Notes()->Count(), 1);
             QCOMPARE(window->DockedMessages().size(), 0);
             QCOMPARE(window->MessageHolder()->maximumHeight(), 0);
         }
@@ -321,6 +338,16 @@ private slots:
         QTRY_VERIFY((popup = Popup(QStringLiteral("confirmFinishMessageFrm"))));
         auto* finish = qobject_cast<ConfirmFinishMessageFrm*>(popup);
         QCOMPARE(finish->EventId(), event);
+        // The active list shows the driver's state by its translated name.
+        const auto stateShown = [this, driver] {
+            const ResultSetModel* m = window->AssignedEvents();
+            const int row = m->RowOf(QStringLiteral("DriverID"), QVariant(driver));
+            const int column = m->Table().columnIndex(QStringLiteral("AssignedDriverState"));
+            return row < 0 ? QString() : m->index(row, column).data().toString();
+        };
+        QTRY_COMPARE(stateShown(), QStringLiteral("Confirm completion"));
+        QCOMPARE(ShownHeaders(), (QStringList{"Time", "Object ID", "Object name", "Address",
+                                              "Event", "Driver", "State"}));
         QCOMPARE(finish->Notes()->Count(), 1); // the driver's chosen note
         QVERIFY(!finish->DoNotFinishBox()->isChecked());
         finish->DoNotFinishBox()->setChecked(doNotFinish);
@@ -487,6 +514,39 @@ private slots:
         auto* finish = qobject_cast<ConfirmFinishMessageFrm*>(popup);
         QVERIFY(!finish->SaveNotes());
         QVERIFY(Notes(event).isEmpty());
+        if (const int left = Assignment(driver, event))
+            server->station().unassign(driver, left);
+    }
+
+    // A double click on an active event shows its object with its driver; Escape, or a reload
+    // that leaves no active event, goes back to free work.
+    void objectAndDriverView_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("no active event left") << false;
+    }
+    void objectAndDriverView() {
+        QFETCH(bool, escape);
+        const int driver = 2;
+        const int event = Assign(driver);
+        ManagerClass::SetCurrentManagerMode(ManagerMode::Free);
+        SelectAssigned(driver);
+        QTableView* grid = window->AssignedGrid();
+        const int row = window->AssignedEvents()->RowOf(QStringLiteral("DriverID"), driver);
+        const QPoint at = grid->visualRect(grid->model()->index(row, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(window->findChild<QPushButton*>(QStringLiteral("setObjectCoordinatesBtn"))
+                    ->isEnabled());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::ZoomToObjectAndDriver);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Driver and object"));
+        if (escape) {
+            QTest::keyClick(grid, Qt::Key_Escape);
+        } else {
+            server->station().unassign(driver, Assignment(driver, event));
+            window->RefreshAssignedEventsTable();
+        }
+        QTRY_COMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::Free);
         if (const int left = Assignment(driver, event))
             server->station().unassign(driver, left);
     }
