@@ -266,12 +266,21 @@ void WindowMain::SendUnassignAndNote(int driverId, int assignmentId, int orvexId
     unassign.AssignmentID = assignmentId;
     unassign.EventID = orvexId;
     SendToServer(unassign);
+    ManagerClass::DoLog(QStringLiteral("Unassignment sent: driver %1, assignment %2, event %3.")
+                            .arg(driverId)
+                            .arg(assignmentId)
+                            .arg(orvexId));
     GenerateEventNote note;
     note.NoteKind = kind;
     note.UserID = ManagerClass::UserID();
     note.DriverID = driverId;
     note.EventID = orvexId;
-    QTimer::singleShot(NoteGapMs, this, [this, note] { SendToServer(note); });
+    QTimer::singleShot(NoteGapMs, this, [this, note] {
+        SendToServer(note);
+        ManagerClass::DoLog(QStringLiteral("Event note request sent: driver %1, event %2.")
+                                .arg(note.DriverID)
+                                .arg(note.EventID));
+    });
 }
 
 // ---- Finishing early ----------------------------------------------------------------------------

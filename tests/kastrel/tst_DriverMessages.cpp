@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -421,6 +423,18 @@ private slots:
         const int queued = kind == 1 ? Assign(driver) : 0;
         const int event = kind == 1 ? queued : active;
         const int assignment = Assignment(driver, event);
+        // When the window sends the two (each goes out at once): the manager server, in this
+        // process, reads them only when the test's thread is free.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 unassignSent = -1, noteSent = -1;
+        ManagerClass::SetLogger([&](const QString& line) {
+            if (line.startsWith(QLatin1String("Unassignment sent: driver ")))
+                unassignSent = clock.elapsed();
+            else if (line.startsWith(QLatin1String("Event note request sent: driver ")))
+                noteSent = clock.elapsed();
+        });
+        const auto restoreLog = qScopeGuard([] { ManagerClass::SetLogger({}); });
         if (kind == 1) {
             window->DriverGrid()->selectRow(window->DriverList()->RowOfDriver(driver));
             window->LoadPendingEvents();
@@ -453,7 +467,10 @@ private slots:
         QCOMPARE(u->AssignmentID, assignment);
         QCOMPARE(u->EventID, event);
         const auto note = server->received("GenerateEventNote").first();
-        QVERIFY(note.msecs - unassign.first().msecs >= 100);
+        QVERIFY(note.msecs >= unassign.first().msecs);
+        QVERIFY(unassignSent >= 0);
+        QVERIFY2(noteSent - unassignSent >= 100,
+                 qPrintable(QString::number(noteSent - unassignSent)));
         const auto* n = static_cast<const ManagerMessages::GenerateEventNote*>(note.message.get());
         QCOMPARE(int(n->NoteKind), kind);
         QCOMPARE(n->EventID, event);
