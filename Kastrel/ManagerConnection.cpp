@@ -133,8 +133,13 @@ void ManagerConnection::DoStop() {
 void ManagerConnection::WriteFrame(const QByteArray& frame) {
     if (!m_socket || !m_connected.load())
         return;
-    if (m_socket->write(frame) != frame.size())
+    if (m_socket->write(frame) != frame.size()) {
         LinkLost();
+        return;
+    }
+    // Out now, not when the thread next gets to its event loop: the manager server sees the
+    // messages as far apart as they were sent (an unassignment and its note 100 ms later).
+    m_socket->flush();
 }
 
 void ManagerConnection::Ping() {

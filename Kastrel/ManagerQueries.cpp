@@ -114,10 +114,11 @@ SELECT E.id AS EventId, E.eventname AS EventName, E.ObjectName, O.address AS Obj
  WHERE NE.id = :NavigatorEvent
 )sql");
 
+// The note's id is the station's to give (every note used to be written as note 1).
 const QString ManagerQueries::Query_AddEventNote =
-    QStringLiteral("INSERT INTO nedu.dbo.eventsnotes (id, eventid, objectid, note, UserName, type, "
+    QStringLiteral("INSERT INTO nedu.dbo.eventsnotes (eventid, objectid, note, UserName, type, "
                    "ref, extraData) "
-                   "VALUES (1, :EventId, :ObjectID, :NoteText, :UserName, :Type, :Ref, :Extra)");
+                   "VALUES (:EventId, :ObjectID, :NoteText, :UserName, :Type, :Ref, :Extra)");
 
 const QString ManagerQueries::Query_LoadQuickNotes =
     QStringLiteral("SELECT note FROM nedu.dbo.notesexamples");

@@ -5,6 +5,11 @@
 #include "sql/ResultSet.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <functional>
 
 class ResultSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -17,6 +22,30 @@ public:
         endResetModel();
     }
     const sql::ResultSet& Table() const { return FTable; }
+    // The headers shown for columns by name (lower case); a column without one shows its name.
+    void SetHeaders(QHash<QString, QString> headers) {
+        FHeaders = std::move(headers);
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    // A column of times, shown in the system's short date and long time.
+    void SetTimeColumn(const QString& name) { FTimeColumn = name; }
+    // A column of state names, shown as `shown` makes them from the row's state id (null when
+    // empty) and the name.
+    void SetStateColumn(const QString& name, const QString& idColumn,
+                        std::function<QString(const QVariant&, const QString&)> shown) {
+        FStateColumn = name;
+        FStateIdColumn = idColumn;
+        FStateShown = std::move(shown);
+    }
+    // The row whose column holds the value; -1 when none does.
+    int RowOf(const QString& column, const QVariant& value) const {
+        const int c = FTable.columnIndex(column);
+        for (int row = 0; c >= 0 && row < FTable.rowCount(); ++row)
+            if (!FTable.value(row, c).isNull() && FTable.value(row, c) == value)
+                return row;
+        return -1;
+    }
     // A value by column name (case-insensitively); null for a missing row or column.
     QVariant Value(int row, const QString& column) const {
         const int c = FTable.columnIndex(column);
@@ -32,15 +61,35 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
-        return FTable.value(index.row(), index.column());
+        const QVariant value = FTable.value(index.row(), index.column());
+        if (role == Qt::DisplayRole && FStateShown &&
+            FTable.columns.at(index.column()).compare(FStateColumn, Qt::CaseInsensitive) == 0)
+            return FStateShown(Value(index.row(), FStateIdColumn), value.toString());
+        if (role == Qt::DisplayRole && !value.isNull() && !FTimeColumn.isEmpty() &&
+            FTable.columns.at(index.column()).compare(FTimeColumn, Qt::CaseInsensitive) == 0) {
+            QDateTime time = value.toDateTime();
+            if (!time.isValid())
+                time = QDateTime::fromString(value.toString(),
+                                             QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            if (time.isValid()) {
+                const QLocale locale = QLocale::system();
+                return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                       locale.toString(time.time(), QLocale::LongFormat);
+            }
+        }
+        return value;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < FTable.columns.size())
-            return FTable.columns.at(section);
+            return FHeaders.value(FTable.columns.at(section).toLower(), FTable.columns.at(section));
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
 private:
     sql::ResultSet FTable;
+    QHash<QString, QString> FHeaders;
+    QString FTimeColumn;
+    QString FStateColumn, FStateIdColumn;
+    std::function<QString(const QVariant&, const QString&)> FStateShown;
 };

@@ -1,6 +1,7 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
+#include "ManageNotesFrm.h"
 #include "ManageStatesFrm.h"
 #include "ManagerClass.h"
 #include "ManagerDatabase.h"
@@ -179,6 +180,15 @@ void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) 
 void WindowMain::Stop() {
     FMainMap->SetEnabledMapRefresh(false);
     FOwnedDrivers.clear();
+    // Requests still waiting for the manager server are given up: their late answers change
+    // nothing after the next opening.
+    FOwnershipRequests.clear();
+    FEventCancellationDetails.reset();
+    FEarlyFinishRequest.reset();
+    FEarlyFinishShown.reset();
+    FCoordinateRequests = 0;
+    if (FUnassignForm)
+        FUnassignForm->HideSilent();
     StopStatusTimer();
     FDriverListChangedTimer->stop();
     if (ManagerClass::CurrentManagerMode() == ManagerMode::Free)
@@ -236,6 +246,11 @@ void WindowMain::closeEvent(QCloseEvent* event) {
 
 void WindowMain::OnEscape() {
     ManagerClass::DoLog(QStringLiteral("[MAIN] ESC button pressed."));
+    if (ManagerClass::CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver) {
+        ManagerClass::DoLog(QStringLiteral("[MAIN] Cancelling from object and driver zoom mode."));
+        SetManagerMode(ManagerMode::Free);
+        return;
+    }
     if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection)
         return;
     const int32_t eventId = ManagerClass::EventID();
@@ -268,6 +283,8 @@ bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Resize && watched == FDriverGrid)
         ApplyColumnWeights();
+    if (event->type() == QEvent::Resize && (watched == FAssignedGrid || watched == FPendingGrid))
+        ApplyEventWeights(static_cast<QTableView*>(watched));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -353,9 +370,14 @@ void WindowMain::SendToServer(const ManagerMessage& message) {
 }
 
 void WindowMain::ShowMessage(const QString& textKey, const QString& captionKey, int icon) {
+    ShowMessageText(ManagerClass::Translation().TranslateLines(textKey), captionKey, icon);
+}
+
+void WindowMain::ShowMessageText(const QString& text, const QString& captionKey, int icon) {
     auto* box =
-        new QMessageBox(QMessageBox::Icon(icon), ManagerClass::Translate(captionKey),
-                        ManagerClass::Translation().TranslateLines(textKey), QMessageBox::Ok, this);
+        new QMessageBox(QMessageBox::Icon(icon),
+                        captionKey.isEmpty() ? QString() : ManagerClass::Translate(captionKey),
+                        text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("kastrelMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -459,6 +481,18 @@ void WindowMain::ManageStates() {
                               : QStringLiteral("State list managment window cancelled out."));
     if (dialog.Changed())
         SendToServer(ManagerMessages::StateListChanged());
+}
+
+void WindowMain::ManageNotes() {
+    ManagerClass::DoLog(QStringLiteral("Opening note managment window."));
+    ManageNotesFrm dialog(this);
+    ManagerClass::Translation().TranslateWindow(&dialog);
+    dialog.LoadNotes();
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    ManagerClass::DoLog(saved ? QStringLiteral("Note list managment window closed.")
+                              : QStringLiteral("Note list managment window cancelled out."));
+    if (dialog.Changed())
+        SendToServer(ManagerMessages::NoteListChanged());
 }
 
 void WindowMain::SetBaseObjectMarkerQuery(const QString& query) {

@@ -12,15 +12,18 @@
 #include "ManagerConfig.h"
 #include "ManagerMessages.h"
 #include "ManagerMode.h"
+#include "MessagePopups.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +41,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class ResultSetModel;
+class UserMessageItem;
 namespace sql {
 class Connection;
 }
@@ -63,7 +67,6 @@ public:
     // Each opening starts the map's refresher again (closing stopped it).
     void StartMap();
     void Stop();
-    void DeleteAllMessages() {}
 
     MapControl* MainMap() const { return FMainMap; }
     QMenuBar* MenuBar() const { return FMenuBar; }
@@ -88,13 +91,43 @@ public:
     void AssignSelectedDriver();
     void HandleAssignEvent(const ManagerMessages::AssignEvent& answer);
 
-    // The reactions of the assigned-events list and the driver messages; they come with them.
-    void HandleOwnership(const ManagerMessages::OwnershipRequest&) {}
-    void HandleObjectCoorinatesResponse(const ManagerMessages::SetObjectCoordinatesResponse&) {}
-    void DisplayTimeoutMessage(const ManagerMessages::StateTimeout&) {}
-    void DisplayStateRequestMessage(const ManagerMessages::StateRequest&) {}
-    void DisplayFinishConfrimMessage(const ManagerMessages::RPCConfirmFinish&) {}
-    void HandleCancelStateRequest(const ManagerMessages::CancelStateRequest&) {}
+    // ---- Assigned events, ownership and finishing (WindowMainEvents.cpp) ----
+    QTableView* AssignedGrid() const { return FAssignedGrid; }
+    QTableView* PendingGrid() const { return FPendingGrid; }
+    ResultSetModel* AssignedEvents() const { return FAssignedModel; }
+    ResultSetModel* PendingEvents() const { return FPendingModel; }
+    QSet<int> OwnedDrivers() const { return FOwnedDrivers; }
+    // A driver message was clicked: the window asks for that driver.
+    void TryTakeOwnership(int driverId);
+    void HandleOwnership(const ManagerMessages::OwnershipRequest& answer);
+    // "Cancel" of the active list (pending false) or of the queued list (pending true).
+    void CancelEvent(bool pending);
+    // "Finish early" of the active list.
+    void FinishEarly();
+    // "Set object coordinates".
+    void SetObjectCoordinates();
+    void
+    HandleObjectCoorinatesResponse(const ManagerMessages::SetObjectCoordinatesResponse& answer);
+    // The two answers of a driver's completion popup.
+    void FinishConfirmed(UserMessageItem* item);
+    void FinishDenied(UserMessageItem* item);
+    // The early-finish popup while it is open.
+    ConfirmFinishMessageFrm* EarlyFinishPopup() const { return FUnassignForm; }
+
+    // ---- Driver messages (WindowMainMessages.cpp) ----
+    void DisplayTimeoutMessage(const ManagerMessages::StateTimeout& message);
+    void DisplayStateRequestMessage(const ManagerMessages::StateRequest& message);
+    void DisplayFinishConfrimMessage(const ManagerMessages::RPCConfirmFinish& message);
+    void HandleCancelStateRequest(const ManagerMessages::CancelStateRequest& message);
+    void DeleteAllMessagesFrom(int driverId);
+    void DeleteAllMessages();
+    const QList<UserMessageItem*>& UserMessages() const { return FUserMessages; }
+    QWidget* MessageHolder() const { return FMessageHolder; }
+    // The items the strip holds, from the left.
+    QList<UserMessageItem*> DockedMessages() const { return FDocked; }
+
+    // The operator's yes-or-no questions (replaceable for tests).
+    std::function<bool(const QString& textKey, const QString& captionKey)> AskYesNo;
 
     // ---- Object markers ----
     void SetBaseObjectMarkerQuery(const QString& query);
@@ -119,6 +152,7 @@ public:
     // change reloaded.
     void ApplySettings(const ManagerConfig& edited);
     void ManageStates();
+    void ManageNotes();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -145,6 +179,7 @@ private:
     void SendToServer(const ManagerMessage& message);
     // A box with one OK button that does not hold up the window's thread.
     void ShowMessage(const QString& textKey, const QString& captionKey, int icon);
+    void ShowMessageText(const QString& text, const QString& captionKey, int icon);
     // A connection of the window's own; the database indicator shows the outcome.
     std::unique_ptr<sql::Connection> SQLConnect();
 
@@ -162,6 +197,28 @@ private:
     void ApplyPosition(const ManagerMessages::DriverGPSChanged& message);
     // The selected assigned event's object and driver.
     std::optional<QPair<int, int>> SelectedAssignedEvent() const;
+
+    // Assigned events (WindowMainEvents.cpp)
+    void ApplyEventColumns();
+    void ApplyEventWeights(QTableView* grid);
+    void AssignedRowDoubleClicked();
+    void SendOwnership(int driverId, bool allowed, ManagerMessages::Operation operation,
+                       ManagerMessages::OwneshipType type);
+    void SendUnassignAndNote(int driverId, int assignmentId, int orvexId,
+                             ManagerMessages::GenerateEventNote::NoteType kind);
+    void CarryOutCancellation(int driverId);
+    void OpenEarlyFinish(int driverId);
+    void EarlyFinishConfirmed(bool finishInOrvex);
+    void ReleaseDriver(int driverId);
+    // Assignments of the alarm event held by other drivers; none when it cannot be read.
+    std::optional<int> OtherDriversOnEvent(int driverId, int orvexId);
+
+    // Driver messages (WindowMainMessages.cpp)
+    void DisplayMessage(const ManagerMessages::CommonMessage& message, MessageType type);
+    void RemoveMessageItem(UserMessageItem* item);
+    void DockMessage(UserMessageItem* item);
+    void UndockMessage(UserMessageItem* item);
+    void AnswerStateRequest(UserMessageItem* item, bool allowed);
 
     // Assigning (WindowMainAssign.cpp)
     void ZoomToEventObject();
@@ -195,10 +252,45 @@ private:
     QTableView* FAssignedGrid;
     QTableView* FZoneGrid;
     QWidget* FMessageHolder;
+    QMenu* FAssignedMenu;
+    QMenu* FPendingMenu;
+    QPushButton* FSetCoordinates;
     DriverListModel* FDriverModel;
     ResultSetModel* FPendingModel;
     ResultSetModel* FAssignedModel;
     QSet<int> FOwnedDrivers;
+
+    // Ownership requests sent and not yet answered; an answer that matches none changes
+    // nothing.
+    struct OwnershipAsk {
+        int DriverID;
+        ManagerMessages::Operation PendingOperation;
+        ManagerMessages::OwneshipType RequestType;
+        bool operator==(const OwnershipAsk&) const = default;
+    };
+    QList<OwnershipAsk> FOwnershipRequests;
+    // The cancellation waiting for its driver's ownership.
+    struct EventCancellation {
+        int DriverID = 0;
+        int AssignmentID = 0;
+        int OrvexID = 0;
+        ManagerMessages::GenerateEventNote::NoteType NoteKind{};
+    };
+    std::optional<EventCancellation> FEventCancellationDetails;
+    // The early finish waiting for its driver's ownership, as the operator chose it.
+    struct EarlyFinish {
+        int DriverID = 0;
+        int AssignmentID = 0;
+        int OrvexID = 0;
+        QString DriverName;
+    };
+    std::optional<EarlyFinish> FEarlyFinishRequest;
+    std::optional<EarlyFinish> FEarlyFinishShown;
+    QPointer<ConfirmFinishMessageFrm> FUnassignForm;
+    int FCoordinateRequests = 0;
+
+    QList<UserMessageItem*> FUserMessages;
+    QList<UserMessageItem*> FDocked;
 
     // The alarm event's object while a driver is picked for it, the event it belongs to, and
     // when the map last zoomed to it and its nearest drivers.

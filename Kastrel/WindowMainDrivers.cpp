@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -24,21 +25,6 @@ QString Bool(bool value) {
 
 QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-// Only the named columns of a loaded list are shown, in that order.
-void ShowOnly(QTableView* grid, const ResultSetModel* model, const QStringList& names) {
-    const sql::ResultSet& table = model->Table();
-    for (int c = 0; c < table.columns.size(); ++c)
-        grid->setColumnHidden(c, true);
-    QHeaderView* header = grid->horizontalHeader();
-    for (int i = 0; i < names.size(); ++i) {
-        const int column = table.columnIndex(names.at(i));
-        if (column < 0)
-            continue;
-        grid->setColumnHidden(column, false);
-        header->moveSection(header->visualIndex(column), std::min(i, header->count() - 1));
-    }
 }
 
 int SelectedRow(const QTableView* grid) {
@@ -274,30 +260,49 @@ void WindowMain::RefreshDriverHistory() {
 
 // ---- The lists of assigned and queued events ----------------------------------------------------
 
+// The active list and its objects on the map; a failed load keeps the rows shown before. The
+// object-and-driver view ends when no active event is left to show.
 void WindowMain::RefreshAssignedEventsTable() {
     ManagerClass::InvokeThis(this, QStringLiteral("assignedEventsGrd"), [this] {
+        ManagerClass::DoLog(
+            QStringLiteral("Refreshing assigned event list. SQL [%1].").arg(Bool(SQLStatus())));
+        bool loaded = false;
+        // The operator's row stays selected through a reload (the object-and-driver view
+        // follows it).
+        const int selectedRow = SelectedRow(FAssignedGrid);
+        const QVariant selectedDriver =
+            selectedRow < 0 ? QVariant()
+                            : FAssignedModel->Value(selectedRow, QStringLiteral("DriverID"));
         try {
             FAssignedModel->SetTable(
                 SQLConnect()->queryFirst(ManagerQueries::Query_LoadAssignedEvents));
             SetSQLStatus(true);
-            ShowOnly(FAssignedGrid, FAssignedModel,
-                     {QStringLiteral("EventTime"), QStringLiteral("ObjectID"),
-                      QStringLiteral("ObjectName"), QStringLiteral("ObjectAddress"),
-                      QStringLiteral("EventName"), QStringLiteral("AssignedDriverName"),
-                      QStringLiteral("AssignedDriverState")});
+            if (const int row = FAssignedModel->RowOf(QStringLiteral("DriverID"), selectedDriver);
+                row >= 0)
+                FAssignedGrid->selectRow(row);
             FMainMap->DrawObjectMarkers(FAssignedModel->Table());
+            if (FAssignedModel->rowCount() == 0)
+                FSetCoordinates->setEnabled(false);
+            loaded = FAssignedModel->rowCount() > 0;
         } catch (const std::exception& e) {
             SetSQLStatus(false);
-            ManagerClass::DoLog(QStringLiteral("Error occured while refreshing assigned events. ") +
-                                ErrorText(e));
+            ManagerClass::DoLog(
+                QStringLiteral("Error occured while trying to refresh Assigned events: ") +
+                ErrorText(e));
         }
+        ApplyEventColumns();
+        if (ManagerClass::CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver && !loaded)
+            SwitchMode(ManagerMode::Free);
     });
 }
 
 void WindowMain::LoadPendingEvents() {
+    ManagerClass::DoLog(
+        QStringLiteral("Refreshing pending event list. SQL [%1].").arg(Bool(SQLStatus())));
     const int driverId = SelectedDriverId();
     if (driverId == 0) {
         FPendingModel->SetTable({});
+        ApplyEventColumns();
         return;
     }
     try {
@@ -305,15 +310,13 @@ void WindowMain::LoadPendingEvents() {
             ManagerQueries::Query_LoadPendingEvents, {},
             {{QStringLiteral("driverId"), ManagerQueries::DriverIdMacro(driverId)}}));
         SetSQLStatus(true);
-        ShowOnly(FPendingGrid, FPendingModel,
-                 {QStringLiteral("EventTime"), QStringLiteral("ObjectID"),
-                  QStringLiteral("ObjectName"), QStringLiteral("ObjectAddress"),
-                  QStringLiteral("EventName")});
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(QStringLiteral("Error occured while loading pending events. ") +
-                            ErrorText(e));
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to refresh pending events: ") +
+            ErrorText(e));
     }
+    ApplyEventColumns();
 }
 
 std::optional<QPair<int, int>> WindowMain::SelectedAssignedEvent() const {

@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "ResultSetModel.h"
 #include "TileCache.h"
+#include "Translator.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -104,6 +106,7 @@ WindowMain::WindowMain(QWidget* parent)
     FMessageHolder->setFixedHeight(0);
     FMessageHolder->setLayout(new QHBoxLayout);
     FMessageHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    static_cast<QHBoxLayout*>(FMessageHolder->layout())->addStretch();
     body->addWidget(FMessageHolder, 4, 0, 1, 2);
     auto* bottom = Named(new QWidget(this), "bottomPnl");
     bottom->setFixedHeight(21);
@@ -127,6 +130,12 @@ WindowMain::WindowMain(QWidget* parent)
         if (!qobject_cast<QMenu*>(child)) // a menu keeps Escape to close itself
             child->installEventFilter(this);
     FDriverGrid->viewport()->installEventFilter(this);
+
+    AskYesNo = [this](const QString& textKey, const QString& captionKey) {
+        return QMessageBox::question(this, ManagerClass::Translate(captionKey),
+                                     ManagerClass::Translation().TranslateLines(textKey),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
 
     FServerPhase = FSQLPhase = 0;
     ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), 0);
@@ -167,15 +176,15 @@ void WindowMain::BuildMenus() {
     connect(AddItem(manage, "SettingsMnu", QStringLiteral("Settings"),
                     QStringLiteral("applications_system")),
             &QAction::triggered, this, &WindowMain::OpenSettings);
-    // The drivers dialog, the zone editor and the notes dialog come with their own parts.
+    // The drivers dialog and the zone editor come with their own parts.
     AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car"))
         ->setEnabled(false);
     connect(AddItem(manage, "manageStatesMnu", QStringLiteral("States"), QStringLiteral("green")),
             &QAction::triggered, this, &WindowMain::ManageStates);
     AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"), QStringLiteral("circle_blue__1_"))
         ->setEnabled(false);
-    AddItem(manage, "manageNotesMnu", QStringLiteral("Notes"), QStringLiteral("notes"))
-        ->setEnabled(false);
+    connect(AddItem(manage, "manageNotesMnu", QStringLiteral("Notes"), QStringLiteral("notes")),
+            &QAction::triggered, this, &WindowMain::ManageNotes);
 }
 
 QWidget* WindowMain::BuildStatusPanel() {
@@ -231,8 +240,11 @@ QWidget* WindowMain::BuildDriversAndEventsPage() {
     auto* events = Named(new QSplitter(Qt::Vertical, split), "eventsSplitter");
     FPendingGrid = NewGrid(events, "pendingEventsGrd");
     FPendingGrid->setModel(FPendingModel);
-    auto* pendingMenu = Named(new QMenu(this), "pendingEventsMnu");
-    AddItem(pendingMenu, "cancelEventMn1", QStringLiteral("Cancel"));
+    FPendingGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPendingGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPendingMenu = Named(new QMenu(this), "pendingEventsMnu");
+    connect(AddItem(FPendingMenu, "cancelEventMn1", QStringLiteral("Cancel")), &QAction::triggered,
+            this, [this] { CancelEvent(true); });
     auto* active = new QWidget(events);
     auto* activeLayout = new QVBoxLayout(active);
     activeLayout->setContentsMargins(0, 0, 0, 0);
@@ -240,17 +252,34 @@ QWidget* WindowMain::BuildDriversAndEventsPage() {
     activeBar->addWidget(
         Named(new QLabel(QStringLiteral("Active events"), active), "activeEventsLab"));
     activeBar->addStretch();
-    auto* coordinates = Named(new QPushButton(QStringLiteral("Set object coordinates"), active),
-                              "setObjectCoordinatesBtn");
-    coordinates->setEnabled(false);
-    activeBar->addWidget(coordinates);
+    FSetCoordinates = Named(new QPushButton(QStringLiteral("Set object coordinates"), active),
+                            "setObjectCoordinatesBtn");
+    FSetCoordinates->setEnabled(false);
+    activeBar->addWidget(FSetCoordinates);
     activeLayout->addLayout(activeBar);
     FAssignedGrid = NewGrid(active, "assignedEventsGrd");
     FAssignedGrid->setModel(FAssignedModel);
     activeLayout->addWidget(FAssignedGrid);
-    auto* assignedMenu = Named(new QMenu(this), "assignedEventMnu");
-    AddItem(assignedMenu, "unassignEventMni", QStringLiteral("Finish early"));
-    AddItem(assignedMenu, "cancelEventMni", QStringLiteral("Cancel"));
+    FAssignedMenu = Named(new QMenu(this), "assignedEventMnu");
+    connect(AddItem(FAssignedMenu, "unassignEventMni", QStringLiteral("Finish early")),
+            &QAction::triggered, this, &WindowMain::FinishEarly);
+    connect(AddItem(FAssignedMenu, "cancelEventMni", QStringLiteral("Cancel")), &QAction::triggered,
+            this, [this] { CancelEvent(false); });
+    for (auto [grid, menu] :
+         {std::pair{FAssignedGrid, FAssignedMenu}, std::pair{FPendingGrid, FPendingMenu}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& at) {
+            const QModelIndex cell = grid->indexAt(at);
+            if (cell.isValid())
+                grid->selectRow(cell.row());
+            menu->popup(grid->viewport()->mapToGlobal(at));
+        });
+    }
+    connect(FSetCoordinates, &QPushButton::clicked, this, &WindowMain::SetObjectCoordinates);
+    connect(FAssignedGrid, &QTableView::clicked, this,
+            [this] { FSetCoordinates->setEnabled(true); });
+    connect(FAssignedGrid, &QTableView::doubleClicked, this,
+            [this] { AssignedRowDoubleClicked(); });
     events->setSizes({118, 247});
     split->setSizes({185, 371});
 

@@ -1,16 +1,22 @@
 // Writes pictures of the dispatch window against the two stand-ins on a demo station: in free
 // work with one driver on his way to an alarm (kastrel-dispatch-free.png), and opened to pick a
 // driver for another alarm, its region's drivers first and the map on the object and its
-// nearest drivers (kastrel-dispatch-selection.png). docs/screenshots holds them.
+// nearest drivers (kastrel-dispatch-selection.png), and back in free work with the active
+// events listed, one driver's time-out put aside in the message strip and another driver's
+// report of a finished event in its popup (kastrel-dispatch-messages.png). docs/screenshots
+// holds them.
 //
 //   kastrel_dispatch_screenshot [DIR]
 #include "DispatchScene.h"
 #include "DriverTable.h"
 #include "ManagerServer.h"
 #include "MapControl.h"
+#include "ResultSetModel.h"
 #include "TileLoader.h"
+#include "UserMessageItem.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTableView>
 #include <QWindow>
 
@@ -84,7 +90,34 @@ int main(int argc, char** argv) {
     WaitForTiles(*window->MainMap());
     Save(window, out, "kastrel-dispatch-selection.png");
 
+    // Back to free work: driver 1 ran past his state's time (put aside), driver 2 reports the
+    // alarm done with the first finishing note.
     ManagerClass::CancelAssignment();
+    WaitFor([] { return ManagerClass::CurrentManagerMode() == ManagerMode::Free; }, 5000);
+    manager.sendStateTimeout(1);
+    WaitFor([window] { return window->UserMessages().size() == 1; }, 5000);
+    UserMessageItem* timeout = window->UserMessages().first();
+    WaitFor([timeout] { return timeout->Popup() && timeout->Popup()->isVisible(); }, 5000);
+    timeout->Popup()->Hide();
+    manager.sendConfirmFinish(2, 1);
+    WaitFor([window] { return window->UserMessages().size() == 2; }, 5000);
+    UserMessageItem* finish = window->UserMessages().last();
+    WaitFor([finish] { return finish->Popup() && finish->Popup()->isVisible(); }, 5000);
+    CommonMessageFrm* popup = finish->Popup();
+    WaitFor([] { return false; }, 1500);
+    window->AssignedGrid()->selectRow(0);
+    WaitForTiles(*window->MainMap());
+    // The popup is a window of its own: it is drawn over the map where the operator sees it.
+    QImage shot = window->grab().toImage();
+    {
+        QPainter painter(&shot);
+        popup->adjustSize();
+        painter.drawPixmap(QPoint(60, 110), popup->grab());
+    }
+    const QString file = out.filePath(QStringLiteral("kastrel-dispatch-messages.png"));
+    shot.save(file);
+    std::printf("%s\n", qPrintable(file));
+
     ManagerClass::ShutDown();
     dispatch_scene::Folder::RemoveSettings();
     return 0;

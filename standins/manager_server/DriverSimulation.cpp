@@ -120,6 +120,7 @@ void DriverSimulation::tick() {
                     d.mode = Mode::AtObject;
                     m_station.setState(d.id, ArrivedToObject);
                     emit stateChanged(d.id);
+                    emit arrivedAtObject(d.id);
                 } else {
                     d.target = nextPatrolTarget(d.position);
                     d.speed = float(30 + m_random.bounded(30));

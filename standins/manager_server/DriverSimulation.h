@@ -50,6 +50,8 @@ public:
 signals:
     void positionChanged(const ManagerMessages::DriverGPSChanged& message);
     void stateChanged(int driverId);
+    // The driver reached the object of his active assignment.
+    void arrivedAtObject(int driverId);
 
 private:
     Driver* find(int driverId);

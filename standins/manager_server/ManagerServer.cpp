@@ -21,8 +21,9 @@ struct Server::Client {
 
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_codec(std::make_shared<JsonMessageCodec>()),
-      m_listener(new QTcpServer(this)) {
+      m_listener(new QTcpServer(this)), m_messageTimer(new QTimer(this)) {
     connect(m_listener, &QTcpServer::newConnection, this, &Server::onConnection);
+    connect(m_messageTimer, &QTimer::timeout, this, &Server::sendScheduledMessage);
 }
 
 Server::~Server() {
@@ -43,12 +44,25 @@ bool Server::start(QString* error) {
                     [this](const DriverGPSChanged& message) { broadcast(message); });
             connect(m_simulation.get(), &DriverSimulation::stateChanged, this,
                     &Server::driverStateChanged);
+            connect(m_simulation.get(), &DriverSimulation::arrivedAtObject, this,
+                    [this](int driverId) {
+                        if (m_options.finishDelayMs < 0)
+                            return;
+                        QTimer::singleShot(m_options.finishDelayMs, this, [this, driverId] {
+                            for (const DriverSimulation::Driver& d : m_simulation->drivers())
+                                if (d.id == driverId && d.mode == DriverSimulation::Mode::AtObject)
+                                    sendConfirmFinish(driverId,
+                                                      m_station.firstFinishingNote().value_or(0));
+                        });
+                    });
         }
     }
     if (!listen(error))
         return false;
     if (m_simulation)
         m_simulation->start();
+    if (m_options.driverMessageIntervalMs > 0)
+        m_messageTimer->start(m_options.driverMessageIntervalMs);
     return true;
 }
 
@@ -70,6 +84,7 @@ bool Server::listen(QString* error) {
 void Server::stop() {
     if (m_simulation)
         m_simulation->stop();
+    m_messageTimer->stop();
     m_listener->close();
     disconnectAll();
 }
@@ -180,14 +195,20 @@ void Server::handle(Client* client, const ManagerMessagePtr& message) {
             });
         } else if (const auto* request = dynamic_cast<const UnassignEvent*>(m)) {
             handleUnassign(*request);
+        } else if (const auto* request = dynamic_cast<const GenerateEventNote*>(m)) {
+            m_station.addEventNote(int(request->NoteKind), request->UserID, request->DriverID,
+                                   request->EventID);
+        } else if (const auto* answer = dynamic_cast<const StateRequest*>(m)) {
+            handleStateAnswer(client, *answer);
+        } else if (const auto* answer = dynamic_cast<const RPCConfirmFinish*>(m)) {
+            handleFinishAnswer(client, *answer);
         } else if (dynamic_cast<const DriverListChanged*>(m) ||
                    dynamic_cast<const StateListChanged*>(m)) {
             if (m_simulation)
                 m_simulation->reload();
             relayToOthers(client, *m);
         }
-        // CheckHealth, GenerateEventNote, ZoneListChanged, NoteListChanged and the operators'
-        // answers to drivers are only recorded: no driver terminal is simulated for them.
+        // CheckHealth, ZoneListChanged and NoteListChanged are only recorded.
     } catch (const std::exception& e) {
         qWarning("orvex-manager-server: %s failed: %s", m->ClassName(), e.what());
     }
@@ -252,6 +273,122 @@ void Server::handleUnassign(const UnassignEvent& request) {
     if (m_simulation)
         m_simulation->released(request.DriverID);
     driverStateChanged(request.DriverID);
+}
+
+// ---- The drivers' messages and the operators' answers
+// ------------------------------------------------
+
+bool Server::fill(CommonMessage& message, int driverId, int stateId) {
+    const std::optional<ManagerStation::Driver> d = m_station.driver(driverId);
+    if (!d)
+        return false;
+    const auto [name, text] = m_station.stateNameAndText(stateId);
+    message.DriverID = driverId;
+    message.DriverName = d->name;
+    message.StateID = stateId;
+    message.StateName = name;
+    message.StateText = text;
+    return true;
+}
+
+bool Server::sendStateTimeout(int driverId) {
+    try {
+        const std::optional<ManagerStation::Driver> d = m_station.driver(driverId);
+        StateTimeout message;
+        if (!d || !fill(message, driverId, d->state))
+            return false;
+        broadcast(message);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The request names the state the driver asks for.
+bool Server::sendStateRequest(int driverId, int newStateId) {
+    try {
+        StateRequest message;
+        if (!fill(message, driverId, newStateId))
+            return false;
+        message.StateID = m_station.driver(driverId)->state;
+        message.NewStateID = newStateId;
+        broadcast(message);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Server::sendConfirmFinish(int driverId, int noteId) {
+    try {
+        RPCConfirmFinish message;
+        if (!fill(message, driverId, 5))
+            return false;
+        message.NoteId = noteId;
+        m_station.setState(driverId, 5);
+        driverStateChanged(driverId);
+        broadcast(message);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Server::sendCancelStateRequest(int driverId) {
+    try {
+        CancelStateRequest message;
+        const std::optional<ManagerStation::Driver> d = m_station.driver(driverId);
+        if (!d || !fill(message, driverId, d->state))
+            return false;
+        broadcast(message);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// One simulated driver after another: time-outs and requests to go on to the next state.
+void Server::sendScheduledMessage() {
+    if (!m_simulation || m_simulation->drivers().isEmpty())
+        return;
+    const QList<DriverSimulation::Driver> drivers = m_simulation->drivers();
+    const int n = m_nextMessage++;
+    const int driverId = drivers.at(n % drivers.size()).id;
+    if (n % 2 == 0)
+        sendStateTimeout(driverId);
+    else
+        sendStateRequest(driverId, 3 + (n / 2) % 2);
+}
+
+// An allowed request (the first state id is the requested one) moves the driver; either way the
+// other windows' popups for it go.
+void Server::handleStateAnswer(Client* client, const StateRequest& answer) {
+    if (answer.StateID == answer.NewStateID &&
+        m_station.setState(answer.DriverID, answer.NewStateID))
+        driverStateChanged(answer.DriverID);
+    CancelStateRequest cancel;
+    cancel.DriverID = answer.DriverID;
+    cancel.DriverName = answer.DriverName;
+    relayToOthers(client, cancel);
+}
+
+// An accepted completion ends the driver's active assignment (the next queued one follows); a
+// refused one sends him back to the object.
+void Server::handleFinishAnswer(Client* client, const RPCConfirmFinish& answer) {
+    const std::optional<ManagerStation::Driver> d = m_station.driver(answer.DriverID);
+    if (!d)
+        return;
+    if (answer.DoFinish && d->assignment) {
+        if (m_station.unassign(answer.DriverID, *d->assignment) && m_simulation)
+            m_simulation->released(answer.DriverID);
+    } else if (!answer.DoFinish) {
+        m_station.setState(answer.DriverID, 4);
+    }
+    driverStateChanged(answer.DriverID);
+    CancelStateRequest cancel;
+    cancel.DriverID = answer.DriverID;
+    cancel.DriverName = answer.DriverName;
+    relayToOthers(client, cancel);
 }
 
 void Server::driverStateChanged(int driverId) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 
 namespace manager_server {
@@ -26,6 +27,11 @@ struct Options {
     int drivers = -1;   // simulated drivers: the first N active ones; -1 all of them; 0 none
     int positionIntervalMs = 2000; // each simulated driver reports his position this often
     int acceptDelayMs = 3000;      // a driver confirms a new active assignment this late
+    // A simulated driver at his event's object reports it done this late; -1: never.
+    int finishDelayMs = -1;
+    // Every this often one simulated driver (in turn) sends a time-out or a state request;
+    // 0: never.
+    int driverMessageIntervalMs = 0;
     quint32 seed = 1;
 };
 
@@ -83,6 +89,14 @@ public:
     void clearLog();
 
     DriverSimulation* simulation() const { return m_simulation.get(); }
+
+    // A driver's messages as his terminal would send them, to every window; false when the
+    // station does not know the driver.
+    bool sendStateTimeout(int driverId);
+    bool sendStateRequest(int driverId, int newStateId);
+    // The driver reports the event done (state 5), naming a finishing note (0: none).
+    bool sendConfirmFinish(int driverId, int noteId = 0);
+    bool sendCancelStateRequest(int driverId);
     ManagerStation& station() { return m_station; }
 
 signals:
@@ -99,6 +113,11 @@ private:
     void handleAssign(Client* client, const ManagerMessages::AssignEvent& request);
     void handleOwnership(Client* client, const ManagerMessages::OwnershipRequest& request);
     void handleUnassign(const ManagerMessages::UnassignEvent& request);
+    void handleStateAnswer(Client* client, const ManagerMessages::StateRequest& answer);
+    void handleFinishAnswer(Client* client, const ManagerMessages::RPCConfirmFinish& answer);
+    void sendScheduledMessage();
+    // The common fields of a driver's message about a state; false for an unknown driver.
+    bool fill(ManagerMessages::CommonMessage& message, int driverId, int stateId);
     void send(Client* client, const ManagerMessage& message);
     void relayToOthers(Client* from, const ManagerMessage& message);
     void driverStateChanged(int driverId);
@@ -116,6 +135,8 @@ private:
     QElapsedTimer m_clock;
     ManagerStation m_station;
     std::unique_ptr<DriverSimulation> m_simulation;
+    QTimer* m_messageTimer;
+    int m_nextMessage = 0;
 };
 
 } // namespace manager_server

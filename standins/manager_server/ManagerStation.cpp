@@ -156,6 +156,64 @@ bool ManagerStation::unassign(int driverId, int assignmentId) {
     }
 }
 
+QPair<QString, QString> ManagerStation::stateNameAndText(int stateId) {
+    if (!isOpen())
+        return {};
+    const sql::ResultSet row = m_connection->queryFirst(
+        QStringLiteral("SELECT Name, Text FROM NavigatorStates WHERE id = :id"), {{"id", stateId}});
+    if (row.isEmpty())
+        return {};
+    return {row.value(0, 0).toString(), row.value(0, 1).toString()};
+}
+
+std::optional<int> ManagerStation::firstFinishingNote() {
+    if (!isOpen())
+        return std::nullopt;
+    const sql::ResultSet row = m_connection->queryFirst(QStringLiteral(
+        "SELECT TOP 1 id FROM NavigatorNotes WHERE type = 16 ORDER BY position, id"));
+    return row.isEmpty() ? std::nullopt : optionalInt(row.value(0, 0));
+}
+
+bool ManagerStation::addEventNote(int kind, int userId, int driverId, int eventId) {
+    if (!isOpen())
+        return false;
+    try {
+        const sql::ResultSet event = m_connection->queryFirst(
+            QStringLiteral("SELECT objectdbid FROM events WHERE id = :id"), {{"id", eventId}});
+        if (event.isEmpty())
+            return false;
+        const sql::ResultSet user = m_connection->queryFirst(
+            QStringLiteral("SELECT username FROM users WHERE id = :id"), {{"id", userId}});
+        const std::optional<Driver> d = driver(driverId);
+        const QString name = d ? d->name : QString::number(driverId);
+        QString text;
+        switch (kind) {
+        case 0:
+            text = QStringLiteral("Patrol %1: the active assignment was cancelled.").arg(name);
+            break;
+        case 1:
+            text = QStringLiteral("Patrol %1: the queued assignment was cancelled.").arg(name);
+            break;
+        case 2:
+            text = QStringLiteral("Patrol %1: the assignment was ended early.").arg(name);
+            break;
+        default:
+            return false;
+        }
+        return m_connection->exec(
+                   QStringLiteral("INSERT INTO eventsnotes (eventid, objectid, note, UserName, "
+                                  "type, ref, extraData) VALUES (:event, :object, :note, :user, "
+                                  "0, 0, :driver)"),
+                   {{"event", eventId},
+                    {"object", event.value(0, 0)},
+                    {"note", text},
+                    {"user", user.isEmpty() ? QVariant() : user.value(0, 0)},
+                    {"driver", driverId}}) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool ManagerStation::write(const QString& statement, const sql::Params& params) {
     if (!isOpen())
         return false;

@@ -3,6 +3,7 @@
 #include "ManagerMessages.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
 #include <QVariantMap>
@@ -66,6 +67,14 @@ public:
     std::optional<QPointF> activeAssignmentPosition(int driverId);
     // Positions of the station's objects (main subgroups with coordinates).
     QList<QPointF> objectPositions();
+
+    // A state's name and text (empty when the station has no such state).
+    QPair<QString, QString> stateNameAndText(int stateId);
+    // The first finishing note of the station (its id), when there is one.
+    std::optional<int> firstFinishingNote();
+    // The note a manager server writes when the operator cancels or ends an assignment early
+    // (kind as GenerateEventNote's); false when the event is gone or the row not written.
+    bool addEventNote(int kind, int userId, int driverId, int eventId);
 
     // Moves the event's object to the driver's last position.
     ManagerMessages::SetObjectCoordinatesResponse setObjectCoordinates(int driverId, int eventId);

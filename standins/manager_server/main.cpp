@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <tuple>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
         {QStringLiteral("drivers"),
          QStringLiteral("Simulate the first N active drivers of the station (all of them)."),
          QStringLiteral("N")},
+        {QStringLiteral("finish-after"),
+         QStringLiteral("A driver at his event's object reports it done after S seconds (20; "
+                        "-1 never)."),
+         QStringLiteral("S")},
+        {QStringLiteral("driver-messages"),
+         QStringLiteral("Every S seconds a driver sends a time-out or a state request (60; 0 "
+                        "never)."),
+         QStringLiteral("S")},
     });
     parser.process(app);
 
@@ -61,6 +70,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "orvex-manager-server: --drivers needs a number (0 or more)\n");
             return 2;
         }
+    }
+
+    options.finishDelayMs = 20000;
+    options.driverMessageIntervalMs = 60000;
+    for (const auto& [name, target, least] :
+         {std::tuple{"finish-after", &options.finishDelayMs, -1},
+          std::tuple{"driver-messages", &options.driverMessageIntervalMs, 0}}) {
+        if (!parser.isSet(QLatin1String(name)))
+            continue;
+        bool ok = false;
+        const int seconds = parser.value(QLatin1String(name)).toInt(&ok);
+        if (!ok || seconds < least) {
+            std::fprintf(stderr, "orvex-manager-server: --%s needs a number of seconds\n", name);
+            return 2;
+        }
+        *target = seconds < 0 ? -1 : seconds * 1000;
     }
 
     manager_server::Server server(options);

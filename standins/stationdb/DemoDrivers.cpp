@@ -3,7 +3,8 @@
 namespace stationdb::rows {
 
 // The patrol side of the demo: the five built-in driver states and a few patrol cars, each
-// covering one or two of the demo's cities. The manager-server stand-in drives them.
+// covering one or two of the demo's cities, and their finishing notes. The manager-server
+// stand-in drives them.
 void insertDemoDrivers(const Exec& exec) {
     struct State {
         int id;
@@ -45,6 +46,13 @@ void insertDemoDrivers(const Exec& exec) {
                  {{"driver", id}, {"city", city}});
         ++id;
     }
+
+    // The finishing notes a driver picks when he reports an event done.
+    int position = 1;
+    for (const char* note : {"Everything in order", "False alarm", "Damage found, owner told"})
+        exec(QStringLiteral("INSERT INTO NavigatorNotes (text, position, type) VALUES (:text, "
+                            ":position, 16)"),
+             {{"text", QString::fromUtf8(note)}, {"position", position++}});
 }
 
 } // namespace stationdb::rows
