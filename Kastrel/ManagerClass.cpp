@@ -86,8 +86,7 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
         window->SetReady(true);
         if (!connected || opening != openingCount.load())
             return;
-        window->SetManagerMode(mode);
-        window->RefreshDriverHistory();
+        window->OpenedWithDatabase(mode);
     });
 }
 
@@ -186,9 +185,13 @@ void ManagerClass::ShutDown() {
     InvokeThis(window, QStringLiteral("KastrelFrm"), [window] { window->close(); });
 }
 
+// The host gave the selection up: no callback now or later, even when the window never got
+// into selection (its database did not answer).
 void ManagerClass::CancelAssignment() {
-    if (WindowMain* window = mainWindow())
+    if (WindowMain* window = mainWindow()) {
         window->SetManagerMode(ManagerMode::Free);
+        SetEventID(-1);
+    }
 }
 
 void ManagerClass::ReEnableWindow() {
@@ -362,6 +365,16 @@ ManagerConfig ManagerClass::CurrentSettings() {
     return S().settings ? S().settings->Settings : ManagerConfig();
 }
 
+// The save logs: the log lock comes first, as in the opening.
+bool ManagerClass::ReplaceSettings(const ManagerConfig& config) {
+    QMutexLocker logLock(&S().logLock);
+    QMutexLocker lock(&S().stateLock);
+    if (!S().settings)
+        return false;
+    S().settings->Settings = config;
+    return S().settings->SaveSettings();
+}
+
 Translator& ManagerClass::Translation() {
     return S().translator;
 }
@@ -373,11 +386,11 @@ QString ManagerClass::Translate(const QString& key, int kind) {
 // ---- Callbacks ----------------------------------------------------------------------------------
 
 namespace {
-void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
+void CallHost(TEventOperation callback, const char* name, int32_t sender, int32_t eventId) {
     if (!callback)
         return;
     try {
-        callback(ManagerClass::Sender(), eventId);
+        callback(sender, eventId);
     } catch (...) {
         ManagerClass::DoLog(
             QStringLiteral("Error occured while calling back '%1'.").arg(QLatin1String(name)));
@@ -385,27 +398,19 @@ void CallHost(TEventOperation callback, const char* name, int32_t eventId) {
 }
 } // namespace
 
-void ManagerClass::CancelDriverSelection() {
-    const int32_t eventId = EventID();
-    if (WindowMain* window = mainWindow(); window && CurrentManagerMode() != ManagerMode::Free)
-        window->SetManagerMode(ManagerMode::Free);
-    SetEventID(-1);
-    if (eventId != -1)
-        CallEventCancelled(eventId);
-}
-
-void ManagerClass::CallEventAssigned(int32_t eventId) {
+void ManagerClass::CallEventAssigned(int32_t sender, int32_t eventId) {
     const TEventOperation callback = S().eventAssigned;
-    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"),
-                    [callback, eventId] { CallHost(callback, "EventAssigned", eventId); });
+    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"), [callback, sender, eventId] {
+        CallHost(callback, "EventAssigned", sender, eventId);
+    });
 }
 
-void ManagerClass::CallEventCancelled(int32_t eventId) {
-    CallHost(S().eventCancelled, "EventCancelled", eventId);
+void ManagerClass::CallEventCancelled(int32_t sender, int32_t eventId) {
+    CallHost(S().eventCancelled, "EventCancelled", sender, eventId);
 }
 
 void ManagerClass::CallEventFinished(int32_t eventId) {
-    CallHost(S().eventFinished, "EventFinished", eventId);
+    CallHost(S().eventFinished, "EventFinished", Sender(), eventId);
 }
 
 void ManagerClass::CallShowObjectFilter() {

@@ -62,13 +62,15 @@ public:
     static SettingsManager* CreateSettings(const QString& folder = QString());
     // A copy of the current settings; a fresh record before the first opening.
     static ManagerConfig CurrentSettings();
+    // The settings become `config` and are saved to the settings file (nothing without a
+    // settings record); false when the file could not be written.
+    static bool ReplaceSettings(const ManagerConfig& config);
     static Translator& Translation();
 
-    // Ends a driver selection from the window (Escape, closing): free mode, then EventCancelled.
-    static void CancelDriverSelection();
-    // The three host callbacks, made on the window's thread; failures are logged, never passed on.
-    static void CallEventAssigned(int32_t eventId);
-    static void CallEventCancelled(int32_t eventId);
+    // The three host callbacks, made on the window's thread; failures are logged, never passed
+    // on. EventAssigned is posted: the host hears it after the window went back to free work.
+    static void CallEventAssigned(int32_t sender, int32_t eventId);
+    static void CallEventCancelled(int32_t sender, int32_t eventId);
     static void CallEventFinished(int32_t eventId);
     static void CallShowObjectFilter();
 

@@ -36,6 +36,14 @@ SELECT D.id, D.Name AS DriverName, NS.Name AS State,
  ORDER BY D.Name
 )sql");
 
+// Drivers whose active assignment, or its alarm event, is gone are idle again.
+const QString ManagerQueries::Query_FreeDriversWithoutEvent = QStringLiteral(R"sql(
+UPDATE nedu.dbo.NavigatorDrivers SET EventId = NULL, State = 1
+ WHERE EventId IS NOT NULL
+   AND EventId NOT IN (SELECT NE.id FROM nedu.dbo.NavigatorEvents NE
+                        INNER JOIN nedu.dbo.events E ON E.id = NE.OrvexEventId)
+)sql");
+
 const QString ManagerQueries::Query_LoadAssignedEvents = QStringLiteral(R"sql(
 SELECT E.receivedtime AS EventTime,
        nedu.dbo.HEX(E.receivernr) + '-' + nedu.dbo.HEX(E.linenr) + '-' +

@@ -20,6 +20,7 @@ struct ManagerQueries {
 
     // Drivers and their assignments
     static const QString GQuery_LoadActiveDriverList;
+    static const QString Query_FreeDriversWithoutEvent;
     static const QString Query_LoadAssignedEvents;
     static const QString Query_LoadPendingEvents; // &driverId
     static const QString Query_CheckIfOrvexEventExists;

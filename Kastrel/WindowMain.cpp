@@ -1,92 +1,26 @@
 #include "WindowMain.h"
 
+#include "DriverTable.h"
 #include "ManageStatesFrm.h"
 #include "ManagerClass.h"
 #include "ManagerDatabase.h"
 #include "MapControl.h"
 #include "Pictures.h"
+#include "SettingsFrm.h"
 #include "SettingsManager.h"
-#include "TileCache.h"
 #include "Translator.h"
 #include "sql/Connection.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QVBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
-
-namespace {
-QLabel* AddLabel(QWidget* parent, QLayout* layout, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    layout->addWidget(label);
-    return label;
-}
-
-QString ErrorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-} // namespace
-
-WindowMain::WindowMain(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("KastrelFrm"));
-    setWindowTitle(QStringLiteral("Kastrel"));
-    resize(1024, 700);
-    auto* layout = new QVBoxLayout(this);
-    FMenuBar = new QMenuBar(this);
-    FMenuBar->setObjectName(QStringLiteral("mainMenu"));
-    QMenu* manage = FMenuBar->addMenu(QStringLiteral("Manage"));
-    manage->setObjectName(QStringLiteral("manageMnu"));
-    QAction* states = manage->addAction(Pictures::Icon(QStringLiteral("green")),
-                                        QStringLiteral("States"), this, &WindowMain::ManageStates);
-    states->setObjectName(QStringLiteral("manageStatesMnu"));
-    layout->setMenuBar(FMenuBar);
-    auto* status = new QHBoxLayout;
-    status->addStretch();
-    AddLabel(this, status, "serverStatusLab", QStringLiteral("Server:"));
-    FServerStatusImg = AddLabel(this, status, "serverStatusImg", QString());
-    AddLabel(this, status, "sqlStatusLab", QStringLiteral("SQL Server:"));
-    FSqlStatusImg = AddLabel(this, status, "sqlStatusImg", QString());
-    FServerStatusImg->setFixedWidth(26);
-    FSqlStatusImg->setFixedWidth(26);
-    layout->addLayout(status);
-    FMainMap = new MapControl(this);
-    FMainMap->setObjectName(QStringLiteral("MainMap"));
-    layout->addWidget(FMainMap, 1);
-    BuildMap();
-    SetServerStatus(false);
-    SetSQLStatus(false);
-}
-
-// The map is started once the window is built: its tile servers, the limits of the settings.
-void WindowMain::BuildMap() {
-    FMainMap->Parent(this);
-    const QString path = MapProviderList::FilePath(ManagerClass::LibraryFolder());
-    QString error;
-    const auto providers = MapProviderList::FromFile(path, &error);
-    if (!providers)
-        ManagerClass::DoLog(QStringLiteral("[MAP] Map providers in '%1' cannot be read: %2. "
-                                           "The map shows no tiles.")
-                                .arg(path, error));
-    FMainMap->SetProviders(providers.value_or(MapProviderList::BuiltIn()));
-    FMainMap->MainMap()->SetTileCache(TileCache::DefaultFolder(),
-                                      providers ? providers->CacheBytes
-                                                : MapProviderList::DefaultCacheBytes);
-    FMainMap->SetRedrawAfter(2);
-    const ManagerConfig settings = ManagerClass::CurrentSettings();
-    FMainMap->SetMaxHistoryTime(settings.HistoryTime);
-    FMainMap->SetMaxInactiveTime(settings.InactiveTime);
-    FLastZoomingTime = QDateTime::currentDateTime();
-    FMainMap->Start();
-}
-
-void WindowMain::StartMap() {
-    if (!FMainMap->EnabledMapRefresh() || !FMainMap->RefresherRunning())
-        FMainMap->Start();
-}
 
 bool WindowMain::Ready() const {
     QMutexLocker lock(&FCS);
@@ -98,67 +32,131 @@ void WindowMain::SetReady(bool ready) {
     FReady = ready;
 }
 
+// ---- Modes --------------------------------------------------------------------------------------
+
 void WindowMain::SetManagerMode(ManagerMode mode) {
+    ManagerClass::InvokeThis(this, QStringLiteral("KastrelFrm"),
+                             [this, mode] { SwitchMode(mode); });
+}
+
+void WindowMain::SwitchMode(ManagerMode mode) {
     const ManagerMode old = ManagerClass::CurrentManagerMode();
-    const bool changed = old != mode;
-    // Leaving the free view keeps it, to come back to.
-    if (changed && (old == ManagerMode::None || old == ManagerMode::Free))
-        FMainMap->SaveLocation();
-    if (changed && old == ManagerMode::DriverSelection)
-        FZoomingObject.reset();
+    if (old == mode)
+        return;
+    LeaveMode(old);
     ManagerClass::SetCurrentManagerMode(mode);
-    // Leaving driver selection ends it: there is no event to assign any more.
-    if (mode != ManagerMode::DriverSelection)
-        ManagerClass::SetEventID(-1);
-    if (changed && mode == ManagerMode::Free)
-        FMainMap->RestoreLocation();
-    if (changed && mode == ManagerMode::DriverSelection)
-        ZoomToEventObject();
-    const char* key =
-        mode == ManagerMode::DriverSelection ? "mainTitle_selectionMode" : "mainTitle_freeMode";
-    setWindowTitle(ManagerClass::Translate(QLatin1String(key)));
+    ManagerClass::DoLog(
+        QStringLiteral("[MAIN] Setting manager mode to '%1'.").arg(ManagerModeName(mode)));
+    if (!EnterMode(mode))
+        return; // it went on to another mode, which did the rest
+    UpdateTitle();
     if (Ready()) {
         RefreshActiveDriverTable();
         RefreshAssignedEventsTable();
     }
 }
 
-// The event's object with its five nearest drivers; an object without a position is not
-// zoomed to.
-void WindowMain::ZoomToEventObject() {
-    FZoomingObject.reset();
-    try {
-        const auto db = ManagerDatabase::OpenForWindow();
-        const sql::ResultSet rows =
-            db->queryFirst(ManagerQueries::Query_GetOrvexObjectByOrvexEvent,
-                           {{QStringLiteral("OrvexEvent"), ManagerClass::EventID()}});
-        if (rows.isEmpty())
-            return;
-        OrvexObject object;
-        object.DbId = rows.value(0, QStringLiteral("id")).toInt();
-        object.Name = rows.value(0, QStringLiteral("name")).toString();
-        object.Address = rows.value(0, QStringLiteral("address")).toString();
-        object.Latitude = rows.value(0, QStringLiteral("latitude")).toDouble();
-        object.Longitude = rows.value(0, QStringLiteral("longitude")).toDouble();
-        object.Receiver_Hex =
-            OrvexObject::ShownHex(rows.value(0, QStringLiteral("receivernr")).toString());
-        object.Line_Hex = OrvexObject::ShownHex(rows.value(0, QStringLiteral("linenr")).toString());
-        const QVariant number = rows.value(0, QStringLiteral("objectid"));
-        const QVariant subgroup = rows.value(0, QStringLiteral("groupid"));
-        object.ObjectNr_Int = number.isNull() ? -1 : number.toInt();
-        object.Subgroup_Int = subgroup.isNull() ? -1 : subgroup.toInt();
-        if (!object.IsValid() || object.Latitude == 0.0 || object.Longitude == 0.0)
-            return;
-        FZoomingObject = object;
-        FMainMap->ZoomToObjectAndClosestDrivers(object, 5);
-        FLastZoomingTime = QDateTime::currentDateTime();
-    } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while reading the event's object. ") +
-                            ErrorText(e));
+void WindowMain::LeaveMode(ManagerMode mode) {
+    switch (mode) {
+    case ManagerMode::None:
+    case ManagerMode::Free:
+        FMainMap->SaveLocation(); // the free view, to come back to
+        break;
+    case ManagerMode::DriverSelection:
+        FAssignedGrid->setEnabled(true);
+        FAssignButton->setEnabled(false);
+        FMenuBar->setEnabled(true);
+        ManagerClass::SetEventID(-1);
+        FZoomingObject.reset();
+        FZoomingEventId = -1;
+        break;
+    case ManagerMode::DrawZone:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FMainMap->Overlay(MapControl::ZonesOverlay)->ClearPolygons();
+        break;
+    default:
+        break;
     }
 }
 
+// False when the mode could not be entered and the window went on to free mode instead.
+bool WindowMain::EnterMode(ManagerMode mode) {
+    switch (mode) {
+    case ManagerMode::Free:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FAssignedGrid->setEnabled(true);
+        FAssignButton->setEnabled(false);
+        FMenuBar->setEnabled(true);
+        FMainMap->RestoreLocation();
+        break;
+    case ManagerMode::DriverSelection:
+        FRightContainer->setCurrentWidget(FDriversAndEventsPage);
+        FAssignedGrid->setEnabled(false);
+        FAssignButton->setEnabled(true);
+        FMenuBar->setEnabled(false);
+        ZoomToEventObject();
+        break;
+    case ManagerMode::ZoomToObjectAndDriver:
+        if (const auto selected = SelectedAssignedEvent()) {
+            FMainMap->CenterObjectAndDriver(selected->first, selected->second);
+        } else {
+            SwitchMode(ManagerMode::Free);
+            return false;
+        }
+        break;
+    case ManagerMode::DrawZone:
+        FRightContainer->setCurrentWidget(FZonesPage);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void WindowMain::UpdateTitle() {
+    switch (ManagerClass::CurrentManagerMode()) {
+    case ManagerMode::Free:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_freeMode")));
+        break;
+    case ManagerMode::DriverSelection:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_selectionMode")));
+        break;
+    case ManagerMode::ZoomToObjectAndDriver:
+        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_driverObjectZoom")));
+        break;
+    default:
+        break;
+    }
+}
+
+// The opening's probe found the database: the mode is set and the tables and routes loaded.
+// The driver table goes first for an event, so that the map zooms among current drivers.
+void WindowMain::OpenedWithDatabase(ManagerMode mode) {
+    const ManagerMode before = ManagerClass::CurrentManagerMode();
+    if (mode == ManagerMode::DriverSelection) {
+        RefreshActiveDriverTable();
+        // Already picking (the window was hidden in that mode): the map turns to the new
+        // event's object, never the earlier event's.
+        if (before == mode && FZoomingEventId != ManagerClass::EventID())
+            ZoomToEventObject();
+    }
+    SetManagerMode(mode);
+    if (before == mode) {
+        if (mode != ManagerMode::DriverSelection)
+            RefreshActiveDriverTable();
+        RefreshAssignedEventsTable();
+    }
+    RefreshDriverHistory();
+}
+
+// ---- Map location and stopping ------------------------------------------------------------------
+
 void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) {
+    if (!FMainMap) {
+        ManagerClass::DoLog(
+            QStringLiteral("[MAP] Cannot set map location. The object is not initialized."));
+        return;
+    }
     if (latitude == 0.0 && longitude == 0.0) {
         ManagerClass::DoLog(QStringLiteral(
             "[MAP] Cannot set map locaton. Latitude and longitude are pointing to 0.0"));
@@ -177,10 +175,12 @@ void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) 
     });
 }
 
-// The refresh ends, and the free view is kept in the settings for the next start.
+// The background work ends, and the free view is kept in the settings for the next start.
 void WindowMain::Stop() {
     FMainMap->SetEnabledMapRefresh(false);
+    FOwnedDrivers.clear();
     StopStatusTimer();
+    FDriverListChangedTimer->stop();
     if (ManagerClass::CurrentManagerMode() == ManagerMode::Free)
         FMainMap->SaveLocation();
     double latitude = 0, longitude = 0, zoom = 0;
@@ -189,138 +189,86 @@ void WindowMain::Stop() {
                             .arg(latitude)
                             .arg(longitude)
                             .arg(zoom));
-    if (SettingsManager* settings = ManagerClass::Settings()) {
-        settings->Settings.MapLatitude = latitude;
-        settings->Settings.MapLongitude = longitude;
-        settings->Settings.MapZoom = zoom;
-        settings->SaveSettings();
-    }
+    ManagerConfig settings = ManagerClass::CurrentSettings();
+    settings.MapLatitude = latitude;
+    settings.MapLongitude = longitude;
+    settings.MapZoom = zoom;
+    ManagerClass::ReplaceSettings(settings);
 }
 
-// ---- The map's tables ---------------------------------------------------------------------------
-
-void WindowMain::RefreshActiveDriverTable() {
-    try {
-        const auto db = ManagerDatabase::OpenForWindow();
-        const sql::ResultSet drivers = db->queryFirst(ManagerQueries::GQuery_LoadActiveDriverList);
-        FDriverPriority.clear();
-        for (int row = 0; row < drivers.rowCount(); ++row) {
-            const QVariant priority = drivers.value(row, QStringLiteral("StatePriority"));
-            FDriverPriority.insert(drivers.value(row, QStringLiteral("id")).toInt(),
-                                   priority.isNull() ? 1 : priority.toInt());
-        }
-        FMainMap->DrawDriverMarkers(drivers, ManagerClass::CurrentSettings().InactiveTime);
-    } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while refreshing active driver list. ") +
-                            ErrorText(e));
-    }
+void WindowMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    ManagerClass::DoLog(
+        QStringLiteral("Window opened by user %1. Current event ID is %2. Current region ID is %3.")
+            .arg(ManagerClass::UserID())
+            .arg(ManagerClass::EventID())
+            .arg(ManagerClass::EventRegionID()));
 }
 
-void WindowMain::RefreshAssignedEventsTable() {
-    try {
-        const auto db = ManagerDatabase::OpenForWindow();
-        FMainMap->DrawObjectMarkers(db->queryFirst(ManagerQueries::Query_LoadAssignedEvents));
-    } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while refreshing assigned events. ") +
-                            ErrorText(e));
-    }
-}
-
-// With no history duration set there is nothing to draw; the database is still tried, so its
-// indicator shows how it is.
-void WindowMain::RefreshDriverHistory() {
-    ManagerClass::DoLog(QStringLiteral("Refreshing driver history list. SQL[%1].")
-                            .arg(SQLStatus() ? "True" : "False"));
-    try {
-        const auto db = ManagerDatabase::OpenForWindow();
-        const int seconds = ManagerClass::CurrentSettings().HistoryTime;
-        if (seconds == 0)
-            return;
-        const QDateTime oldest = QDateTime::currentDateTime().addSecs(-seconds);
-        FMainMap->DrawDriverHistory(
-            db->queryFirst(ManagerQueries::Query_GetDriversHistory,
-                           {{QStringLiteral("OldestTime"), sql::ResultSet::fromDateTime(oldest)}}));
-    } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while refreshing driver history. ") +
-                            ErrorText(e));
-    }
-}
-
-// A position of one driver: his marker and route follow, and while a driver is picked for an
-// event the map zooms to the event's object and its nearest drivers again, at most every 5 s.
-void WindowMain::GPSChange(const ManagerMessages::DriverGPSChanged& message) {
-    const ManagerMessages::LocationRecord& at = message.NewLocation;
-    FMainMap->UpdateDriverMarker(message.DriverID, FDriverPriority.value(message.DriverID, 1),
-                                 at.Latitude, at.Longitude, message.DriverName, at.Speed);
-    FMainMap->UpdateDriverHistory(message.DriverID, QDateTime::currentDateTime(), at.Latitude,
-                                  at.Longitude, ManagerClass::CurrentSettings().HistoryTime);
-    if (ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection && FZoomingObject &&
-        FLastZoomingTime.secsTo(QDateTime::currentDateTime()) >= ManagerClass::MapZoomingInterval) {
-        FMainMap->ZoomToObjectAndClosestDrivers(*FZoomingObject, 5);
-        FLastZoomingTime = QDateTime::currentDateTime();
-    }
-}
-
-// ---- The rest -----------------------------------------------------------------------------------
-
-void WindowMain::ManageStates() {
-    ManagerClass::DoLog(QStringLiteral("Opening state managment window."));
-    ManageStatesFrm dialog(this);
-    ManagerClass::Translation().TranslateWindow(&dialog);
-    dialog.LoadStates();
-    const bool saved = dialog.exec() == QDialog::Accepted;
-    ManagerClass::DoLog(saved ? QStringLiteral("State list managment window closed.")
-                              : QStringLiteral("State list managment window cancelled out."));
-    if (dialog.Changed())
-        if (ManagerConnection* connection = ManagerClass::Connection())
-            connection->Send(ManagerMessages::StateListChanged());
-}
-
-void WindowMain::SetBaseObjectMarkerQuery(const QString& query) {
-    QMutexLocker lock(&FCS);
-    FBaseObjectMarkerQuery = query;
-}
-
-QString WindowMain::BaseObjectMarkerQuery() const {
-    QMutexLocker lock(&FCS);
-    return FBaseObjectMarkerQuery;
-}
-
-void WindowMain::SetServerStatus(bool on) {
-    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
-                           : QStringLiteral("Disconnected from server"));
-    FServerStatus = on;
-    FServerStatusImg->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
-    FServerStatusImg->setToolTip(ManagerClass::Translate(
-        on ? QStringLiteral("serverState_2") : QStringLiteral("serverState_0"), 1));
-}
-
-void WindowMain::SetSQLStatus(bool on) {
-    FSQLStatus = on;
-    FSqlStatusImg->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
-    FSqlStatusImg->setToolTip(ManagerClass::Translate(
-        on ? QStringLiteral("sqlState_2") : QStringLiteral("sqlState_0"), 1));
-}
-
-// Closing only hides the window: a driver selection still open is given up, the manager link
-// is closed and stops reconnecting, the background work stops and the driver messages go.
+// Closing only hides the window: a driver selection still open is given up (once), the
+// manager link is closed and stops reconnecting, the background work stops and the driver
+// messages go. The mode stays for the next opening to decide.
 void WindowMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     ManagerClass::DoLog(QStringLiteral("Hiding Kastrel window."));
     hide();
-    ManagerClass::CancelDriverSelection();
-    ManagerClass::StopConnection();
+    const int32_t eventId = ManagerClass::EventID();
+    if (eventId != -1) {
+        ManagerClass::DoLog(QStringLiteral("Calling event cancelled event."));
+        ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+        // Told once: a later close or shut-down of the hidden window has no event to cancel.
+        ManagerClass::SetEventID(-1);
+        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
+    }
+    ManagerConnection* connection = ManagerClass::Connection();
+    if (connection)
+        connection->Dispose();
     Stop();
     DeleteAllMessages();
+    if (connection)
+        connection->Stop();
+}
+
+// ---- Keys and the wheel -------------------------------------------------------------------------
+
+void WindowMain::OnEscape() {
+    ManagerClass::DoLog(QStringLiteral("[MAIN] ESC button pressed."));
+    if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection)
+        return;
+    const int32_t eventId = ManagerClass::EventID();
+    ManagerClass::DoLog(QStringLiteral("[MAIN] Cancelling from driver selection mode."));
+    SetManagerMode(ManagerMode::Free);
+    ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+    if (eventId != -1)
+        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
 }
 
 void WindowMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape &&
-        ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection) {
-        ManagerClass::CancelDriverSelection();
+    if (event->key() == Qt::Key_Escape) {
+        OnEscape();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        OnEscape();
+        return true;
+    }
+    if (event->type() == QEvent::Wheel && watched == FDriverGrid->viewport()) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0)
+            MoveDriverRow(delta > 0 ? -1 : 1);
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched == FDriverGrid)
+        ApplyColumnWeights();
+    return QWidget::eventFilter(watched, event);
 }
 
 // A wheel turn over the map zooms it one step: in when turned away from the operator.
@@ -332,4 +280,193 @@ void WindowMain::wheelEvent(QWheelEvent* event) {
         return;
     }
     QWidget::wheelEvent(event);
+}
+
+// ---- Indicators ---------------------------------------------------------------------------------
+
+void WindowMain::StartStatusTimer() {
+    ManagerClass::InvokeThis(this, QStringLiteral("StatusTimer"), [this] {
+        if (!FStatusTimer->isActive())
+            FStatusTimer->start();
+    });
+}
+
+void WindowMain::StopStatusTimer() {
+    FStatusTimer->stop();
+}
+
+bool WindowMain::StatusTimerRunning() const {
+    return FStatusTimer->isActive();
+}
+
+// A lost connection blinks (1 s period); the picture changes only with the phase.
+void WindowMain::UpdateIndicators() {
+    const auto next = [](bool state, int phase) { return state ? 2 : (phase == 0 ? 1 : 0); };
+    const int server = next(FServerStatus, FServerPhase);
+    const int sql = next(FSQLStatus, FSQLPhase);
+    if (server != FServerPhase)
+        ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), server);
+    if (sql != FSQLPhase)
+        ShowIndicator(FSqlStatusImg, QStringLiteral("sqlState_"), sql);
+    FServerPhase = server;
+    FSQLPhase = sql;
+}
+
+void WindowMain::ShowIndicator(QLabel* label, const QString& hintPrefix, int phase) {
+    static const char* pictures[] = {"connection_lost_1", "connection_lost_2", "connection_good"};
+    label->setPixmap(QPixmap::fromImage(Pictures::Image(QLatin1String(pictures[phase]))));
+    label->setToolTip(ManagerClass::Translate(hintPrefix + QString::number(phase), 1));
+}
+
+void WindowMain::SetServerStatus(bool on) {
+    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
+                           : QStringLiteral("Disconnected from server"));
+    FServerStatus = on;
+}
+
+void WindowMain::SetSQLStatus(bool on) {
+    if (on != FSQLStatus)
+        ManagerClass::DoLog(on ? QStringLiteral("Connected to SQL server")
+                               : QStringLiteral("Disconnected from SQL server"));
+    FSQLStatus = on;
+}
+
+std::unique_ptr<sql::Connection> WindowMain::SQLConnect() {
+    try {
+        auto connection = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        SetSQLStatus(true);
+        return connection;
+    } catch (const std::exception& e) {
+        ManagerClass::DoLog(
+            QStringLiteral("Error occured while trying to connect to SQL server. ") +
+            QString::fromUtf8(e.what()));
+        SetSQLStatus(false);
+        throw;
+    }
+}
+
+// ---- Messages to the manager server and to the operator -----------------------------------------
+
+void WindowMain::SendToServer(const ManagerMessage& message) {
+    if (ManagerConnection* connection = ManagerClass::Connection())
+        connection->Send(message); // dropped while the link is down
+}
+
+void WindowMain::ShowMessage(const QString& textKey, const QString& captionKey, int icon) {
+    auto* box =
+        new QMessageBox(QMessageBox::Icon(icon), ManagerClass::Translate(captionKey),
+                        ManagerClass::Translation().TranslateLines(textKey), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("kastrelMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// ---- Menu actions -------------------------------------------------------------------------------
+
+void WindowMain::Refresh() {
+    RefreshActiveDriverTable();
+    RefreshAssignedEventsTable();
+    RefreshDriverHistory();
+    SendToServer(ManagerMessages::CheckHealth());
+}
+
+void WindowMain::OpenSettings() {
+    ManagerClass::DoLog(QStringLiteral("Opening settings window."));
+    ManagerConfig copy = ManagerClass::CurrentSettings();
+    SettingsFrm dialog(this);
+    ManagerClass::Translation().TranslateWindow(&dialog);
+    dialog.SetDataSource(&copy);
+    if (dialog.exec() != QDialog::Accepted) {
+        ManagerClass::DoLog(QStringLiteral("Cancelled out from settings form."));
+        return;
+    }
+    ApplySettings(copy);
+}
+
+void WindowMain::ApplySettings(const ManagerConfig& edited) {
+    const ManagerConfig old = ManagerClass::CurrentSettings();
+    const bool inactiveChanged = old.InactiveTime != edited.InactiveTime;
+    const bool historyChanged = old.HistoryTime != edited.HistoryTime;
+    const bool serverChanged =
+        old.ServerIP != edited.ServerIP || old.ServerPort != edited.ServerPort;
+    const bool databaseChanged = old.SQLServer != edited.SQLServer ||
+                                 old.SQLPassword != edited.SQLPassword ||
+                                 old.SQLUserName != edited.SQLUserName;
+    const bool languageChanged = old.Language != edited.Language;
+    const bool tooltipsChanged = old.ShowDriverTooltip != edited.ShowDriverTooltip ||
+                                 old.ShowObjectTooltip != edited.ShowObjectTooltip ||
+                                 !(old.DriverTooltipElements == edited.DriverTooltipElements) ||
+                                 !(old.ObjectTooltipElements == edited.ObjectTooltipElements);
+    const bool providerChanged = old.MapProviderIndex != edited.MapProviderIndex;
+
+    ManagerClass::ReplaceSettings(edited);
+
+    bool drivers = false, history = false, events = false;
+    if (databaseChanged)
+        ManagerClass::BuildConnectionString();
+    if (serverChanged) {
+        if (ManagerConnection* connection = ManagerClass::Connection()) {
+            connection->Stop();
+            connection->Disconnect();
+            connection->Connect(edited.ServerIP, edited.ServerPort);
+        }
+    }
+    if (languageChanged) {
+        if (SettingsManager* settings = ManagerClass::Settings())
+            settings->LoadTranslation(ManagerClass::Translation());
+        Retranslate();
+        ActiveDriverListVisualRefresh();
+    }
+    if (historyChanged) {
+        FMainMap->SetMaxHistoryTime(edited.HistoryTime);
+        history = true;
+    }
+    if (inactiveChanged) {
+        FMainMap->SetMaxInactiveTime(edited.InactiveTime);
+        drivers = true;
+    }
+    if (databaseChanged && SQLStatus())
+        drivers = history = events = true;
+    if (tooltipsChanged)
+        events = true;
+    if (providerChanged)
+        FMainMap->SetProvider();
+    if (drivers)
+        RefreshActiveDriverTable();
+    if (events)
+        RefreshAssignedEventsTable();
+    if (history)
+        RefreshDriverHistory();
+    ManagerClass::DoLog(QStringLiteral("New settings saved."));
+}
+
+// Every caption again in the current language; the title follows the mode.
+void WindowMain::Retranslate() {
+    ManagerClass::Translation().TranslateWindow(this);
+    UpdateTitle();
+    FDriverModel->Retranslate();
+    ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), FServerPhase);
+    ShowIndicator(FSqlStatusImg, QStringLiteral("sqlState_"), FSQLPhase);
+}
+
+void WindowMain::ManageStates() {
+    ManagerClass::DoLog(QStringLiteral("Opening state managment window."));
+    ManageStatesFrm dialog(this);
+    ManagerClass::Translation().TranslateWindow(&dialog);
+    dialog.LoadStates();
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    ManagerClass::DoLog(saved ? QStringLiteral("State list managment window closed.")
+                              : QStringLiteral("State list managment window cancelled out."));
+    if (dialog.Changed())
+        SendToServer(ManagerMessages::StateListChanged());
+}
+
+void WindowMain::SetBaseObjectMarkerQuery(const QString& query) {
+    QMutexLocker lock(&FCS);
+    FBaseObjectMarkerQuery = query;
+}
+
+QString WindowMain::BaseObjectMarkerQuery() const {
+    QMutexLocker lock(&FCS);
+    return FBaseObjectMarkerQuery;
 }

@@ -160,7 +160,7 @@ void TMainFrm::LoginLoop() {
 }
 
 void TMainFrm::FormActivate() {
-    if (FLoginRunning || LoggedIn)
+    if (FLoginRunning || LoggedIn || PrintPreviewShown)
         return;
     LoginLoop();
     if (ClosingConfirmed)

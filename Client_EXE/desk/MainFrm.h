@@ -154,6 +154,8 @@ public:
     // ---- the objects tab (MainFrmObjects.cpp) ----
     // Puts the object list frame on the objects tab.
     void PlaceObjectsTab(QWidget* frame);
+    // Puts the object state list on its tab.
+    void PlaceObjectStateTab(QWidget* frame);
     void MainPGCChange(int index);
     // Once per run: the object list frame translated and prepared.
     void InitObjectsFrame();
@@ -186,6 +188,10 @@ public:
     // object).
     void gotoObjectPmiClick();
     void ArchiveEventsDbgCellClick(const QModelIndex& index);
+
+signals:
+    // The object-state tab is shown: its list is prepared and refreshed.
+    void ObjectStateTBSShow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

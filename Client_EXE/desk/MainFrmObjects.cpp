@@ -47,6 +47,16 @@ void TMainFrm::PlaceObjectsTab(QWidget* frame) {
     layout->addWidget(frame);
 }
 
+void TMainFrm::PlaceObjectStateTab(QWidget* frame) {
+    QWidget* page = MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
+    if (!page || !frame)
+        return;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame->setParent(page);
+    layout->addWidget(frame);
+}
+
 void TMainFrm::MainPGCChange(int index) {
     QWidget* page = MainPGC->widget(index);
     IObjectsTab* tab = page && page == ObjectsPage(MainPGC) ? ObjectsTab.Get() : nullptr;
@@ -74,6 +84,8 @@ void TMainFrm::MainPGCChange(int index) {
         }
     } else if (page == EventsTBS) {
         page->setFocus();
+    } else if (page && page->objectName() == QLatin1String("ObjectStateTBS")) {
+        emit ObjectStateTBSShow();
     }
     PreviousPage = page;
 }

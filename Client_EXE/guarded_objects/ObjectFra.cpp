@@ -1,5 +1,5 @@
-// The object card: its pages, showing a row, the editors of the first page and the start of an
-// edit. Apply and Cancel are in ObjectFraApply.cpp.
+// The object card: its pages, showing a row, which controls may be used, and the start of an
+// edit. Apply and Cancel are in ObjectFraApply.cpp, the main data page in ObjectMainDataTab.cpp.
 #include "ObjectFra.h"
 #include "ui_ObjectFra.h"
 
@@ -7,7 +7,9 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "NotesRichText.h"
+#include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
+#include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
 #include "RichText.h"
 #include "Session.h"
@@ -18,60 +20,14 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
-
-enum class TKind { Text, NumberPart, Hex, Memo, Guard };
-
-struct TFieldEditor {
-    const char* Editor;
-    const char* Field;
-    TKind Kind;
-};
-
-// The first page's editors and the columns they edit.
-const TFieldEditor FieldEditors[] = {
-    {"ReceiverNrMed", "receivernr", TKind::NumberPart},
-    {"LineNrMed", "linenr", TKind::NumberPart},
-    {"ObjectIDMed", "objectid", TKind::Hex},
-    {"NameEdt", "name", TKind::Text},
-    {"AddressEdt", "address", TKind::Text},
-    {"PhoneEdt", "phone", TKind::Text},
-    {"ContractEdt", "contract", TKind::Text},
-    {"ObjectStateCmb", "reacttoeachevent", TKind::Guard},
-    {"NotesMemo", "notes", TKind::Memo},
-};
-
-QString Shown(const QVariant& value, TKind kind) {
-    if (value.isNull())
-        return QString();
-    switch (kind) {
-    case TKind::NumberPart:
-        return UnderscoresToQuestionMarks(value.toString());
-    case TKind::Hex:
-        return QString::number(value.toLongLong(), 16).toUpper();
-    default:
-        return value.toString();
-    }
-}
-
-} // namespace
-
 TObjectFra::TObjectFra(QWidget* parent) : QWidget(parent), ui(new Ui::TObjectFra) {
     ui->setupUi(this);
     // The two pages nothing shows.
     for (QWidget* page : {ui->GroupsNamesSht, ui->GroupableEventsSHT})
         ui->ObjectPageControl->setTabVisible(ui->ObjectPageControl->indexOf(page), false);
     ui->ObjectStateCmb->addItems({QString(), QString(), QString()});
-    for (QLineEdit* edit : {ui->ReceiverNrMed, ui->LineNrMed, ui->ObjectIDMed})
-        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-            // Number parts are typed in upper case.
-            if (text != text.toUpper()) {
-                const int at = edit->cursorPosition();
-                edit->setText(text.toUpper());
-                edit->setCursorPosition(at);
-            }
-        });
     BindEditors();
+    FSession.AddPart(&FTypes);
     connect(ui->NotesRichEdit, &QTextEdit::textChanged, this, [this] {
         if (!Loading && FNotesLoaded && !BeginEdit())
             LoadNotesText();
@@ -80,7 +36,10 @@ TObjectFra::TObjectFra(QWidget* parent) : QWidget(parent), ui(new Ui::TObjectFra
             [this] { ObjectPageControlChange(ui->ObjectPageControl); });
     connect(ui->ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TObjectFra::CancelBtnClick);
+    connect(ui->PrintBtn, &QPushButton::clicked, this,
+            [this] { NotesPrintBtnClick(ui->NotesRichEdit, this); });
     ProgramLog(QStringLiteral("Begin control state group creation."));
+    FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
 }
 
@@ -101,59 +60,17 @@ QWidget* TObjectFra::Page(const QString& name) const {
 }
 
 void TObjectFra::BindEditors() {
-    for (const TFieldEditor& e : FieldEditors) {
-        const QString field = QLatin1String(e.Field);
-        const TKind kind = e.Kind;
-        QWidget* editor = findChild<QWidget*>(QLatin1String(e.Editor));
-        // A change the edit may not take shows the stored value again.
-        const auto take = [this, field](const QVariant& value) {
-            if (!BeginEdit()) {
-                FillEditors();
-                return;
-            }
-            FSession.SetValue(field, value);
-        };
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            connect(line, &QLineEdit::textEdited, this, [this, take, kind, field](QString text) {
-                if (kind == TKind::NumberPart) {
-                    take(QuestionMarksToUnderscores(text.toUpper()));
-                } else if (kind == TKind::Hex) {
-                    bool ok = false;
-                    const qint64 id = text.toLongLong(&ok, 16);
-                    // Text that is no hexadecimal number leaves the stored value.
-                    if (ok || text.isEmpty())
-                        take(ok ? QVariant(id) : QVariant());
-                    else if (!BeginEdit())
-                        FillEditors();
-                } else {
-                    take(text);
-                }
-            });
-        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
-            connect(memo, &QPlainTextEdit::textChanged, this, [this, take, memo] {
-                if (!Loading)
-                    take(memo->toPlainText());
-            });
-        } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            connect(combo, &QComboBox::activated, this, [take](int index) { take(index); });
-        }
-    }
+    InitMainDataTab();
+    // The field each editor is bound to (the object copy offers it).
+    for (const auto& [editor, field] : BoundControls())
+        if (editor)
+            editor->setProperty("fieldOrigin", QStringLiteral("dbo.objects.") + field);
 }
 
 void TObjectFra::FillEditors() {
     const bool loading = Loading;
     Loading = true;
-    const TObjectRow& row = FSession.Row();
-    for (const TFieldEditor& e : FieldEditors) {
-        QWidget* editor = findChild<QWidget*>(QLatin1String(e.Editor));
-        const QVariant value = row.Value(QLatin1String(e.Field));
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(Shown(value, e.Kind));
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
-            memo->setPlainText(value.toString());
-        else if (auto* combo = qobject_cast<QComboBox*>(editor))
-            combo->setCurrentIndex(value.isNull() ? -1 : value.toInt());
-    }
+    FillMainData();
     Loading = loading;
 }
 
@@ -170,6 +87,8 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
     ReadOnlyCard = readOnly;
     const bool mayChange = HasPermission(opChangeObjectsSettings) && !ReadOnlyCard;
     ui->CopyBtn->setEnabled(mayChange);
+    ui->PrintBtn->setEnabled(HasPermission(opChangeObjectsSettings) ||
+                             HasPermission(opChangeObjectsBigNotes));
     Init();
     Applying = false;
     ui->ApplyBtn->show();
@@ -190,11 +109,25 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
         LastObjectId.clear();
     }
     IsMainSubgroup = FSession.Row().Text(QStringLiteral("mainsubgroup")) == QLatin1String("Yes");
-    SetStates(!HasPermission(opChangeObjectsSettings) || ReadOnlyCard);
+    RefreshStates();
     ui->CopyBtn->setEnabled(mayChange && !EditMode());
+    LayoutStateBoxes();
+    TypesChanged = false;
     FLoadedPages.clear();
     ObjectPageControlChange(nullptr);
     return true;
+}
+
+void TObjectFra::RefreshStates() {
+    SetStates(!HasPermission(opChangeObjectsSettings) || ReadOnlyCard);
+    // An operator without "Change objects settings" keeps the areas his other rights allow.
+    const QVariant example = FSession.Row().Value(QStringLiteral("assignedeventexampleid"));
+    const bool hasTemplate = !example.isNull() && example.toInt() >= 0;
+    if (LoggedIn && !HasPermission(opChangeObjectsSettings) && !ReadOnlyCard)
+        TObjectCardStates(*FControlStates).PermissionPass(hasTemplate);
+    // The events page's header is always live; its controls follow their groups.
+    ui->Panel14->setEnabled(true);
+    UpdateInternalNumberEditors();
 }
 
 bool TObjectFra::ConfirmLeave() {
@@ -208,6 +141,7 @@ bool TObjectFra::ConfirmLeave() {
 
 void TObjectFra::Init() {
     setEnabled(true);
+    OpenLookups();
     SetModified(false);
     ui->OkBtn->setEnabled(false);
     Loading = false;
@@ -217,6 +151,7 @@ void TObjectFra::EditObject(const QString& id) {
     Loading = true;
     try {
         FSession.Load(id.toLongLong());
+        FTypes.Load(*FSession.Connection(), id.toLongLong());
     } catch (...) {
         Loading = false;
         throw;
@@ -239,6 +174,7 @@ void TObjectFra::AddNewObject(const QString& receiverNr, const QString& lineNr,
     Loading = true;
     FSession.StartNew(receiverNr, lineNr, objectId, subgroup, mainSubId);
     FSession.Begin();
+    FTypes.Load(*FSession.Connection(), -1);
     ObjectIdText.clear();
     LoadNotesText();
     FillEditors();
@@ -276,19 +212,15 @@ void TObjectFra::UpdateButtons() {
 }
 
 void TObjectFra::SetStates(bool readOnly) {
-    for (const TFieldEditor& e : FieldEditors) {
-        QWidget* editor = findChild<QWidget*>(QLatin1String(e.Editor));
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setReadOnly(readOnly);
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
-            memo->setReadOnly(readOnly);
-        else if (editor)
-            editor->setEnabled(!readOnly);
-    }
-    ui->NotesRichEdit->setReadOnly(readOnly);
-    // A subgroup always carries its main subgroup's number.
-    for (QLineEdit* edit : {ui->ReceiverNrMed, ui->LineNrMed, ui->ObjectIDMed})
-        edit->setReadOnly(readOnly || !IsMainSubgroup);
+    TObjectCardStates(*FControlStates).SetStates(readOnly, IsMainSubgroup);
+}
+
+void TObjectFra::EnableAllControlGroups(TControlStateGroup* group) {
+    TObjectCardStates(*FControlStates).EnableAllControlGroups(group);
+}
+
+void TObjectFra::SetButtonState(QAbstractButton* button, bool enabled, bool forced) {
+    TObjectCardStates::SetButtonState(button, enabled, forced);
 }
 
 void TObjectFra::ObjectPageControlChange(QWidget* sender) {

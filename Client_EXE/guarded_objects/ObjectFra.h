@@ -1,18 +1,27 @@
 #pragma once
 
+#include "ControlStateGroup.h"
 #include "ObjectCardState.h"
 #include "ObjectEditSession.h"
+#include "ObjectMainData.h"
 #include "SelectedObject.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QWidget>
+
+#include <memory>
 
 namespace Ui {
 class TObjectFra;
 }
+class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class QWheelEvent;
+struct TSharingBox;
 
 // The object card: one row of `objects` (a subgroup of a guarded object) on fifteen pages, and
 // its edit. The operator's changes are collected by the card's edit session and written in one
@@ -57,7 +66,6 @@ public:
     void RestartEdit();
     // A page becomes the active one (nullptr: after showing an object or a Cancel).
     void ObjectPageControlChange(QWidget* sender = nullptr);
-    void SetStates(bool readOnly);
     void SetLoading(bool loading) { Loading = loading; }
     void StoreNotesText();
     void LoadNotesText();
@@ -75,6 +83,33 @@ public:
     QString ObjectIdText;
     QString LastObjectId;
 
+    // ---- which controls may be used (control state groups) ----
+    // The groups over the card's pages, built with the card.
+    TControlStateGroup* ControlStates() const { return FControlStates.get(); }
+    // Read-only card, main subgroup or subgroup, and the pages' sharing boxes.
+    void SetStates(bool readOnly);
+    // Every group switched on again (the log-off leaves the card for the next operator).
+    void EnableAllControlGroups(TControlStateGroup* group = nullptr);
+    static void SetButtonState(QAbstractButton* button, bool enabled, bool forced);
+
+    // ---- the main data page ----
+    // The internal receiver and line editors are live only while the number holds a wildcard.
+    void UpdateInternalNumberEditors(bool typed = false);
+    // The three state boxes side by side across their group.
+    void LayoutStateBoxes();
+    // The state boxes for the row's states (the object status refresh passes newer ones).
+    void FillStateBoxes(const TObjectStateInput& states);
+    // The station changed its state names or colours: read again, and the shown row's boxes
+    // painted with them.
+    void ReloadStateTexts();
+    // Coordinates typed and not yet stored are checked and stored; False when one is refused
+    // (the operator is told and the stored value shown again).
+    bool CommitCoordinates();
+    // The card's editors with the columns of the row they edit.
+    QList<QPair<QWidget*, QString>> BoundControls() const;
+    TObjectTypesPart& Types() { return FTypes; }
+    bool TypesChanged = false;
+
     QTabWidget* ObjectPageControl() const;
     QWidget* ObjectCardButtonsPnl() const;
     Ui::TObjectFra* Form() const { return ui; }
@@ -87,6 +122,9 @@ signals:
     // The desk around an edit: False when it starts, True when it ends.
     void DeskEnableRequested(bool enabled);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Init();
     void EditObject(const QString& id);
@@ -94,6 +132,26 @@ private:
                       const QString& subgroup, const QString& mainSubId);
     void BindEditors();
     void FillEditors();
+    // The main data page (ObjectMainDataTab.cpp).
+    void InitMainDataTab();
+    void OpenLookups();
+    static TObjectStateInput StateInputOf(const TObjectRow& row);
+    void FillMainData();
+    void FillLookups();
+    void BindNumberEditors();
+    void BindLookups();
+    void BindCoordinates();
+    void BindSharingBoxes();
+    void TakeValue(const QString& field, const QVariant& value);
+    void LookupActivated(QComboBox* combo, const QString& field);
+    void SharingBoxClicked(const TSharingBox& sharing, bool checked);
+    void TypesCmbChange();
+    bool CommitCoordinate(QLineEdit* editor, bool latitude);
+    void ShowCoordinates();
+    int GpsFormat() const;
+    void ShowInstallerPhone();
+    // SetStates and the permission pass for the row shown.
+    void RefreshStates();
     void EndEdit();
     void SendNotices(const TObjectSaved& saved);
     void ShowInvalid(const TObjectInvalid& invalid);
@@ -103,6 +161,16 @@ private:
 
     Ui::TObjectFra* ui;
     TObjectEditSession FSession;
+    std::unique_ptr<TControlStateGroup> FControlStates;
+    TObjectTypesPart FTypes;
+    TObjectStateTexts FStateTexts;
+    // The lookup lists, read once.
+    bool FLookupsOpen = false;
+    bool FSubdivisionsOpen = false;
+    sql::ResultSet FStreets;
+    sql::ResultSet FInstallers;
+    bool FLatitudeTyped = false;
+    bool FLongitudeTyped = false;
     bool FModified = false;
     bool FNotesLoaded = false;
     QSet<QWidget*> FLoadedPages;

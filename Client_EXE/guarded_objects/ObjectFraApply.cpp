@@ -51,6 +51,9 @@ bool TObjectFra::ApplyBtnClick(bool automatic) {
 }
 
 bool TObjectFra::SaveChanges() {
+    // A coordinate still in its editor is stored first, or the save stops at it.
+    if (!CommitCoordinates())
+        return false;
     StoreNotesText();
     const TObjectRefusal refusal = FSession.CheckRights();
     if (refusal.Refused)
@@ -176,6 +179,8 @@ void TObjectFra::CancelBtnClick() {
     LoadNotesText();
     FillEditors();
     Loading = false;
+    // The sharing boxes are back as stored, and so is what they switch.
+    RefreshStates();
     ObjectPageControlChange(nullptr);
     SetModified(false);
     // A new row that was never written leaves the card to the list's current object.

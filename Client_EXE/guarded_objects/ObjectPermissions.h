@@ -10,6 +10,9 @@ enum TObjectPermission : int {
     opChangeObjectsState = 12,
     opChangeObjectsBigNotes = 13,
     opChangeObjectsDisabledEvents = 14,
+    opGenerateEvents = 17,
+    opAddObjectNotes = 18,
     opSeeAllObjects = 19,
     opChangeObjectGroups = 23,
+    opChangeDriverReactionTimes = 24,
 };

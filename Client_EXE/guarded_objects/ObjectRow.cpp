@@ -47,7 +47,7 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 
 QString TObjectRow::SelectStatement() {
     return QStringLiteral(
-        "SELECT o.*, "
+        "SELECT o.* &contract2PlaceHolder &subdivisionPlaceholder &freeEventsPlaceHolder, "
         "(SELECT TOP 1 g.[text] FROM variables g WHERE g.title = 'gpsformat' "
         "AND (g.login IS NULL OR g.login = '')) gps, "
         "om.[generatedeventsexample] maingeneratedeventsexample, "
@@ -58,15 +58,39 @@ QString TObjectRow::SelectStatement() {
         "WHERE o.Id = :id");
 }
 
+sql::Macros TObjectRow::OptionalColumnMacros(bool realColumns) {
+    struct TOptional {
+        const char* Macro;
+        const char* Default;
+        const char* Column;
+    };
+    static const TOptional optional[] = {
+        {"contract2PlaceHolder", ", SPACE(101) contract2", ", o.[contract2]"},
+        {"subdivisionPlaceholder", ", 0 subdivision", ", o.[subdivision]"},
+        {"freeEventsPlaceHolder", ", NULL freeEvents", ", o.[freeEvents]"},
+    };
+    sql::Macros macros;
+    for (const TOptional& o : optional)
+        macros.insert(QLatin1String(o.Macro), QLatin1String(realColumns ? o.Column : o.Default));
+    return macros;
+}
+
 bool TObjectRow::IsWritable(const QString& field) {
     return IsColumnName(field) && !ReadOnlyColumns().contains(field.toLower());
 }
 
 void TObjectRow::Read(sql::Connection& db, qint64 id) {
-    const sql::ResultSet rs = db.queryFirst(SelectStatement(), {{QStringLiteral("id"), id}}, {},
-                                            QStringLiteral("MSClientQuery"));
+    const sql::ResultSet rs =
+        db.queryFirst(SelectStatement(), {{QStringLiteral("id"), id}}, OptionalColumnMacros(),
+                      QStringLiteral("MSClientQuery"));
     Clear();
-    FColumns = rs.columns;
+    // A column the statement names twice (the optional ones) is one field of the row.
+    QSet<QString> seen;
+    for (const QString& column : rs.columns)
+        if (!seen.contains(Key(column))) {
+            seen.insert(Key(column));
+            FColumns << column;
+        }
     if (rs.isEmpty())
         return;
     for (int c = 0; c < rs.columns.size(); ++c)

@@ -15,6 +15,10 @@ public:
     // the main subgroup's generated-events template and open/close tracking, and the history
     // box override.
     static QString SelectStatement();
+    // The statement's three optional columns (contract2, subdivision, freeEvents) are macros
+    // whose defaults put constants in their place; the card sets them to the row's own
+    // columns each time it reads the row.
+    static sql::Macros OptionalColumnMacros(bool realColumns = true);
 
     // Reads the row; an id without a row leaves the row empty (its columns known).
     void Read(sql::Connection& db, qint64 id);

@@ -8,6 +8,7 @@
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectPermissions.h"
+#include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "Session.h"
@@ -50,6 +51,15 @@ TObjectsFra::TObjectsFra(QWidget* parent) : QWidget(parent) {
     ObjectStatusTimer.setParent(this);
     ObjectStatusTimer.setObjectName(QStringLiteral("ObjectStatusTimer"));
     ObjectStatusTimer.setInterval(5000);
+    connect(&ObjectStatusTimer, &QTimer::timeout, this, [this] {
+        // A failed tick is reported; the next one tries again.
+        try {
+            ObjectStatusTimerTimer();
+        } catch (const std::exception& e) {
+            ProgramLog(QStringLiteral("[OBJECTS] Object status refresh failed: ") +
+                       QString::fromUtf8(e.what()));
+        }
+    });
     ListRefreshTimer.setParent(this);
     ListRefreshTimer.setObjectName(QStringLiteral("ListRefreshTimer"));
     // The automatic refresh reads the list again unless an edit is under way.
@@ -141,6 +151,7 @@ void TObjectsFra::BuildFrame() {
             &TObjectsFra::NoLangSubgroupsTabControlChange);
     connect(ObjectFra1, &TObjectFra::ObjectSaved, this, &TObjectsFra::ObjectSaved);
     connect(ObjectFra1, &TObjectFra::RefreshListRequested, this, &TObjectsFra::RefreshObjectList);
+    BuildMaintenance();
     connect(ObjectFilterFrm1->Grid(), &QTableView::clicked, this, [this] {
         // A click on the only row shows it again although the cursor does not move.
         if (ObjectFilterFrm1->IsListOpen() && ObjectFilterFrm1->GetObjectCount() == 1) {
@@ -197,6 +208,12 @@ void TObjectsFra::PrepareForUse() {
     connect(filter->ClearHeaderButton(), &QPushButton::clicked, this,
             &TObjectsFra::ObjectFilterFrm1ClearBt1Click);
     filter->SetMode(3);
+    connect(filter->NewButton(), &QPushButton::clicked, this,
+            &TObjectsFra::ObjectFilterFrm1newBtnClick);
+    connect(filter->DeleteButton(), &QPushButton::clicked, this,
+            &TObjectsFra::ObjectFilterFrm1deleteBtnClick);
+    connect(filter->PrintButton(), &QPushButton::clicked, this,
+            &TObjectsFra::ObjectFilterFrm1printBtnClick);
     if (FDb)
         Colors.Load(*FDb);
     ApplyPermissions();
@@ -239,12 +256,32 @@ void TObjectsFra::ReadGroupNames() {
 void TObjectsFra::ReopenPermissionQuery() {
     if (!FDb)
         return;
+    // One row per object group the operator's user group receives from (0 when none) and
+    // permission of that group (NULL when none), with the station's state preference.
     FPermissions = FDb->queryFirst(
-        QStringLiteral("SELECT p.func FROM permissions p JOIN users u ON u.usergroup = p.groupid "
-                       "WHERE u.id = :userid"),
+        QStringLiteral(
+            "SELECT ISNULL(rf.objectgroupid, 0) groupid, p.func, (SELECT TOP 1 v.[text] FROM "
+            "variables v WHERE v.title = 'objectstatepreference' AND (v.login IS NULL OR "
+            "v.login = '') ORDER BY v.id) preference FROM users u LEFT JOIN receivefrom rf ON "
+            "rf.usergroupid = u.usergroup LEFT JOIN permissions p ON p.groupid = u.usergroup "
+            "WHERE u.id = :userid ORDER BY p.func"),
         {{QStringLiteral("userid"), UserId().toLongLong()}}, {},
         QStringLiteral("MSPermissionQuery"));
     FPermissionsOpen = true;
+    // MSPermissionQueryAfterOpen: the object state list's condition.
+    FSeesAll = HasPermission(opSeeAllObjects);
+    FReceivedGroups.clear();
+    FStatePreference.clear();
+    for (int row = 0; row < FPermissions.rowCount(); ++row) {
+        if (FPermissions.value(row, 1).toInt() == opSeeAllObjects &&
+            !FPermissions.value(row, 1).isNull())
+            FSeesAll = true;
+        const qint64 group = FPermissions.value(row, 0).toLongLong();
+        if (group != 0 && !FReceivedGroups.contains(group))
+            FReceivedGroups << group;
+        FStatePreference = FPermissions.value(row, 2).toString();
+    }
+    emit PermissionQueryOpened();
 }
 
 bool TObjectsFra::FilterInitialized() const {
@@ -368,6 +405,11 @@ void TObjectsFra::ShowCard(bool visible) {
     ObjectFra1->ObjectCardButtonsPnl()->setVisible(visible);
     GroupsTabControl->setVisible(visible);
     ObjectPanelLab->setVisible(!visible);
+    // The state of the object shown is read while its tabs are on show.
+    if (visible)
+        ObjectStatusTimer.start();
+    else
+        ObjectStatusTimer.stop();
 }
 
 void TObjectsFra::UpdateListButtons(bool afterRefresh) {
@@ -398,7 +440,6 @@ void TObjectsFra::ListAfterOpen() {
     ParkCustomObject();
     const bool listed = !ListEmpty();
     ShowCard(listed);
-    ObjectStatusTimer.stop();
     if (!listed)
         CurrentObject.reset();
     PageControl1->setVisible(listed);
@@ -490,4 +531,9 @@ void TObjectsFra::ShowObjectCount(int count) {
 void TObjectsFra::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceCustomPanels();
+}
+
+void TObjectsFra::ObjectFilterFrm1printBtnClick() {
+    // The print options of the object the card shows.
+    ShowPrintOptions(ObjectFra1->Session().Row().Id(), window());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectColors.h"
+#include "ObjectStates.h"
 #include "ObjectsTab.h"
 #include "SelectedObject.h"
 
@@ -11,8 +12,10 @@
 
 #include <optional>
 
+class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
@@ -55,6 +58,11 @@ public:
     void LoginCompleted();
     // Before the log-off: the filter fields are stored.
     void LogoffStoring();
+signals:
+    // The permission query was read (MSPermissionQueryAfterOpen): the state list's condition.
+    void PermissionQueryOpened();
+
+public:
     void RefreshObjectList();
     void RefreshDataLists();
     void ReopenPermissionQuery();
@@ -93,6 +101,42 @@ public:
 
     void ShowObjectCount(int count);
     void ObjectFilterFrm1ClearBt1Click();
+
+    // ---- maintenance: new, delete and the subgroup popup (ObjectsFraMaintenance.cpp) ----
+    void ObjectFilterFrm1newBtnClick();
+    void ObjectFilterFrm1deleteBtnClick();
+    void ObjectFilterFrm1printBtnClick();
+    // Enables the popup's items for the row on the card; evaluated each time it opens.
+    void SubgroupsPopupMenuPopup();
+    void ChangeSubgroupNrPmiClick();
+    void SetAsDefaultSubgroupPmiClick();
+    void AddNewSubgroupPmiClick();
+    void DeleteSubgroupPmiClick();
+    // The card's Copy: another object's data into the one on the card.
+    void ObjectFra1CopyBtnClick();
+    QMenu* SubgroupsPopupMenu = nullptr;
+    QAction* ChangeSubgroupNrPmi = nullptr;
+    QAction* SetAsDefaultSubgroupPmi = nullptr;
+    QAction* AddNewSubgroupPmi = nullptr;
+    QAction* DeleteSubgroupPmi = nullptr;
+
+    // ---- the state of the shown object (ObjectsFraStatus.cpp) ----
+    // Every 5 s while a card row is shown and not edited: the card's three state boxes and the
+    // subgroup tabs' pictures.
+    void ObjectStatusTimerTimer();
+    // "RefreshObjectsStatus" from the server: the list is read again when it is open.
+    void RefreshObjectsStatus();
+    // An object double-clicked in the object state list: found in the list, or shown as the
+    // custom object, with the row's subgroup chosen.
+    void ShowStateListObject(int id, int relationId, int subgroup, const QString& numberText);
+
+    // ---- the permission query (feeds the object state list) ----
+    // After each reading: whether the operator sees every object, the object groups his user
+    // group receives from, and the station's "objectstatepreference".
+    bool SeesAllObjects() const { return FSeesAll; }
+    QList<qint64> ReceivedGroups() const { return FReceivedGroups; }
+    QString StatePreference() const { return FStatePreference; }
+    bool PermissionQueryOpen() const { return FPermissionsOpen; }
 
     // ---- the list's signals ----
     void ListBeforeOpen();
@@ -155,4 +199,13 @@ private:
     bool FSubgroupsOpen = false;
     sql::ResultSet FPermissions;
     bool FPermissionsOpen = false;
+    bool FSeesAll = false;
+    QList<qint64> FReceivedGroups;
+    QString FStatePreference;
+    void BuildMaintenance();
+    void ShowNewRow(const QString& receiverNr, const QString& lineNr, const QString& objectId,
+                    const QString& subgroup, const QString& mainSubId);
+    void FindNumber(const QString& receiverNr, const QString& lineNr, qint64 objectId);
+    QList<int> TabSubgroups() const;
+    bool MaintenanceFailed(const char* what, const std::exception& e);
 };

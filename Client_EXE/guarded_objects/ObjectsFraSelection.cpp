@@ -380,6 +380,8 @@ void TObjectsFra::CustomObjectLabClick() {
     LoadSubgroupTabs();
     LoadSelectedObject();
     FCustomShown = 1;
+    // Delete acts on the list's object, not on the one shown.
+    ObjectFilterFrm1->DeleteButton()->setEnabled(false);
     ShowCard(true);
     PageControl1->show();
     ObjectStatusTimer.start();
@@ -398,6 +400,8 @@ void TObjectsFra::ShowCustomObject(const QString& numberText, int relationId, in
     ObjectFilterFrm1->PrintButton()->setEnabled(HasPermission(opGenerateReports));
     FCustomShown = 0;
     LoadCustomObject();
+    // Delete acts on the list's object, not on the one shown.
+    ObjectFilterFrm1->DeleteButton()->setEnabled(false);
     ShowCard(true);
 }
 

@@ -27,6 +27,7 @@
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectImageFrm.h"
+#include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "OptionsFrm.h"
 #include "OrvexNavManager.h"
@@ -98,6 +99,10 @@ TProgram::TProgram() {
     FObjects = new TObjectsFra(FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FMainFrm->PlaceObjectsTab(FObjects);
+    // The object state list, on its own tab; it lists what the object list's rights allow.
+    FObjectState = new TObjectStateFra(FMainFrm);
+    FObjectState->SetObjectsFra(FObjects);
+    FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
     FUsers = new TUsersDialogRunner(&FRoot);
     Connect();
@@ -302,6 +307,12 @@ void TProgram::Connect() {
         objects->LoginCompleted();
     });
     QObject::connect(FSession, &TSession::LogoffStoring, objects, &TObjectsFra::LogoffStoring);
+    // The next operator finds the card's areas as his own rights will set them.
+    QObject::connect(FSession, &TSession::LogoffStoring, card,
+                     [card] { card->EnableAllControlGroups(); });
+    // The station's state names and colours changed: the card's state boxes too.
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsColorsRequested, card,
+                     &TObjectFra::ReloadStateTexts);
     QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
                      &TObjectsFra::ObjectEdited);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
@@ -316,6 +327,20 @@ void TProgram::Connect() {
                      &TObjectFra::RestartEdit);
     QObject::connect(FUsers, &TUsersDialogRunner::ObjectListRefreshRequested, objects,
                      &TObjectsFra::RefreshObjectList);
+    QObject::connect(commands, &TClientCommandHandler::RefreshObjectsStatusRequested, objects,
+                     &TObjectsFra::RefreshObjectsStatus);
+
+    // ---- the object state list ----
+    TObjectStateFra* states = FObjectState;
+    QObject::connect(window, &TMainFrm::ObjectStateTBSShow, states,
+                     &TObjectStateFra::PrepareForUse);
+    QObject::connect(commands, &TClientCommandHandler::ObjectEdited, states,
+                     &TObjectStateFra::ObjectEdited);
+    // A double-clicked object is shown on the objects tab.
+    QObject::connect(states, &TObjectStateFra::ObjectsPageRequested, window, [window] {
+        if (QWidget* page = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")))
+            window->MainPGC->setCurrentWidget(page);
+    });
 
     // ---- forwarding and requesting events between operators; notes from other operators ----
     TEventForwarding* forwarding = road->Forwarding();
@@ -332,9 +357,7 @@ void TProgram::Connect() {
 
 const QList<TWaitingConnection>& WaitingConnections() {
     static const QList<TWaitingConnection> waiting = {
-        // The object list's dialogs and status refresh.
-        {QStringLiteral("TClientCommandHandler.RefreshObjectsStatusRequested"),
-         QStringLiteral("object status refresh")},
+        // The object list's dialogs.
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // The station's dictionaries and templates.

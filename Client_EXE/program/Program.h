@@ -14,6 +14,7 @@ class TConnectionsModule;
 class TEventsControlDM;
 class TGlobals;
 class TMainFrm;
+class TObjectStateFra;
 class TObjectsFra;
 class TModuleConnections;
 class TOrvexNavManager;
@@ -50,6 +51,7 @@ public:
     TEventsControlDM* Events() const { return FEvents; }
     TMainFrm* MainWindow() const { return FMainFrm; }
     TObjectsFra* Objects() const { return FObjects; }
+    TObjectStateFra* ObjectState() const { return FObjectState; }
 
 private:
     void Connect();
@@ -69,7 +71,8 @@ private:
     TOrvexNavManager* FNavigator = nullptr;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
-    TObjectsFra* FObjects = nullptr; // on the main window's objects tab
+    TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
+    TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     TUsersDialogRunner* FUsers = nullptr;
 };

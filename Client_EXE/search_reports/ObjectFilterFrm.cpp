@@ -79,6 +79,11 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     connect(ui->ClearBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ClearBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ShowOnMapBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ShowMapRequested);
+    connect(ui->ReportBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
+    connect(ui->ReportBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
+    connect(ui->DesignBtn, &QPushButton::clicked, this, &TObjectFilterFrm::DesignBtnClick);
+    connect(ui->LandscapeRd1, &QRadioButton::toggled, this,
+            &TObjectFilterFrm::ReportOrientationRd1Click);
     connect(ui->CriteriaItemsListBox, &QListWidget::itemChanged, this,
             &TObjectFilterFrm::ApplyCriteriaPanels);
     connect(ui->ObjectSearchDBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -140,6 +145,9 @@ void TObjectFilterFrm::Init(QString& resultText, int mode) {
         AppLanguage->TranslateComponent(this);
     ui->PerformFilteringLab->setText(Tr(QStringLiteral("PerformFiltering")));
     SetMode(mode);
+    // The report starts in portrait; the choice is not kept.
+    ui->PortraitRd1->setChecked(true);
+    ui->PortraitRdb->setChecked(true);
     LoadReportFields();
     LoadFilterFields();
     FillLookups();

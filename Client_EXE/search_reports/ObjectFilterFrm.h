@@ -5,6 +5,8 @@
 #include "ObjectSearchSQL.h"
 #include "SelectedObject.h"
 
+#include "report/Report.h"
+
 #include "sql/Connection.h"
 
 #include <QHash>
@@ -20,6 +22,10 @@ class QTableView;
 class QStandardItemModel;
 class QWheelEvent;
 class TObjectFieldChooser;
+namespace report {
+class CallbackSource;
+class PreviewDialog;
+} // namespace report
 
 namespace Ui {
 class TObjectFilterFrm;
@@ -107,6 +113,26 @@ public:
     // A wheel turned over the criteria scrolls them a page; true when taken.
     bool OfferWheel(QWheelEvent* wheel);
 
+    // ---- the object list report and its CSV file ----
+    // Report: the objects of the criteria on screen as padded lines, in the preview.
+    void ReportBtnClick();
+    // The preview's export button: the same objects with the CSV fields, as a file.
+    void ExportCSV();
+    // The embedded header's orientation passes to the one the report reads.
+    void ReportOrientationRd1Click();
+    // The hidden design button: the designer on the list's template.
+    void DesignBtnClick();
+    // The chosen report fields with their widths, in the chosen order.
+    QList<QPair<QString, int>> ReportFields() const;
+    // The titles over the padded columns of the printed lines.
+    QString HeaderLine() const;
+    // The list's pages as the preview shows them. Throws sql::Error, report::Error.
+    report::Document RenderObjectList();
+    // The CSV file's name: a save dialog unless a test gives its own (nullopt: cancelled).
+    std::function<std::optional<QString>()> AskCsvFileName;
+    // Runs while the list's preview is shown (tests look at it, then close it).
+    std::function<void(report::PreviewDialog&)> OnReportPreviewShown;
+
     // Grid columns in design order (the field names).
     static const QStringList& GridFields();
 
@@ -187,4 +213,9 @@ private:
     TObjectFieldChooser* FReportChooser = nullptr;
     TObjectFieldChooser* FExportChooser = nullptr;
     TObjectFieldChooser* FFilterChooser = nullptr;
+    // The list report: its own template and pipelines; the dictionary is built once.
+    bool LoadListReport();
+    void AddListPipelines(const sql::ResultSet& rows);
+    report::Report FListReport;
+    std::shared_ptr<report::CallbackSource> FListDictionary;
 };

@@ -336,9 +336,12 @@ void TObjectFilterFrm::StoreSetting(const QString& title, const QString& text) c
 }
 
 void TObjectFilterFrm::LoadReportFields() {
+    // A new installation (neither list stored) starts with a list worth printing.
     const auto build = [this](TObjectFieldChooser* chooser, const QStringList& available,
-                              const QString& allTitle, const QString& chosenTitle) {
-        const QList<TTmpObject> all = ReadList(allTitle, Setting(allTitle));
+                              const QString& allTitle, const QString& chosenTitle,
+                              const QString& firstAll, const QString& firstChosen) {
+        const bool stored = HasSetting(allTitle) || HasSetting(chosenTitle);
+        const QList<TTmpObject> all = ReadList(allTitle, stored ? Setting(allTitle) : firstAll);
         QList<TTmpObject> offered;
         QList<TTmpObject> kept;
         for (const QString& field : available) {
@@ -351,12 +354,17 @@ void TObjectFilterFrm::LoadReportFields() {
         for (const TTmpObject& item : all)
             if (!available.contains(item.Text))
                 kept << item;
-        chooser->Build(offered, Names(ReadList(chosenTitle, Setting(chosenTitle))), kept);
+        chooser->Build(offered,
+                       Names(ReadList(chosenTitle, stored ? Setting(chosenTitle) : firstChosen)),
+                       kept);
     };
     build(FReportChooser, ObjectReportFieldNames(), QStringLiteral("AllObjectListReportFields"),
-          QStringLiteral("DefaultObjectListReportFields"));
+          QStringLiteral("DefaultObjectListReportFields"),
+          QStringLiteral("objectnr_12;name_32;address_32;city_16;contract_12;"),
+          QStringLiteral("objectnr_0;name_0;address_0;city_0;contract_0;"));
     build(FExportChooser, ObjectExportFieldNames(), QStringLiteral("AllObjectListExportFields"),
-          QStringLiteral("DefaultObjectListExportFields"));
+          QStringLiteral("DefaultObjectListExportFields"), QString(),
+          QStringLiteral("objectnr_0;name_0;address_0;city_0;contract_0;"));
 }
 
 void TObjectFilterFrm::LoadFilterFields() {

@@ -8,6 +8,7 @@
 #include "PrepareReportData.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
+#include "ReportWait.h"
 #include "ReportsFilterFrm.h"
 #include "WaitFrm.h"
 #include "WindowTitleHandler.h"
@@ -43,31 +44,11 @@ QString DefaultWritableDir() {
         .filePath(QStringLiteral("Reports"));
 }
 
-// The wait window while the pages are made; the work runs on this thread.
-class TWaitShown {
-public:
-    explicit TWaitShown(QWidget* parent) : Wait(parent) {
-        if (WindowTitleHandler)
-            WindowTitleHandler->RegisterForm(&Wait);
-        Wait.show();
-        QCoreApplication::processEvents();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitShown() {
-        QApplication::restoreOverrideCursor();
-        Wait.close();
-        if (WindowTitleHandler)
-            WindowTitleHandler->UnregisterForm(&Wait);
-    }
-
-private:
-    TWaitFrm Wait;
-};
-
 } // namespace
 
 TReportDataModule::TReportDataModule(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("ReportDataModule"));
+    SetObjectCardSections({});
 }
 
 TReportDataModule::~TReportDataModule() {
@@ -83,10 +64,16 @@ sql::Connection& TReportDataModule::Db() const {
 }
 
 QString TReportDataModule::GetTemplatePath(int kind) const {
-    const QString dir = WritableReportsDir.isEmpty() ? DefaultWritableDir() : WritableReportsDir;
-    return report::findTemplate(kind == rkObjectCard ? QStringLiteral("Objects.rtm")
-                                                     : QStringLiteral("EventsReport.rtm"),
-                                {dir, ProgramDir + QStringLiteral("/Reports")});
+    return TemplatePath(kind == rkObjectCard ? QStringLiteral("Objects.rtm")
+                                             : QStringLiteral("EventsReport.rtm"));
+}
+
+QString TReportDataModule::TemplateSaveDir() const {
+    return WritableReportsDir.isEmpty() ? DefaultWritableDir() : WritableReportsDir;
+}
+
+QString TReportDataModule::TemplatePath(const QString& file) const {
+    return report::findTemplate(file, {TemplateSaveDir(), ProgramDir + QStringLiteral("/Reports")});
 }
 
 void TReportDataModule::SetEventsQuery(const QString& text, const sql::Params& params) {
@@ -173,14 +160,11 @@ bool TReportDataModule::PreviewReport(int kind, bool landscape, QWidget* parent)
     } reset{AllReport};
     report::Document document;
     {
-        TWaitShown wait(parent);
+        TReportWait wait(parent);
         if (kind == rkEvents) {
             document = RenderEventReport(landscape);
         } else {
-            AllReport.setOrientation(landscape ? report::Orientation::Landscape
-                                               : report::Orientation::Portrait);
-            AddDictionary();
-            document = AllReport.render();
+            document = RenderObjectCard(landscape);
         }
     }
     report::PreviewDialog preview(document, Translate, parent);
@@ -245,13 +229,13 @@ void TReportDataModule::DesignReport(int kind, QWidget* parent) {
         if (kind == rkEvents)
             AddEventPipelines();
         else
-            AddDictionary();
+            AddObjectCardPipelines();
     } catch (const std::exception& e) {
         // The designer still opens; its preview shows what the sources give.
         Log(QString::fromUtf8(e.what()));
         AddDictionary();
     }
-    const QString dir = WritableReportsDir.isEmpty() ? DefaultWritableDir() : WritableReportsDir;
+    const QString dir = TemplateSaveDir();
     QDir().mkpath(dir);
     report::DesignerDialog designer(
         AllReport, QDir(dir).filePath(QFileInfo(AllReport.templatePath()).fileName()), Translate,

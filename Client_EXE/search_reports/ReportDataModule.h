@@ -13,8 +13,27 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace report {
+class TableSource;
+}
+
+// The sections of the object card report: MSObjectQuery's nine visibility parameters.
+struct TObjectCardSections {
+    bool HeaderVisible = true;
+    bool TestVisible = true;
+    bool CorrespondingPersonsVisible = true;
+    bool EventsVisible = true;
+    bool OpenCloseVisible = true;
+    bool Notes1Visible = true;
+    bool Notes2Visible = true;
+    bool Schemes = true;
+    // Printed only with the contact persons (the caller ands the two boxes).
+    bool keywordVisible = false;
+};
 
 class TReportDataModule : public QObject {
     Q_OBJECT
@@ -33,9 +52,28 @@ public:
     int ReportKind = rkObjectCard;
 
     QString GetTemplatePath(int kind) const;
+    // A template file of the Reports folder, the designer's saved one first.
+    QString TemplatePath(const QString& file) const;
+    // Where the designer saves templates.
+    QString TemplateSaveDir() const;
     // The events query of the event report (MSReportQuery), set by the report window.
     void SetEventsQuery(const QString& text, const sql::Params& params);
     QString EventsQuery() const { return FEventsQuery; }
+
+    // ---- the object card report (kind 0) ----
+    // MSObjectQuery's parameters: id and the nine section flags.
+    sql::Params ObjectQueryParams;
+    void SetObjectCardSections(const TObjectCardSections& sections);
+    // Sets the object id of the object, contact-person, event and picture queries and reads
+    // the four again. Throws sql::Error.
+    void OpenObjectCardQueries(qint64 objectId);
+    // The object card's pages from the queries as last read. Throws report::Error.
+    report::Document RenderObjectCard(bool landscape = false);
+    // The four queries' statements.
+    static QString ObjectQueryStatement();
+    static QString ObjectContactPersonsStatement();
+    static QString ObjectEventsStatement();
+    static QString ObjectImagesStatement();
 
     // Loads the kind's template and shows its pages in the modal preview. False when the
     // template could not be loaded (the operator was told). A failure while the pages are
@@ -59,12 +97,20 @@ public:
 private:
     bool LoadTemplate(int kind);
     void AddEventPipelines();
+    void AddObjectCardPipelines();
+    QVariant ObjectStateName() const;
     void AddDictionary();
     sql::Connection& Db() const;
 
     QString FEventsQuery;
     sql::Params FEventsParams;
     QPointer<report::PreviewDialog> FPreview;
+    // The object card's rows as last read (empty until the print options read them).
+    std::shared_ptr<report::TableSource> FObject;
+    std::shared_ptr<report::TableSource> FContactPersons;
+    std::shared_ptr<report::TableSource> FObjectEvents;
+    std::shared_ptr<report::TableSource> FObjectImages;
+    QStringList FStateNames; // 'ObjectStateColorsNames' val1..val3
 };
 
 inline TReportDataModule* ReportDataModule = nullptr;

@@ -108,7 +108,7 @@ int bare(sql::Connection& c, const QString& text, const QList<QPair<QString, qin
 void readBare(sql::Connection& c, qint64 id) {
     bare(c, TObjectsFra::ObjectsInGroupsStatement(), {{"relationid", id}},
          {{QStringLiteral("table"), QStringLiteral("objects")}});
-    bare(c, TObjectRow::SelectStatement(), {{"id", id}});
+    bare(c, TObjectRow::SelectStatement(), {{"id", id}}, TObjectRow::OptionalColumnMacros());
 }
 
 // Everything the tab runs for one object, bare: the lock, then the reads.
@@ -119,6 +119,9 @@ void openBare(sql::Connection& c, qint64 id) {
     bare(c, QStringLiteral("UPDATE objects SET Locked = :uid where relationid = :rel"),
          {{"uid", 1}, {"rel", id}});
     readBare(c, id);
+    // The main data page's object types.
+    bare(c, QStringLiteral("SELECT id, typeid FROM objecttypes WHERE objectid = :obid"),
+         {{"obid", id}});
 }
 
 double perCard(const std::function<void(qint64)>& open) {

@@ -1,5 +1,7 @@
 // Writes a sample of each delivered template to DIR as PDF and, with poppler's pdftoppm at
-// hand, its first page as PNG (docs/screenshots/report-*.png are made this way).
+// hand, its first page as PNG (docs/screenshots/report-events.png is made this way; the object
+// card and object list pictures come from the program's own road, tst_ObjectsProgram with
+// ORVEX_SCREENSHOT_DIR set).
 #include "SampleData.h"
 
 #include "report/Output.h"

@@ -105,6 +105,8 @@ QPointF DriverSimulation::nextPatrolTarget(const QPointF& from) {
 
 void DriverSimulation::tick() {
     const double hours = m_timer.interval() / 3600000.0;
+    QList<ManagerMessages::DriverGPSChanged> messages;
+    QList<ManagerStation::Position> positions;
     for (Driver& d : m_drivers) {
         float speed = d.speed;
         if (d.mode == Mode::AtObject || d.mode == Mode::Accepting) {
@@ -126,7 +128,7 @@ void DriverSimulation::tick() {
                 d.position += (d.target - d.position) * (step / left);
             }
         }
-        m_station.addPosition(d.id, d.position.x(), d.position.y());
+        positions << ManagerStation::Position{d.id, d.position.x(), d.position.y()};
         ManagerMessages::DriverGPSChanged message;
         message.DriverID = d.id;
         message.DriverName = d.name;
@@ -134,8 +136,12 @@ void DriverSimulation::tick() {
         message.NewLocation.Longitude = d.position.y();
         message.NewLocation.Speed = speed;
         message.NewLocation.Quality = 2;
-        emit positionChanged(message);
+        messages << message;
     }
+    // Stored before they are told, as a manager server would.
+    m_station.addPositions(positions);
+    for (const ManagerMessages::DriverGPSChanged& message : std::as_const(messages))
+        emit positionChanged(message);
 }
 
 void DriverSimulation::assigned(int driverId) {

@@ -185,6 +185,24 @@ bool ManagerStation::addPosition(int driverId, double latitude, double longitude
                  {{"driver", driverId}, {"latitude", latitude}, {"longitude", longitude}});
 }
 
+bool ManagerStation::addPositions(const QList<Position>& positions) {
+    if (!isOpen() || positions.isEmpty())
+        return positions.isEmpty();
+    try {
+        Transaction transaction(*m_connection);
+        for (const Position& p : positions)
+            m_connection->exec(
+                QStringLiteral("INSERT INTO nedu_archive.dbo.NavigatorDriverGPS "
+                               "(DriverId, TimeOfRecord, Latitude, Longitude) "
+                               "VALUES (:driver, GETDATE(), :latitude, :longitude)"),
+                {{"driver", p.driverId}, {"latitude", p.latitude}, {"longitude", p.longitude}});
+        transaction.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false; // the station is busy or gone: the next round writes again
+    }
+}
+
 std::optional<QPointF> ManagerStation::lastPosition(int driverId) {
     if (!isOpen())
         return std::nullopt;

@@ -51,6 +51,14 @@ public:
     bool setOnline(int driverId, bool online);
     // Appends to the driver's GPS history.
     bool addPosition(int driverId, double latitude, double longitude);
+    struct Position {
+        int driverId = 0;
+        double latitude = 0;
+        double longitude = 0;
+    };
+    // Appends one position of each driver, all in one transaction: a round of many drivers
+    // costs one commit.
+    bool addPositions(const QList<Position>& positions);
     // The driver's last position in his GPS history.
     std::optional<QPointF> lastPosition(int driverId);
     // Where the object of the driver's active assignment is (latitude, longitude), when he has

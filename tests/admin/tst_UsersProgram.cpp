@@ -2,24 +2,17 @@
 // the demo station with the monitoring-server stand-in: the File menu's entry, a user made in
 // the dialog logging in through the real log-in, menus following the group's functions, and
 // a password of an earlier installation stored protected after its user logged in.
-#include "standins/stationdb/StationFixture.h"
-
-#include "ConnectionInfo.h"
-#include "ConnectionLostFrm.h"
-#include "ConnectionsModule.h"
 #include "EventsControlDM.h"
 #include "InputBoxFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
-#include "MonitoringServer.h"
 #include "Program.h"
+#include "ProgramFixture.h"
 #include "ProgramFunctions.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "Session.h"
-#include "StartupUi.h"
 #include "TimeoutBuffer.h"
 #include "UsersFrm.h"
 #include "secret/UserPassword.h"
@@ -40,16 +33,6 @@
 #include <memory>
 
 namespace {
-StationFixture& Stations() {
-    static StationFixture stations;
-    static bool made = false;
-    if (!made) {
-        stations.create();
-        made = true;
-    }
-    return stations;
-}
-
 void SelectRow(QTableView* grid, const QString& text) {
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         if (grid->model()->index(r, 0).data().toString() == text) {
@@ -70,48 +53,17 @@ QListWidgetItem* FunctionItem(TUsersFrm& d, int code) {
 class TestUsersProgram : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home;
-    QString station;
-    std::unique_ptr<monitoring_server::Server> server;
-    std::unique_ptr<TProgram> program;
-    QStringList messages;
+    std::unique_ptr<ProgramFixture> f;
 
     bool start() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("ORVEX_REGISTRY_FILE", home.filePath(QStringLiteral("registry.ini")).toUtf8());
-        qputenv("ORVEX_SECRET_KEY_FILE", home.filePath(QStringLiteral("secret.key")).toUtf8());
-        station = Stations().copy();
-        monitoring_server::Options o;
-        o.port = 0;
-        o.discoveryPort = o.timePort = o.httpPort = 0;
-        o.stationDir = station;
-        server = std::make_unique<monitoring_server::Server>(o);
-        QString error;
-        if (!server->start(&error)) {
-            qWarning() << error;
-            return false;
-        }
-        MessageBoxSeam = [this](const TShownMessage& m) {
-            messages << m.Text;
-            return int(mrYes);
-        };
-        InitProgramStart();
-        LoadConnectionRecords();
-        DatabaseConnection->Host = QStringLiteral("file:") + station;
-        DatabaseConnection->Complete = true;
-        TCPConnection->Host = QStringLiteral("127.0.0.1");
-        TCPConnection->Port = server->port();
-        TCPConnection->Complete = true;
-        program = std::make_unique<TProgram>();
-        program->Connections()->TimePort = server->timePort();
-        return program->Start();
+        f = std::make_unique<ProgramFixture>();
+        return f->start();
     }
 
-    TMainFrm* window() const { return program->MainWindow(); }
-    sql::Connection& db() const { return program->Connections()->MSConnection; }
+    TMainFrm* window() const { return f->window(); }
+    sql::Connection& db() const { return f->db(); }
     QVariant scalar(const QString& statement, const sql::Params& params = {}) const {
-        const sql::ResultSet rs = db().queryFirst(statement, params);
-        return rs.rowCount() ? rs.value(0, 0) : QVariant();
+        return f->scalar(statement, params);
     }
     QAction* usersEntry() const {
         return window()->findChild<QAction*>(QStringLiteral("UsersMmi"));
@@ -138,7 +90,9 @@ class TestUsersProgram : public QObject {
         LoginDialogSeam = nullptr;
         return LoggedIn && CurrentUserName == name;
     }
-    QString adminPassword() const { return Stations().created().accounts.value(0).password; }
+    QString adminPassword() const {
+        return ProgramFixture::Stations().created().accounts.value(0).password;
+    }
 
     // The password box answers `text` when it comes.
     void answerInputBox(const QString& text) {
@@ -171,26 +125,17 @@ class TestUsersProgram : public QObject {
 
     int reloadsAcknowledged() {
         // Every "ReloadUsers" sent is answered by the stand-in and leaves the waiting buffer.
-        if (!QTest::qWaitFor([this] { return program->Connections()->Buffer()->Count() == 0; },
+        if (!QTest::qWaitFor([this] { return f->program->Connections()->Buffer()->Count() == 0; },
                              5000))
             return -1;
-        return int(server->received().filter(QStringLiteral("ReloadUsers_")).size());
+        return int(f->server->received().filter(QStringLiteral("ReloadUsers_")).size());
     }
 
 private slots:
     void cleanup() {
         LoginDialogSeam = nullptr;
         UsersDialogSeam = nullptr;
-        program.reset();
-        server.reset();
-        FreeProgramStart();
-        MessageBoxSeam = nullptr;
-        StartupUi() = TStartupUi();
-        ResetProgramEnding();
-        SetFormState(TMainFormState::Empty);
-        ClosingConfirmed = false;
-        CloseQueryRunning = false;
-        messages.clear();
+        f.reset();
     }
 
     void createdUserLogsInAndMenusFollow() {
@@ -221,7 +166,7 @@ private slots:
             answerInputBox(QStringLiteral("Ruta-2024"));
             QVERIFY(d.SaveBtnClick());
         }));
-        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u'\n')));
         const int afterCreating = reloadsAcknowledged();
         QVERIFY(afterCreating >= 4); // the group, its two functions, the user
         const QString stored =
@@ -253,8 +198,8 @@ private slots:
         // The entry cannot be reached around the menu either.
         QVERIFY(!openUsers([](TUsersFrm&) {}));
         // Nothing but the three log-out questions was shown.
-        QCOMPARE(messages.removeAll(Tr(QStringLiteral("Ar tikrai norite atsijungti?"))), 3);
-        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QCOMPARE(f->messages.removeAll(Tr(QStringLiteral("Ar tikrai norite atsijungti?"))), 3);
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u'\n')));
     }
 
     void legacyPasswordIsStoredProtectedAfterLogIn() {
@@ -301,7 +246,8 @@ private slots:
                 QTest::qWait(50);
                 QVERIFY(d.grab().save(QDir(dir).filePath(name)));
             };
-            SelectRow(d.ui->UsersDbg, Stations().created().accounts.value(1).userName);
+            SelectRow(d.ui->UsersDbg,
+                      ProgramFixture::Stations().created().accounts.value(1).userName);
             shot(d.ui->UsersInformationSht, QStringLiteral("users-dialog.png"));
             SelectRow(d.ui->UserGroupsDbg, QStringLiteral("Operators"));
             shot(d.ui->UserGroupsSht, QStringLiteral("users-dialog-groups.png"));

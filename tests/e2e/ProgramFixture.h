@@ -6,6 +6,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
 #include "EventsControlDM.h"
+#include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
@@ -17,12 +18,38 @@
 #include "StartupUi.h"
 #include "StationFixture.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+// The program's own translation table, in English, for tests that check what the operator
+// reads; a key shown without a text is noted in Language.missing beside the table.
+struct ProgramTexts {
+    QTemporaryDir dir;
+    TLanguage language;
+
+    bool load() {
+        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
+                         dir.filePath(QStringLiteral("Language.lng"))))
+            return false;
+        language.ProgramDir = dir.path();
+        if (!language.LoadLanguage(QStringLiteral("Language.lng")))
+            return false;
+        AppLanguage = &language;
+        return true;
+    }
+    ~ProgramTexts() { AppLanguage = nullptr; }
+
+    // The keys shown without a text so far, one a line.
+    QString missing() const {
+        QFile f(dir.filePath(QStringLiteral("Language.missing")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
 
 struct ProgramFixture {
     QTemporaryDir home; // the user's documents (program log) and registry
@@ -45,9 +72,7 @@ struct ProgramFixture {
         return stations;
     }
     QString accountName(int i) const { return Stations().created().accounts.value(i).userName; }
-    QString accountPassword(int i) const {
-        return Stations().created().accounts.value(i).password;
-    }
+    QString accountPassword(int i) const { return Stations().created().accounts.value(i).password; }
 
     bool startServer(quint16 port) {
         monitoring_server::Options o;

@@ -140,7 +140,7 @@ void TestObjectsFra::lockOfAConnectedOperatorOpensReadOnly() {
     desk.listAll();
     desk.filter()->LocateObject(4);
     QVERIFY(desk.card()->ReadOnlyCard);
-    QVERIFY(desk.card()->Form()->NameEdt->isReadOnly());
+    QVERIFY(!desk.card()->Form()->NameEdt->isEnabled());
     QVERIFY(!desk.filter()->DeleteButton()->isEnabled());
     QVERIFY(desk.log.contains(
         QStringLiteral("Object is locked by [other] and this user is currently online.")));
@@ -181,7 +181,7 @@ void TestObjectsFra::onlyOperatorsWhoMayChangeTakeTheLock() {
     desk.filter()->LocateObject(4);
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
              0);
-    QVERIFY(desk.card()->Form()->NameEdt->isReadOnly());
+    QVERIFY(!desk.card()->Form()->NameEdt->isEnabled());
 }
 
 void TestObjectsFra::savedObjectStaysShownAfterTheRefresh() {

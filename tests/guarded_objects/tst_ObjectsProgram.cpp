@@ -2,31 +2,32 @@
 // station with the monitoring-server stand-in: the tab's wiring points are connected, and an
 // operator finds an object, edits it on the card while the events tab rests, and applies.
 #include "CommandHandler.h"
-#include "ConnectionInfo.h"
-#include "ConnectionLostFrm.h"
-#include "ConnectionsModule.h"
-#include "Language.h"
-#include "LoginFrm.h"
 #include "MainFrm.h"
-#include "MessageBoxFrm.h"
-#include "MonitoringServer.h"
+#include "ObjectCopyFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectSelectionFra.h"
+#include "ObjectStateFra.h"
 #include "ObjectsFra.h"
-#include "Program.h"
+#include "PrintOptionsFrm.h"
+#include "ProgramFixture.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
-#include "Session.h"
-#include "StartupUi.h"
-#include "StationFixture.h"
+#include "ReportDataModule.h"
 #include "Wiring.h"
 #include "ui_ObjectFra.h"
+#include "ui_PrintOptionsFrm.h"
+
+#include "report/Output.h"
+#include "report/PreviewDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -38,88 +39,37 @@ class TestObjectsProgram : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
     void objectsTabPointsAreConnected();
     void operatorEditsAnObjectInTheProgram();
+    void stateListAndTheServersRefresh();
+    void operatorPrintsTheCardAndTheList();
 
 private:
     bool Start();
     bool LogIn();
-    StationFixture Stations;
-    QTemporaryDir Home;
-    std::unique_ptr<monitoring_server::Server> Server;
-    std::unique_ptr<TProgram> Program;
-    QStringList Messages;
-    QTemporaryDir LanguageDir;
-    TLanguage Language;
+    void CheckNoTextMissing();
+    static void SavePage(const report::Document& document, const QString& name);
+    std::unique_ptr<ProgramFixture> F;
+    ProgramTexts Texts;
 };
 
 void TestObjectsProgram::initTestCase() {
-    Stations.create();
-    qputenv("HOME", Home.path().toUtf8());
-    qputenv("ORVEX_REGISTRY_FILE", Home.filePath(QStringLiteral("registry.ini")).toUtf8());
-    qputenv("ORVEX_SECRET_KEY_FILE", Home.filePath(QStringLiteral("secret.key")).toUtf8());
-    // The program's own translation table, in English; a key without a text is noted in the
-    // test's own Language.missing.
-    QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                        LanguageDir.filePath(QStringLiteral("Language.lng"))));
-    Language.ProgramDir = LanguageDir.path();
-    QVERIFY(Language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &Language;
+    QVERIFY(Texts.load());
 }
 
 bool TestObjectsProgram::Start() {
-    const QString station = Stations.copy();
-    monitoring_server::Options o;
-    o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
-    o.stationDir = station;
-    Server = std::make_unique<monitoring_server::Server>(o);
-    if (!Server->start())
-        return false;
-    MessageBoxSeam = [this](const TShownMessage& m) {
-        Messages << m.Text;
-        return int(mrYes);
-    };
-    InitProgramStart();
-    LoadConnectionRecords();
-    DatabaseConnection->Host = QStringLiteral("file:") + station;
-    DatabaseConnection->Complete = true;
-    TCPConnection->Host = QStringLiteral("127.0.0.1");
-    TCPConnection->Port = Server->port();
-    TCPConnection->Complete = true;
-    Program = std::make_unique<TProgram>();
-    Program->Connections()->TimePort = Server->timePort();
-    return Program->Start();
+    F = std::make_unique<ProgramFixture>();
+    return F->start();
 }
 
+// The operator logs in on a wide window.
 bool TestObjectsProgram::LogIn() {
-    const stationdb::Account account = Stations.created().accounts.value(1); // the operator
-    LoginDialogSeam = [account](TLoginFrm& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))->setText(account.userName);
-        dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(account.password);
-        dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
-    };
-    Program->MainWindow()->resize(1920, 1000);
-    Program->MainWindow()->show();
-    Program->MainWindow()->FormActivate();
-    LoginDialogSeam = nullptr;
-    return LoggedIn;
-}
-
-void TestObjectsProgram::cleanupTestCase() {
-    AppLanguage = nullptr;
+    F->window()->resize(1920, 1000);
+    return F->logIn(1);
 }
 
 void TestObjectsProgram::cleanup() {
-    Program.reset();
-    Server.reset();
-    FreeProgramStart();
-    MessageBoxSeam = nullptr;
-    StartupUi() = TStartupUi();
-    ResetProgramEnding();
-    SetFormState(TMainFormState::Empty);
-    ClosingConfirmed = false;
-    CloseQueryRunning = false;
+    F.reset();
 }
 
 void TestObjectsProgram::objectsTabPointsAreConnected() {
@@ -131,6 +81,7 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
     QCOMPARE(Wiring::Unconnected(), waiting);
     for (const char* point :
          {"EventRoad.ObjectCard", "MainFrm.ObjectFilter", "MainFrm.ObjectsTab",
+          "TClientCommandHandler.RefreshObjectsStatusRequested",
           "TClientCommandHandler.ObjectEdited", "TClientCommandHandler.PendingObjectApplyRequested",
           "TReconnection.ObjectEditRestartRequested"})
         QVERIFY2(!waiting.contains(QLatin1String(point)), point);
@@ -139,8 +90,8 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
 void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
     QVERIFY(Start());
     QVERIFY(LogIn());
-    TMainFrm* window = Program->MainWindow();
-    TObjectsFra* objects = Program->Objects();
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
     QWidget* tab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(tab)));
     window->MainPGC->setCurrentWidget(tab);
@@ -176,21 +127,16 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
     QVERIFY(!objects->ObjectFilterFrm1->isEnabled());
     if (!shots.isEmpty())
         window->grab().save(QDir(shots).filePath(QStringLiteral("objects-tab-editing.png")));
-    const int from = Server->received().size();
-    Messages.clear();
+    const int from = F->server->received().size();
+    F->messages.clear();
     QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
-    QVERIFY2(Messages.isEmpty(), qPrintable(Messages.join(u'\n')));
+    QVERIFY2(F->messages.isEmpty(), qPrintable(F->messages.join(u'\n')));
     QVERIFY(!card->EditMode());
     QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(window->EventsTBS)));
     QVERIFY(objects->ObjectFilterFrm1->isEnabled());
     // Every text the tab showed has one in the table.
-    QVERIFY2(!QFile::exists(LanguageDir.filePath(QStringLiteral("Language.missing"))),
-             qPrintable([this] {
-                 QFile f(LanguageDir.filePath(QStringLiteral("Language.missing")));
-                 f.open(QIODevice::ReadOnly);
-                 return QString::fromUtf8(f.readAll());
-             }()));
-    sql::Connection& db = Program->Connections()->MSConnection;
+    QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
+    sql::Connection& db = F->program->Connections()->MSConnection;
     QCOMPARE(db.queryFirst(QStringLiteral("SELECT name FROM objects WHERE Id = :id"),
                            {{QStringLiteral("id"), id}})
                  .value(0, 0)
@@ -198,18 +144,178 @@ void TestObjectsProgram::operatorEditsAnObjectInTheProgram() {
              QStringLiteral("Objektas redaguotas"));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            for (const QString& line : Server->received().mid(from))
+            for (const QString& line : F->server->received().mid(from))
                 if (line.startsWith(QLatin1String("ObjectEdited_")))
                     return true;
             return false;
         },
         3000));
-    QStringList sent = Server->received().mid(from);
+    QStringList sent = F->server->received().mid(from);
     sent.removeIf([](const QString& line) {
         return !line.startsWith(QLatin1String("Reload")) &&
                !line.startsWith(QLatin1String("ObjectEdited_"));
     });
     QVERIFY2(sent.first().startsWith(QLatin1String("ReloadObjectData_")), qPrintable(sent.first()));
+}
+
+void TestObjectsProgram::stateListAndTheServersRefresh() {
+    QVERIFY(Start());
+    QVERIFY(LogIn());
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
+    TObjectStateFra* states = F->program->ObjectState();
+    QWidget* stateTab = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectStateTBS"));
+    QVERIFY(window->MainPGC->isTabVisible(window->MainPGC->indexOf(stateTab)));
+    // Some objects tracked and checked against their schedules, in every state.
+    sql::Connection& station = F->program->Connections()->MSConnection;
+    station.exec(QStringLiteral(
+        "UPDATE objects SET OpenCloseSeekState = 1 + Id % 2, objectstate = Id % 3, "
+        "objectstatus = (Id / 3) % 3, reacttoeachevent = CASE WHEN Id % 7 = 0 THEN 1 WHEN Id % "
+        "11 = 0 THEN 2 ELSE 0 END WHERE Id % 5 <> 0"));
+    // Showing the tab lists every object the operator may see, one row each.
+    window->MainPGC->setCurrentWidget(stateTab);
+    QVERIFY(states->IsOpen());
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        states->SetCurrentRow(2);
+        QTest::qWait(100);
+        window->grab().save(QDir(shots).filePath(QStringLiteral("object-state-list.png")));
+    }
+    sql::Connection& db = F->program->Connections()->MSConnection;
+    const int visible =
+        db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE MainSubId IS NULL AND "
+                                     "(groupid = 0 OR groupid IN (SELECT rf.objectgroupid FROM "
+                                     "receivefrom rf JOIN users u ON u.usergroup = "
+                                     "rf.usergroupid WHERE u.id = :me))"),
+                      {{QStringLiteral("me"), CurrentUserId.toLongLong()}})
+            .value(0, 0)
+            .toInt();
+    QVERIFY(visible > 10);
+    QCOMPARE(states->RowCount(), visible);
+    // A double click shows the object on the objects tab.
+    states->SetCurrentRow(3);
+    const int id = states->RowValue(3, QStringLiteral("id")).toInt();
+    emit states->Grid()->doubleClicked(states->Grid()->model()->index(3, 1));
+    QCOMPARE(window->MainPGC->currentWidget()->objectName(), QStringLiteral("ObjectsTBS"));
+    QCOMPARE(objects->ObjectFra1->Session().Row().Id(), id);
+    QCOMPARE(objects->CustomObjectRelationId(),
+             states->RowValue(3, QStringLiteral("RelationId")).toInt());
+    // The card's Copy opens the copy dialog with the card's pages; cancelled, nothing is sent.
+    QStringList tabs;
+    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+        dialog.ObjectSelectionFra1()->ObjectsDBGrid()->selectRow(1);
+        dialog.TabChecked(0, true);
+        for (int i = 0; i < dialog.ObjectTabsChk()->count(); ++i)
+            tabs << dialog.ObjectTabsChk()->item(i)->text();
+        if (!shots.isEmpty()) {
+            dialog.resize(1150, 560);
+            dialog.show();
+            QTest::qWait(100);
+            dialog.grab().save(QDir(shots).filePath(QStringLiteral("object-copy.png")));
+        }
+        dialog.reject();
+    };
+    const int sentBefore = F->server->received().size();
+    QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
+    ObjectCopyDialogSeam = nullptr;
+    QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
+    QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
+    QTest::qWait(200);
+    for (const QString& line : F->server->received().mid(sentBefore))
+        QVERIFY2(!line.startsWith(QLatin1String("Reload")), qPrintable(line));
+    // "RefreshObjectsStatus" from the server reads the open list again.
+    QTest::mouseClick(objects->ObjectFilterFrm1->findChild<QPushButton*>(QStringLiteral("FindBt1")),
+                      Qt::LeftButton);
+    const int listed = objects->ObjectFilterFrm1->GetObjectCount();
+    db.exec(QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, "
+                           "mainsubgroup, groupid, name) VALUES ('0F', '1', 4095, 0, 'Yes', 0, "
+                           "'Naujas')"));
+    F->program->Commands()->HandleServerLine(QStringLiteral("RefreshObjectsStatus"));
+    QCOMPARE(objects->ObjectFilterFrm1->GetObjectCount(), listed + 1);
+}
+
+void TestObjectsProgram::CheckNoTextMissing() {
+    // Every text the tab showed has one in the table.
+    QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
+}
+
+// The first page as its PDF file shows it, for the pictures of the closing note.
+void TestObjectsProgram::SavePage(const report::Document& document, const QString& name) {
+    const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (shots.isEmpty() || pdftoppm.isEmpty())
+        return;
+    const QDir out(shots);
+    const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
+    report::writePdf(document, pdf, {QStringLiteral("OrvexMSclient")});
+    QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
+                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                 out.filePath(name)});
+    QFile::remove(pdf);
+}
+
+void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
+    QVERIFY(Start());
+    // The templates beside the program.
+    ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    QVERIFY(LogIn());
+    TMainFrm* window = F->program->MainWindow();
+    TObjectsFra* objects = F->program->Objects();
+    window->MainPGC->setCurrentWidget(
+        window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")));
+    TObjectFilterFrm* filter = objects->ObjectFilterFrm1;
+    QTest::mouseClick(filter->findChild<QPushButton*>(QStringLiteral("FindBt1")), Qt::LeftButton);
+    filter->Grid()->selectRow(2);
+    const qint64 id = objects->ObjectFra1->Session().Row().Id();
+    const QString name = objects->ObjectFra1->Session().Row().Text(QStringLiteral("name"));
+    QVERIFY(id > 0);
+
+    // Print: the options dialog, then the card's preview.
+    QPushButton* print = filter->PrintButton();
+    QVERIFY(print->isEnabled());
+    bool optionsShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<TPrintOptionsFrm*>(QApplication::activeModalWidget())) {
+            optionsShown = true;
+            dialog->Form()->SchemesChk->setChecked(false);
+            QTest::mouseClick(dialog->Form()->OkBtn, Qt::LeftButton);
+        }
+    });
+    poll.start(20);
+    std::optional<report::Document> card;
+    bool deskResting = false;
+    ReportDataModule->OnPreviewShown = [&](report::PreviewDialog& preview) {
+        card = preview.document();
+        deskResting = PrintPreviewShown;
+        preview.close();
+    };
+    QTest::mouseClick(print, Qt::LeftButton);
+    poll.stop();
+    ReportDataModule->OnPreviewShown = nullptr;
+    QVERIFY(optionsShown);
+    QVERIFY(card);
+    QVERIFY(deskResting);
+    QVERIFY(!PrintPreviewShown);
+    QCOMPARE(ReportDataModule->ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), id);
+    QVERIFY2(card->pageLines(0).join(u'\n').contains(name), qPrintable(name));
+    SavePage(*card, QStringLiteral("report-object-card"));
+
+    // Report: the list of the criteria on screen.
+    std::optional<report::Document> list;
+    filter->OnReportPreviewShown = [&](report::PreviewDialog& preview) {
+        list = preview.document();
+        preview.close();
+    };
+    QTest::mouseClick(filter->findChild<QPushButton*>(QStringLiteral("ReportBt1")), Qt::LeftButton);
+    filter->OnReportPreviewShown = nullptr;
+    QVERIFY(list);
+    QVERIFY(list->pageCount() >= 2); // the demo station's objects fill more than a page
+    QVERIFY(list->pageLines(0).join(u'\n').contains(name));
+    SavePage(*list, QStringLiteral("report-object-list"));
+    QVERIFY2(F->messages.isEmpty(), qPrintable(F->messages.join(u'\n')));
+    CheckNoTextMissing();
 }
 
 QTEST_MAIN(TestObjectsProgram)

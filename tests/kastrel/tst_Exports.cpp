@@ -1,5 +1,6 @@
 #include "OrvexNavManager.h"
 #include "Station.h"
+#include "kastrel/LoopbackTiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 class TestExports : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles; // the window's map asks only these
     QString program;
     QString libraryPath;
     TOrvexNavManager* manager = nullptr;
@@ -55,6 +57,7 @@ private slots:
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         manager = new TOrvexNavManager(this, QDir(program).filePath(QStringLiteral("Kastrel")));
         connect(manager, &TOrvexNavManager::EventAssigned, this,
                 [this](int id) { assigned << id; });

@@ -1,6 +1,7 @@
 #include "ManagerServer.h"
 #include "OrvexNavManager.h"
 #include "Station.h"
+#include "kastrel/LoopbackTiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +19,7 @@
 class TestExportsLink : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles; // the window's map asks only these
     QString program;
     TOrvexNavManager* manager = nullptr;
     std::unique_ptr<manager_server::Server> server;
@@ -50,6 +52,7 @@ private slots:
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
 
         manager_server::Options options;
         options.port = 0;

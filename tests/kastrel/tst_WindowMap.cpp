@@ -5,6 +5,7 @@
 #include "Station.h"
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
+#include "kastrel/LoopbackTiles.h"
 #include "sql/Connection.h"
 #include "ui_ManageStatesFrm.h"
 
@@ -20,6 +21,7 @@
 class TestWindowMap : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<kastrel_test::LoopbackTiles> tiles; // the window's map asks only these
     std::unique_ptr<sql::Connection> db;
     int objectId = 0;
     PointLatLng objectAt;
@@ -41,7 +43,7 @@ class TestWindowMap : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
+        tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         kastrel_test::UseEnglish();
         stationdb::CreateOptions options;
         options.demo = true;

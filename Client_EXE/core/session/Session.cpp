@@ -17,6 +17,7 @@ quint32 CurrentUserPermissions = 0;
 QDateTime LoginTime;
 QString LoginTimeText;
 bool LoggedIn = false;
+bool PrintPreviewShown = false;
 TSession* Session = nullptr;
 
 TSession::TSession(QObject* parent) : TWiredObject(parent) {

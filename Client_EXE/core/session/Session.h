@@ -17,6 +17,9 @@ extern quint32 CurrentUserPermissions; // bit n = permission code n; empty when 
 extern QDateTime LoginTime;
 extern QString LoginTimeText; // LoginTime as "yyyy-MM-dd hh:mm:ss"
 extern bool LoggedIn;
+// True while the object card report's preview, started from the print options, is open: the
+// main window's activation does nothing meanwhile.
+extern bool PrintPreviewShown;
 
 // Permission codes the session and the main window test (the users dialog names them).
 enum TPermissionCode : int {

@@ -4,6 +4,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -113,6 +116,36 @@ void ScanCode(const QString& path, QList<Use>& uses) {
         uses << Use{m.captured(1) + m.captured(2), path + QStringLiteral(":%1").arg(line)};
     }
 }
+// Texts a report template prints from the dictionary: fields of a dictionary pipeline, an
+// element's "key" and "{tr:Key}" inside a text.
+void ScanTemplate(const QString& path, QList<Use>& uses) {
+    static const QSet<QString> dictionaries = {QStringLiteral("DictionaryJITPipeline"),
+                                               QStringLiteral("ObjectListReportJITPipeline")};
+    static const QRegularExpression inText(QStringLiteral("\\{tr:([^}]+)\\}"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QVERIFY2(document.isObject(), qPrintable(path));
+    std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& value) {
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray())
+                walk(item);
+            return;
+        }
+        if (!value.isObject())
+            return;
+        const QJsonObject o = value.toObject();
+        if (dictionaries.contains(o.value(QLatin1String("source")).toString()))
+            uses << Use{o.value(QLatin1String("field")).toString(), path};
+        if (o.contains(QLatin1String("key")))
+            uses << Use{o.value(QLatin1String("key")).toString(), path};
+        for (auto it = inText.globalMatch(o.value(QLatin1String("text")).toString()); it.hasNext();)
+            uses << Use{it.next().captured(1), path};
+        for (const QJsonValue& child : o)
+            walk(child);
+    };
+    walk(document.object());
+}
 } // namespace
 
 class TestLanguageKeys : public QObject {
@@ -147,6 +180,11 @@ void TestLanguageKeys::everyKeyHasTexts() {
                 ScanCode(path, uses);
         }
     }
+    // The report templates delivered beside the program.
+    QDirIterator templates(QStringLiteral(ORVEX_SOURCE_DIR "/Client_EXE/Reports"),
+                           {QStringLiteral("*.rtm")}, QDir::Files);
+    while (templates.hasNext())
+        ScanTemplate(templates.next(), uses);
     QVERIFY(uses.size() > 5);
     QStringList missing;
     for (const Use& use : std::as_const(uses)) {

@@ -357,14 +357,16 @@ private slots:
                  2);
         // They move (in either direction; a busy machine slows the simulation down).
         const auto first = a.all<DriverGPSChanged>().first();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(a.all<DriverGPSChanged>().cbegin(), a.all<DriverGPSChanged>().cend(),
-                        [&](const DriverGPSChanged& m) {
-                            return m.DriverID == first.DriverID &&
-                                   (m.NewLocation.Latitude != first.NewLocation.Latitude ||
-                                    m.NewLocation.Longitude != first.NewLocation.Longitude);
-                        }),
-            20000);
+        const auto moved = [&] {
+            // all() hands out a copy: both iterators must come from the same one.
+            const auto seen = a.all<DriverGPSChanged>();
+            return std::any_of(seen.cbegin(), seen.cend(), [&](const DriverGPSChanged& m) {
+                return m.DriverID == first.DriverID &&
+                       (m.NewLocation.Latitude != first.NewLocation.Latitude ||
+                        m.NewLocation.Longitude != first.NewLocation.Longitude);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(moved(), 20000);
     }
 
     // The driver confirms after a moment, drives to the alarm's object and reports his arrival.

@@ -1,0 +1,44 @@
+#pragma once
+// The number of a new guarded object: receiver, line and object id, refused when any object
+// row already has it.
+
+#include "sql/Connection.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace Ui {
+class TNewObjectNrFrm;
+}
+
+class TNewObjectNrFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNewObjectNrFrm(QWidget* parent = nullptr, sql::Connection* db = nullptr);
+    ~TNewObjectNrFrm() override;
+
+    // OK: the checks in their order; the dialog closes only with a number nobody has.
+    void OkBtnClick();
+
+    // After OK: receiver and line as stored ("?" typed becomes "_"), the object id in decimal.
+    QString ReceiverNr() const;
+    QString LineNr() const;
+    QString ObjectId() const;
+
+    Ui::TNewObjectNrFrm* Form() const { return ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Ui::TNewObjectNrFrm* ui;
+    sql::Connection* FDb;
+};
+
+// Tests play the operator here instead of the modal loop.
+inline std::function<void(TNewObjectNrFrm&)> NewObjectNrDialogSeam;
+
+// The number of a new object; True on OK.
+bool ShowNewObjectNumberDialog(QString& receiverNr, QString& lineNr, QString& objectId,
+                               sql::Connection* db, QWidget* owner = nullptr);

@@ -1,0 +1,74 @@
+#include "SubgroupFrm.h"
+#include "ui_SubgroupFrm.h"
+
+#include "Helpers.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "WindowTitleHandler.h"
+
+TSubgroupFrm::TSubgroupFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TSubgroupFrm) {
+    ui->setupUi(this);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TSubgroupFrm::OKBtnClick);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TSubgroupFrm::~TSubgroupFrm() {
+    delete ui;
+}
+
+void TSubgroupFrm::Prepare(const QList<int>& subgroups, const QString& receiverNr,
+                           const QString& lineNr, const QString& objectId,
+                           const QString& subgroup) {
+    FSubgroups = subgroups;
+    FSubgroup = subgroup;
+    bool ok = false;
+    const qint64 id = objectId.toLongLong(&ok);
+    ui->NoLangLbl->setText(UnderscoresToQuestionMarks(receiverNr) + u'-' +
+                           UnderscoresToQuestionMarks(lineNr) + u'-' +
+                           QString::number(ok ? id : 0, 16).toUpper());
+    bool numeric = false;
+    const int current = subgroup.toInt(&numeric);
+    if (subgroup.isEmpty() || subgroup == QLatin1String("-1") || !numeric)
+        ui->SubgroupSpn->Clear();
+    else
+        ui->SubgroupSpn->setValue(current);
+    ui->SubgroupSpn->setFocus();
+    ui->SubgroupSpn->selectAll();
+}
+
+void TSubgroupFrm::OKBtnClick() {
+    if (ui->SubgroupSpn->IsEmpty()) {
+        reject();
+        return;
+    }
+    const int chosen = ui->SubgroupSpn->value();
+    for (int subgroup : std::as_const(FSubgroups))
+        // The subgroup's own number may be kept.
+        if (QString::number(subgroup) != FSubgroup && subgroup == chosen) {
+            ShowPlainMessage(Tr(QStringLiteral("SubgroupExists")));
+            return;
+        }
+    FSubgroup = QString::number(chosen);
+    accept();
+}
+
+bool ShowSubgroupDialog(const QList<int>& subgroups, const QString& receiverNr,
+                        const QString& lineNr, const QString& objectId, QString& subgroup,
+                        QWidget* owner) {
+    TSubgroupFrm dialog(owner);
+    if (AppLanguage)
+        AppLanguage->RegisterForm(&dialog);
+    RegisterTitle(&dialog);
+    dialog.Prepare(subgroups, receiverNr, lineNr, objectId, subgroup);
+    if (SubgroupDialogSeam)
+        SubgroupDialogSeam(dialog);
+    else
+        dialog.exec();
+    const bool ok = dialog.result() == QDialog::Accepted;
+    UnregisterTitle(&dialog);
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(&dialog);
+    if (ok)
+        subgroup = dialog.Subgroup();
+    return ok;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The number of a subgroup (0 to FF, typed in hexadecimal) that the object does not use yet,
+// for a new subgroup or a renumbered one.
+
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+
+namespace Ui {
+class TSubgroupFrm;
+}
+
+class TSubgroupFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSubgroupFrm(QWidget* parent = nullptr);
+    ~TSubgroupFrm() override;
+
+    // The object's subgroup numbers (decimal), its number parts as stored (the object id in
+    // decimal) and the current subgroup ("-1" or empty: none).
+    void Prepare(const QList<int>& subgroups, const QString& receiverNr, const QString& lineNr,
+                 const QString& objectId, const QString& subgroup);
+    // OK: an empty number cancels; a number another subgroup has is refused.
+    void OKBtnClick();
+    // The chosen subgroup in decimal, after OK.
+    QString Subgroup() const { return FSubgroup; }
+
+    Ui::TSubgroupFrm* Form() const { return ui; }
+
+private:
+    Ui::TSubgroupFrm* ui;
+    QList<int> FSubgroups;
+    QString FSubgroup;
+};
+
+inline std::function<void(TSubgroupFrm&)> SubgroupDialogSeam;
+
+// True on OK with the chosen number in `subgroup` (decimal).
+bool ShowSubgroupDialog(const QList<int>& subgroups, const QString& receiverNr,
+                        const QString& lineNr, const QString& objectId, QString& subgroup,
+                        QWidget* owner = nullptr);

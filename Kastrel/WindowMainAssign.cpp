@@ -1,0 +1,196 @@
+// Picking a patrol driver for an alarm event of the main program: the event's object on the map
+// with its nearest drivers, the checks before the assignment is sent to the manager server, and
+// its answer.
+#include "WindowMain.h"
+
+#include "DriverTable.h"
+#include "ManagerClass.h"
+#include "MapControl.h"
+#include "sql/Connection.h"
+
+#include <QMessageBox>
+#include <QTableView>
+
+namespace {
+
+QString ErrorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+// An empty value gives -1 for the numbers, an empty text for the texts and 0.0 for the
+// coordinates.
+int Number(const QVariant& value) {
+    return value.isNull() || value.toString().isEmpty() ? -1 : value.toInt();
+}
+double Coordinate(const QVariant& value) {
+    return value.isNull() ? 0.0 : ManagerClass::GetDouble(value.toString());
+}
+
+} // namespace
+
+// The event's object with its five nearest drivers; an object without a position is not
+// zoomed to, and position messages then do not zoom either.
+void WindowMain::ZoomToEventObject() {
+    FZoomingEventId = ManagerClass::EventID();
+    FZoomingObject = GetOrvexObject(FZoomingEventId);
+    if (FZoomingObject && FZoomingObject->Latitude != 0.0 && FZoomingObject->Longitude != 0.0) {
+        FLastZoomingTime = QDateTime::currentDateTime();
+        FMainMap->ZoomToObjectAndClosestDrivers(*FZoomingObject, 5);
+    } else {
+        FZoomingObject.reset();
+    }
+}
+
+std::optional<OrvexObject> WindowMain::GetOrvexObject(int eventId) {
+    try {
+        const sql::ResultSet rows =
+            SQLConnect()->queryFirst(ManagerQueries::Query_GetOrvexObjectByOrvexEvent,
+                                     {{QStringLiteral("OrvexEvent"), eventId}});
+        SetSQLStatus(true);
+        if (rows.isEmpty())
+            return std::nullopt;
+        const auto value = [&rows](const char* column) {
+            return rows.value(0, QLatin1String(column));
+        };
+        OrvexObject object;
+        object.DbId = Number(value("id"));
+        object.Receiver_Hex = OrvexObject::ShownHex(value("receivernr").toString());
+        object.Line_Hex = OrvexObject::ShownHex(value("linenr").toString());
+        object.ObjectNr_Int = Number(value("objectid"));
+        object.Subgroup_Int = Number(value("groupid"));
+        object.Name = value("name").toString();
+        object.Address = value("address").toString();
+        object.Latitude = Coordinate(value("latitude"));
+        object.Longitude = Coordinate(value("longitude"));
+        if (!object.IsValid()) {
+            ManagerClass::DoLog(QStringLiteral("[MAIN][GetOrvexObject] Object had invalid data."));
+            return std::nullopt;
+        }
+        return object;
+    } catch (const std::exception& e) {
+        SetSQLStatus(false);
+        ManagerClass::DoLog(QStringLiteral("[MAIN][GetOrvexObject] Exception occured: ") +
+                            ErrorText(e));
+        return std::nullopt;
+    }
+}
+
+void WindowMain::AssignSelectedDriver() {
+    const int row = SelectedDriverRow();
+    if (row < 0) {
+        ShowMessage(QStringLiteral("mustSelectDriver"), QStringLiteral("cannotAssign"),
+                    QMessageBox::Warning);
+        return;
+    }
+    DriverRowDoubleClicked(row);
+}
+
+void WindowMain::AssignDriverAt(int row) {
+    ManagerClass::DoLog(QStringLiteral("Trying to assign an event."));
+    const int driverId = FDriverModel->DriverId(row);
+    const QString name = FDriverModel->Value(row, QStringLiteral("DriverName")).toString();
+    ManagerClass::DoLog(QStringLiteral("Trying to assign event to driver '%1' with ID of '%2'.")
+                            .arg(name)
+                            .arg(driverId));
+    if (!CanAssignEvent(driverId)) {
+        ManagerClass::DoLog(QStringLiteral("Failed to assign event."));
+        return;
+    }
+    ManagerMessages::AssignEvent request;
+    request.DriverID = driverId;
+    request.EventID = ManagerClass::EventID();
+    ManagerConnection* connection = ManagerClass::Connection();
+    if (!connection || !connection->Send(request)) {
+        // The window stays in selection: the operator can pick again once the link is back.
+        ManagerClass::DoLog(QStringLiteral("Failed to assign event. The manager server is not "
+                                           "connected."));
+        return;
+    }
+    FAssignRequests.append({request.DriverID, request.EventID});
+    ManagerClass::DoLog(QStringLiteral("Server notified about event assignment."));
+}
+
+// The event must still exist, and this driver must not already hold it (active or queued).
+bool WindowMain::CanAssignEvent(int driverId) {
+    const int32_t eventId = ManagerClass::EventID();
+    if (eventId < 1 || driverId < 1)
+        return false;
+    try {
+        const auto db = SQLConnect();
+        const bool exists = !db->queryFirst(ManagerQueries::Query_CheckIfOrvexEventExists,
+                                            {{QStringLiteral("EventId"), eventId}})
+                                 .isEmpty();
+        const bool alreadyAssigned =
+            exists && !db->queryFirst(ManagerQueries::Query_GetIdOfAssignedDriverEvent,
+                                      {{QStringLiteral("NavigatorDriver"), driverId},
+                                       {QStringLiteral("NavigatorEvent"), eventId}})
+                           .isEmpty();
+        SetSQLStatus(true);
+        if (!exists) {
+            ShowMessage(QStringLiteral("failAssignEvent_notAvailable"), QStringLiteral("Error"),
+                        QMessageBox::Critical);
+            return false;
+        }
+        if (alreadyAssigned) {
+            ShowMessage(QStringLiteral("failAssignEvent_alreadyAssigned"), QStringLiteral("Error"),
+                        QMessageBox::Critical);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        SetSQLStatus(false);
+        ManagerClass::DoLog(QStringLiteral("Error occured while trying to assign event: ") +
+                            ErrorText(e));
+        return false;
+    }
+}
+
+// The answer counts only for an assignment this window asked for, in the selection that is
+// still open: an answer after Escape, a cancel or a new opening must not report another
+// event as assigned.
+void WindowMain::HandleAssignEvent(const ManagerMessages::AssignEvent& answer) {
+    const int request =
+        int(FAssignRequests.indexOf(QPair<int, int>(answer.DriverID, answer.EventID)));
+    if (request < 0) {
+        ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 matches "
+                                           "no request of this window; ignored.")
+                                .arg(answer.DriverID)
+                                .arg(answer.EventID));
+        return;
+    }
+    FAssignRequests.removeAt(request);
+    if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection ||
+        ManagerClass::EventID() != answer.EventID) {
+        ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 came "
+                                           "after the selection ended; ignored.")
+                                .arg(answer.DriverID)
+                                .arg(answer.EventID));
+        return;
+    }
+    using ManagerMessages::AssignmentResult;
+    switch (answer.Result) {
+    case AssignmentResult::DriverTaken:
+        ShowMessage(QStringLiteral("failAssignEvent_driverIsTaken"), QStringLiteral("Error"),
+                    QMessageBox::Critical);
+        break;
+    case AssignmentResult::Error:
+        ShowMessage(QStringLiteral("failAssignEvent_errorOccured"), QStringLiteral("Error"),
+                    QMessageBox::Critical);
+        break;
+    case AssignmentResult::Assigned:
+    case AssignmentResult::Queued: {
+        const int32_t eventId = ManagerClass::EventID();
+        const int32_t sender = ManagerClass::Sender();
+        SetManagerMode(ManagerMode::Free);
+        ManagerClass::DoLog(answer.Result == AssignmentResult::Assigned
+                                ? QStringLiteral("Event assigned as Active event. Calling event "
+                                                 "assigned event.")
+                                : QStringLiteral("Event assigned as Queue event. Calling event "
+                                                 "assigned event."));
+        ManagerClass::CallEventAssigned(sender, eventId);
+        break;
+    }
+    default:
+        break;
+    }
+}
