@@ -10,9 +10,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 TRequestEventFrm::TRequestEventFrm(QWidget* parent)
     : QDialog(parent), ui(new Ui::TRequestEventFrm) {
     ui->setupUi(this);
+    // Wide enough for the note frame's lists when it is shown.
+    setMinimumWidth(480);
     ui->NoteHostPnl->hide();
     ui->addNoteBtn->setText(Tr(QStringLiteral("addNote")) + QStringLiteral(" >>"));
     connect(ui->addNoteBtn, &QPushButton::clicked, this, &TRequestEventFrm::addNoteBtnClick);
@@ -52,7 +56,9 @@ void TRequestEventFrm::addNoteBtnClick() {
         ui->requestEventBtn->setEnabled(false);
         ui->addNoteBtn->setText(Tr(QStringLiteral("addNote")) + QStringLiteral(" <<"));
         Tag = 2;
-        resize(width(), base + ExpandedExtra);
+        // The frame's height under the message, or what the layout needs to show it whole.
+        layout()->activate();
+        resize(width(), std::max(base + ExpandedExtra, sizeHint().height()));
     } else {
         delete NoteFram;
         NoteFram = nullptr;
@@ -60,7 +66,8 @@ void TRequestEventFrm::addNoteBtnClick() {
         ui->requestEventBtn->setEnabled(true);
         ui->addNoteBtn->setText(Tr(QStringLiteral("addNote")) + QStringLiteral(" >>"));
         Tag = 1;
-        resize(width(), base + CollapsedExtra);
+        layout()->activate();
+        resize(width(), std::max(base + CollapsedExtra, minimumSizeHint().height()));
     }
 }
 

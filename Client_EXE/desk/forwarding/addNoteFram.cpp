@@ -51,7 +51,9 @@ TaddNoteFram::TaddNoteFram(QWidget* parent) : QWidget(parent), ui(new Ui::TaddNo
         if (!text.isEmpty())
             Composing = true;
     });
-    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, &TaddNoteFram::NoTextBtnClick);
+    // Enter in the note line saves the note and goes no further: a dialog around the frame
+    // would take it for its default button.
+    combo->lineEdit()->installEventFilter(this);
     connect(ui->NoTextBtn, &QPushButton::clicked, this, &TaddNoteFram::NoTextBtnClick);
     connect(ui->NotesExamplesGrb, &QTableWidget::cellClicked, this,
             [this](int row) { TemplateClicked(row); });
@@ -144,6 +146,13 @@ void TaddNoteFram::TemplateScrolled(int row) {
 }
 
 bool TaddNoteFram::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->NewNoteLookupCombo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            NoTextBtnClick();
+            return true;
+        }
+    }
     if (watched == ui->NotesExamplesGrb) {
         if (event->type() == QEvent::FocusIn)
             Composing = true;

@@ -301,11 +301,17 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
         QVERIFY(!request->isEnabled());
         QCOMPARE(add->text(), QStringLiteral("Note <<"));
         auto* combo = W<QComboBox>(d->NoteFrame(), "NewNoteLookupCombo");
+        // The frame is whole: its note line lies above the dialog's buttons.
+        const int comboBottom = combo->mapTo(d, QPoint(0, combo->height())).y();
+        QVERIFY2(comboBottom <= W<QPushButton>(d, "okBtn")->mapTo(d, QPoint(0, 0)).y(),
+                 qPrintable(QString::number(comboBottom)));
         // The action templates of the card are not offered.
         for (int i = 0; i < combo->count(); ++i)
             QVERIFY2(!combo->itemText(i).startsWith(u':'), qPrintable(combo->itemText(i)));
         QTest::keyClicks(combo->lineEdit(), "Keys are at the neighbour");
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        // Enter saves the note; the dialog stays for the request.
+        QVERIFY(d->isVisible());
         notes = d->NoteFrame()->NoteCount();
         add->click();
         QVERIFY(!d->NoteFrame());
