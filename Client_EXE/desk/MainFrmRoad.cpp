@@ -38,15 +38,17 @@ void TMainFrm::RemoveForwardNotice(const QString& key) {
 
 void TMainFrm::CancelForward(const TForwardInfo& info) {
     // A forwarded event stays held by its forwarder under single-event locking until the
-    // conversation ends.
+    // conversation ends; then his own lock goes, never another operator's.
     if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection) {
-        bool ok = false;
+        bool ok = false, me = false;
         const qint64 id = info.EventId.toLongLong(&ok);
+        const qint64 user = CurrentUserId.toLongLong(&me);
         sql::Connection* db = FEvents->MainConnection();
-        if (ok && db) {
+        if (ok && me && db) {
             try {
-                db->exec(QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id"),
-                         {{QStringLiteral("id"), id}});
+                db->exec(QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id "
+                                        "AND lockedby = :me"),
+                         {{QStringLiteral("id"), id}, {QStringLiteral("me"), user}});
             } catch (const std::exception& e) {
                 ProgramLog(QStringLiteral("[Forward] Releasing event %1 failed: %2")
                         .arg(id)

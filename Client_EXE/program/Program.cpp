@@ -11,6 +11,7 @@
 #include "ConnectionsModule.h"
 #include "CorrespPersonFrm.h"
 #include "DestinationFrm.h"
+#include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -340,6 +341,18 @@ void TProgram::Connect() {
         if (QWidget* page = window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS")))
             window->MainPGC->setCurrentWidget(page);
     });
+
+    // ---- forwarding and requesting events between operators; notes from other operators ----
+    TEventForwarding* forwarding = road->Forwarding();
+    module->ForwardAcceptance.Connect(forwarding);
+    QObject::connect(commands, &TClientCommandHandler::ForwardRequested, forwarding,
+                     &TEventForwarding::ForwardRequested);
+    QObject::connect(commands, &TClientCommandHandler::ForwardRequestRemoved, forwarding,
+                     &TEventForwarding::ForwardRequestRemoved);
+    QObject::connect(commands, &TClientCommandHandler::ConnectedUsersReceived, forwarding,
+                     &TEventForwarding::ConnectedUsersReceived);
+    QObject::connect(commands, &TClientCommandHandler::EventNoteAdded, forwarding,
+                     &TEventForwarding::EventNoteAdded);
 }
 
 const QList<TWaitingConnection>& WaitingConnections() {
@@ -349,15 +362,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("object search window")},
         // The station's dictionaries and templates.
         {QStringLiteral("EventRoad.SMSExamples"), QStringLiteral("SMS templates editor")},
-        // Forwarding and requesting events, notes from other operators.
-        {QStringLiteral("ConnectionsModule.ForwardAcceptance"), QStringLiteral("forwarding")},
-        {QStringLiteral("TClientCommandHandler.ForwardRequested"), QStringLiteral("forwarding")},
-        {QStringLiteral("TClientCommandHandler.ForwardRequestRemoved"),
-         QStringLiteral("forwarding")},
-        {QStringLiteral("TClientCommandHandler.ConnectedUsersReceived"),
-         QStringLiteral("forwarding")},
-        {QStringLiteral("TClientCommandHandler.EventNoteAdded"),
-         QStringLiteral("notes from other operators")},
         // Patrol dispatch on the event desk.
         {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
          QStringLiteral("driver list window")},

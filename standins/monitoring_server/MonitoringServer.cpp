@@ -396,6 +396,27 @@ void Server::relayToOthers(Client* from, const QString& line) {
             send(c->socket, line);
 }
 
+void Server::relayToAddressee(Client* from, const QString& key, const QString& line) {
+    if (!faults.relayForwarding)
+        return;
+    // "ForwardEvent_" names its target second; every answer names its addressee first.
+    const QStringList fields = splitFields(line.mid(key.size()));
+    const bool question = key == QLatin1String("ForwardEvent_");
+    // A question goes out only in the name its sender logged in with: another operator's
+    // events are never offered in his name.
+    if (question && fields.value(0) != from->userName)
+        return;
+    const QString addressee = fields.value(question ? 1 : 0);
+    bool sent = false;
+    for (Client* c : std::as_const(m_clients))
+        if (c != from && !addressee.isEmpty() && c->userName == addressee) {
+            send(c->socket, line);
+            sent = true;
+        }
+    if (!sent)
+        relayToOthers(from, line);
+}
+
 void Server::reply(Client* client, const QString& line, int delayMs) {
     if (delayMs <= 0) {
         send(client->socket, line);
@@ -539,7 +560,7 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (handleMessageRequest(client, key, line)) {
         // recorded, and a call answered
     } else if (relayedNames().contains(key)) {
-        relayToOthers(client, line);
+        relayToAddressee(client, key, line);
     }
 }
 

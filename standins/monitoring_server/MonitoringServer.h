@@ -43,6 +43,7 @@ struct Faults {
     QString canReadAnswer;        // forced CanRead answer ("Yes"/"No"); empty: by the read table
     bool readyForWork = true;
     bool canLogin = true; // False: every log-in check is refused
+    bool relayForwarding = true; // False: forwarding lines reach nobody (a lost peer)
 };
 
 // A request the server carries out for an operator: an SMS or e-mail of an event's
@@ -132,6 +133,9 @@ private:
     void reply(Client* client, const QString& line, int delayMs = 0);
     void send(QTcpSocket* socket, const QString& line);
     void relayToOthers(Client* from, const QString& line);
+    // A forwarding line goes to the operator it names; to every other client when no
+    // connected client has told that name.
+    void relayToAddressee(Client* from, const QString& key, const QString& line);
     void onDiscovery();
     void onHttp();
     QString advertisedHost() const;

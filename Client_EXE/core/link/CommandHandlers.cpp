@@ -43,10 +43,19 @@ void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (!IsUserName(FieldAt(f, 1)))
         return;
+    // A question this client could not answer is not acknowledged: the asker is told at once.
+    const QString kind = FieldAt(f, 4);
+    bool requesterOk = false, eventOk = false;
+    FieldAt(f, 5).toLongLong(&requesterOk);
+    FieldAt(f, 6).toLongLong(&eventOk);
+    if (f.size() < 7 || FieldAt(f, 0).isEmpty() || !requesterOk || !eventOk ||
+        (kind != QLatin1String("forwarding") && kind != QLatin1String("requesting"))) {
+        ProgramLog(QStringLiteral("[TCPCC] A malformed forward was dropped."));
+        return;
+    }
     FModule->SendCommand(QStringLiteral("ForwardEventOk_") + WireField::Plain(FieldAt(f, 0)));
-    QStringList request = f;
-    if (request.size() > 1)
-        request.removeAt(1);
+    QStringList request = f.mid(0, 7);
+    request.removeAt(1);
     emit ForwardRequested(request, FieldAt(f, 0), FieldAt(f, LockSingleEvent ? 3 : 2));
 }
 
@@ -57,13 +66,17 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
     const QString key = FieldAt(f, 1);
     const QString kind = FieldAt(f, 2);
     if (kind == QLatin1String("forwarding") && LockSingleEvent) {
-        // The forwarded event stayed held by this operator until the answer: free it.
-        bool ok = false;
+        // The forwarded event stayed held by this operator until the answer: free it. Only this
+        // operator's own lock: a late or forged answer frees nobody else's.
+        bool ok = false, me = false;
         const qint64 id = key.toLongLong(&ok);
-        if (ok && FModule && FModule->DatabaseConnected())
+        const qint64 user = CurrentUserId.toLongLong(&me);
+        if (ok && me && FModule && FModule->DatabaseConnected())
             FModule->MSConnection.exec(
-                QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id"),
-                {{QStringLiteral("id"), id}}, {}, QStringLiteral("MSHelperQuery"));
+                QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id "
+                               "AND lockedby = :me"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("me"), user}}, {},
+                QStringLiteral("MSHelperQuery"));
     }
     emit ForwardNoticeRemoved(key);
     QString text = Tr(kind == QLatin1String("requesting")

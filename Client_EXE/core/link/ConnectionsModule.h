@@ -23,11 +23,23 @@ class TTimeoutBuffer;
 class IForwardAcceptance {
 public:
     virtual ~IForwardAcceptance() = default;
-    // A request from the other operator: the open event goes back to the active list first.
-    virtual void RepeatOpenEvent() = 0;
-    // The event's locks move to the new holder, on a connection of their own.
-    virtual bool MoveForwardedLocks(const QString& newHolderId, const QString& eventId,
-                                    const QString& objectNumberText) = 0;
+    // A request from the other operator: the open event goes back to the active list first
+    // when it is the requested event or one of its object's. False when it cannot go back (its
+    // reminder is ticked): the request is then not accepted.
+    virtual bool RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) = 0;
+};
+
+// How accepting a forward or request ended.
+enum class TForwardAcceptResult {
+    Accepted,  // the locks moved (Moved tells how many events), the answer sent
+    Refused,   // the open event could not go back to the active list; nothing sent
+    Invalid,   // the peer's ids or names are not this station's; nothing sent
+    Failed,    // the database refused the change; nothing sent
+};
+struct TForwardAcceptance {
+    TForwardAcceptResult Result = TForwardAcceptResult::Failed;
+    qint64 Moved = 0;
+    QString Error;
 };
 
 // The program's connections. This half holds the server link: the TCP line connection, the
@@ -175,10 +187,15 @@ public:
     bool SendRequestEvent(const QString& holderUser, const QString& objectNumberText,
                           const QString& eventCode, const QString& eventId);
     TPort<IForwardAcceptance> ForwardAcceptance{"ConnectionsModule.ForwardAcceptance"};
-    void AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
-                              const QString& eventId, const QString& kind,
-                              const QString& objectNumberText);
+    // The Yes of the forward dialog. The events pass to the new holder (this operator for a
+    // forward, the requester for a request) only from the operator who gives them: a late or
+    // forged line never moves a third operator's events. newHolderId "0" means this operator.
+    TForwardAcceptance AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
+                                            const QString& eventId, const QString& kind,
+                                            const QString& objectNumberText);
     void DeclineForwardedEvent(const QString& sender, const QString& key, const QString& kind);
+    // The request dialog's note on an event the holder keeps: his client lists it.
+    void SendEventNoteAdded(const QString& holderUser, const QString& eventId);
     // The asking side ends a conversation: key is the event id, or the object number text.
     void SendForwardEventCanceled(const QString& otherUser, const QString& key);
 

@@ -279,22 +279,6 @@ bool TConnectionsModule::SendRequestEvent(const QString& holderUser,
               QuotedDoubled(eventCode), QStringLiteral("requesting"), UserId(), Plain(eventId)}));
 }
 
-void TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
-                                              const QString& eventId, const QString& kind,
-                                              const QString& objectNumberText) {
-    const QString holder = newHolderId == QLatin1String("0") ? CurrentUserId : newHolderId;
-    if (IForwardAcceptance* desk = ForwardAcceptance.Get()) {
-        if (kind == QLatin1String("requesting"))
-            desk->RepeatOpenEvent();
-        desk->MoveForwardedLocks(holder, eventId, objectNumberText);
-    }
-    SendCommand(QStringLiteral("Refresh0"));
-    SendCommand(QStringLiteral("Refresh1"));
-    const QString key = eventId == QLatin1String("0") ? objectNumberText : eventId;
-    SendCommand(Line(QStringLiteral("ForwardEventAccepted_"),
-                     {Plain(sender), QuotedDoubled(key), Plain(kind)}));
-}
-
 void TConnectionsModule::SendForwardEventCanceled(const QString& otherUser, const QString& key) {
     SendCommand(
         Line(QStringLiteral("ForwardEventCanceled_"), {Plain(otherUser), QuotedDoubled(key)}));
@@ -304,4 +288,8 @@ void TConnectionsModule::DeclineForwardedEvent(const QString& sender, const QStr
                                                const QString& kind) {
     SendCommand(Line(QStringLiteral("ForwardEventDeclined_"),
                      {Plain(sender), QuotedDoubled(key), Plain(kind)}));
+}
+
+void TConnectionsModule::SendEventNoteAdded(const QString& holderUser, const QString& eventId) {
+    SendCommand(Line(QStringLiteral("EventNoteAdded_"), {Plain(holderUser), Plain(eventId)}));
 }

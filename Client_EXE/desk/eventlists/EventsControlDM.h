@@ -62,6 +62,8 @@ public:
     std::function<QString()> CurrentUserId;
     std::function<QDateTime()> ArchiveStart;
     std::function<qint64()> TickMs; // a monotonic millisecond count
+    // The events this operator keeps locked for his pending forwards (none unless set).
+    std::function<QList<qint64>()> KeptLocks;
 
     void RefreshNewEvents(bool throttled);
     void RefreshActiveEvents(bool throttled);

@@ -276,6 +276,8 @@ void TEventCardFra::ApplyObjectRules() {
 void TEventCardFra::ApplyStatusRules() {
     const bool live = Data.Field("status_") != QLatin1String("2");
     ui->RepeatBtn->setVisible(live);
+    // Only an event in handling is handed to another operator.
+    ui->ForwardThisEventBtn->setEnabled(live);
     ui->ActionTakenCmb->setEnabled(live);
     ui->RemindChk->setEnabled(live);
     // The contacts menu (calls, SMS, contacted) belongs to an event still in handling.

@@ -2,10 +2,7 @@
 
 namespace {
 constexpr int IconError = 1;
-constexpr int IconConfirm = 3;
-constexpr int ButtonsYesNo = 1 | 2;
 constexpr int ButtonOk = 4;
-constexpr int AnswerYes = 6;
 
 QString Format(QString text, const QString& first, const QString& second = QString()) {
     const qsizetype at = text.indexOf(QLatin1String("%s"));
@@ -25,15 +22,12 @@ QString TEventRequest::Tr(const char* key) const {
 }
 
 TEventRequest::TResult TEventRequest::Run(const TEventRow& row, bool singleEventLocking) const {
-    QString text = Tr(singleEventLocking ? "EventIsLockedBy" : "ObjectsEventsAreLockedBy");
-    text.replace(QLatin1String("%s"), row.LockedBy);
-    text += QLatin1String("\n\n") + Tr("RequestEventFromHolder");
-    if (!Ask || Ask(text, IconConfirm, ButtonsYesNo) != AnswerYes)
-        return NotAsked;
     // The holder's side keys the request by the object number without its subgroup.
     const QString objectNumber = row.ObjectNrNoSub.isEmpty()
                                      ? TEventOpener::ObjectNumberWithoutSubgroup(row.ObjectNr)
                                      : row.ObjectNrNoSub;
+    if (!ShowRequest || !ShowRequest(row, objectNumber))
+        return NotAsked;
     if (!Send || !Send(row.LockedBy, objectNumber, row.EventCode, row.Id))
         return NotRelayed;
 

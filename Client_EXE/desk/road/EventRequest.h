@@ -8,9 +8,12 @@
 // Opening an event another operator holds: the operator is told who holds it and may ask the
 // holder to hand it over. A request the server relayed waits as a notice on the main window
 // until the holder answers or the operator cancels it. Widget-free: the window gives the
-// message box, the server link and the notice row.
+// request dialog, the message box, the server link and the notice row.
 struct TEventRequest {
     std::function<QString(const QString& key)> Translate;
+    // The request dialog for the row (objectNumber: without its subgroup); true when the
+    // operator asked for the event.
+    std::function<bool(const TEventRow& row, const QString& objectNumber)> ShowRequest;
     // icon 1 error, 3 confirmation; buttons 1 Yes | 2 No, 4 OK; 6 = Yes.
     std::function<int(const QString& text, int icon, int buttons)> Ask;
     // "ForwardEvent_" ... "requesting"; true when the server confirmed it within its wait.

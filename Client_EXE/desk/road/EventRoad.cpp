@@ -4,7 +4,7 @@
 #include "EventCardFra.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
-#include "EventRequest.h"
+#include "EventForwarding.h"
 #include "EventsControlDM.h"
 #include "InfoStackPanel.h"
 #include "Language.h"
@@ -64,6 +64,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
     connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
     connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
     FPatrol = new TPatrolDispatch(this, events);
+    FForwarding = new TEventForwarding(window, this, events);
     connect(FCard, &TEventCardFra::SendDriverClicked, FPatrol,
             &TPatrolDispatch::SendDriverBtnClick);
     if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
@@ -87,30 +88,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
         Window->WidenEventPanel();
         return PrepareEventData(id, prefix);
     };
-    c.RequestPath = [this, events](const TEventRow& row) {
-        TEventRequest request;
-        request.Translate = [](const QString& key) { return Tr(key); };
-        request.Ask = [this](const QString& text, int icon, int buttons) {
-            return ShowMessageBoxFor(text, icon, buttons, Window);
-        };
-        request.Send = [](const QString& holder, const QString& objectNumber,
-                          const QString& eventCode, const QString& eventId) {
-            return ConnectionsModule &&
-                   ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
-        };
-        request.NoticeExists = [this](const QString& key) {
-            return Window->InfoStack && Window->InfoStack->Contains(key);
-        };
-        request.AddNotice = [this](const QString& text, const TForwardInfo& info) {
-            if (Window->InfoStack)
-                Window->InfoStack->Add(
-                    text, info, [window = QPointer<TMainFrm>(Window)](const TForwardInfo& i) {
-                        if (window)
-                            window->CancelForward(i);
-                    });
-        };
-        request.Run(row, LockSingleEvent);
-    };
+    c.RequestPath = [this](const TEventRow& row) { FForwarding->RequestPath(row); };
     c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
     c.Log = [](const QString& line) { ProgramLog(line); };
     // A late test goes to the archive once the test-time dialog has been shown.
@@ -210,6 +188,10 @@ void TEventRoad::ReloadEventLocking(const QString& argument) {
         !CurrentEventId().isEmpty())
         Events->StatusChanger().LockRelatedEvents(CurrentEventId());
     Events->ReloadEventLocking();
+    // Single-event locking holds only taken events: this operator's whole-object locks go (his
+    // pending forwards keep theirs).
+    if (argument.trimmed() == QLatin1String("1") && LockSingleEvent)
+        Events->StatusChanger().ReleaseOwnLocks();
 }
 
 void TEventRoad::DriverActionReceived(const QString& eventId, const TLogEntry& entry) {

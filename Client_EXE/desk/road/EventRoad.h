@@ -17,6 +17,7 @@ class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
 class TMainFrm;
+class TEventForwarding;
 class TPatrolDispatch;
 struct TLogEntry;
 
@@ -53,6 +54,8 @@ public:
     TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
     // Driver dispatch through the patrol-dispatch library.
     TPatrolDispatch* Patrol() const { return FPatrol; }
+    // Forwarding and requesting events between operators.
+    TEventForwarding* Forwarding() const { return FForwarding; }
     QString CurrentEventId() const;
     bool EventOpening() const override { return FOpener->OpeningEvent; }
     // The card reads and writes on the desk's main connection.
@@ -98,4 +101,5 @@ private:
     std::unique_ptr<TEventCloser> FCloser;
     std::unique_ptr<TEventAutoOpen> FAutoOpen;
     TPatrolDispatch* FPatrol = nullptr;
+    TEventForwarding* FForwarding = nullptr;
 };

@@ -110,7 +110,29 @@ void TEventStatusChanger::LockEvents(sql::Connection& db, const QString& eventId
                 {{QStringLiteral("eid"), id}, {QStringLiteral("uid"), IdOf(Ctx.UserId())}},
                 {{QStringLiteral("lockingWhat"), lockingWhat}}, QStringLiteral("MSLockedByQuery"));
         if (single)
-            db.exec(EventStatusSql::UnlockEvents, {}, {}, QStringLiteral("MSUnlockEventsQuery"));
+            UnlockOwnEvents(db);
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("EOrvexLockEvents"), What(e));
+    }
+}
+
+void TEventStatusChanger::UnlockOwnEvents(sql::Connection& db) {
+    QStringList kept;
+    if (Ctx.KeptLocks)
+        for (qint64 id : Ctx.KeptLocks())
+            kept << QString::number(id);
+    if (kept.isEmpty())
+        kept << QStringLiteral("0");
+    db.exec(EventStatusSql::UnlockEvents, {{QStringLiteral("uid"), IdOf(Ctx.UserId())}},
+            {{QStringLiteral("kept"), kept.join(u',')}}, QStringLiteral("MSUnlockEventsQuery"));
+}
+
+void TEventStatusChanger::ReleaseOwnLocks() {
+    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    if (!db || !db->isOpen())
+        return;
+    try {
+        UnlockOwnEvents(*db);
     } catch (const std::exception& e) {
         Report(QStringLiteral("EOrvexLockEvents"), What(e));
     }

@@ -37,6 +37,9 @@ public:
         // Failures nobody is shown (the crash reporter's handled reports).
         std::function<void(const QString& kind, const QString& message)> Report;
         std::function<void(const QString& line)> Trace;
+        // Events this operator keeps locked while another operator is asked to take them
+        // (single-event locking frees every other lock of his on each take and repeat).
+        std::function<QList<qint64>()> KeptLocks;
     };
 
     explicit TEventStatusChanger(TContext context);
@@ -49,6 +52,9 @@ public:
     // Holds the events related to eventId again with the whole-object rule (after the station
     // went back to whole-object locking while the event is open here).
     void LockRelatedEvents(const QString& eventId);
+    // Single-event locking: this operator's locks of new and repeated events go, but for the
+    // kept ones (also when the station switches to single-event locking).
+    void ReleaseOwnLocks();
     // Bit 1 "Refresh0", bit 2 "Refresh1", bit 4 "Refresh2", in that order.
     void SendRefreshCommand(int refreshBits);
 
@@ -69,6 +75,7 @@ public:
 private:
     TStatusResult ChangeStatus(sql::Connection& db, const QString& eventId, int status);
     void LockEvents(sql::Connection& db, const QString& eventId, bool single);
+    void UnlockOwnEvents(sql::Connection& db);
     // The seven steps of a move: procedure, start, move, commit or rollback, end, duplicate
     // test. callProc names the ToTempTable procedure call; moveSql is the move script.
     TStatusResult Move(sql::Connection& db, const QString& callProc, const QVariantMap& procParams,

@@ -25,6 +25,7 @@ TEventStatusChanger& TEventsControlDM::StatusChanger() {
         c.Report = [](const QString& kind, const QString& message) {
             crash::reportHandled(kind, message);
         };
+        c.KeptLocks = [this] { return KeptLocks ? KeptLocks() : QList<qint64>(); };
         FStatusChanger = std::make_unique<TEventStatusChanger>(std::move(c));
     }
     return *FStatusChanger;

@@ -36,9 +36,12 @@ LEFT JOIN events e2 ON e2.id = :eid
          OR (e1.relationid IS NULL AND e1.linenr = e2.linenr AND e1.receivernr = e2.receivernr AND e1.objectnr = e2.objectnr))
 WHERE &lockingWhat AND e1.lockedby IN (0, :uid))sql");
 
-// MSUnlockEventsQuery
-inline const QString UnlockEvents =
-    QStringLiteral("UPDATE events SET lockedby = 0 WHERE status in (0,1)");
+// MSUnlockEventsQuery: single-event locking holds only taken events, so this operator's other
+// locks go; another operator's never do (they may be his pending forward), nor the events
+// &kept this operator keeps for a forward of his own ("0" when none).
+inline const QString UnlockEvents = QStringLiteral(
+    "UPDATE events SET lockedby = 0 WHERE status in (0,1) AND lockedby = :uid "
+    "AND id NOT IN (&kept)");
 
 inline const QString MoveStart =
     QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\nGO\n"

@@ -130,3 +130,16 @@ std::optional<TForwardInfo> TInfoStackPanel::First() const {
             first = &item;
     return first ? std::optional<TForwardInfo>(first->Info) : std::nullopt;
 }
+
+QList<TForwardInfo> TInfoStackPanel::Infos() const {
+    QMutexLocker locker(&Lock);
+    QList<const TInfoItem*> items;
+    for (const TInfoItem& item : Items)
+        items << &item;
+    std::sort(items.begin(), items.end(),
+              [](const TInfoItem* a, const TInfoItem* b) { return a->Order < b->Order; });
+    QList<TForwardInfo> infos;
+    for (const TInfoItem* item : std::as_const(items))
+        infos << item->Info;
+    return infos;
+}

@@ -50,6 +50,8 @@ public:
     int Count() const;
     // The first notice's conversation, none when the row is empty.
     std::optional<TForwardInfo> First() const;
+    // Every pending conversation, in the order the notices were added.
+    QList<TForwardInfo> Infos() const;
 
     // Frees a removed notice panel once the running handler has returned (default: deleteLater).
     std::function<void(QWidget*)> FreePanel;

@@ -318,6 +318,8 @@ private slots:
         target.connectToHost(QStringLiteral("127.0.0.1"), server->port());
         QVERIFY(target.waitForConnected(2000));
         QTRY_COMPARE(server->clientCount(), 2);
+        // The server relays a question only in the name its sender is known by.
+        QVERIFY(module->SendCommand(QStringLiteral("SendingUserName_ona")));
         connect(&target, &QTcpSocket::readyRead, this, [&target] {
             const QByteArray line = target.readAll();
             if (line.startsWith("ForwardEvent_ona_petras_"))

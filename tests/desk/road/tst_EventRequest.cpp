@@ -1,5 +1,6 @@
-// Opening an event another operator holds: the operator is asked, and only a Yes sends the
-// request line to the server, which the holder's side must confirm.
+// Opening an event another operator holds: the request dialog is shown, and only its request
+// button sends the request line to the server, which the holder's side must confirm; a request
+// already pending for the same key is told, not added twice.
 #include "Session.h"
 #include "sql/Connection.h"
 
@@ -21,27 +22,34 @@ private slots:
 
 void TstEventRequest::requestLine_data() {
     QTest::addColumn<bool>("single");
-    QTest::addColumn<int>("answer"); // 6 Yes, 7 No
+    QTest::addColumn<bool>("request"); // the dialog's request button, else its OK
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<QString>("askedStart");
+    QTest::addColumn<bool>("pending"); // a notice with the key is already shown
     QTest::addColumn<QString>("line"); // empty: nothing sent
-    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("noticeKey"); // empty: no notice added
     const QString line = R"(ForwardEvent_ona_petras_"1 - 2 - 3"_"E 130 001"_requesting_4_55)";
-    QTest::newRow("object locking, yes, confirmed")
-        << false << 6 << true << "The object's events are being handled by petras." << line << true;
-    QTest::newRow("single locking, yes, confirmed")
-        << true << 6 << true << "The event is being handled by petras." << line << true;
-    QTest::newRow("yes, no confirmation") << false << 6 << false << "The object's" << line << false;
-    QTest::newRow("no: nothing sent") << false << 7 << true << "The object's" << QString() << false;
+    QTest::newRow("object locking, requested, confirmed")
+        << false << true << true << false << line << int(TEventRequest::Requested) << "1 - 2 - 3";
+    QTest::newRow("single locking, requested, confirmed")
+        << true << true << true << false << line << int(TEventRequest::Requested) << "55";
+    QTest::newRow("requested, no confirmation")
+        << false << true << false << false << line << int(TEventRequest::NotRelayed) << QString();
+    QTest::newRow("not requested: nothing sent")
+        << false << false << true << false << QString() << int(TEventRequest::NotAsked)
+        << QString();
+    QTest::newRow("already requested")
+        << false << true << true << true << line << int(TEventRequest::AlreadyAsked) << QString();
 }
 
 void TstEventRequest::requestLine() {
     QFETCH(bool, single);
-    QFETCH(int, answer);
+    QFETCH(bool, request);
     QFETCH(bool, confirm);
-    QFETCH(QString, askedStart);
+    QFETCH(bool, pending);
     QFETCH(QString, line);
-    QFETCH(bool, result);
+    QFETCH(int, result);
+    QFETCH(QString, noticeKey);
 
     CurrentUserName = QStringLiteral("ona");
     CurrentUserId = QStringLiteral("4");
@@ -74,31 +82,33 @@ void TstEventRequest::requestLine() {
     row.LockedBy = "petras";
     row.ObjectNr = "1 - 2 - 3 - 0";
     row.EventCode = "E 130 001";
-    QString asked;
-    int askedIcon = -1, askedButtons = -1;
-    TEventRequest request;
-    request.Translate = [](const QString& key) {
-        if (key == "EventIsLockedBy")
-            return QStringLiteral("The event is being handled by %s.");
-        if (key == "ObjectsEventsAreLockedBy")
-            return QStringLiteral("The object's events are being handled by %s.");
-        return key;
+    QStringList shown; // what the request dialog was given
+    QStringList errors;
+    QString added;
+    TEventRequest run;
+    run.Translate = [](const QString& key) { return key; };
+    run.ShowRequest = [&](const TEventRow& r, const QString& objectNumber) {
+        shown << r.Id << r.LockedBy << r.EventCode << objectNumber;
+        return request;
     };
-    request.Ask = [&](const QString& text, int icon, int buttons) {
-        asked = text;
-        askedIcon = icon;
-        askedButtons = buttons;
-        return answer;
+    run.Ask = [&](const QString& text, int icon, int buttons) {
+        errors << QStringLiteral("%1|%2|%3").arg(text).arg(icon).arg(buttons);
+        return 1;
     };
-    request.Send = [&module](const QString& holder, const QString& objectNumber,
-                             const QString& eventCode, const QString& eventId) {
+    run.Send = [&module](const QString& holder, const QString& objectNumber,
+                         const QString& eventCode, const QString& eventId) {
         return module.SendRequestEvent(holder, objectNumber, eventCode, eventId);
     };
-    QCOMPARE(request.Run(row, single) == TEventRequest::Requested, result);
-    QVERIFY2(asked.startsWith(askedStart), qPrintable(asked));
-    QVERIFY(asked.endsWith("RequestEventFromHolder"));
-    QCOMPARE(askedIcon, 3);    // confirmation
-    QCOMPARE(askedButtons, 3); // Yes | No
+    run.NoticeExists = [&](const QString&) { return pending; };
+    run.AddNotice = [&](const QString&, const TForwardInfo& info) {
+        QVERIFY(info.IsRequest);
+        added = single ? info.EventId : info.ObjectNr;
+    };
+    QCOMPARE(int(run.Run(row, single)), result);
+    // The dialog shows the event's holder and the object number without its subgroup.
+    QCOMPARE(shown, (QStringList{"55", "petras", "E 130 001", "1 - 2 - 3"}));
+    QCOMPARE(added, noticeKey);
+    QCOMPARE(errors, pending ? QStringList{"alreadyRequestingEvents|1|4"} : QStringList());
     if (line.isEmpty()) {
         QTest::qWait(50);
         QVERIFY(received.isEmpty());

@@ -118,7 +118,9 @@ void TestEventStatus::locks_data() {
     QTest::newRow("whole: related repeated, free") << false << 1 << 0 << 1 << 9001 << 2;
     QTest::newRow("whole: related new stays free") << false << 0 << 0 << 1 << 9001 << 0;
     QTest::newRow("whole: unrelated repeated stays free") << false << 1 << 0 << 0 << 9002 << 0;
-    QTest::newRow("single: another's repeated lock is freed") << true << 1 << 1 << 0 << 9002 << 0;
+    // Another operator's lock may be his pending forward: only the taker's own stale locks go.
+    QTest::newRow("single: another's repeated lock is kept") << true << 1 << 1 << 0 << 9002 << 1;
+    QTest::newRow("single: own repeated lock is freed") << true << 1 << 2 << 0 << 9002 << 0;
     QTest::newRow("single: related repeated not locked") << true << 1 << 0 << 1 << 9001 << 0;
     QTest::newRow("single: another's taken event kept") << true << 3 << 1 << 0 << 9002 << 1;
 }
@@ -319,11 +321,15 @@ void TestEventStatus::dataModuleBinding() {
     desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
     dm.ReloadEventLocking();
     QVERIFY(LockSingleEvent);
-    const qint64 other = InsertEvent(desk.Db, 1, 1, 9002);
+    const qint64 other = InsertEvent(desk.Db, 1, 2, 9002);
+    // An event this operator keeps for his pending forward stays his.
+    const qint64 kept = InsertEvent(desk.Db, 1, 2, 9003);
+    dm.KeptLocks = [kept] { return QList<qint64>{kept}; };
     const qint64 id = InsertEvent(desk.Db);
     QCOMPARE(dm.SetEventStatus(QString::number(id), 3, 0), TStatusResult::Ok);
     QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 2);
     QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", other}}), 0);
+    QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", kept}}), 2);
     QCOMPARE(dm.SetEventStatus(QString::number(id), 2, 0), TStatusResult::Ok);
     QCOMPARE(StationFixture::scalar(desk.Db,
                                     "SELECT closedby FROM nedu_archive.dbo.events WHERE id = :id",

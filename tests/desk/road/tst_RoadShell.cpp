@@ -10,6 +10,7 @@
 #include "MessageBoxFrm.h"
 #include "Options.h"
 #include "OrvexNavManager.h"
+#include "RequestEventFrm.h"
 #include "Session.h"
 #include "TestTexts.h"
 #include "sql/Connection.h"
@@ -56,9 +57,11 @@ struct Shell {
     std::unique_ptr<TMainFrm> window;
     TEventRoad* road = nullptr;
     bool confirm = true;
-    int answer = 6;       // the message box's answer
+    int answer = 6;       // the message box's answer; 6 presses the request dialog's request
+                          // button, another its OK
     QStringList received; // lines the peer got
-    QStringList boxes;    // "text|icon|buttons"
+    QStringList boxes;    // "text|icon|buttons", or "request|message" for the request dialog
+    QTimer operatorAtDialogs;
     QStringList messages; // the road's messages
     TestTexts texts{Texts()};
     TSession session;
@@ -108,9 +111,22 @@ struct Shell {
         QObject::connect(&session, &TSession::LogoffStoring, window.get(),
                          &TMainFrm::LogoffStoreDesk);
         road = window->Road();
+        // The request dialog is answered as a question box would be.
+        operatorAtDialogs.setInterval(10);
+        QObject::connect(&operatorAtDialogs, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<TRequestEventFrm*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            boxes << QStringLiteral("request|") + d->Message();
+            d->findChild<QPushButton*>(answer == 6 ? QStringLiteral("requestEventBtn")
+                                                   : QStringLiteral("okBtn"))
+                ->click();
+        });
+        operatorAtDialogs.start();
         return road != nullptr;
     }
     ~Shell() {
+        operatorAtDialogs.stop();
         window.reset();
         dm.reset();
         table.reset();

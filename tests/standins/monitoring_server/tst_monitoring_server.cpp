@@ -106,12 +106,48 @@ private slots:
         Peer a, b;
         QVERIFY(a.open(server->port()) && b.open(server->port()));
         QTRY_COMPARE(server->clientCount(), 2);
+        a.send("SendingUserName_ona");
         a.send("Refresh0");
         a.send("ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55");
         QTRY_COMPARE(
             b.lines(),
             (QStringList{"Refresh0", "ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55"}));
         QTRY_COMPARE(a.lines(), QStringList{"Refresh0"});
+    }
+
+    void forwardingGoesToTheOperatorItNames() {
+        Peer ona, petras, jonas;
+        QVERIFY(ona.open(server->port()) && petras.open(server->port()) &&
+                jonas.open(server->port()));
+        ona.send("CheckIfConnectedona_0");
+        petras.send("CheckIfConnectedpetras_0");
+        jonas.send("CheckIfConnectedjonas_0");
+        QTRY_COMPARE(jonas.lines(), QStringList{"CanLoginYes"});
+        QTRY_COMPARE(petras.lines(), QStringList{"CanLoginYes"});
+        QTRY_COMPARE(ona.lines(), QStringList{"CanLoginYes"});
+        ona.send("ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_55");
+        petras.send("ForwardEventOk_ona");
+        petras.send("EventNoteAdded_jonas_56");
+        QTRY_COMPARE(petras.lines(),
+                     (QStringList{"CanLoginYes",
+                                  "ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_55"}));
+        QTRY_COMPARE(ona.lines(), (QStringList{"CanLoginYes", "ForwardEventOk_ona"}));
+        QTRY_COMPARE(jonas.lines(), (QStringList{"CanLoginYes", "EventNoteAdded_jonas_56"}));
+
+        // A question in another operator's name goes nowhere.
+        jonas.send("ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_58");
+        QTRY_VERIFY(server->received().contains(
+            "ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_58"));
+        QTest::qWait(50);
+        QCOMPARE(petras.lines().size(), 2);
+
+        // A server that lost its peer relays nothing: the asker's wait runs out.
+        server->faults.relayForwarding = false;
+        ona.send("ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_57");
+        QTRY_VERIFY(server->received().contains(
+            "ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_57"));
+        QTest::qWait(50);
+        QCOMPARE(petras.lines().size(), 2);
     }
 
     void secondLogInOfAUserIsRefusedAndUsersAreListed() {

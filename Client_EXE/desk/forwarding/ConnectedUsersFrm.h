@@ -1,0 +1,48 @@
+#pragma once
+// The chooser of the operator an event is forwarded to: the operators the server reports as
+// connected, those who may not receive the event drawn silver.
+
+#include <QDialog>
+#include <QStringList>
+
+namespace Ui {
+class TConnectedUsersFrm;
+}
+namespace sql {
+class Connection;
+}
+
+class TConnectedUsersFrm : public QDialog {
+    Q_OBJECT
+public:
+    TConnectedUsersFrm(QWidget* parent, QString objectGroupId, QList<int> permissions);
+    ~TConnectedUsersFrm() override;
+
+    // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
+    // object belongs to no group. permissions: the codes a receiver's group must hold.
+    static bool SelectUser(QWidget* owner, const QString& objectGroupId, QString& userName,
+                           const QList<int>& permissions);
+    // The chooser on screen, if any: the server's list of connected operators goes to it.
+    static TConnectedUsersFrm* Showing();
+
+    // The users whose group may receive events of the object group, holding the permissions.
+    static QString EligibleUsersSql(const QString& objectGroupId, const QList<int>& permissions);
+    // The server's list, in its order.
+    void SetUsers(const QStringList& names);
+    bool IsEligible(const QString& name) const;
+    QStringList EligibleUsers() const { return Eligible; }
+    QString ChosenUser() const { return Chosen; }
+    void OkBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ReadEligibleUsers();
+
+    Ui::TConnectedUsersFrm* ui;
+    QString GroupId;
+    QList<int> Permissions;
+    QStringList Eligible;
+    QString Chosen;
+};

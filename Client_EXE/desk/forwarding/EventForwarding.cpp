@@ -1,0 +1,189 @@
+#include "EventForwarding.h"
+
+#include "ConnectedUsersFrm.h"
+#include "EventCardFra.h"
+#include "EventNotes.h"
+#include "EventRequest.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "ForwardRequestFrm.h"
+#include "InfoStackPanel.h"
+#include "Language.h"
+#include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "ProgramLog.h"
+#include "RequestEventFrm.h"
+#include "Session.h"
+#include "addedNotesFrm.h"
+
+#include "sql/Connection.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+
+TEventForwarding::TEventForwarding(TMainFrm* window, TEventRoad* road, TEventsControlDM* events)
+    : QObject(road), Window(window), Road(road), Events(events) {
+    if (auto* button = road->Card()->findChild<QPushButton*>(QStringLiteral("ForwardThisEventBtn"))) {
+        connect(button, &QPushButton::clicked, this, &TEventForwarding::ForwardThisEventBtnClick);
+        button->installEventFilter(this);
+    }
+    Events->KeptLocks = [this] { return KeptLocks(); };
+}
+
+bool TEventForwarding::eventFilter(QObject* watched, QEvent* event) {
+    // ForwardThisEventBtnMouseMove: the hint is the translation of its moment.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        if (auto* button = qobject_cast<QPushButton*>(watched))
+            button->setToolTip(Tr(QStringLiteral("ForwardEvent")));
+    return QObject::eventFilter(watched, event);
+}
+
+void TEventForwarding::AddNotice(const QString& text, const TForwardInfo& info) {
+    if (Window->InfoStack)
+        Window->InfoStack->Add(text, info,
+                               [window = QPointer<TMainFrm>(Window)](const TForwardInfo& i) {
+                                   if (window)
+                                       window->CancelForward(i);
+                               });
+}
+
+QList<qint64> TEventForwarding::KeptLocks() const {
+    QList<qint64> ids;
+    if (!LockSingleEvent || !Window->InfoStack)
+        return ids;
+    for (const TForwardInfo& info : Window->InfoStack->Infos()) {
+        bool ok = false;
+        const qint64 id = info.EventId.toLongLong(&ok);
+        if (!info.IsRequest && ok && id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+void TEventForwarding::ForwardThisEventBtnClick() {
+    TEventCardFra* card = Road->Card();
+    if (FormState != TMainFormState::ActiveEvent || Road->CurrentEventId().isEmpty())
+        return;
+    const TEventCardData& data = card->Shown();
+    const QString eventId = data.Field("id_");
+    const QString eventCode = data.Field("eventcode");
+    const QString objectNumber = data.Field("objectnr_no_sub_");
+    QString group = data.Field("objgroup").trimmed();
+    if (group.isEmpty())
+        group = QStringLiteral("0");
+    // The event leaves the card by Repeat, which a ticked reminder forbids: nothing is asked.
+    if (!card->CanRepeat()) {
+        ShowPlainMessage(Tr(QStringLiteral("HandOverNeedsRepeat")));
+        return;
+    }
+    QString target;
+    if (!TConnectedUsersFrm::SelectUser(Window, group, target, {pcSeeEventsWindow}))
+        return;
+    if (!ConnectionsModule ||
+        !ConnectionsModule->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
+        ShowPlainMessage(Tr(QStringLiteral("CantForwardEvent")));
+        return;
+    }
+    const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
+    // The notice comes before Repeat: under single-event locking it keeps the event locked by
+    // this operator while Repeat frees his other locks.
+    AddNotice(LockSingleEvent
+                  ? FormatText(Tr(QStringLiteral("EventIsBeingForwardedTo")), {eventCode, target})
+                  : FormatText(Tr(QStringLiteral("ObjectIsBeingForwardedTo")),
+                               {objectNumber, target}),
+              info);
+    if (Road->RepeatBtnClick() == TCloseResult::Failed) {
+        // The event stays here: the other operator's question is withdrawn.
+        if (Window->InfoStack)
+            Window->InfoStack->Remove(info.Key());
+        ConnectionsModule->SendForwardEventCanceled(target, info.Key());
+        return;
+    }
+    if (!LockSingleEvent)
+        return;
+    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    if (!db)
+        return;
+    try {
+        db->exec(QStringLiteral("UPDATE events SET lockedby = :uid WHERE id = :id "
+                                "AND lockedby IN (0, :uid)"),
+                 {{QStringLiteral("uid"), CurrentUserId.toLongLong()},
+                  {QStringLiteral("id"), eventId.toLongLong()}},
+                 {}, QStringLiteral("MSMainQuery"));
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Forward] Event %1 could not be kept locked: %2")
+                       .arg(eventId, QString::fromUtf8(e.what())));
+    }
+}
+
+void TEventForwarding::RequestPath(const TEventRow& row) {
+    TEventRequest request;
+    request.Translate = [](const QString& key) { return Tr(key); };
+    request.ShowRequest = [this](const TEventRow& r, const QString& objectNumber) {
+        return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
+                                r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
+                                LockSingleEvent, QStringLiteral("nedu.dbo."), CurrentUserName,
+                                Window);
+    };
+    request.Ask = [this](const QString& text, int icon, int buttons) {
+        return ShowMessageBoxFor(text, icon, buttons, Window);
+    };
+    request.Send = [](const QString& holder, const QString& objectNumber,
+                      const QString& eventCode, const QString& eventId) {
+        return ConnectionsModule &&
+               ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
+    };
+    request.NoticeExists = [this](const QString& key) {
+        return Window->InfoStack && Window->InfoStack->Contains(key);
+    };
+    request.AddNotice = [this](const QString& text, const TForwardInfo& info) {
+        AddNotice(text, info);
+    };
+    request.Run(row, LockSingleEvent);
+}
+
+void TEventForwarding::ForwardRequested(const QStringList& fields, const QString& sender,
+                                        const QString& key) {
+    Q_UNUSED(key)
+    // fields: sender, object number, event code, kind, requester id, event id.
+    TForwardRequestFrm::QueueRequest(sender, fields.value(4), fields.value(1), fields.value(2),
+                                     fields.value(3), fields.value(5));
+    // Asked once the line's handler has returned, as a posted message would be.
+    QMetaObject::invokeMethod(this, &TEventForwarding::ShowRequests, Qt::QueuedConnection);
+}
+
+void TEventForwarding::ShowRequests() {
+    TForwardRequestFrm::ShowRequests(Window);
+}
+
+void TEventForwarding::ForwardRequestRemoved(const QString& key) {
+    if (TForwardRequestFrm::RemoveRequest(key))
+        Events->RefreshActiveEvents(false);
+}
+
+void TEventForwarding::ConnectedUsersReceived(const QStringList& names) {
+    if (TConnectedUsersFrm* chooser = TConnectedUsersFrm::Showing())
+        chooser->SetUsers(names);
+}
+
+void TEventForwarding::EventNoteAdded(const QString& eventId) {
+    TaddedNotesFrm::ShowEventNotes(Window, eventId);
+}
+
+bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) {
+    const QString shown = Road->CurrentEventId();
+    if (FormState != TMainFormState::ActiveEvent || shown.isEmpty())
+        return true;
+    const bool related =
+        shown == eventId ||
+        (!LockSingleEvent && !objectNumberText.isEmpty() &&
+         Road->Card()->Shown().Field("objectnr_no_sub_") == objectNumberText);
+    // Another object's event stays open: it is not what was asked for.
+    if (!related)
+        return true;
+    if (!Road->Card()->CanRepeat())
+        return false;
+    return Road->RepeatBtnClick() != TCloseResult::Failed && FormState == TMainFormState::Empty;
+}

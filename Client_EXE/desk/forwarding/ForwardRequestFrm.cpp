@@ -1,0 +1,150 @@
+#include "ForwardRequestFrm.h"
+
+#include "ConnectionsModule.h"
+#include "EventNotes.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "ProgramLog.h"
+#include "WindowTitleHandler.h"
+
+#include "ui_ForwardRequestFrm.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QStyle>
+
+namespace {
+QMutex QueueLock;
+QList<TForwardRequest> Queue;
+QPointer<TForwardRequestFrm> Asking;
+
+QString Translated(const char* key) {
+    QString text = Tr(QString::fromLatin1(key));
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
+}
+} // namespace
+
+TForwardRequestFrm::TForwardRequestFrm(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TForwardRequestFrm) {
+    ui->setupUi(this);
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    ui->NoLangPictureImg->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(side, side));
+    connect(ui->YesBtn, &QPushButton::clicked, this, [this] { done(AnswerYes); });
+    connect(ui->NoBtn, &QPushButton::clicked, this, [this] { done(AnswerNo); });
+}
+
+TForwardRequestFrm::~TForwardRequestFrm() {
+    delete ui;
+}
+
+TForwardRequestFrm* TForwardRequestFrm::Showing() {
+    return Asking.data();
+}
+
+void TForwardRequestFrm::QueueRequest(const QString& sender, const QString& requesterId,
+                                      const QString& objectNr, const QString& eventCode,
+                                      const QString& kind, const QString& eventId) {
+    QMutexLocker locker(&QueueLock);
+    Queue << TForwardRequest{objectNr, eventCode, sender, requesterId, kind, eventId};
+}
+
+int TForwardRequestFrm::QueuedCount() {
+    QMutexLocker locker(&QueueLock);
+    return int(Queue.size());
+}
+
+void TForwardRequestFrm::SetRequest(const TForwardRequest& request) {
+    Shown = request;
+    const char* key = request.IsRequest()
+                          ? (LockSingleEvent ? "RequestSingleEventInfo" : "RequestEventInfo")
+                          : (LockSingleEvent ? "UserSingleEventForwardInfo" : "UserForwardsInfo");
+    ui->MessageLbl->setText(FormatText(
+        Translated(key), {request.Sender, LockSingleEvent ? request.EventCode : request.ObjectNr}));
+}
+
+QString TForwardRequestFrm::MessageText() const {
+    return ui->MessageLbl->text();
+}
+
+void TForwardRequestFrm::ShowRequests(QWidget* owner) {
+    if (Asking)
+        return;
+    QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
+    Asking = dialog;
+    if (AppLanguage)
+        AppLanguage->RegisterForm(dialog);
+    RegisterTitle(dialog);
+    for (;;) {
+        TForwardRequest request;
+        {
+            QMutexLocker locker(&QueueLock);
+            if (Queue.isEmpty())
+                break;
+            request = Queue.takeFirst();
+        }
+        dialog->SetRequest(request);
+        const int answer = dialog->exec();
+        if (!dialog)
+            return; // the owner went away with it
+        if (answer == AnswerYes)
+            Accept(owner, request);
+        else if (answer == AnswerNo)
+            Decline(request);
+        // The close box, or the asker's cancel: no answer.
+    }
+    if (AppLanguage)
+        AppLanguage->UnregisterForm(dialog);
+    UnregisterTitle(dialog);
+    Asking = nullptr;
+    delete dialog;
+}
+
+void TForwardRequestFrm::Decline(const TForwardRequest& request) {
+    if (ConnectionsModule)
+        ConnectionsModule->DeclineForwardedEvent(
+            request.Sender, LockSingleEvent ? request.EventId : request.ObjectNr, request.Kind);
+}
+
+void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) {
+    if (!ConnectionsModule)
+        return;
+    const TForwardAcceptance a = ConnectionsModule->AcceptForwardedEvent(
+        request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr);
+    switch (a.Result) {
+    case TForwardAcceptResult::Accepted:
+        if (a.Moved <= 0)
+            ShowPlainMessage(FormatText(Translated("ForwardedEventsGone"), {request.Sender}));
+        break;
+    case TForwardAcceptResult::Refused:
+        // The asker hears No, and this operator why.
+        ShowPlainMessage(Translated("HandOverNeedsRepeat"));
+        Decline(request);
+        break;
+    case TForwardAcceptResult::Invalid:
+        ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));
+        break;
+    case TForwardAcceptResult::Failed:
+        ShowMessageBoxFor(FormatText(Translated("ForwardAcceptFailed"), {a.Error}), miError, mbOk,
+                          owner);
+        break;
+    }
+}
+
+bool TForwardRequestFrm::RemoveRequest(const QString& key) {
+    {
+        QMutexLocker locker(&QueueLock);
+        for (qsizetype i = 0; i < Queue.size(); ++i)
+            if (Queue[i].Matches(key)) {
+                Queue.removeAt(i);
+                return false;
+            }
+    }
+    if (Asking && Asking->isVisible() && Asking->Request().Matches(key)) {
+        Asking->done(AnswerAbort);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,328 @@
+// orvex-forward-client: one operator's main window in a process of its own, for the tests in
+// which two operators forward and request events through the monitoring server. It opens the
+// station as its operator, logs in to the server's line link under its name and wires the
+// forwarding as the program does. The dialogs are answered by a plan the test sets; what the
+// operator is told comes back as "message <text>". Lines on stdin:
+//   "chooser <name>"      the next user chooser picks <name> and presses OK (Cancel if it stays)
+//   "question yes|no|close|hold"  how the next questions of other operators are answered
+//   "request yes|no"      the request dialog for an event held elsewhere: request it, or OK
+//   "request note <text>" the request dialog: the note written through its add-note frame, OK
+//   "open <id>"           opens the event from the new list, else the active one
+//                          -> "open <id> <TOpenResult> <shown id or ->"
+//   "forward"             the card's forward button -> "forward <shown id or -> <notices>"
+//   "cancel"              the first notice's X button -> "cancel <notices>"
+//   "state"               -> "state <shown id or -> <notices> <asking 0/1> <queued>"
+//   "notes"               -> "notes <count> <texts joined by |>" of the added-notes window
+// With ORVEX_SCREENSHOT_DIR set, the first question and the added-notes window at "notes" are
+// saved there as pictures.
+//   "quit"
+// Usage: orvex-forward-client <station folder> <server port> <user id> <user name>
+#include "CommandHandler.h"
+#include "ConnectedUsersFrm.h"
+#include "ConnectionsModule.h"
+#include "EventCardFra.h"
+#include "EventForwarding.h"
+#include "EventListModel.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "ForwardRequestFrm.h"
+#include "InfoStackPanel.h"
+#include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "RequestEventFrm.h"
+#include "Session.h"
+#include "StartupUi.h"
+#include "StationData.h"
+#include "TimeoutBuffer.h"
+#include "addNoteFram.h"
+#include "addedNotesFrm.h"
+
+#include "sound/Player.h"
+#include "sql/Connection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Answer(QString line) {
+    line.replace(u'\n', u' ');
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+struct SilentPlayer : sound::Player {
+    bool isPlaying() const override { return false; }
+    void play(const QString&) override {}
+    void beep() override {}
+};
+
+class TForwardDesk : public QObject {
+public:
+    TForwardDesk(const QString& station, quint16 port, QString userId, QString userName) {
+        CurrentUserId = std::move(userId);
+        CurrentUserName = std::move(userName);
+        CurrentUserType = 0;
+        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        MessageBoxSeam = [](const TShownMessage& m) {
+            Answer(QStringLiteral("message ") + m.Text);
+            return int(mrOk);
+        };
+
+        PrepareEmbeddedStation();
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + station;
+        settings.name = QStringLiteral("MSConnection");
+        Db.open(settings);
+        for (const QVariantList& row :
+             Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
+            Db.nativeQuery(
+                QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+
+        Data = std::make_unique<TStationData>();
+        StationData = Data.get();
+        Module = std::make_unique<TConnectionsModule>();
+        ConnectionsModule = Module.get();
+        Buffer = std::make_unique<TTimeoutBuffer>(
+            [m = Module.get()](const QString& l) { return m->SendCommand(l); },
+            [] { return qint64(0); });
+        Module->SetTimeoutBuffer(Buffer.get());
+        Module->MSConnection.open(settings);
+        ClientCommandHandler = new TClientCommandHandler(Module.get());
+        Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
+                 Module->CheckIfConnected(CurrentUserName, 0);
+
+        Events = std::make_unique<TEventsControlDM>();
+        Events->MainConnection = [this] { return &Db; };
+        Events->LoggedIn = [] { return true; };
+        Events->SetThrottleInterval(50);
+        Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
+        Events->ReloadEventLocking();
+        Window = std::make_unique<TMainFrm>(nullptr, Events.get());
+        TEventRoad* road = Window->Road();
+        // The program's wiring of the road and of the forwarding.
+        TClientCommandHandler* commands = ClientCommandHandler;
+        connect(commands, &TClientCommandHandler::RefreshEventListRequested, Events.get(),
+                [this](TEventList list) { Events->RefreshList(list, true); });
+        connect(commands, &TClientCommandHandler::ReloadEventLockingRequested, road,
+                &TEventRoad::ReloadEventLocking);
+        connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, Window.get(),
+                &TMainFrm::RemoveForwardNotice);
+        TEventForwarding* forwarding = road->Forwarding();
+        Module->ForwardAcceptance.Connect(forwarding);
+        connect(commands, &TClientCommandHandler::ForwardRequested, forwarding,
+                &TEventForwarding::ForwardRequested);
+        connect(commands, &TClientCommandHandler::ForwardRequestRemoved, forwarding,
+                &TEventForwarding::ForwardRequestRemoved);
+        connect(commands, &TClientCommandHandler::ConnectedUsersReceived, forwarding,
+                &TEventForwarding::ConnectedUsersReceived);
+        connect(commands, &TClientCommandHandler::EventNoteAdded, forwarding,
+                &TEventForwarding::EventNoteAdded);
+        Window->show();
+
+        // The operator at the dialogs.
+        Poll.setInterval(10);
+        connect(&Poll, &QTimer::timeout, this, [this] { Operate(); });
+        Poll.start();
+    }
+
+    ~TForwardDesk() override {
+        Poll.stop();
+        Window.reset();
+        Events.reset();
+        delete ClientCommandHandler;
+        ClientCommandHandler = nullptr;
+        ConnectionsModule = nullptr;
+        Module.reset();
+        Buffer.reset();
+        StationData = nullptr;
+        MessageBoxSeam = nullptr;
+    }
+
+    bool Ready() const { return Linked && Db.isOpen() && Window && Window->Road(); }
+
+    void Command(const QString& line) {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        const QString verb = words.value(0), arg = words.value(1);
+        TEventRoad* road = Window->Road();
+        if (verb == QLatin1String("quit")) {
+            QApplication::quit();
+        } else if (verb == QLatin1String("chooser")) {
+            ChooseUser = arg;
+        } else if (verb == QLatin1String("question")) {
+            QuestionAnswer = arg;
+        } else if (verb == QLatin1String("request")) {
+            RequestAnswer = arg;
+            RequestNote = line.section(u' ', 2);
+        } else if (verb == QLatin1String("notes")) {
+            QStringList texts;
+            TaddedNotesFrm* notes = TaddedNotesFrm::Instance();
+            if (notes)
+                for (const TAddedNote& n : notes->Notes())
+                    texts << n.NoteText;
+            if (notes && notes->isVisible() && !Shots.isEmpty())
+                notes->grab().save(QDir(Shots).filePath(QStringLiteral("added-notes-window.png")));
+            Answer(QStringLiteral("notes %1 %2").arg(texts.size()).arg(texts.join(u'|')));
+        } else if (verb == QLatin1String("open")) {
+            Events->RefreshNewEvents(false);
+            Events->RefreshActiveEvents(false);
+            TOpenResult result = TOpenResult::Ignored;
+            if (const int row = Events->NewEvents->RowOfId(arg); row >= 0) {
+                Events->NewEvents->SetCurrentRow(row);
+                result = road->OpenFrom(TEventOpener::FromNew, false);
+            } else if (const int active = Events->ActiveEvents->RowOfId(arg); active >= 0) {
+                Events->ActiveEvents->SetCurrentRow(active);
+                result = road->OpenFrom(TEventOpener::FromActive, false);
+            }
+            Answer(QStringLiteral("open %1 %2 %3").arg(arg).arg(int(result)).arg(Shown()));
+        } else if (verb == QLatin1String("forward")) {
+            if (auto* b = road->Card()->findChild<QPushButton*>(
+                    QStringLiteral("ForwardThisEventBtn")))
+                b->click();
+            Answer(QStringLiteral("forward %1 %2").arg(Shown()).arg(Window->InfoStack->Count()));
+        } else if (verb == QLatin1String("cancel")) {
+            const QList<QPushButton*> buttons =
+                Window->InfoPanel->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                if (b->text() == QLatin1String("X") && b->isVisible()) {
+                    b->click();
+                    break;
+                }
+            Answer(QStringLiteral("cancel %1").arg(Window->InfoStack->Count()));
+        } else if (verb == QLatin1String("state")) {
+            Answer(QStringLiteral("state %1 %2 %3 %4")
+                       .arg(Shown())
+                       .arg(Window->InfoStack->Count())
+                       .arg(TForwardRequestFrm::Showing() ? 1 : 0)
+                       .arg(TForwardRequestFrm::QueuedCount()));
+        } else {
+            Answer(QStringLiteral("unknown ") + line);
+        }
+    }
+
+private:
+    QString Shown() const {
+        const QString id = Window->Road()->CurrentEventId();
+        return id.isEmpty() ? QStringLiteral("-") : id;
+    }
+
+    void Operate() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == Handled)
+            return;
+        if (auto* chooser = qobject_cast<TConnectedUsersFrm*>(modal)) {
+            // The server's list of connected operators comes first.
+            auto* list = chooser->findChild<QListWidget*>(QStringLiteral("UsersLsb"));
+            if (chooser != Waiting) {
+                Waiting = chooser;
+                ChooserWait = QDeadlineTimer(2000);
+            }
+            if (list->count() == 0 && !ChooserWait.hasExpired())
+                return;
+            Handled = modal;
+            const QList<QListWidgetItem*> found = list->findItems(ChooseUser, Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentItem(found.first());
+            chooser->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+            if (QApplication::activeModalWidget() == chooser)
+                chooser->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        } else if (auto* question = qobject_cast<TForwardRequestFrm*>(modal)) {
+            if (QuestionAnswer == QLatin1String("hold"))
+                return;
+            Handled = modal;
+            Answer(QStringLiteral("asked ") + question->MessageText());
+            if (!Shots.isEmpty() && !Shot) {
+                Shot = question->grab().save(
+                    QDir(Shots).filePath(QStringLiteral("forward-request-dialog.png")));
+            }
+            // The dialog is used again for the next question: it is handled once more then.
+            Handled = nullptr;
+            if (QuestionAnswer == QLatin1String("yes"))
+                question->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click();
+            else if (QuestionAnswer == QLatin1String("no"))
+                question->findChild<QPushButton*>(QStringLiteral("NoBtn"))->click();
+            else
+                question->reject();
+        } else if (auto* request = qobject_cast<TRequestEventFrm*>(modal)) {
+            Handled = modal;
+            Answer(QStringLiteral("requesting ") + request->Message());
+            if (RequestAnswer == QLatin1String("note")) {
+                request->findChild<QPushButton*>(QStringLiteral("addNoteBtn"))->click();
+                if (TaddNoteFram* frame = request->NoteFrame()) {
+                    frame->findChild<QComboBox*>(QStringLiteral("NewNoteLookupCombo"))
+                        ->setEditText(RequestNote);
+                    frame->findChild<QPushButton*>(QStringLiteral("NoTextBtn"))->click();
+                    Answer(QStringLiteral("noted %1").arg(frame->NoteCount()));
+                }
+            }
+            request->findChild<QPushButton*>(RequestAnswer == QLatin1String("yes")
+                                                 ? QStringLiteral("requestEventBtn")
+                                                 : QStringLiteral("okBtn"))
+                ->click();
+        }
+    }
+
+    sql::Connection Db;
+    std::unique_ptr<TStationData> Data;
+    std::unique_ptr<TConnectionsModule> Module;
+    std::unique_ptr<TTimeoutBuffer> Buffer;
+    std::unique_ptr<TEventsControlDM> Events;
+    std::unique_ptr<TMainFrm> Window;
+    bool Linked = false;
+    QTimer Poll;
+    QPointer<QWidget> Handled;
+    QPointer<QWidget> Waiting;
+    QDeadlineTimer ChooserWait;
+    QString ChooseUser;
+    QString QuestionAnswer = QStringLiteral("hold");
+    QString RequestAnswer = QStringLiteral("no");
+    QString RequestNote;
+    const QString Shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+    bool Shot = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool portOk = false;
+    const uint port = args.value(2).toUInt(&portOk);
+    if (args.size() != 5 || !portOk || port == 0 || port > 65535) {
+        std::fputs("usage: orvex-forward-client <station folder> <server port> <user id> "
+                   "<user name>\n",
+                   stderr);
+        return 2;
+    }
+    TForwardDesk desk(args.value(1), quint16(port), args.value(3), args.value(4));
+    if (!desk.Ready()) {
+        std::fputs("orvex-forward-client: cannot reach the station or the server\n", stderr);
+        return 1;
+    }
+    std::thread reader([&app, &desk] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString text = QString::fromStdString(line).trimmed();
+            QMetaObject::invokeMethod(
+                &app, [&desk, text] { desk.Command(text); }, Qt::QueuedConnection);
+            if (text == QLatin1String("quit"))
+                return;
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    reader.detach();
+    Answer(QStringLiteral("ready"));
+    return app.exec();
+}
