@@ -45,6 +45,8 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -175,15 +177,26 @@ public:
                 notes->grab().save(QDir(Shots).filePath(QStringLiteral("added-notes-window.png")));
             Answer(QStringLiteral("notes %1 %2").arg(texts.size()).arg(texts.join(u'|')));
         } else if (verb == QLatin1String("open")) {
-            Events->RefreshNewEvents(false);
-            Events->RefreshActiveEvents(false);
+            // A desk still busy with the answer it just gave ignores the opening: the operator
+            // would click again a moment later, and so does the driver (for up to 5 s).
             TOpenResult result = TOpenResult::Ignored;
-            if (const int row = Events->NewEvents->RowOfId(arg); row >= 0) {
-                Events->NewEvents->SetCurrentRow(row);
-                result = road->OpenFrom(TEventOpener::FromNew, false);
-            } else if (const int active = Events->ActiveEvents->RowOfId(arg); active >= 0) {
-                Events->ActiveEvents->SetCurrentRow(active);
-                result = road->OpenFrom(TEventOpener::FromActive, false);
+            QElapsedTimer patience;
+            patience.start();
+            for (;;) {
+                Events->RefreshNewEvents(false);
+                Events->RefreshActiveEvents(false);
+                if (const int row = Events->NewEvents->RowOfId(arg); row >= 0) {
+                    Events->NewEvents->SetCurrentRow(row);
+                    result = road->OpenFrom(TEventOpener::FromNew, false);
+                } else if (const int active = Events->ActiveEvents->RowOfId(arg); active >= 0) {
+                    Events->ActiveEvents->SetCurrentRow(active);
+                    result = road->OpenFrom(TEventOpener::FromActive, false);
+                }
+                if (result != TOpenResult::Ignored || patience.elapsed() > 5000)
+                    break;
+                QEventLoop pause;
+                QTimer::singleShot(100, &pause, &QEventLoop::quit);
+                pause.exec();
             }
             Answer(QStringLiteral("open %1 %2 %3").arg(arg).arg(int(result)).arg(Shown()));
         } else if (verb == QLatin1String("forward")) {
