@@ -53,6 +53,8 @@ TaddNoteFram::TaddNoteFram(QWidget* parent) : QWidget(parent), ui(new Ui::TaddNo
     });
     // Enter in the note line saves the note and goes no further: a dialog around the frame
     // would take it for its default button.
+    // The line is the combo box's focus proxy: the keys come to the box itself.
+    combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     connect(ui->NoTextBtn, &QPushButton::clicked, this, &TaddNoteFram::NoTextBtnClick);
     connect(ui->NotesExamplesGrb, &QTableWidget::cellClicked, this,
@@ -146,7 +148,8 @@ void TaddNoteFram::TemplateScrolled(int row) {
 }
 
 bool TaddNoteFram::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->NewNoteLookupCombo->lineEdit() && event->type() == QEvent::KeyPress) {
+    QComboBox* combo = ui->NewNoteLookupCombo;
+    if ((watched == combo || watched == combo->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             NoTextBtnClick();

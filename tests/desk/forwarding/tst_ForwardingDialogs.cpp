@@ -309,7 +309,9 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
         for (int i = 0; i < combo->count(); ++i)
             QVERIFY2(!combo->itemText(i).startsWith(u':'), qPrintable(combo->itemText(i)));
         QTest::keyClicks(combo->lineEdit(), "Keys are at the neighbour");
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        // The keys reach the combo box, which has the focus (its line is only its proxy).
+        QCOMPARE(combo->lineEdit()->focusProxy(), combo);
+        QTest::keyClick(combo, Qt::Key_Return);
         // Enter saves the note; the dialog stays for the request.
         QVERIFY(d->isVisible());
         notes = d->NoteFrame()->NoteCount();
