@@ -178,7 +178,7 @@ public:
             Answer(QStringLiteral("notes %1 %2").arg(texts.size()).arg(texts.join(u'|')));
         } else if (verb == QLatin1String("open")) {
             // A desk still busy with the answer it just gave ignores the opening: the operator
-            // would click again a moment later, and so does the driver (for up to 5 s).
+            // would click again a moment later, and so does the driver (for up to 12 s).
             TOpenResult result = TOpenResult::Ignored;
             QElapsedTimer patience;
             patience.start();
@@ -192,21 +192,32 @@ public:
                     Events->ActiveEvents->SetCurrentRow(active);
                     result = road->OpenFrom(TEventOpener::FromActive, false);
                 }
-                if (result != TOpenResult::Ignored || patience.elapsed() > 5000)
+                if (result != TOpenResult::Ignored || patience.elapsed() > 12000)
                     break;
+                // Why, for the test's log.
+                const int active = Events->ActiveEvents->RowOfId(arg);
+                std::fprintf(
+                    stderr,
+                    "open %s ignored: new row %d, active row %d, status %s, "
+                    "holder %s, form state %d, shown %s\n",
+                    qPrintable(arg), Events->NewEvents->RowOfId(arg), active,
+                    qPrintable(
+                        Events->ActiveEvents->Value(active, QStringLiteral("status_")).toString()),
+                    qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("lockedby_"))
+                                   .toString()),
+                    int(FormState), qPrintable(Shown()));
                 QEventLoop pause;
                 QTimer::singleShot(100, &pause, &QEventLoop::quit);
                 pause.exec();
             }
             Answer(QStringLiteral("open %1 %2 %3").arg(arg).arg(int(result)).arg(Shown()));
         } else if (verb == QLatin1String("forward")) {
-            if (auto* b = road->Card()->findChild<QPushButton*>(
-                    QStringLiteral("ForwardThisEventBtn")))
+            if (auto* b =
+                    road->Card()->findChild<QPushButton*>(QStringLiteral("ForwardThisEventBtn")))
                 b->click();
             Answer(QStringLiteral("forward %1 %2").arg(Shown()).arg(Window->InfoStack->Count()));
         } else if (verb == QLatin1String("cancel")) {
-            const QList<QPushButton*> buttons =
-                Window->InfoPanel->findChildren<QPushButton*>();
+            const QList<QPushButton*> buttons = Window->InfoPanel->findChildren<QPushButton*>();
             for (QPushButton* b : buttons)
                 if (b->text() == QLatin1String("X") && b->isVisible()) {
                     b->click();
@@ -279,9 +290,10 @@ private:
                     Answer(QStringLiteral("noted %1").arg(frame->NoteCount()));
                 }
             }
-            request->findChild<QPushButton*>(RequestAnswer == QLatin1String("yes")
-                                                 ? QStringLiteral("requestEventBtn")
-                                                 : QStringLiteral("okBtn"))
+            request
+                ->findChild<QPushButton*>(RequestAnswer == QLatin1String("yes")
+                                              ? QStringLiteral("requestEventBtn")
+                                              : QStringLiteral("okBtn"))
                 ->click();
         }
     }

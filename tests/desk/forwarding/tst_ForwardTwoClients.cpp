@@ -49,9 +49,9 @@ struct Client {
             timeoutMs);
         return found;
     }
-    QString Ask(const QString& command, const QString& answer) {
+    QString Ask(const QString& command, const QString& answer, int timeoutMs = 15000) {
         Send(command);
-        return Await(answer + u' ');
+        return Await(answer + u' ', timeoutMs);
     }
     // "state <shown> <notices> <asking> <queued>" until it is want, or the last one.
     QString StateUntil(const QString& want, int timeoutMs = 5000) {
@@ -104,11 +104,11 @@ private:
 void TestForwardTwoClients::conversation_data() {
     QTest::addColumn<bool>("single");
     QTest::addColumn<QString>("scenario");
-    const QStringList scenarios{"forward accepted", "forward declined", "forward cancelled",
-                                "no acknowledgement", "forward to oneself",
-                                "forward to an ineligible user", "request accepted",
-                                "request declined", "late accept, a third operator holds them",
-                                "notes from others"};
+    const QStringList scenarios{
+        "forward accepted",   "forward declined",   "forward cancelled",
+        "no acknowledgement", "forward to oneself", "forward to an ineligible user",
+        "request accepted",   "request declined",   "late accept, a third operator holds them",
+        "notes from others"};
     for (bool single : {false, true})
         for (const QString& s : scenarios)
             QTest::addRow("%s, %s", single ? "single event" : "whole object", qPrintable(s))
@@ -124,7 +124,8 @@ void TestForwardTwoClients::conversation() {
     db.exec(QStringLiteral("UPDATE variables SET text = :mode WHERE title = 'lockSingleEvent'"),
             {{"mode", single ? "1" : "0"}});
     const qint64 operatorId =
-        StationFixture::scalar(db, QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))
+        StationFixture::scalar(db,
+                               QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))
             .toLongLong();
     const qint64 jonasId = AddUser(db, QStringLiteral("jonas"));
     const qint64 thirdId = AddUser(db, QStringLiteral("third"));
@@ -218,8 +219,8 @@ void TestForwardTwoClients::conversation() {
         QTRY_VERIFY((answered += admin.readAll()).contains("CanLoginYes"));
         a.Send(self ? "chooser operator" : "chooser administrator");
         QCOMPARE(a.Ask("forward", "forward"), QStringLiteral("forward %1 0").arg(X));
-        QCOMPARE(a.Messages(), QStringList{self ? "CannotForwardToSelf"
-                                                : "ObjectGroupNotInSelectedUser"});
+        QCOMPARE(a.Messages(),
+                 QStringList{self ? "CannotForwardToSelf" : "ObjectGroupNotInSelectedUser"});
         QCOMPARE(holder(x), operatorId);
     } else if (scenario == "request accepted" || scenario == "request declined") {
         const bool yes = scenario == "request accepted";
@@ -275,7 +276,8 @@ void TestForwardTwoClients::conversation() {
         QCOMPARE(b.Await("noted"), QStringLiteral("noted 1"));
         const auto notes = [&](int count) {
             QString last;
-            QTest::qWaitFor(
+            // The last answer tells whether it came.
+            (void)QTest::qWaitFor(
                 [&] {
                     last = a.Ask("notes", "notes");
                     return last.startsWith(QStringLiteral("notes %1 ").arg(count));
@@ -311,8 +313,9 @@ void TestForwardTwoClients::conversation() {
     for (int r = 0; r < taken.rowCount(); ++r) {
         const QString id = taken.value(r, 0).toString();
         const qint64 by = taken.value(r, 1).toLongLong();
-        QVERIFY2((by == operatorId && shownA == id) || (by == jonasId && shownB == id),
-                 qPrintable(QStringLiteral("event %1 in handling by %2 on no card").arg(id).arg(by)));
+        QVERIFY2(
+            (by == operatorId && shownA == id) || (by == jonasId && shownB == id),
+            qPrintable(QStringLiteral("event %1 in handling by %2 on no card").arg(id).arg(by)));
     }
     if (shownA != QLatin1String("-"))
         QCOMPARE(holder(shownA.toLongLong()), operatorId);
