@@ -20,6 +20,7 @@
 #include "CommandHandler.h"
 #include "ConnectedUsersFrm.h"
 #include "ConnectionsModule.h"
+#include "DeskProcessStation.h"
 #include "EventCardFra.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
@@ -82,15 +83,7 @@ public:
             return int(mrOk);
         };
 
-        PrepareEmbeddedStation();
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        settings.name = QStringLiteral("MSConnection");
-        Db.open(settings);
-        for (const QVariantList& row :
-             Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
-            Db.nativeQuery(
-                QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+        const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Data = std::make_unique<TStationData>();
         StationData = Data.get();

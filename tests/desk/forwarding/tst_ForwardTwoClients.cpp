@@ -2,6 +2,7 @@
 // through the monitoring-server stand-in, which relays their conversation. Every row ends with
 // no event held by two operators and none in handling without its holder; a third operator's
 // events never move.
+#include "DeskProcess.h"
 #include "MonitoringServer.h"
 #include "RoadFixture.h"
 
@@ -14,26 +15,9 @@
 namespace {
 
 // One operator's desk process and the lines it has written, in order.
-struct Client {
+struct Client : DeskProcess {
     Client(const QString& path, quint16 port, qint64 userId, const QString& userName)
-        : UserId(userId), UserName(userName) {
-        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&Process, &QProcess::readyReadStandardOutput, &Process, [this] {
-            while (Process.canReadLine())
-                Lines << QString::fromUtf8(Process.readLine()).trimmed();
-        });
-        Process.start(QStringLiteral(ORVEX_FORWARD_CLIENT),
-                      {path, QString::number(port), QString::number(userId), userName});
-    }
-    ~Client() {
-        if (Process.state() == QProcess::NotRunning)
-            return;
-        Send(QStringLiteral("quit"));
-        if (!Process.waitForFinished(3000))
-            Process.kill();
-        Process.waitForFinished(1000);
-    }
-    void Send(const QString& line) { Process.write((line + u'\n').toUtf8()); }
+        : DeskProcess(QStringLiteral(ORVEX_FORWARD_CLIENT), path, port, userId, userName) {}
     // The first line that starts with prefix, taken out; empty after the time ran out.
     QString Await(const QString& prefix, int timeoutMs = 5000) {
         QString found;
@@ -73,10 +57,6 @@ struct Client {
         return m;
     }
 
-    qint64 UserId;
-    QString UserName;
-    QProcess Process;
-    QStringList Lines;
 };
 
 qint64 AddUser(sql::Connection& db, const QString& name) {

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "DeskProcessStation.h"
 #include "EventOpener.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -45,16 +46,7 @@ public:
         CurrentUserType = 0;
         MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
 
-        PrepareEmbeddedStation();
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        settings.name = QStringLiteral("MSConnection");
-        Db.open(settings);
-        // A test station needs no durability against power loss; the locking stays as it is.
-        for (const QVariantList& row :
-             Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
-            Db.nativeQuery(
-                QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
+        const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Module = std::make_unique<TConnectionsModule>();
         ConnectionsModule = Module.get();

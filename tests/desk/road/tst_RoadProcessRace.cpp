@@ -1,6 +1,7 @@
 // Two operators' desks, each a process of its own with its own station connection and server
 // link, race to open the same new event 200 times: exactly one holds it each time, and no
 // event is ever left taken without a holder.
+#include "DeskProcess.h"
 #include "EventOpener.h"
 #include "MonitoringServer.h"
 #include "RoadFixture.h"
@@ -14,32 +15,11 @@
 namespace {
 
 // One race client and the lines it has answered, in order.
-struct RaceClient {
+struct RaceClient : DeskProcess {
     RaceClient(const QString& path, quint16 port, int userId, const QString& userName)
-        : UserId(userId), UserName(userName) {
-        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&Process, &QProcess::readyReadStandardOutput, &Process, [this] {
-            while (Process.canReadLine())
-                Lines << QString::fromUtf8(Process.readLine()).trimmed();
-        });
-        Process.start(QStringLiteral(ORVEX_RACE_CLIENT),
-                      {path, QString::number(port), QString::number(userId), userName});
-    }
-    ~RaceClient() {
-        if (Process.state() == QProcess::NotRunning)
-            return;
-        Send(QStringLiteral("quit"));
-        if (!Process.waitForFinished(3000))
-            Process.kill();
-        Process.waitForFinished(1000);
-    }
-    void Send(const QString& line) { Process.write((line + u'\n').toUtf8()); }
+        : DeskProcess(QStringLiteral(ORVEX_RACE_CLIENT), path, port, userId, userName) {}
     QString Take() { return Lines.isEmpty() ? QString() : Lines.takeFirst(); }
 
-    int UserId;
-    QString UserName;
-    QProcess Process;
-    QStringList Lines;
 };
 
 // Runs the event loop (the in-process server answers meanwhile) until every client has a line.
@@ -165,7 +145,7 @@ void TestRoadProcessRace::race() {
             db.queryFirst(QStringLiteral("SELECT status, lockedby FROM events WHERE id = :id"),
                           {{"id", ids[round]}});
         QCOMPARE(row.value(0, 0).toInt(), 3);
-        QCOMPARE(row.value(0, 1).toInt(), winner->UserId);
+        QCOMPARE(row.value(0, 1).toLongLong(), winner->UserId);
         holders.insert(ids[round], winner);
         // Whole-object locking: the holder finishes it, so the next event of the object is
         // free for both again. Single-event locking: it stays taken while the others race.
