@@ -213,4 +213,7 @@ private:
     void FindNumber(const QString& receiverNr, const QString& lineNr, qint64 objectId);
     QList<int> TabSubgroups() const;
     bool MaintenanceFailed(const char* what, const std::exception& e);
+    // After a maintenance step: the list read again when it shows the change, else the
+    // pending object's tabs and card; a failure is logged under the step's name.
+    void ShowAgainAfter(const char* what, bool readList);
 };

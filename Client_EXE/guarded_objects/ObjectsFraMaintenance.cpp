@@ -231,24 +231,13 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
         server->SendReloadObject(id);
         server->SendReloadObjectInformation(id);
     }
-    try {
-        TSelectedObject pending = *CurrentObject;
-        pending.Subgroup = subgroup.toInt();
-        pending.State = 1;
-        PendingObject = pending;
-        if ((CurrentObject->Id == CurrentObject->MainSubId ||
-             ObjectFilterFrm1->SubgroupsChecked()) &&
-            ObjectFilterFrm1->IsListOpen()) {
-            RefreshObjectList();
-        } else {
-            SyncSelection();
-            LoadSubgroupTabs();
-            LoadSelectedObject();
-        }
-    } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] [RENUMBER] The list was not shown again: ") +
-                   QString::fromUtf8(e.what()));
-    }
+    TSelectedObject pending = *CurrentObject;
+    pending.Subgroup = subgroup.toInt();
+    pending.State = 1;
+    PendingObject = pending;
+    ShowAgainAfter("RENUMBER", (CurrentObject->Id == CurrentObject->MainSubId ||
+                                ObjectFilterFrm1->SubgroupsChecked()) &&
+                                   ObjectFilterFrm1->IsListOpen());
 }
 
 void TObjectsFra::SetAsDefaultSubgroupPmiClick() {
@@ -283,18 +272,7 @@ void TObjectsFra::SetAsDefaultSubgroupPmiClick() {
             server->SendReloadObjectInformation(tabRow);
         server->SendObjectEdited(id, pending.GroupId, QStringLiteral("DeletedYes"));
     }
-    try {
-        if (ObjectFilterFrm1->IsListOpen()) {
-            RefreshObjectList();
-        } else {
-            SyncSelection();
-            LoadSubgroupTabs();
-            LoadSelectedObject();
-        }
-    } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] [MAIN SUBGROUP] The list was not shown again: ") +
-                   QString::fromUtf8(e.what()));
-    }
+    ShowAgainAfter("MAIN SUBGROUP", ObjectFilterFrm1->IsListOpen());
 }
 
 void TObjectsFra::AddNewSubgroupPmiClick() {
@@ -362,20 +340,30 @@ void TObjectsFra::DeleteSubgroupPmiClick() {
     if (TConnectionsModule* server = Server())
         server->SendRemoveObject(id);
     ObjectFilterFrm1->NewButton()->setEnabled(HasPermission(opChangeObjectsSettings));
+    const bool listShows = ObjectFilterFrm1->SubgroupsChecked() && ObjectFilterFrm1->IsListOpen();
+    if (!listShows && !CurrentObject)
+        return;
+    if (!listShows) {
+        TSelectedObject pending = *CurrentObject;
+        pending.Subgroup = nextCaption.toInt(nullptr, 16);
+        pending.Id = nextId;
+        PendingObject = pending;
+    }
+    ShowAgainAfter("DELETE SUBGROUP", listShows);
+}
+
+void TObjectsFra::ShowAgainAfter(const char* what, bool readList) {
     try {
-        if (ObjectFilterFrm1->SubgroupsChecked() && ObjectFilterFrm1->IsListOpen()) {
+        if (readList) {
             RefreshObjectList();
-        } else if (CurrentObject) {
-            TSelectedObject pending = *CurrentObject;
-            pending.Subgroup = nextCaption.toInt(nullptr, 16);
-            pending.Id = nextId;
-            PendingObject = pending;
+        } else {
             SyncSelection();
             LoadSubgroupTabs();
             LoadSelectedObject();
         }
     } catch (const std::exception& e) {
-        ProgramLog(QStringLiteral("[OBJECTS] [DELETE SUBGROUP] The list was not shown again: ") +
+        ProgramLog(QStringLiteral("[OBJECTS] [%1] The list was not shown again: ")
+                       .arg(QLatin1String(what)) +
                    QString::fromUtf8(e.what()));
     }
 }
