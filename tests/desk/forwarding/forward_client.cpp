@@ -49,6 +49,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -257,6 +258,17 @@ private:
         } else if (auto* question = qobject_cast<TForwardRequestFrm*>(modal)) {
             if (QuestionAnswer == QLatin1String("hold"))
                 return;
+            // The operator reads the question before he answers it.
+            if (Reading != question || ReadingText != question->MessageText()) {
+                Reading = question;
+                ReadingText = question->MessageText();
+                ReadingSince.start();
+                return;
+            }
+            if (ReadingSince.elapsed() < 500)
+                return;
+            Reading = nullptr;
+            ReadingText.clear();
             Handled = modal;
             Answer(QStringLiteral("asked ") + question->MessageText());
             if (!Shots.isEmpty() && !Shot) {
@@ -304,6 +316,9 @@ private:
     QDeadlineTimer ChooserWait;
     QString ChooseUser;
     QString QuestionAnswer = QStringLiteral("hold");
+    QPointer<QWidget> Reading;
+    QString ReadingText;
+    QElapsedTimer ReadingSince;
     QString RequestAnswer = QStringLiteral("no");
     QString RequestNote;
     const QString Shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
