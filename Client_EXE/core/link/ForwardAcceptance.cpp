@@ -11,15 +11,19 @@ using namespace WireField;
 
 namespace {
 
+// The events pass to the new holder back in the active list: the giver repeats the one on his
+// card right after the acknowledgement, but the answer may come first, and an event the new
+// holder holds must not stay "in handling" on a card that is no longer his to close.
+
 // Single-event locking: the one event passes to the new holder, who then opens it as usual.
 const QString AcceptSingleSql = QStringLiteral(R"sql(UPDATE events WITH (TABLOCKX)
-SET lockedby = :holder
+SET lockedby = :holder, status = 1
 WHERE id = :id AND status IN (1,3) AND lockedby IN (0, :giver))sql");
 
 // Whole-object locking: every active event related to an event of the object passes to the new
 // holder, as far as the giver holds it or nobody does.
 const QString AcceptObjectSql = QStringLiteral(R"sql(UPDATE e1 WITH (TABLOCKX)
-SET e1.lockedby = :holder
+SET e1.lockedby = :holder, e1.status = 1
 FROM events AS e1 
 LEFT JOIN events e2 ON (REPLACE(dbo.Hex(e2.receivernr) + ' - ' + dbo.Hex(e2.linenr) + ' - ' + dbo.Hex(e2.objectnr), '_', '?') = :objectnr) AND (((e1.relationid IS NOT NULL) AND (e1.relationid = e2.relationid)) OR ((e1.relationid IS NULL) AND (e1.linenr = e2.linenr) AND (e1.receivernr = e2.receivernr) AND (e1.objectnr = e2.objectnr)))
 WHERE e1.status IN (1,3) and e2.id IS NOT NULL AND e1.lockedby IN (0, :giver))sql");

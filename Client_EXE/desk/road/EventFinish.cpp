@@ -145,8 +145,12 @@ TCloseResult TEventCloser::Repeat(const QString& eventId, int action) {
     const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, esRepeated, rlNew | rlActive);
     if (result != TStatusResult::Ok) {
         LastError = Ctx.Changer->LastError;
-        // An event that left the list or went to another operator is no longer this card's.
-        return result == TStatusResult::NotAvailable ? TCloseResult::Closed : TCloseResult::Failed;
+        if (result != TStatusResult::NotAvailable)
+            return TCloseResult::Failed;
+        // An event that left the list or went to another operator is no longer this card's, and
+        // the server must not keep this desk as its reader: the new holder could not open it.
+        FinishedReading(eventId, QStringLiteral("Repeat"));
+        return TCloseResult::Closed;
     }
     SetAction(eventId, action);
     FinishedReading(eventId, QStringLiteral("Repeat"));

@@ -49,7 +49,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -171,8 +170,9 @@ public:
                 notes->grab().save(QDir(Shots).filePath(QStringLiteral("added-notes-window.png")));
             Answer(QStringLiteral("notes %1 %2").arg(texts.size()).arg(texts.join(u'|')));
         } else if (verb == QLatin1String("open")) {
-            // A desk still busy with the answer it just gave ignores the opening: the operator
-            // would click again a moment later, and so does the driver (for up to 12 s).
+            // A desk still busy with the answer it just gave ignores the opening, and the server
+            // refuses it while the giver's desk still reads the event: the operator would click
+            // again a moment later, and so does the driver (for up to 12 s).
             TOpenResult result = TOpenResult::Ignored;
             QElapsedTimer patience;
             patience.start();
@@ -186,15 +186,17 @@ public:
                     Events->ActiveEvents->SetCurrentRow(active);
                     result = road->OpenFrom(TEventOpener::FromActive, false);
                 }
-                if (result != TOpenResult::Ignored || patience.elapsed() > 12000)
+                if ((result != TOpenResult::Ignored && result != TOpenResult::Refused) ||
+                    patience.elapsed() > 12000)
                     break;
                 // Why, for the test's log.
                 const int active = Events->ActiveEvents->RowOfId(arg);
                 std::fprintf(
                     stderr,
-                    "open %s ignored: new row %d, active row %d, status %s, "
+                    "open %s %s: new row %d, active row %d, status %s, "
                     "holder %s, form state %d, shown %s\n",
-                    qPrintable(arg), Events->NewEvents->RowOfId(arg), active,
+                    qPrintable(arg), result == TOpenResult::Refused ? "refused" : "ignored",
+                    Events->NewEvents->RowOfId(arg), active,
                     qPrintable(
                         Events->ActiveEvents->Value(active, QStringLiteral("status_")).toString()),
                     qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("lockedby_"))
@@ -258,17 +260,6 @@ private:
         } else if (auto* question = qobject_cast<TForwardRequestFrm*>(modal)) {
             if (QuestionAnswer == QLatin1String("hold"))
                 return;
-            // The operator reads the question before he answers it.
-            if (Reading != question || ReadingText != question->MessageText()) {
-                Reading = question;
-                ReadingText = question->MessageText();
-                ReadingSince.start();
-                return;
-            }
-            if (ReadingSince.elapsed() < 500)
-                return;
-            Reading = nullptr;
-            ReadingText.clear();
             Handled = modal;
             Answer(QStringLiteral("asked ") + question->MessageText());
             if (!Shots.isEmpty() && !Shot) {
@@ -316,9 +307,6 @@ private:
     QDeadlineTimer ChooserWait;
     QString ChooseUser;
     QString QuestionAnswer = QStringLiteral("hold");
-    QPointer<QWidget> Reading;
-    QString ReadingText;
-    QElapsedTimer ReadingSince;
     QString RequestAnswer = QStringLiteral("no");
     QString RequestNote;
     const QString Shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");

@@ -47,6 +47,8 @@ private slots:
     void locksMoveOnlyFromTheGiver();
     void badLinesMoveNothing_data();
     void badLinesMoveNothing();
+    void acceptBeforeTheGiversRepeat_data();
+    void acceptBeforeTheGiversRepeat();
 };
 
 void TestForwardAccept::locksMoveOnlyFromTheGiver_data() {
@@ -172,6 +174,55 @@ void TestForwardAccept::badLinesMoveNothing() {
     QCOMPARE(int(a.Result), int(TForwardAcceptResult::Invalid));
     QVERIFY(fake.Asked.isEmpty());
     QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", x}}), int(giver));
+}
+
+void TestForwardAccept::acceptBeforeTheGiversRepeat_data() {
+    QTest::addColumn<bool>("single");
+    QTest::newRow("whole object") << false;
+    QTest::newRow("single event") << true;
+}
+
+// The giver repeats the forwarded event once the acknowledgement is in; on a busy desk the
+// taker's yes can come first, while the event is still in handling on the giver's card.
+void TestForwardAccept::acceptBeforeTheGiversRepeat() {
+    QFETCH(bool, single);
+    RoadDesk desk(fixture.copy());
+    const qint64 giver = AddUser(desk.Db, "giver");
+    const qint64 taker = AddUser(desk.Db, "taker");
+    const qint64 x = InsertEvent(desk.Db, 3, int(giver), 9001, 0);
+    const qint64 y = InsertEvent(desk.Db, 1, int(giver), 9001, 1);
+    LockSingleEvent = single;
+    desk.Single = single;
+    CurrentUserName = QStringLiteral("taker");
+    CurrentUserId = QString::number(taker);
+    TConnectionsModule module;
+    module.MSConnection.open(desk.Db.settings());
+
+    const TForwardAcceptance a = module.AcceptForwardedEvent(
+        "giver", "0", QString::number(x), "forwarding", "1 - 1 - 2329");
+    QCOMPARE(int(a.Result), int(TForwardAcceptResult::Accepted));
+    const auto state = [&](qint64 id) {
+        return QStringLiteral("%1/%2")
+            .arg(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", id}}))
+            .arg(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}));
+    };
+    const QString handedOver = QStringLiteral("1/%1").arg(taker);
+    QCOMPARE(state(x), handedOver);
+
+    // The giver's Repeat comes late: the event is no longer his and stays as the taker has it.
+    desk.UserId = int(giver);
+    desk.UserName = QStringLiteral("giver");
+    QCOMPARE(int(desk.Changer.SetEventStatus(QString::number(x), esRepeated, rlNew | rlActive)),
+             int(TStatusResult::NotAvailable));
+    QCOMPARE(state(x), handedOver);
+    QCOMPARE(state(y), single ? QStringLiteral("1/%1").arg(giver) : handedOver);
+
+    // The taker opens it as any event of his.
+    desk.UserId = int(taker);
+    desk.UserName = QStringLiteral("taker");
+    QCOMPARE(int(desk.Changer.SetEventStatus(QString::number(x), esTaken, rlNew | rlActive)),
+             int(TStatusResult::Ok));
+    QCOMPARE(state(x), QStringLiteral("3/%1").arg(taker));
 }
 
 QTEST_GUILESS_MAIN(TestForwardAccept)

@@ -54,7 +54,8 @@ void TestEventClose::close_data() {
     QTest::addColumn<bool>("driver");
     QTest::addColumn<bool>("duplicate");
     QTest::addColumn<int>("result");     // TCloseResult
-    QTest::addColumn<int>("liveStatus"); // -1: moved to the archive, -2: gone before closing
+    // -1: moved to the archive, -2: gone before closing, -3: handed to operator 7 before closing
+    QTest::addColumn<int>("liveStatus");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QStringList>("confirmed");
     const QStringList all = {"Refresh0", "Refresh1", "Refresh2"};
@@ -88,8 +89,12 @@ void TestEventClose::close_data() {
         << (QStringList{"Refresh0", "Refresh1", "Refresh2"}) << QStringList();
     QTest::newRow("repeat of an event gone meanwhile: the card closes")
         << "Repeat"
-        << "3" << -1 << false << false << int(TCloseResult::Closed) << -2 << QStringList()
-        << QStringList();
+        << "3" << -1 << false << false << int(TCloseResult::Closed) << -2
+        << QStringList{"FinishedReading_@_2_Repeat"} << QStringList();
+    QTest::newRow("repeat of an event handed over meanwhile: the card closes, the reading ends")
+        << "Repeat"
+        << "3" << -1 << false << false << int(TCloseResult::Closed) << -3
+        << QStringList{"FinishedReading_@_2_Repeat"} << QStringList();
     QTest::newRow("archived card only closes")
         << "Finish"
         << "2" << -1 << false << false << int(TCloseResult::Closed) << 3 << QStringList()
@@ -117,6 +122,9 @@ void TestEventClose::close() {
     QCOMPARE(desk.Changer.SetEventStatus(eid, 3, 0), TStatusResult::Ok);
     if (liveStatus == -2) // another client archived it meanwhile
         desk.Db.exec(QStringLiteral("DELETE FROM events WHERE id = :id"), {{"id", id}});
+    if (liveStatus == -3) // an accepted forward gave it to operator 7 meanwhile
+        desk.Db.exec(QStringLiteral("UPDATE events SET status = 1, lockedby = 7 WHERE id = :id"),
+                     {{"id", id}});
     if (duplicate)
         desk.Db.exec(QStringLiteral("INSERT INTO nedu_archive.dbo.events (id, status) VALUES "
                                     "(:id, 2)"),
@@ -146,6 +154,16 @@ void TestEventClose::close() {
     if (liveStatus == -2) {
         QCOMPARE(live, 0);
         QVERIFY(!closer.LastError.isEmpty());
+        return;
+    }
+    if (liveStatus == -3) {
+        // Untouched: still the new holder's, without this card's action.
+        const sql::ResultSet row = desk.Db.queryFirst(
+            QStringLiteral("SELECT status, lockedby, action FROM events WHERE id = :id"),
+            {{"id", id}});
+        QCOMPARE(row.value(0, 0).toInt(), 1);
+        QCOMPARE(row.value(0, 1).toInt(), 7);
+        QVERIFY(row.value(0, 2).toInt() != 1);
         return;
     }
     if (liveStatus < 0) {
