@@ -162,12 +162,20 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(server->startDemoAlarms(6000));
-        QTest::qWait(1500);
+        // How near a busy machine keeps to the rate is the soak bench's figure (the paced rows
+        // above check the arithmetic); here the real clock drives the writing, every alarm
+        // counted as written is a row, and no more are written or given up than it asks for.
+        QTRY_VERIFY_WITH_TIMEOUT(server->demoAlarmsWritten() >= 100, 30000);
         server->startDemoAlarms(0);
         const double asked = 6000.0 * double(elapsed.elapsed()) / 60000.0;
         const int rows = writtenAfter(before);
-        QVERIFY2(rows >= 0.5 * asked && rows <= asked + 1,
-                 qPrintable(QStringLiteral("%1 written of %2").arg(rows).arg(asked)));
+        QCOMPARE(qint64(rows), server->demoAlarmsWritten());
+        const qint64 accounted = rows + server->demoAlarmsDropped();
+        QVERIFY2(accounted <= asked + 1 && accounted >= 100,
+                 qPrintable(QStringLiteral("%1 written and %2 given up of %3")
+                                .arg(rows)
+                                .arg(server->demoAlarmsDropped())
+                                .arg(asked)));
         int refreshes = 0;
         QTRY_VERIFY((refreshes = int(peer.lines().count(QStringLiteral("Refresh0")))) > 0);
         QVERIFY2(rows >= 3 * refreshes,
