@@ -86,7 +86,11 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
         window->SetReady(true);
         if (!connected || opening != openingCount.load())
             return;
-        window->OpenedWithDatabase(mode);
+        // A selection given up while the database was probed (Escape, closing, the host's
+        // cancel) is not entered afterwards for an event that was already reported cancelled.
+        const bool givenUp =
+            mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
+        window->OpenedWithDatabase(givenUp ? ManagerMode::Free : mode);
     });
 }
 

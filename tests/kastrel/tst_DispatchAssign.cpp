@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -335,6 +336,40 @@ private slots:
         QTest::qWait(100);
         QVERIFY(assigned.isEmpty());
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
+    }
+
+    // The window was hidden while picking, so it opens for the next alarm still in selection;
+    // the operator gives that selection up before the database answered the opening. The
+    // answer then opens the window in free work, not back in a selection of a cancelled event.
+    void aSelectionGivenUpBeforeTheDatabaseAnsweredStaysGivenUp() {
+        const int first = OpenForNewEvent();
+        Window()->close();
+        QCOMPARE(cancelled, QList<int>{first});
+        QTRY_COMPARE(server->clientCount(), 0);
+        // The opening's probe runs on the global pool: one thread, held until released.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore started, release;
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        QVERIFY(started.tryAcquire(1, 10000));
+        const int event = NewEvent();
+        host->AssignEvent(event, 7, region);
+        QTRY_VERIFY(Window()->isVisible());
+        QTest::keyClick(Grid(), Qt::Key_Escape);
+        QCOMPARE(cancelled, (QList<int>{first, event}));
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
+        release.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
+        QVERIFY(!Window()->findChild<QPushButton*>(QStringLiteral("assignDriverBtn"))->isEnabled());
+        QCOMPARE(cancelled, (QList<int>{first, event}));
+        QVERIFY(assigned.isEmpty());
     }
 
     // A driver whose alarm was archived is idle again at the next reload, and the manager
