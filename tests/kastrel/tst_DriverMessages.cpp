@@ -7,6 +7,7 @@
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 #include "sql/Connection.h"
 
 #include <QApplication>
@@ -139,12 +140,8 @@ private slots:
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("secret.key")).toUtf8());
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         station = dir.filePath(QStringLiteral("station"));
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        db = std::make_unique<sql::Connection>(settings);
+        kastrel_test::CreateDemoStation(station);
+        db = kastrel_test::OpenStation(station);
         objectId = db->queryFirst(QStringLiteral("SELECT TOP 1 Id FROM objects WHERE latitude "
                                                  "IS NOT NULL AND latitude <> 0 ORDER BY Id"))
                        .value(0, 0)
