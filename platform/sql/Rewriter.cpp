@@ -362,28 +362,25 @@ QString sqlString(const QString& text) {
 Units buildUnits(const QList<Token>& tokens, int begin, int end) {
     Units out;
     int i = begin;
+    // A parenthesised group or a CASE ... END: one unit holding what lies between its ends.
+    const auto nest = [&](Unit::Kind kind, int closeAt) {
+        Unit u;
+        u.kind = kind;
+        u.token = tokens[i];
+        u.children = buildUnits(tokens, i + 1, closeAt);
+        out.push_back(std::move(u));
+        i = closeAt + 1;
+    };
     while (i < end) {
         const Token& t = tokens[i];
         if (t.isSymbol("(")) {
-            const int close = matching(tokens, i, end);
-            Unit g;
-            g.kind = Unit::Kind::Group;
-            g.token = t;
-            g.children = buildUnits(tokens, i + 1, close);
-            out.push_back(std::move(g));
-            i = close + 1;
+            nest(Unit::Kind::Group, matching(tokens, i, end));
             continue;
         }
         if (t.isSymbol(")"))
             throw Error(QStringLiteral("unbalanced ')'"), {}, Error::Kind::Syntax);
         if (t.isWord("CASE")) {
-            const int endAt = matchingEnd(tokens, i, end);
-            Unit c;
-            c.kind = Unit::Kind::Case;
-            c.token = t;
-            c.children = buildUnits(tokens, i + 1, endAt);
-            out.push_back(std::move(c));
-            i = endAt + 1;
+            nest(Unit::Kind::Case, matchingEnd(tokens, i, end));
             continue;
         }
         const bool callWord =
