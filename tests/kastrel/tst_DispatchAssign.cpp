@@ -81,11 +81,7 @@ class TestDispatchAssign : public QObject {
     }
     int NewEvent() {
         const int id = nextEvent++;
-        db->exec(QStringLiteral("INSERT INTO events (id, receivernr, linenr, objectnr, groupnr, "
-                                "receivedtime, eventname, ObjectName, objectdbid, relationid, "
-                                "reactionid, status) VALUES (:id, 1, 1, 256, 0, "
-                                "'2026-12-16 10:00:00.000', 'Burglary', 'Shop', :o, :o, 1, 3)"),
-                 {{"id", id}, {"o", objectId}});
+        kastrel_test::AddAlarm(*db, id, objectId);
         return id;
     }
     // The host opens the window for a new alarm; the driver table is there once the database

@@ -45,8 +45,7 @@ private slots:
     void initTestCase() {
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         QVERIFY(tiles->Started());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("secret.key")).toUtf8());
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+        kastrel_test::UseOwnRegistry(dir);
         station = dir.filePath(QStringLiteral("station"));
         kastrel_test::CreateDemoStation(station);
         AddDrivers();
