@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace ManagerConfigFile {
@@ -43,6 +45,32 @@ QString BoolText(bool value) {
 }
 QString DoubleText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A tooltip's element list: one flag an element, by name, in the file's order.
+template <typename Settings> struct Flag {
+    const char* Name;
+    bool Settings::*Field;
+};
+const Flag<DriverTooltipSettings> DriverFlags[] = {
+    {"ShowName", &DriverTooltipSettings::ShowName},
+    {"ShowSpeed", &DriverTooltipSettings::ShowSpeed},
+    {"ShowLatitude", &DriverTooltipSettings::ShowLatitude},
+    {"ShowLongitude", &DriverTooltipSettings::ShowLongitude}};
+const Flag<ObjectTooltipSettings> ObjectFlags[] = {
+    {"ShowName", &ObjectTooltipSettings::ShowName},
+    {"ShowNumber", &ObjectTooltipSettings::ShowNumber},
+    {"ShowAddress", &ObjectTooltipSettings::ShowAddress},
+    {"ShowLatitude", &ObjectTooltipSettings::ShowLatitude},
+    {"ShowLongitude", &ObjectTooltipSettings::ShowLongitude}};
+
+template <typename Settings, std::size_t N>
+void WriteFlags(QXmlStreamWriter& xml, const QString& list, const Settings& settings,
+                const Flag<Settings> (&flags)[N]) {
+    xml.writeStartElement(list);
+    for (const Flag<Settings>& flag : flags)
+        xml.writeTextElement(QString::fromLatin1(flag.Name), BoolText(settings.*flag.Field));
+    xml.writeEndElement();
 }
 
 class Reader {
@@ -103,9 +131,9 @@ private:
         else if (name == QLatin1String("ShowObjectTooltip"))
             Set(c.ShowObjectTooltip, ParseBool);
         else if (name == QLatin1String("DriverTooltipElements"))
-            ReadDriverElements();
+            ReadFlags(c.DriverTooltipElements, DriverFlags);
         else if (name == QLatin1String("ObjectTooltipElements"))
-            ReadObjectElements();
+            ReadFlags(c.ObjectTooltipElements, ObjectFlags);
         else if (name == QLatin1String("MapProviderIndex"))
             Set(c.MapProviderIndex, ParseInteger<int32_t>);
         else if (name == QLatin1String("EventFinishAction"))
@@ -121,37 +149,15 @@ private:
         result.PasswordCorrupted = !password.has_value();
     }
 
-    void ReadDriverElements() {
-        auto& e = result.Config.DriverTooltipElements;
+    template <typename Settings, std::size_t N>
+    void ReadFlags(Settings& settings, const Flag<Settings> (&flags)[N]) {
         while (ok && xml.readNextStartElement()) {
             const auto name = xml.name();
-            if (name == QLatin1String("ShowName"))
-                Set(e.ShowName, ParseBool);
-            else if (name == QLatin1String("ShowSpeed"))
-                Set(e.ShowSpeed, ParseBool);
-            else if (name == QLatin1String("ShowLatitude"))
-                Set(e.ShowLatitude, ParseBool);
-            else if (name == QLatin1String("ShowLongitude"))
-                Set(e.ShowLongitude, ParseBool);
-            else
-                xml.skipCurrentElement();
-        }
-    }
-
-    void ReadObjectElements() {
-        auto& e = result.Config.ObjectTooltipElements;
-        while (ok && xml.readNextStartElement()) {
-            const auto name = xml.name();
-            if (name == QLatin1String("ShowName"))
-                Set(e.ShowName, ParseBool);
-            else if (name == QLatin1String("ShowNumber"))
-                Set(e.ShowNumber, ParseBool);
-            else if (name == QLatin1String("ShowAddress"))
-                Set(e.ShowAddress, ParseBool);
-            else if (name == QLatin1String("ShowLatitude"))
-                Set(e.ShowLatitude, ParseBool);
-            else if (name == QLatin1String("ShowLongitude"))
-                Set(e.ShowLongitude, ParseBool);
+            const auto flag = std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) {
+                return name == QLatin1String(f.Name);
+            });
+            if (flag != std::end(flags))
+                Set(settings.*flag->Field, ParseBool);
             else
                 xml.skipCurrentElement();
         }
@@ -184,25 +190,8 @@ QByteArray Serialize(const ManagerConfig& c) {
     xml.writeTextElement(QStringLiteral("MapZoom"), DoubleText(c.MapZoom));
     xml.writeTextElement(QStringLiteral("ShowDriverTooltip"), BoolText(c.ShowDriverTooltip));
     xml.writeTextElement(QStringLiteral("ShowObjectTooltip"), BoolText(c.ShowObjectTooltip));
-    xml.writeStartElement(QStringLiteral("DriverTooltipElements"));
-    xml.writeTextElement(QStringLiteral("ShowName"), BoolText(c.DriverTooltipElements.ShowName));
-    xml.writeTextElement(QStringLiteral("ShowSpeed"), BoolText(c.DriverTooltipElements.ShowSpeed));
-    xml.writeTextElement(QStringLiteral("ShowLatitude"),
-                         BoolText(c.DriverTooltipElements.ShowLatitude));
-    xml.writeTextElement(QStringLiteral("ShowLongitude"),
-                         BoolText(c.DriverTooltipElements.ShowLongitude));
-    xml.writeEndElement();
-    xml.writeStartElement(QStringLiteral("ObjectTooltipElements"));
-    xml.writeTextElement(QStringLiteral("ShowName"), BoolText(c.ObjectTooltipElements.ShowName));
-    xml.writeTextElement(QStringLiteral("ShowNumber"),
-                         BoolText(c.ObjectTooltipElements.ShowNumber));
-    xml.writeTextElement(QStringLiteral("ShowAddress"),
-                         BoolText(c.ObjectTooltipElements.ShowAddress));
-    xml.writeTextElement(QStringLiteral("ShowLatitude"),
-                         BoolText(c.ObjectTooltipElements.ShowLatitude));
-    xml.writeTextElement(QStringLiteral("ShowLongitude"),
-                         BoolText(c.ObjectTooltipElements.ShowLongitude));
-    xml.writeEndElement();
+    WriteFlags(xml, QStringLiteral("DriverTooltipElements"), c.DriverTooltipElements, DriverFlags);
+    WriteFlags(xml, QStringLiteral("ObjectTooltipElements"), c.ObjectTooltipElements, ObjectFlags);
     xml.writeTextElement(QStringLiteral("MapProviderName"), c.MapProviderName);
     xml.writeTextElement(QStringLiteral("MapProviderIndex"), QString::number(c.MapProviderIndex));
     xml.writeTextElement(QStringLiteral("EventFinishAction"), BoolText(c.EventFinishAction));

@@ -1,8 +1,7 @@
 #include "ObjectCopy.h"
 
 #include "ObjectRow.h"
-#include "ProgramLog.h"
-#include "Session.h"
+#include "ObjectTransaction.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>
@@ -397,32 +396,11 @@ void RunObjectCopy(sql::Connection& db, const TObjectCopyPlan& plan, const QStri
     // Copying an object into itself would delete what it copies.
     if (plan.Source == plan.Target)
         throw EObjectCopySameObject();
-    Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL SNAPSHOT"));
-    try {
-        Exec(db, QStringLiteral("BEGIN TRANSACTION [ObjectCopyFrm]"));
-        try {
-            if (!userId.isEmpty() && userId != QLatin1String("0"))
-                Exec(db, UserContextInfo(userId));
-            CopyRows(db, plan);
-            Exec(db, QStringLiteral("COMMIT TRANSACTION [ObjectCopyFrm]"));
-        } catch (...) {
-            try {
-                if (db.isOpen() && db.transactionCount() > 0)
-                    Exec(db, QStringLiteral("ROLLBACK TRANSACTION"));
-            } catch (const std::exception& e) {
-                ProgramLog(QStringLiteral("[OBJECTS] The copy could not be rolled back: ") +
-                           QString::fromUtf8(e.what()));
-            }
-            throw;
-        }
-    } catch (...) {
-        try {
-            Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        } catch (const std::exception& e) {
-            ProgramLog(QStringLiteral("[OBJECTS] Isolation level not reset: ") +
-                       QString::fromUtf8(e.what()));
-        }
-        throw;
-    }
-    Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    RunObjectTransaction(
+        db, userId,
+        {.Component = QStringLiteral("MSObjectsQuery"),
+         .Name = QStringLiteral("[ObjectCopyFrm]"),
+         .Snapshot = true,
+         .RollbackFailed = QStringLiteral("[OBJECTS] The copy could not be rolled back: ")},
+        [&] { CopyRows(db, plan); });
 }

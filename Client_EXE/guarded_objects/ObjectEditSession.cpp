@@ -2,6 +2,7 @@
 
 #include "Helpers.h"
 #include "ObjectPermissions.h"
+#include "ObjectTransaction.h"
 #include "ProgramLog.h"
 #include "Session.h"
 
@@ -294,34 +295,29 @@ void TObjectEditSession::WriteRow(sql::Connection& db, qint64& id) {
 TObjectSaved TObjectEditSession::Write(const QString& userId) {
     sql::Connection& db = *FDb;
     const TObjectRow before = FRow;
-    db.exec(QStringLiteral("BEGIN TRANSACTION"), {}, {}, QStringLiteral("MSClientQuery"));
     qint64 id = 0;
     try {
-        if (!userId.isEmpty() && userId != QLatin1String("0"))
-            db.exec(UserContextInfo(userId), {}, {}, QStringLiteral("MSClientQuery"));
-        else
-            ProgramLog(QStringLiteral("Entering object edit mode without setting connection "
-                                      "context as there is no data about current user."));
-        // New rows of several clients are made one at a time.
-        if (FRow.IsNew())
-            db.queryFirst(QStringLiteral("SELECT TOP 1 id FROM objects WITH (TABLOCKX, HOLDLOCK)"),
-                          {}, {}, QStringLiteral("MSClientQuery"));
-        if (NumberTakenOn(db))
-            throw EObjectNumberTaken();
-        WriteRow(db, id);
-        for (IObjectEditPart* part : FParts)
-            if (part->HasChanges())
-                part->Write(db, id);
-        db.exec(QStringLiteral("COMMIT TRANSACTION"), {}, {}, QStringLiteral("MSClientQuery"));
+        RunObjectTransaction(
+            db, userId,
+            {.Component = QStringLiteral("MSClientQuery"),
+             .NoUserNote = QStringLiteral("Entering object edit mode without setting connection "
+                                          "context as there is no data about current user."),
+             .RollbackFailed =
+                 QStringLiteral("[OBJECTS] The object's save could not be rolled back: ")},
+            [&] {
+                // New rows of several clients are made one at a time.
+                if (FRow.IsNew())
+                    db.queryFirst(
+                        QStringLiteral("SELECT TOP 1 id FROM objects WITH (TABLOCKX, HOLDLOCK)"),
+                        {}, {}, QStringLiteral("MSClientQuery"));
+                if (NumberTakenOn(db))
+                    throw EObjectNumberTaken();
+                WriteRow(db, id);
+                for (IObjectEditPart* part : FParts)
+                    if (part->HasChanges())
+                        part->Write(db, id);
+            });
     } catch (...) {
-        try {
-            if (db.isOpen() && db.transactionCount() > 0)
-                db.exec(QStringLiteral("ROLLBACK TRANSACTION"), {}, {},
-                        QStringLiteral("MSClientQuery"));
-        } catch (const std::exception& e) {
-            ProgramLog(QStringLiteral("[OBJECTS] The object's save could not be rolled back: ") +
-                       QString::fromUtf8(e.what()));
-        }
         FRow = before;
         throw;
     }

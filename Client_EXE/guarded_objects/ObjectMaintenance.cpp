@@ -1,7 +1,6 @@
 #include "ObjectMaintenance.h"
 
-#include "ProgramLog.h"
-#include "Session.h"
+#include "ObjectTransaction.h"
 
 #include <functional>
 
@@ -28,40 +27,14 @@ void DeleteSatellites(sql::Connection& db, const QString& rows, const sql::Param
 // back and the error passes on. The isolation level is set back however it ends.
 void InTransaction(sql::Connection& db, const QString& userId, bool snapshot, const QString& what,
                    const std::function<void()>& steps) {
-    if (snapshot)
-        Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL SNAPSHOT"));
-    try {
-        Exec(db, QStringLiteral("BEGIN TRANSACTION"));
-        try {
-            if (!userId.isEmpty() && userId != QLatin1String("0"))
-                Exec(db, UserContextInfo(userId));
-            else
-                ProgramLog(what + QStringLiteral(" without setting connection context as there "
-                                                 "is no data about current user."));
-            steps();
-            Exec(db, QStringLiteral("COMMIT TRANSACTION"));
-        } catch (...) {
-            try {
-                if (db.isOpen() && db.transactionCount() > 0)
-                    Exec(db, QStringLiteral("ROLLBACK TRANSACTION"));
-            } catch (const std::exception& e) {
-                ProgramLog(QStringLiteral("[OBJECTS] Rollback failed: ") +
-                           QString::fromUtf8(e.what()));
-            }
-            throw;
-        }
-    } catch (...) {
-        if (snapshot)
-            try {
-                Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-            } catch (const std::exception& e) {
-                ProgramLog(QStringLiteral("[OBJECTS] Isolation level not reset: ") +
-                           QString::fromUtf8(e.what()));
-            }
-        throw;
-    }
-    if (snapshot)
-        Exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    RunObjectTransaction(db, userId,
+                         {.Component = QStringLiteral("MSTmpQuery"),
+                          .Snapshot = snapshot,
+                          .NoUserNote = what + QStringLiteral(" without setting connection context "
+                                                              "as there is no data about current "
+                                                              "user."),
+                          .RollbackFailed = QStringLiteral("[OBJECTS] Rollback failed: ")},
+                         steps);
 }
 
 } // namespace

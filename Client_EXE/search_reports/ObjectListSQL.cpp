@@ -76,6 +76,17 @@ void AddListConditions(TSqlText& s, const TObjectCriteria& c, const TSearchConte
     AddObjectState(s, c.ObjectStateCondition);
 }
 
+// Everything of the report and the CSV statement after their columns; they differ only in how
+// they write the types join.
+TSearchStatement FinishList(TSqlText& s, const TObjectCriteria& c, const TSearchContext& context,
+                            const QString& typesJoin) {
+    AddListDerivedTable(s, c, context);
+    AddListJoins(s, c, context, typesJoin);
+    AddListConditions(s, c, context);
+    s << QStringLiteral(" ORDER BY 2");
+    return s.Result();
+}
+
 } // namespace
 
 const QStringList& ObjectReportFieldNames() {
@@ -110,12 +121,8 @@ TSearchStatement BuildObjectReportSQL(const TObjectCriteria& c, const TSearchCon
                  QStringLiteral(", ' ') ");
     }
     s << QStringLiteral(" data ");
-    AddListDerivedTable(s, c, context);
-    AddListJoins(s, c, context,
-                 QStringLiteral("LEFT JOIN objecttypes obt ON (obt.objectid = ob.id)"));
-    AddListConditions(s, c, context);
-    s << QStringLiteral(" ORDER BY 2");
-    return s.Result();
+    return FinishList(s, c, context,
+                      QStringLiteral("LEFT JOIN objecttypes obt ON (obt.objectid = ob.id)"));
 }
 
 TSearchStatement BuildObjectCsvSQL(const TObjectCriteria& c, const TSearchContext& context,
@@ -128,12 +135,8 @@ TSearchStatement BuildObjectCsvSQL(const TObjectCriteria& c, const TSearchContex
         s << QStringLiteral(", CASE WHEN ob.") + field + QStringLiteral(" IS NOT NULL THEN ob.") +
                  field + QStringLiteral(" ELSE '' END ") + field + QStringLiteral(" ");
     }
-    AddListDerivedTable(s, c, context);
-    AddListJoins(s, c, context,
-                 QStringLiteral("LEFT JOIN objecttypes obt ON obt.objectid = ob.id"));
-    AddListConditions(s, c, context);
-    s << QStringLiteral(" ORDER BY 2");
-    return s.Result();
+    return FinishList(s, c, context,
+                      QStringLiteral("LEFT JOIN objecttypes obt ON obt.objectid = ob.id"));
 }
 
 TSearchStatement BuildObjectMarkerSQL(const TObjectCriteria& c, const TSearchContext& context,

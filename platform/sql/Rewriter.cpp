@@ -195,26 +195,25 @@ bool kwAt(const Units& us, int i, const char* upper) {
     return i >= 0 && i < int(us.size()) && kw(us[i], upper);
 }
 
-int matching(const QList<Token>& tokens, int open, int end) {
+// Where the pair that opens at `at` closes, past the pairs nested in it.
+int closing(const QList<Token>& tokens, int at, int end, bool (Token::*is)(const char*) const,
+            const char* open, const char* close, const char* missing) {
     int depth = 0;
-    for (int i = open; i < end; ++i) {
-        if (tokens[i].isSymbol("("))
+    for (int i = at; i < end; ++i) {
+        if ((tokens[i].*is)(open))
             ++depth;
-        else if (tokens[i].isSymbol(")") && --depth == 0)
+        else if ((tokens[i].*is)(close) && --depth == 0)
             return i;
     }
-    throw Error(QStringLiteral("missing ')'"), {}, Error::Kind::Syntax);
+    throw Error(QString::fromLatin1(missing), {}, Error::Kind::Syntax);
+}
+
+int matching(const QList<Token>& tokens, int open, int end) {
+    return closing(tokens, open, end, &Token::isSymbol, "(", ")", "missing ')'");
 }
 
 int matchingEnd(const QList<Token>& tokens, int caseAt, int end) {
-    int depth = 0;
-    for (int i = caseAt; i < end; ++i) {
-        if (tokens[i].isWord("CASE"))
-            ++depth;
-        else if (tokens[i].isWord("END") && --depth == 0)
-            return i;
-    }
-    throw Error(QStringLiteral("CASE without END"), {}, Error::Kind::Syntax);
+    return closing(tokens, caseAt, end, &Token::isWord, "CASE", "END", "CASE without END");
 }
 
 bool forbidsCall(const Units& before) {
@@ -363,28 +362,25 @@ QString sqlString(const QString& text) {
 Units buildUnits(const QList<Token>& tokens, int begin, int end) {
     Units out;
     int i = begin;
+    // A parenthesised group or a CASE ... END: one unit holding what lies between its ends.
+    const auto nest = [&](Unit::Kind kind, int closeAt) {
+        Unit u;
+        u.kind = kind;
+        u.token = tokens[i];
+        u.children = buildUnits(tokens, i + 1, closeAt);
+        out.push_back(std::move(u));
+        i = closeAt + 1;
+    };
     while (i < end) {
         const Token& t = tokens[i];
         if (t.isSymbol("(")) {
-            const int close = matching(tokens, i, end);
-            Unit g;
-            g.kind = Unit::Kind::Group;
-            g.token = t;
-            g.children = buildUnits(tokens, i + 1, close);
-            out.push_back(std::move(g));
-            i = close + 1;
+            nest(Unit::Kind::Group, matching(tokens, i, end));
             continue;
         }
         if (t.isSymbol(")"))
             throw Error(QStringLiteral("unbalanced ')'"), {}, Error::Kind::Syntax);
         if (t.isWord("CASE")) {
-            const int endAt = matchingEnd(tokens, i, end);
-            Unit c;
-            c.kind = Unit::Kind::Case;
-            c.token = t;
-            c.children = buildUnits(tokens, i + 1, endAt);
-            out.push_back(std::move(c));
-            i = endAt + 1;
+            nest(Unit::Kind::Case, matchingEnd(tokens, i, end));
             continue;
         }
         const bool callWord =

@@ -24,6 +24,7 @@
 namespace sql {
 
 using detail::Step;
+using detail::StoredAs;
 
 namespace {
 
@@ -37,30 +38,22 @@ bool truthy(const QVariant& v) {
 }
 
 void bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
-    if (value.isNull())
-        return void(sqlite3_bind_null(st, index));
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
+    switch (detail::storedAs(value)) {
+    case StoredAs::Null:
+        sqlite3_bind_null(st, index);
+        return;
+    case StoredAs::Integer:
         sqlite3_bind_int64(st, index, value.toLongLong());
         return;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case StoredAs::Real:
         sqlite3_bind_double(st, index, value.toDouble());
         return;
-    case QMetaType::QByteArray: {
+    case StoredAs::Blob: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         return;
     }
-    default:
+    case StoredAs::Text:
         break;
     }
     QString text;

@@ -608,9 +608,9 @@ QVariant fromSqlite(sqlite3_value* value) {
     }
 }
 
-void resultToSqlite(sqlite3_context* ctx, const QVariant& value) {
+StoredAs storedAs(const QVariant& value) {
     if (value.isNull())
-        return sqlite3_result_null(ctx);
+        return StoredAs::Null;
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -621,21 +621,37 @@ void resultToSqlite(sqlite3_context* ctx, const QVariant& value) {
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::UChar:
-        return sqlite3_result_int64(ctx, value.toLongLong());
+        return StoredAs::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
+        return StoredAs::Real;
+    case QMetaType::QByteArray:
+        return StoredAs::Blob;
+    default:
+        return StoredAs::Text;
+    }
+}
+
+void resultToSqlite(sqlite3_context* ctx, const QVariant& value) {
+    switch (storedAs(value)) {
+    case StoredAs::Null:
+        return sqlite3_result_null(ctx);
+    case StoredAs::Integer:
+        return sqlite3_result_int64(ctx, value.toLongLong());
+    case StoredAs::Real:
         return sqlite3_result_double(ctx, value.toDouble());
-    case QMetaType::QByteArray: {
+    case StoredAs::Blob: {
         const QByteArray b = value.toByteArray();
         return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    case QMetaType::QDateTime:
-        return resultText(ctx, ResultSet::fromDateTime(value.toDateTime()));
-    case QMetaType::QDate:
-        return resultText(ctx, value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000")));
-    default:
-        return resultText(ctx, value.toString());
+    case StoredAs::Text:
+        break;
     }
+    if (value.typeId() == QMetaType::QDateTime)
+        return resultText(ctx, ResultSet::fromDateTime(value.toDateTime()));
+    if (value.typeId() == QMetaType::QDate)
+        return resultText(ctx, value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000")));
+    resultText(ctx, value.toString());
 }
 
 void installFunctions(sqlite3* db, SessionState* state, const Registry& registry) {

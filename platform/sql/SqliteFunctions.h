@@ -44,6 +44,11 @@ QVariant plusValues(const QVariant& a, const QVariant& b);
 // T-SQL '-' on numbers (and texts holding numbers); anything else is an error.
 QVariant minusValues(const QVariant& a, const QVariant& b);
 
+// What a value becomes in SQLite, bound or returned: null, an integer, a real, a blob, or else
+// text (dates and times in the station's own form).
+enum class StoredAs { Null, Integer, Real, Blob, Text };
+StoredAs storedAs(const QVariant& value);
+
 QVariant fromSqlite(sqlite3_value* value);
 void resultToSqlite(sqlite3_context* context, const QVariant& value);
 

@@ -127,6 +127,14 @@ private:
     std::vector<std::unique_ptr<QTemporaryDir>> FCopies;
 };
 
+// The permission set with these right codes on.
+inline quint32 Rights(const QList<int>& codes) {
+    quint32 set = 0;
+    for (int code : codes)
+        set |= 1u << code;
+    return set;
+}
+
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
     QString dir;

@@ -59,13 +59,6 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
-quint32 Rights(const QList<int>& codes) {
-    quint32 set = 0;
-    for (int code : codes)
-        set |= 1u << code;
-    return set;
-}
-
 } // namespace
 
 class TestObjectCard : public QObject {

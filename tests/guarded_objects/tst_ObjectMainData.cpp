@@ -65,13 +65,6 @@ void AddDictionaries(sql::Connection& db) {
         db.exec(QString::fromUtf8(statement));
 }
 
-quint32 Rights(const QList<int>& codes) {
-    quint32 set = 0;
-    for (int code : codes)
-        set |= 1u << code;
-    return set;
-}
-
 } // namespace
 
 class TestObjectMainData : public QObject {

@@ -46,13 +46,6 @@ QString Unnumbered(const QString& line) {
     const int at = int(line.indexOf(u'_')) + 1;
     return line.left(at) + line.mid(at + 6);
 }
-
-quint32 Rights(const QList<int>& codes) {
-    quint32 set = 0;
-    for (int code : codes)
-        set |= 1u << code;
-    return set;
-}
 } // namespace
 
 class TestObjectMaintenance : public QObject {

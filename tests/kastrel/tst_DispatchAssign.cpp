@@ -2,6 +2,7 @@
 #include "OrvexNavManager.h"
 #include "Station.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 #include "sql/Connection.h"
 
 #include <QAbstractItemModel>
@@ -81,11 +82,7 @@ class TestDispatchAssign : public QObject {
     }
     int NewEvent() {
         const int id = nextEvent++;
-        db->exec(QStringLiteral("INSERT INTO events (id, receivernr, linenr, objectnr, groupnr, "
-                                "receivedtime, eventname, ObjectName, objectdbid, relationid, "
-                                "reactionid, status) VALUES (:id, 1, 1, 256, 0, "
-                                "'2026-12-16 10:00:00.000', 'Burglary', 'Shop', :o, :o, 1, 3)"),
-                 {{"id", id}, {"o", objectId}});
+        kastrel_test::AddAlarm(*db, id, objectId);
         return id;
     }
     // The host opens the window for a new alarm; the driver table is there once the database
@@ -113,22 +110,11 @@ class TestDispatchAssign : public QObject {
 private slots:
     void initTestCase() {
         program = dir.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program + QStringLiteral("/Language")));
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/libKastrel.so"),
-                            QDir(program).filePath(QStringLiteral("libKastrel.so"))));
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language/Kastrel.csv"),
-                            program + QStringLiteral("/Language/Kastrel.csv")));
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        QVERIFY(kastrel_test::InstallLibrary(dir, program));
 
         station = dir.filePath(QStringLiteral("station"));
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        db = std::make_unique<sql::Connection>(settings);
+        kastrel_test::CreateDemoStation(station);
+        db = kastrel_test::OpenStation(station);
         const sql::ResultSet object = db->queryFirst(QStringLiteral(
             "SELECT TOP 1 Id, city FROM objects WHERE latitude IS NOT NULL AND latitude <> 0 "
             "AND city IS NOT NULL ORDER BY Id"));

@@ -7,6 +7,7 @@
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 #include "sql/Connection.h"
 
 #include <QApplication>
@@ -47,11 +48,7 @@ class TestDriverMessages : public QObject {
 
     int NewEvent() {
         const int id = nextEvent++;
-        db->exec(QStringLiteral("INSERT INTO events (id, receivernr, linenr, objectnr, groupnr, "
-                                "receivedtime, eventname, ObjectName, objectdbid, relationid, "
-                                "reactionid, status) VALUES (:id, 1, 1, 256, 0, "
-                                "'2026-12-16 10:00:00.000', 'Burglary', 'Shop', :o, :o, 1, 3)"),
-                 {{"id", id}, {"o", objectId}});
+        kastrel_test::AddAlarm(*db, id, objectId);
         return id;
     }
     // The driver takes a new alarm (his active one, or queued behind it); the lists follow.
@@ -136,15 +133,10 @@ private slots:
     void initTestCase() {
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         QVERIFY(tiles->Started());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("secret.key")).toUtf8());
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+        kastrel_test::UseOwnRegistry(dir);
         station = dir.filePath(QStringLiteral("station"));
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        db = std::make_unique<sql::Connection>(settings);
+        kastrel_test::CreateDemoStation(station);
+        db = kastrel_test::OpenStation(station);
         objectId = db->queryFirst(QStringLiteral("SELECT TOP 1 Id FROM objects WHERE latitude "
                                                  "IS NOT NULL AND latitude <> 0 ORDER BY Id"))
                        .value(0, 0)

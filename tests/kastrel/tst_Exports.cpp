@@ -1,6 +1,7 @@
 #include "OrvexNavManager.h"
 #include "Station.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,15 +49,8 @@ class TestExports : public QObject {
 private slots:
     void initTestCase() {
         program = dir.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program + QStringLiteral("/Language")));
-        const QString built = QStringLiteral(ORVEX_BIN_DIR "/libKastrel.so");
+        QVERIFY(kastrel_test::InstallLibrary(dir, program));
         libraryPath = QDir(program).filePath(QStringLiteral("libKastrel.so"));
-        QVERIFY(QFile::copy(built, libraryPath));
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language/Kastrel.csv"),
-                            program + QStringLiteral("/Language/Kastrel.csv")));
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         manager = new TOrvexNavManager(this, QDir(program).filePath(QStringLiteral("Kastrel")));
         connect(manager, &TOrvexNavManager::EventAssigned, this,

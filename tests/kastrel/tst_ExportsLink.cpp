@@ -2,6 +2,7 @@
 #include "OrvexNavManager.h"
 #include "Station.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,14 +45,7 @@ class TestExportsLink : public QObject {
 private slots:
     void initTestCase() {
         program = dir.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program + QStringLiteral("/Language")));
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/libKastrel.so"),
-                            QDir(program).filePath(QStringLiteral("libKastrel.so"))));
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language/Kastrel.csv"),
-                            program + QStringLiteral("/Language/Kastrel.csv")));
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("password.key")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        QVERIFY(kastrel_test::InstallLibrary(dir, program));
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
 
         manager_server::Options options;

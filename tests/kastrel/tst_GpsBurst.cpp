@@ -7,6 +7,7 @@
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 #include "sql/Connection.h"
 
 #include <QTableView>
@@ -30,28 +31,23 @@ class TestGpsBurst : public QObject {
     static constexpr int Drivers = 200;
 
     void AddDrivers() {
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + station;
-        sql::Connection db(settings);
-        db.exec(QStringLiteral("BEGIN TRANSACTION Drivers"));
+        const auto db = kastrel_test::OpenStation(station);
+        db->exec(QStringLiteral("BEGIN TRANSACTION Drivers"));
         for (int id = 6; id <= Drivers; ++id)
-            db.exec(QStringLiteral("INSERT INTO NavigatorDrivers (id, Name, Password, Active, "
+            db->exec(QStringLiteral("INSERT INTO NavigatorDrivers (id, Name, Password, Active, "
                                    "Object, EventId, State, GPS, GSM) VALUES (:id, :name, '', 1, "
                                    "'', NULL, 1, 0, 0)"),
                     {{"id", id}, {"name", QStringLiteral("Ekipažas %1").arg(id)}});
-        db.exec(QStringLiteral("COMMIT TRANSACTION Drivers"));
+        db->exec(QStringLiteral("COMMIT TRANSACTION Drivers"));
     }
 
 private slots:
     void initTestCase() {
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
         QVERIFY(tiles->Started());
-        qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath(QStringLiteral("secret.key")).toUtf8());
-        qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+        kastrel_test::UseOwnRegistry(dir);
         station = dir.filePath(QStringLiteral("station"));
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
+        kastrel_test::CreateDemoStation(station);
         AddDrivers();
         manager_server::Options options;
         options.port = 0;

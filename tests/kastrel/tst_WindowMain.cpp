@@ -7,6 +7,7 @@
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
 #include "kastrel/LoopbackTiles.h"
+#include "kastrel/StationSupport.h"
 #include "sql/Connection.h"
 #include "sql/Monitor.h"
 
@@ -64,9 +65,7 @@ private slots:
                             dir.filePath(QStringLiteral("Language/Kastrel.csv"))));
         kastrel_test::UseEnglish();
         const QString station = dir.filePath(QStringLiteral("station"));
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
+        kastrel_test::CreateDemoStation(station);
         ManagerConfig& c = kastrel_test::Settings(dir.path());
         c.SQLServer = QStringLiteral("file:") + station;
         c.HistoryTime = 600;

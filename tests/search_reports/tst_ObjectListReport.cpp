@@ -8,6 +8,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFixture.h"
 #include "SQLHelpers.h"
 #include "SearchFixture.h"
 #include "ui_ObjectFilterFrm.h"
@@ -52,18 +53,9 @@ private slots:
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
         ReportDataModule = &Module;
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-        // The program's own texts, in English.
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                            LanguageDir.filePath(QStringLiteral("Language.lng"))));
-        Language.ProgramDir = LanguageDir.path();
-        SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
-        QVERIFY(Language.LoadLanguage(QStringLiteral("Language.lng")));
+        QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        MessageBoxSeam = [this](const TShownMessage& m) {
-            Messages << m;
-            return int(mrOk);
-        };
-        SetProgramLogSink([this](const QString& line) { Log << line; });
+        CatchMessages(Messages, Log);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
         Store("AllObjectListReportFields", "objectnr_12;address_30;");

@@ -5,6 +5,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFixture.h"
 #include "SearchFixture.h"
 
 #include "../platform/report/PdfTools.h"
@@ -96,17 +97,9 @@ private slots:
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-        QVERIFY(QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                            LanguageDir.filePath(QStringLiteral("Language.lng"))));
-        Language.ProgramDir = LanguageDir.path();
-        SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
-        QVERIFY(Language.LoadLanguage(QStringLiteral("Language.lng")));
+        QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        MessageBoxSeam = [this](const TShownMessage& m) {
-            Messages << m;
-            return int(mrOk);
-        };
-        SetProgramLogSink([this](const QString& line) { Log << line; });
+        CatchMessages(Messages, Log);
     }
 
     void cleanupTestCase() {

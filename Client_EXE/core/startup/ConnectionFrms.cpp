@@ -4,8 +4,6 @@
 #include "MessageBoxFrm.h"
 #include "Session.h"
 #include "ConnectionsModule.h"
-#include "Language.h"
-#include "MessageBoxFrm.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
@@ -28,7 +26,7 @@ void TConnectionDialogBase::SaveAndConnect() {
         // The running program keeps its link; the new values count from the next start.
         StoreInfo();
         ShowPlainMessage(Tr(QStringLiteral("restartSoftware")));
-        FocusFinish();
+        FFinishBtn->setFocus();
         return;
     }
     if (TryConnect()) {
@@ -54,14 +52,20 @@ void TConnectionDialogBase::done(int result) {
     QDialog::done(result);
 }
 
+void TConnectionDialogBase::SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish) {
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    connect(saveAndConnect, &QPushButton::clicked, this, &TConnectionDialogBase::SaveAndConnect);
+    connect(finish, &QPushButton::clicked, this, [this] { done(FinishResult); });
+    FFinishBtn = finish;
+}
+
 // ---- server dialog ----
 
 TTCPConnectionFrm::TTCPConnectionFrm(QWidget* parent)
-    : TConnectionDialogBase(parent), ui(new Ui::TCPConnectionFrm) {
+    : TConnectionDialog(parent), ui(new Ui::TCPConnectionFrm) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    connect(ui->SaveAndConnectBtn, &QPushButton::clicked, this, &TTCPConnectionFrm::SaveAndConnect);
-    connect(ui->FinishBtn, &QPushButton::clicked, this, [this] { done(FinishResult); });
+    FFrame = ui->TCPConnectionParametersFram1;
+    SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
     IsConnected = [] {
         return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline;
     };
@@ -74,11 +78,6 @@ TTCPConnectionFrm::~TTCPConnectionFrm() {
     delete ui;
 }
 
-void TTCPConnectionFrm::Bind(TTCPConnectionInfo* info) {
-    FInfo = info;
-    ui->TCPConnectionParametersFram1->LoadFromInfo(info);
-}
-
 bool TTCPConnectionFrm::Validate() {
     if (!ui->TCPConnectionParametersFram1->HostText().isEmpty())
         return true;
@@ -86,28 +85,13 @@ bool TTCPConnectionFrm::Validate() {
     return false;
 }
 
-void TTCPConnectionFrm::SaveToInfo() {
-    ui->TCPConnectionParametersFram1->SaveToInfo();
-}
-
-bool TTCPConnectionFrm::TryConnect() {
-    FInfo->Complete = false;
-    return Connect && Connect(*FInfo);
-}
-
-void TTCPConnectionFrm::FocusFinish() {
-    ui->FinishBtn->setFocus();
-}
-
 // ---- database dialog ----
 
 TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent)
-    : TConnectionDialogBase(parent), ui(new Ui::DatabaseConnectionFrm) {
+    : TConnectionDialog(parent), ui(new Ui::DatabaseConnectionFrm) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    connect(ui->SaveAndConnectBtn, &QPushButton::clicked, this,
-            &TDatabaseConnectionFrm::SaveAndConnect);
-    connect(ui->FinishBtn, &QPushButton::clicked, this, [this] { done(FinishResult); });
+    FFrame = ui->DatabaseConnectionParametersFram1;
+    SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
     IsConnected = [] { return ConnectionsModule && ConnectionsModule->DatabaseConnected(); };
     Connect = [](TDatabaseConnectionInfo& info) {
         return ConnectionsModule && ConnectionsModule->ConnectDatabase(info, true);
@@ -116,24 +100,6 @@ TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent)
 
 TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
     delete ui;
-}
-
-void TDatabaseConnectionFrm::Bind(TDatabaseConnectionInfo* info) {
-    FInfo = info;
-    ui->DatabaseConnectionParametersFram1->LoadFromInfo(info);
-}
-
-void TDatabaseConnectionFrm::SaveToInfo() {
-    ui->DatabaseConnectionParametersFram1->SaveToInfo();
-}
-
-bool TDatabaseConnectionFrm::TryConnect() {
-    FInfo->Complete = false;
-    return Connect && Connect(*FInfo);
-}
-
-void TDatabaseConnectionFrm::FocusFinish() {
-    ui->FinishBtn->setFocus();
 }
 
 // ---- runners ----

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ConnectionInfo.h"
+#include "ConnectionParametersFram.h"
 
 #include <QDialog>
+#include <QPushButton>
 
 #include <functional>
 
@@ -32,52 +34,60 @@ protected:
     virtual bool InfoComplete() const = 0;
     virtual bool StoreInfo() = 0;
     virtual bool TryConnect() = 0;
-    virtual void FocusFinish() = 0;
     bool Connected() const;
+    // Wires the form's two buttons; called once its widgets are made.
+    void SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish);
+
+private:
+    QPushButton* FFinishBtn = nullptr;
 };
 
-class TTCPConnectionFrm : public TConnectionDialogBase {
+// The dialog over one connection record and the parameters frame that edits it.
+template <class Info, class Frame> class TConnectionDialog : public TConnectionDialogBase {
+public:
+    using TConnectionDialogBase::TConnectionDialogBase;
+    void Bind(Info* info) {
+        FInfo = info;
+        FFrame->LoadFromInfo(info);
+    }
+    // Connects with the record (the connection module by default).
+    std::function<bool(Info&)> Connect;
+
+protected:
+    Frame* FFrame = nullptr; // the form's frame, set once its widgets are made
+
+    void SaveToInfo() override { FFrame->SaveToInfo(); }
+    void ReloadInfo() override { FInfo->Load(); }
+    bool InfoComplete() const override { return FInfo->Complete; }
+    bool StoreInfo() override { return FInfo->Save(); }
+    bool TryConnect() override {
+        FInfo->Complete = false;
+        return Connect && Connect(*FInfo);
+    }
+
+private:
+    Info* FInfo = nullptr;
+};
+
+class TTCPConnectionFrm
+    : public TConnectionDialog<TTCPConnectionInfo, TTCPConnectionParametersFram> {
     Q_OBJECT
 public:
     explicit TTCPConnectionFrm(QWidget* parent = nullptr);
     ~TTCPConnectionFrm() override;
-    void Bind(TTCPConnectionInfo* info);
-    // Connects the server link with the record (the connection module by default).
-    std::function<bool(TTCPConnectionInfo&)> Connect;
     Ui::TCPConnectionFrm* ui;
 
 protected:
     bool Validate() override;
-    void SaveToInfo() override;
-    void ReloadInfo() override { FInfo->Load(); }
-    bool InfoComplete() const override { return FInfo->Complete; }
-    bool StoreInfo() override { return FInfo->Save(); }
-    bool TryConnect() override;
-    void FocusFinish() override;
-
-private:
-    TTCPConnectionInfo* FInfo = nullptr;
 };
 
-class TDatabaseConnectionFrm : public TConnectionDialogBase {
+class TDatabaseConnectionFrm
+    : public TConnectionDialog<TDatabaseConnectionInfo, TDatabaseConnectionParametersFram> {
     Q_OBJECT
 public:
     explicit TDatabaseConnectionFrm(QWidget* parent = nullptr);
     ~TDatabaseConnectionFrm() override;
-    void Bind(TDatabaseConnectionInfo* info);
-    std::function<bool(TDatabaseConnectionInfo&)> Connect;
     Ui::DatabaseConnectionFrm* ui;
-
-protected:
-    void SaveToInfo() override;
-    void ReloadInfo() override { FInfo->Load(); }
-    bool InfoComplete() const override { return FInfo->Complete; }
-    bool StoreInfo() override { return FInfo->Save(); }
-    bool TryConnect() override;
-    void FocusFinish() override;
-
-private:
-    TDatabaseConnectionInfo* FInfo = nullptr;
 };
 
 // The runners: true when the dialog ended with a working connection.

@@ -1,0 +1,29 @@
+#pragma once
+// What the report tests share: the program's own texts in English and the messages and log
+// lines the program shows while a report is made.
+#include "Language.h"
+#include "MessageBoxFrm.h"
+#include "ProgramLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// Loads a copy of the built language file, kept in `dir` so that the texts it misses are
+// written there; false when it does not load.
+inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
+    if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
+                     dir.filePath(QStringLiteral("Language.lng"))))
+        return false;
+    language.ProgramDir = dir.path();
+    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+    return language.LoadLanguage(QStringLiteral("Language.lng"));
+}
+
+// The message boxes are answered OK and kept, with the log lines, instead of being shown.
+inline void CatchMessages(QList<TShownMessage>& messages, QStringList& log) {
+    MessageBoxSeam = [&messages](const TShownMessage& m) {
+        messages << m;
+        return int(mrOk);
+    };
+    SetProgramLogSink([&log](const QString& line) { log << line; });
+}
