@@ -1,8 +1,10 @@
 #pragma once
 
-// What the station benchmarks share: a session on an embedded station folder, the best of a few
+// What the station benchmarks share: a new station and a session on it, the best of a few
 // timed runs, and a translated statement stepped on the session's bare SQLite handle, the
 // yardstick the data-access layer is measured against.
+#include "Station.h"
+
 #include "sql/Connection.h"
 #include "sql/ResultSet.h"
 #include "sql/Translator.h"
@@ -33,6 +35,15 @@ inline sql::ConnectionSettings settingsOf(const QString& dir, const QString& dat
 
 inline sql::Connection openStation(const QString& dir) {
     return sql::Connection(settingsOf(dir));
+}
+
+// A new station in dir, over whatever is there: the demo station or an empty one.
+inline void makeStation(const QString& dir, bool demo) {
+    stationdb::CreateOptions options;
+    options.demo = demo;
+    options.force = true;
+    options.adminPassword = QStringLiteral("bench");
+    stationdb::createStation(dir, options);
 }
 
 // The fastest of runs, in milliseconds; rows gets what the last run counted.

@@ -32,10 +32,7 @@ constexpr int eventCount = 1000000;
 void generate(const QString& dir) {
     std::printf("generating %d objects and %d archived events in %s ...\n", objectCount, eventCount,
                 qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/false);
     {
         sql::Connection c(settingsOf(dir));
         c.nativeQuery(QStringLiteral("BEGIN"));

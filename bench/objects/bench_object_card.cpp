@@ -30,10 +30,7 @@ constexpr int cards = 200;
 
 void generate(const QString& dir) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/false);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     c.nativeQuery(

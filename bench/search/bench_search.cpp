@@ -23,11 +23,7 @@ constexpr int objectCount = 50000;
 
 void generate(const QString& dir) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.demo = true;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/true);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     c.nativeQuery(

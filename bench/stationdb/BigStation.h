@@ -83,11 +83,7 @@ inline void addObjects(sql::Connection& c, int count) {
 inline void generate(const QString& dir, const Size& size = {}) {
     std::printf("generating %d more objects, %d live and %d archived events in %s ...\n",
                 size.objects, size.live, size.archived, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.demo = true;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/true);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     if (size.objects > 0)
