@@ -6,47 +6,33 @@
 // memory the client holds for 100 000 result rows, as the report's data source keeps them.
 //
 //   bench_event_report [DIR]     DIR keeps the generated station between runs
+#include "BenchStation.h"
 #include "PrepareReportData.h"
 #include "Station.h"
 
 #include "report/DataSource.h"
-#include "sql/Connection.h"
-#include "sql/Translator.h"
 #include "stationdb/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <functional>
 
 namespace {
+
+using benchstation::bareRows;
+using benchstation::bestOf;
+using benchstation::settingsOf;
 
 constexpr int objectCount = 1000;
 constexpr int eventCount = 1000000;
 
-sql::ConnectionSettings settingsOf(const QString& dir, const QString& database = {}) {
-    stationdb::registerExtensions();
-    sql::ConnectionSettings settings;
-    settings.host = QStringLiteral("file:") + dir;
-    settings.name = QStringLiteral("bench");
-    settings.database = database;
-    settings.createIfMissing = !database.isEmpty();
-    return settings;
-}
-
 void generate(const QString& dir) {
     std::printf("generating %d objects and %d archived events in %s ...\n", objectCount, eventCount,
                 qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/false);
     {
         sql::Connection c(settingsOf(dir));
         c.nativeQuery(QStringLiteral("BEGIN"));
@@ -90,47 +76,6 @@ void generate(const QString& dir) {
             .arg(objectCount));
     a.nativeQuery(QStringLiteral("COMMIT"));
     a.nativeQuery(QStringLiteral("ANALYZE"));
-}
-
-// The statement as the layer translates it, stepped on the same session without the layer.
-int bareRows(sql::Connection& c, const QString& text, const sql::Params& params) {
-    const sql::detail::BatchPtr batch = sql::detail::translate(text);
-    auto* db = static_cast<sqlite3*>(c.nativeHandle());
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sqlText = batch->steps.front().sql.toUtf8();
-    if (sqlite3_prepare_v2(db, sqlText.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        const int index = sqlite3_bind_parameter_index(st, (u':' + it.key()).toUtf8().constData());
-        if (index <= 0)
-            continue;
-        const QVariant v = it.value();
-        const QByteArray value = v.typeId() == QMetaType::QDateTime
-                                     ? sql::ResultSet::fromDateTime(v.toDateTime()).toUtf8()
-                                     : v.toString().toUtf8();
-        sqlite3_bind_text(st, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    }
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int col = 0; col < sqlite3_column_count(st); ++col)
-            sqlite3_column_value(st, col);
-        ++n;
-    }
-    sqlite3_finalize(st);
-    return n;
-}
-
-double bestOf(int runs, const std::function<int()>& work, int* rows) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 QList<TReportField> fields() {

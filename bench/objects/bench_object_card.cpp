@@ -5,14 +5,12 @@
 // bare SQLite handle. Prints both times per card and their ratio.
 //
 //   bench_object_card [DIR]     DIR keeps the generated station between runs
+#include "BenchStation.h"
 #include "ObjectFra.h"
 #include "ObjectRow.h"
 #include "ObjectsFra.h"
 #include "Session.h"
 #include "Station.h"
-
-#include "sql/Connection.h"
-#include "sql/Translator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,30 +18,19 @@
 #include <QHash>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+using benchstation::openStation;
+
 constexpr int objectCount = 50000;
 constexpr int cards = 200;
 
-sql::Connection openStation(const QString& dir) {
-    stationdb::registerExtensions();
-    sql::ConnectionSettings settings;
-    settings.host = QStringLiteral("file:") + dir;
-    settings.name = QStringLiteral("bench");
-    return sql::Connection(settings);
-}
-
 void generate(const QString& dir) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/false);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     c.nativeQuery(
@@ -79,13 +66,10 @@ int bare(sql::Connection& c, const QString& text, const QList<QPair<QString, qin
     static QHash<QString, sqlite3_stmt*> prepared;
     for (const auto& step : batch->steps) {
         sqlite3_stmt*& st = prepared[step.sql];
-        if (!st) {
-            const QByteArray sqlText = step.sql.toUtf8();
-            if (sqlite3_prepare_v2(db, sqlText.constData(), -1, &st, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
-                return -1;
-            }
-        }
+        if (!st)
+            st = benchstation::prepareBare(db, step.sql);
+        if (!st)
+            return -1;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         for (const auto& p : params) {
@@ -94,11 +78,7 @@ int bare(sql::Connection& c, const QString& text, const QList<QPair<QString, qin
             if (index > 0)
                 sqlite3_bind_int64(st, index, p.second);
         }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int col = 0; col < sqlite3_column_count(st); ++col)
-                sqlite3_column_value(st, col);
-            ++rows;
-        }
+        rows += benchstation::stepAll(st);
         sqlite3_reset(st);
     }
     return rows;

@@ -4,41 +4,26 @@
 // session's bare SQLite handle. Prints both times and their ratio.
 //
 //   bench_search [DIR]     DIR keeps the generated station between runs
+#include "BenchStation.h"
 #include "ObjectSearchSQL.h"
 #include "Station.h"
 
-#include "sql/Connection.h"
-#include "sql/Translator.h"
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-constexpr int objectCount = 50000;
+using benchstation::bestOf;
+using benchstation::openStation;
 
-sql::Connection openStation(const QString& dir) {
-    stationdb::registerExtensions();
-    sql::ConnectionSettings settings;
-    settings.host = QStringLiteral("file:") + dir;
-    settings.name = QStringLiteral("bench");
-    return sql::Connection(settings);
-}
+constexpr int objectCount = 50000;
 
 void generate(const QString& dir) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.demo = true;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/true);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     c.nativeQuery(
@@ -64,43 +49,6 @@ void generate(const QString& dir) {
     c.nativeQuery(QStringLiteral("ANALYZE"));
 }
 
-// The statement as the layer translates it, stepped on the same session without the layer.
-int bareRows(sql::Connection& c, const TSearchStatement& s) {
-    const sql::detail::BatchPtr batch = sql::detail::translate(s.Text);
-    auto* db = static_cast<sqlite3*>(c.nativeHandle());
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = batch->steps.front().sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare SQLite: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    for (auto it = s.Params.begin(); it != s.Params.end(); ++it) {
-        const QByteArray value = it.value().toString().toUtf8();
-        const int index = sqlite3_bind_parameter_index(st, (u':' + it.key()).toUtf8().constData());
-        if (index > 0)
-            sqlite3_bind_text(st, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    }
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int col = 0; col < sqlite3_column_count(st); ++col)
-            sqlite3_column_value(st, col);
-        ++n;
-    }
-    sqlite3_finalize(st);
-    return n;
-}
-
-double bestOf(int runs, const std::function<int()>& work, int* rows) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 void measure(sql::Connection& c, const char* title, const TObjectCriteria& criteria) {
     TSearchContext context;
     context.CurrentUserId = 1;
@@ -109,7 +57,7 @@ void measure(sql::Connection& c, const char* title, const TObjectCriteria& crite
     const double layer = bestOf(
         5, [&] { return c.queryFirst(s.Text, s.Params).rowCount(); }, &layerRows);
     const double raw = bestOf(
-        5, [&] { return bareRows(c, s); }, &bare);
+        5, [&] { return benchstation::bareRows(c, s.Text, s.Params); }, &bare);
     std::printf("%-14s rows %6d/%6d   layer %9.2f ms   bare %9.2f ms   ratio %.2f\n", title,
                 layerRows, bare, layer, raw, layer / raw);
 }

@@ -4,6 +4,7 @@
 // spread over the demo station's objects; 5 % of the live ones new, the rest in handling. On
 // request more objects first (each with the demo objects' event descriptions and a contact),
 // all in the groups the operators receive, so their alarms reach the operators' lists.
+#include "BenchStation.h"
 #include "Station.h"
 
 #include "sql/Connection.h"
@@ -23,12 +24,7 @@ struct Size {
     int archived = archivedEvents;
 };
 
-inline sql::Connection openStation(const QString& dir) {
-    sql::ConnectionSettings settings;
-    settings.host = QStringLiteral("file:") + dir;
-    settings.name = QStringLiteral("bench");
-    return sql::Connection(settings);
-}
+using benchstation::openStation;
 
 // Objects numbered on receiver 2 (the demo's are on receiver 1), half in each of the first two
 // object groups, each with the event descriptions of the demo's first object and one contact.
@@ -87,11 +83,7 @@ inline void addObjects(sql::Connection& c, int count) {
 inline void generate(const QString& dir, const Size& size = {}) {
     std::printf("generating %d more objects, %d live and %d archived events in %s ...\n",
                 size.objects, size.live, size.archived, qPrintable(dir));
-    stationdb::CreateOptions options;
-    options.demo = true;
-    options.force = true;
-    options.adminPassword = QStringLiteral("bench");
-    stationdb::createStation(dir, options);
+    benchstation::makeStation(dir, /*demo=*/true);
     sql::Connection c = openStation(dir);
     c.nativeQuery(QStringLiteral("BEGIN"));
     if (size.objects > 0)

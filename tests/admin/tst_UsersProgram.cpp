@@ -13,6 +13,7 @@
 #include "ProgramFunctions.h"
 #include "ProgramLog.h"
 #include "Session.h"
+#include "TestTexts.h"
 #include "TimeoutBuffer.h"
 #include "UsersFrm.h"
 #include "secret/UserPassword.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -230,12 +230,8 @@ private slots:
         if (dir.isEmpty())
             QSKIP("ORVEX_SCREENSHOT_DIR is not set");
         // The program's own texts, in its first language.
-        TLanguage language;
-        language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-        QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-        TLanguage* previous = AppLanguage;
-        AppLanguage = &language;
-        const auto restore = qScopeGuard([previous] { AppLanguage = previous; });
+        ProgramLanguage language;
+        QVERIFY(language.Load());
         QVERIFY(start());
         QVERIFY(logIn(QStringLiteral("administrator"), adminPassword()));
         QVERIFY(openUsers([&](TUsersFrm& d) {

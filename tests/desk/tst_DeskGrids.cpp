@@ -11,6 +11,7 @@
 #include "HistoryGrid.h"
 #include "Language.h"
 #include "RoadWindowFixture.h"
+#include "TestTexts.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -257,14 +258,8 @@ void TestDeskGrids::screenshot() {
     const QString path = qEnvironmentVariable("ORVEX_GRIDS_SCREENSHOT");
     if (path.isEmpty())
         QSKIP("no screenshot asked for");
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
-    TLanguage language;
-    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &language;
-    struct Restore {
-        ~Restore() { AppLanguage = nullptr; }
-    } restore;
+    ProgramLanguage language;
+    QVERIFY(language.LoadEnglish());
     GridsDesk d;
     QVERIFY(d.start(fixture));
     language.TranslateForm(d.window.get());

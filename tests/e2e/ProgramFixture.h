@@ -5,6 +5,7 @@
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
+#include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Language.h"
 #include "LoginFrm.h"
@@ -157,6 +158,24 @@ struct ProgramFixture {
     QVariant scalar(const QString& statement, const sql::Params& params = {}) const {
         const sql::ResultSet rs = db().queryFirst(statement, params);
         return rs.rowCount() ? rs.value(0, 0) : QVariant();
+    }
+    // A new alarm written by the stand-in, once it is listed in this operator's new list; its
+    // id. The stand-in picks objects at random, some of them for other operators' groups.
+    QString alarm() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QString error;
+            if (!server->writeDemoAlarm(&error))
+                return QString();
+            const QString id = scalar(QStringLiteral("SELECT MAX(id) FROM events")).toString();
+            if (QTest::qWaitFor([&] { return events()->NewEvents->RowOfId(id) >= 0; }, 2000))
+                return id;
+        }
+        return QString();
+    }
+    // Opens the event from the new list, as Enter on its row does.
+    TOpenResult openNew(const QString& id) {
+        events()->NewEvents->SetCurrentRow(events()->NewEvents->RowOfId(id));
+        return window()->Road()->OpenFrom(TEventOpener::FromNew, true);
     }
     // Waits until the stand-in has received a line.
     bool serverGot(const QString& line, int timeoutMs = 3000) const {

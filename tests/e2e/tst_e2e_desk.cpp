@@ -56,19 +56,6 @@ struct RecordingFilterFrame : IObjectFilterFrame {
 class TestDesk : public QObject {
     Q_OBJECT
 
-    // A new alarm written by the stand-in, once it is listed in this operator's new list; its
-    // id. The stand-in picks objects at random, some of them for other operators' groups.
-    QString Alarm(ProgramFixture& f) {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QString error;
-            if (!f.server->writeDemoAlarm(&error))
-                return QString();
-            const QString id = f.scalar(QStringLiteral("SELECT MAX(id) FROM events")).toString();
-            if (QTest::qWaitFor([&] { return f.events()->NewEvents->RowOfId(id) >= 0; }, 2000))
-                return id;
-        }
-        return QString();
-    }
     int StatusOf(ProgramFixture& f, const QString& id) {
         return f.scalar(QStringLiteral("SELECT status FROM events WHERE id = :id"), {{"id", id}})
             .toInt();
@@ -214,10 +201,9 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
-        const QString id = Alarm(f);
+        const QString id = f.alarm();
         QVERIFY(!id.isEmpty());
-        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
-        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        QCOMPARE(f.openNew(id), TOpenResult::Opened);
         QCOMPARE(FormState, TMainFormState::ActiveEvent);
         QCOMPARE(StatusOf(f, id), 3);
 
@@ -294,7 +280,7 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
-        const QString id = Alarm(f);
+        const QString id = f.alarm();
         QVERIFY(!id.isEmpty());
         f.db().exec(QStringLiteral("UPDATE events SET status = 1 WHERE id = :id"), {{"id", id}});
         f.events()->RefreshActiveEvents(false);
@@ -311,8 +297,8 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
-        QVERIFY(!Alarm(f).isEmpty());
-        QVERIFY(!Alarm(f).isEmpty());
+        QVERIFY(!f.alarm().isEmpty());
+        QVERIFY(!f.alarm().isEmpty());
         TMainFrm* w = f.window();
         QApplication::setActiveWindow(w);
         QTRY_COMPARE(QApplication::activeWindow(), w);
@@ -355,9 +341,8 @@ private slots:
         QVERIFY(f.logIn(Operator));
         RecordingFilterFrame filter;
         f.window()->ObjectFilter.Connect(&filter);
-        const QString id = Alarm(f);
-        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
-        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        const QString id = f.alarm();
+        QCOMPARE(f.openNew(id), TOpenResult::Opened);
         // Refused while the event is open.
         QVERIFY(!f.window()->close());
         QCOMPARE(f.messages.last(), QStringLiteral("CanNotClose.FinishEvent"));
@@ -381,10 +366,9 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
-        const QString id = Alarm(f);
+        const QString id = f.alarm();
         QVERIFY(!id.isEmpty());
-        f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
-        QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+        QCOMPARE(f.openNew(id), TOpenResult::Opened);
         QWidget* card = f.window()->Road()->Card();
         auto* note = card->findChild<QComboBox*>(QStringLiteral("NewNoteLookupCombo"));
         note->setEditText(QStringLiteral("Owner on the way"));

@@ -31,18 +31,10 @@ const QString ButtonNote =
 class TestObjectActions : public QObject {
     Q_OBJECT
 
-    // A new alarm written by the stand-in, once it is listed in this operator's new list; its
-    // id. The stand-in picks objects at random, some of them for other operators' groups.
-    static QString Alarm(ProgramFixture& f) {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QString error;
-            if (!f.server->writeDemoAlarm(&error))
-                return QString();
-            const QString id = f.scalar(QStringLiteral("SELECT MAX(id) FROM events")).toString();
-            if (QTest::qWaitFor([&] { return f.events()->NewEvents->RowOfId(id) >= 0; }, 2000))
-                return id;
-        }
-        return QString();
+    static int ObjectOf(ProgramFixture& f, const QString& id) {
+        return f
+            .scalar(QStringLiteral("SELECT objectdbid FROM events WHERE id = :id"), {{"id", id}})
+            .toInt();
     }
     static QWidget* ObjectsPage(ProgramFixture& f) {
         return f.window()->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
@@ -72,11 +64,9 @@ void TestObjectActions::goToObjectFromTheNewGrid() {
     QVERIFY(f.start());
     f.window()->resize(1600, 1000);
     QVERIFY(f.logIn(Operator));
-    const QString id = Alarm(f);
+    const QString id = f.alarm();
     QVERIFY(!id.isEmpty());
-    const int objectId =
-        f.scalar(QStringLiteral("SELECT objectdbid FROM events WHERE id = :id"), {{"id", id}})
-            .toInt();
+    const int objectId = ObjectOf(f, id);
     const sql::ResultSet row = f.db().queryFirst(
         QStringLiteral("SELECT ISNULL(MainSubId, Id), relationid, receivernr, linenr, objectid "
                        "FROM objects WHERE Id = :o"),
@@ -133,11 +123,9 @@ void TestObjectActions::objectAndMoveButtonsOfTheCard() {
     QVERIFY(f.start());
     f.window()->resize(1600, 1000);
     QVERIFY(f.logIn(Operator));
-    const QString id = Alarm(f);
+    const QString id = f.alarm();
     QVERIFY(!id.isEmpty());
-    const int objectId =
-        f.scalar(QStringLiteral("SELECT objectdbid FROM events WHERE id = :id"), {{"id", id}})
-            .toInt();
+    const int objectId = ObjectOf(f, id);
     // A second new event of the same object.
     f.db().exec(QStringLiteral(
                     "INSERT INTO events (receivernr, linenr, objectnr, groupnr, clasificator, "
@@ -147,8 +135,7 @@ void TestObjectActions::objectAndMoveButtonsOfTheCard() {
                     "eventname, objectdbid, relationid FROM events WHERE id = :id"),
                 {{"id", id}});
     const QString sibling = f.scalar(QStringLiteral("SELECT MAX(id) FROM events")).toString();
-    f.events()->NewEvents->SetCurrentRow(f.events()->NewEvents->RowOfId(id));
-    QCOMPARE(f.window()->Road()->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
+    QCOMPARE(f.openNew(id), TOpenResult::Opened);
     TEventCardFra* card = f.window()->Road()->Card();
 
     // Object: the open event's object on the objects tab, the event still open.

@@ -20,6 +20,7 @@
 #include "CommandHandler.h"
 #include "ConnectedUsersFrm.h"
 #include "ConnectionsModule.h"
+#include "DeskProcessMain.h"
 #include "DeskProcessStation.h"
 #include "EventCardFra.h"
 #include "EventForwarding.h"
@@ -53,17 +54,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <thread>
 
 namespace {
-
-void Answer(QString line) {
-    line.replace(u'\n', u' ');
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
 
 struct SilentPlayer : sound::Player {
     bool isPlaying() const override { return false; }
@@ -318,32 +310,5 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    bool portOk = false;
-    const uint port = args.value(2).toUInt(&portOk);
-    if (args.size() != 5 || !portOk || port == 0 || port > 65535) {
-        std::fputs("usage: orvex-forward-client <station folder> <server port> <user id> "
-                   "<user name>\n",
-                   stderr);
-        return 2;
-    }
-    TForwardDesk desk(args.value(1), quint16(port), args.value(3), args.value(4));
-    if (!desk.Ready()) {
-        std::fputs("orvex-forward-client: cannot reach the station or the server\n", stderr);
-        return 1;
-    }
-    std::thread reader([&app, &desk] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QString text = QString::fromStdString(line).trimmed();
-            QMetaObject::invokeMethod(
-                &app, [&desk, text] { desk.Command(text); }, Qt::QueuedConnection);
-            if (text == QLatin1String("quit"))
-                return;
-        }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    reader.detach();
-    Answer(QStringLiteral("ready"));
-    return app.exec();
+    return RunDeskProcess<TForwardDesk>(app, "orvex-forward-client");
 }

@@ -19,15 +19,6 @@ struct FakeDesk : IForwardAcceptance {
         return CanRepeat;
     }
 };
-
-qint64 AddUser(sql::Connection& db, const QString& name) {
-    db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, usergroup) "
-                           "VALUES ('A', 'B', :n, '', 1)"),
-            {{"n", name}});
-    return StationFixture::scalar(db, QStringLiteral("SELECT id FROM users WHERE username = :n"),
-                                  {{"n", name}})
-        .toLongLong();
-}
 } // namespace
 
 class TestForwardAccept : public QObject {
@@ -87,10 +78,10 @@ void TestForwardAccept::locksMoveOnlyFromTheGiver() {
     QFETCH(QString, holders);
 
     RoadDesk desk(fixture.copy());
-    const qint64 giver = AddUser(desk.Db, "giver");
-    const qint64 taker = AddUser(desk.Db, "taker");
-    const qint64 third = AddUser(desk.Db, "third");
-    const qint64 fourth = AddUser(desk.Db, "fourth");
+    const qint64 giver = StationFixture::addUser(desk.Db, "giver");
+    const qint64 taker = StationFixture::addUser(desk.Db, "taker");
+    const qint64 third = StationFixture::addUser(desk.Db, "third");
+    const qint64 fourth = StationFixture::addUser(desk.Db, "fourth");
     const qint64 x = InsertEvent(desk.Db, 1, int(giver), 9001, 0);
     const qint64 y = InsertEvent(desk.Db, 1, int(giver), 9001, 1);
     const qint64 z = InsertEvent(desk.Db, 3, int(third), 9001, 2);
@@ -154,9 +145,9 @@ void TestForwardAccept::badLinesMoveNothing() {
     QFETCH(QString, eventId);
     QFETCH(QString, kind);
     RoadDesk desk(fixture.copy());
-    const qint64 giver = AddUser(desk.Db, "giver");
-    const qint64 taker = AddUser(desk.Db, "taker");
-    const qint64 third = AddUser(desk.Db, "third");
+    const qint64 giver = StationFixture::addUser(desk.Db, "giver");
+    const qint64 taker = StationFixture::addUser(desk.Db, "taker");
+    const qint64 third = StationFixture::addUser(desk.Db, "third");
     const qint64 x = InsertEvent(desk.Db, 1, int(giver), 9001, 0);
     CurrentUserName = QStringLiteral("giver");
     CurrentUserId = QString::number(giver);
@@ -187,8 +178,8 @@ void TestForwardAccept::acceptBeforeTheGiversRepeat_data() {
 void TestForwardAccept::acceptBeforeTheGiversRepeat() {
     QFETCH(bool, single);
     RoadDesk desk(fixture.copy());
-    const qint64 giver = AddUser(desk.Db, "giver");
-    const qint64 taker = AddUser(desk.Db, "taker");
+    const qint64 giver = StationFixture::addUser(desk.Db, "giver");
+    const qint64 taker = StationFixture::addUser(desk.Db, "taker");
     const qint64 x = InsertEvent(desk.Db, 3, int(giver), 9001, 0);
     const qint64 y = InsertEvent(desk.Db, 1, int(giver), 9001, 1);
     LockSingleEvent = single;

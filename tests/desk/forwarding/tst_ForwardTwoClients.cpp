@@ -59,15 +59,6 @@ struct Client : DeskProcess {
 
 };
 
-qint64 AddUser(sql::Connection& db, const QString& name) {
-    db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, usergroup) "
-                           "VALUES ('A', 'B', :n, '', 1)"),
-            {{"n", name}});
-    return StationFixture::scalar(db, QStringLiteral("SELECT id FROM users WHERE username = :n"),
-                                  {{"n", name}})
-        .toLongLong();
-}
-
 } // namespace
 
 class TestForwardTwoClients : public QObject {
@@ -107,8 +98,8 @@ void TestForwardTwoClients::conversation() {
         StationFixture::scalar(db,
                                QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))
             .toLongLong();
-    const qint64 jonasId = AddUser(db, QStringLiteral("jonas"));
-    const qint64 thirdId = AddUser(db, QStringLiteral("third"));
+    const qint64 jonasId = StationFixture::addUser(db, QStringLiteral("jonas"));
+    const qint64 thirdId = StationFixture::addUser(db, QStringLiteral("third"));
     // The station's own events are left out of the cards' check.
     const qint64 last =
         StationFixture::scalar(db, QStringLiteral("SELECT ISNULL(MAX(id), 0) FROM events"))

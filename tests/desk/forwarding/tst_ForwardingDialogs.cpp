@@ -1,6 +1,7 @@
 // The dialogs of forwarding between operators on a station copy: the user chooser and its
 // eligibility, the queue of questions and their answers, the request dialog with its note
 // frame, the window of notes from other operators and the event summary frame.
+#include "CardWidgets.h"
 #include "CommandHandler.h"
 #include "ConnectedUsersFrm.h"
 #include "ConnectionsModule.h"
@@ -26,28 +27,6 @@
 #include <QtTest>
 
 namespace {
-template <class T = QWidget> T* W(QWidget* form, const char* name) {
-    T* w = form->findChild<T*>(QLatin1String(name));
-    if (!w)
-        qFatal("no component %s", name);
-    return w;
-}
-
-// Runs action on the next modal dialog of class T once it is up.
-template <class T> void WhenModal(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start();
-}
-
 // What the module tried to send (the link is down: the log tells).
 QStringList Sent(const QStringList& log) {
     QStringList lines;

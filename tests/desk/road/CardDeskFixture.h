@@ -6,10 +6,8 @@
 #include "RoadWindowFixture.h"
 #include "TimeoutBuffer.h"
 
-#include <QApplication>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 struct CardDesk : WindowDesk {
     std::unique_ptr<TTimeoutBuffer> buffer;
@@ -106,21 +104,3 @@ struct CardDesk : WindowDesk {
         W<QTableWidget>(card(), "ContactsDbg")->setCurrentCell(row, 1);
     }
 };
-
-// Runs action on the modal dialog once it is up (polling, so the caller's modal loop runs);
-// a dialog the action leaves open is closed so that a failing test cannot hang.
-template <class T> void WhenModal(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-        if (QApplication::activeModalWidget() == dialog)
-            dialog->reject();
-    });
-    poll->start();
-}

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "DeskProcessMain.h"
 #include "DeskProcessStation.h"
 #include "EventOpener.h"
 #include "EventRoad.h"
@@ -25,17 +26,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <thread>
-
 namespace {
-
-void Answer(const QString& line) {
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
 
 class TRaceDesk {
 public:
@@ -163,33 +154,5 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    bool portOk = false;
-    const uint port = args.value(2).toUInt(&portOk);
-    if (args.size() != 5 || !portOk || port == 0 || port > 65535) {
-        std::fputs(
-            "usage: orvex-race-client <station folder> <server port> <user id> <user name>\n",
-            stderr);
-        return 2;
-    }
-    TRaceDesk desk(args.value(1), quint16(port), args.value(3), args.value(4));
-    if (!desk.Ready()) {
-        std::fputs("orvex-race-client: cannot reach the station or the server\n", stderr);
-        return 1;
-    }
-    // Standard input is read on a thread of its own; each line runs on the main thread.
-    std::thread reader([&app, &desk] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QString text = QString::fromStdString(line).trimmed();
-            QMetaObject::invokeMethod(
-                &app, [&desk, text] { desk.Command(text); }, Qt::QueuedConnection);
-            if (text == QLatin1String("quit"))
-                return;
-        }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    reader.detach(); // it may sit in a read when the test closes us
-    Answer(QStringLiteral("ready"));
-    return app.exec();
+    return RunDeskProcess<TRaceDesk>(app, "orvex-race-client");
 }

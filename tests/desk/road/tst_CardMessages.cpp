@@ -371,14 +371,8 @@ void TestCardMessages::screenshots() {
     const QString folder = qEnvironmentVariable("ORVEX_NOTES_SCREENSHOTS");
     if (folder.isEmpty())
         QSKIP("no screenshots asked for");
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
-    TLanguage language;
-    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &language;
-    struct Restore {
-        ~Restore() { AppLanguage = nullptr; }
-    } restore;
+    ProgramLanguage language;
+    QVERIFY(language.LoadEnglish());
     AgentFile agent("12");
     CardDesk d;
     QVERIFY(d.start(fixture));

@@ -443,14 +443,8 @@ void TestDriversPage::screenshot() {
     const QString folder = qEnvironmentVariable("ORVEX_DRIVERS_SCREENSHOT");
     if (folder.isEmpty())
         QSKIP("no screenshot asked for");
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
-    TLanguage language;
-    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &language;
-    struct Restore {
-        ~Restore() { AppLanguage = nullptr; }
-    } restore;
+    ProgramLanguage language;
+    QVERIFY(language.LoadEnglish());
     DriverDesk d;
     QList<SimulatedDriver> fleet = monitoring_server::DriverFleet::demoDrivers();
     fleet[2].eventId = 999999;

@@ -13,6 +13,7 @@
 #include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadWindowFixture.h"
+#include "TestTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -118,13 +119,8 @@ void TestRoadWindow::topEventOpensByItself() {
 // With no translation hook installed (as in the program), the card's texts come from the
 // program's own language table.
 void TestRoadWindow::cardSpeaksTheProgramsLanguage() {
-    TLanguage language;
-    language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-    QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &language;
-    struct Restore {
-        ~Restore() { AppLanguage = nullptr; }
-    } restore;
+    ProgramLanguage language;
+    QVERIFY(language.Load());
     Desk d;
     QVERIFY(d.start(fixture));
     d.dm->RefreshArchiveEvents(false);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -20,6 +21,22 @@ inline void runRawSqlite(const QString& file, const char* script) {
         qFatal("fixture: %s", qPrintable(message));
     }
     sqlite3_close(db);
+}
+
+// Results as one line to compare: cells joined by '|', rows by ';', result sets by " / ".
+inline QString show(const QList<sql::ResultSet>& results) {
+    QStringList sets;
+    for (const sql::ResultSet& r : results) {
+        QStringList rows;
+        for (const QVariantList& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        sets.append(rows.join(QLatin1Char(';')));
+    }
+    return sets.join(QStringLiteral(" / "));
 }
 
 inline sql::ConnectionSettings stationSettings(const QString& folder,

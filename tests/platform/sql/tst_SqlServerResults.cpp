@@ -10,21 +10,6 @@
 
 namespace {
 
-QString show(const QList<sql::ResultSet>& results) {
-    QStringList sets;
-    for (const sql::ResultSet& r : results) {
-        QStringList rows;
-        for (const QVariantList& row : r.rows) {
-            QStringList cells;
-            for (const QVariant& v : row)
-                cells.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
-            rows.append(cells.join(QLatin1Char('|')));
-        }
-        sets.append(rows.join(QLatin1Char(';')));
-    }
-    return sets.join(QStringLiteral(" / "));
-}
-
 // "'c01' + 'c02' + ... " and its result.
 QPair<QString, QString> chain(int operands) {
     QStringList parts;

@@ -12,21 +12,6 @@
 
 namespace {
 
-QString show(const QList<sql::ResultSet>& results) {
-    QStringList sets;
-    for (const sql::ResultSet& r : results) {
-        QStringList rows;
-        for (const QVariantList& row : r.rows) {
-            QStringList cells;
-            for (const QVariant& v : row)
-                cells.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
-            rows.append(cells.join(QLatin1Char('|')));
-        }
-        sets.append(rows.join(QLatin1Char(';')));
-    }
-    return sets.join(QStringLiteral(" / "));
-}
-
 void registerStationCode() {
     sql::Extensions::registerScalarFunction(
         QStringLiteral("Hex"), 1, [](const QVariantList& a) -> QVariant {

@@ -1,5 +1,6 @@
 // The monitoring-server stand-in seen from bare sockets.
 #include "MonitoringServer.h"
+#include "Peer.h"
 #include "Station.h"
 #include "sql/Connection.h"
 
@@ -11,26 +12,6 @@
 #include <QtTest>
 
 using monitoring_server::Server;
-
-namespace {
-struct Peer {
-    QTcpSocket socket;
-    QByteArray buffer;
-    bool open(quint16 port) {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(2000);
-    }
-    void send(const QByteArray& line) { socket.write(line + "\r\n"); }
-    QStringList lines() {
-        buffer += socket.readAll();
-        QStringList out;
-        for (const QByteArray& l : buffer.split('\n'))
-            if (!l.trimmed().isEmpty())
-                out << QString::fromLatin1(l.trimmed());
-        return out;
-    }
-};
-} // namespace
 
 class TestMonitoringServer : public QObject {
     Q_OBJECT

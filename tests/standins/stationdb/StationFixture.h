@@ -45,6 +45,15 @@ public:
         return rs.isEmpty() ? QVariant() : rs.value(0, 0);
     }
 
+    // A user of the operators' group, without a password; his id.
+    static qint64 addUser(sql::Connection& c, const QString& name) {
+        c.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+                              "usergroup) VALUES ('A', 'B', :n, '', 1)"),
+               {{"n", name}});
+        return scalar(c, QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})
+            .toLongLong();
+    }
+
 private:
     QTemporaryDir master_;
     stationdb::CreatedStation created_;
