@@ -23,6 +23,27 @@
 #include <QPointer>
 #include <QPushButton>
 
+namespace {
+// From the question to its notice: an answer that comes with the acknowledgement is kept, so
+// the notice of a question already answered is left out.
+class TAsking {
+public:
+    explicit TAsking(TInfoStackPanel* stack) : Stack(stack) {
+        if (Stack)
+            Stack->BeginAsking();
+    }
+    ~TAsking() {
+        if (Stack)
+            Stack->EndAsking();
+    }
+    TAsking(const TAsking&) = delete;
+    TAsking& operator=(const TAsking&) = delete;
+
+private:
+    QPointer<TInfoStackPanel> Stack;
+};
+} // namespace
+
 TEventForwarding::TEventForwarding(TMainFrm* window, TEventRoad* road, TEventsControlDM* events)
     : QObject(road), Window(window), Road(road), Events(events) {
     if (auto* button = road->Card()->findChild<QPushButton*>(QStringLiteral("ForwardThisEventBtn"))) {
@@ -81,27 +102,34 @@ void TEventForwarding::ForwardThisEventBtnClick() {
     QString target;
     if (!TConnectedUsersFrm::SelectUser(Window, group, target, {pcSeeEventsWindow}))
         return;
-    if (!ConnectionsModule ||
-        !ConnectionsModule->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
-        ShowPlainMessage(Tr(QStringLiteral("CantForwardEvent")));
-        return;
-    }
     const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
-    // The notice comes before Repeat: under single-event locking it keeps the event locked by
-    // this operator while Repeat frees his other locks.
-    AddNotice(LockSingleEvent
-                  ? FormatText(Tr(QStringLiteral("EventIsBeingForwardedTo")), {eventCode, target})
-                  : FormatText(Tr(QStringLiteral("ObjectIsBeingForwardedTo")),
-                               {objectNumber, target}),
-              info);
+    bool pending = false;
+    {
+        TAsking asking(Window->InfoStack);
+        if (!ConnectionsModule ||
+            !ConnectionsModule->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
+            ShowPlainMessage(Tr(QStringLiteral("CantForwardEvent")));
+            return;
+        }
+        // The notice comes before Repeat: under single-event locking it keeps the event locked
+        // by this operator while Repeat frees his other locks.
+        AddNotice(LockSingleEvent ? FormatText(Tr(QStringLiteral("EventIsBeingForwardedTo")),
+                                               {eventCode, target})
+                                  : FormatText(Tr(QStringLiteral("ObjectIsBeingForwardedTo")),
+                                               {objectNumber, target}),
+                  info);
+        pending = Window->InfoStack && Window->InfoStack->Contains(info.Key());
+    }
     if (Road->RepeatBtnClick() == TCloseResult::Failed) {
-        // The event stays here: the other operator's question is withdrawn.
-        if (Window->InfoStack)
+        // The event stays here: the other operator's question, if still open, is withdrawn.
+        if (pending) {
             Window->InfoStack->Remove(info.Key());
-        ConnectionsModule->SendForwardEventCanceled(target, info.Key());
+            ConnectionsModule->SendForwardEventCanceled(target, info.Key());
+        }
         return;
     }
-    if (!LockSingleEvent)
+    // An answer that came with the acknowledgement ended the conversation: nothing to keep.
+    if (!LockSingleEvent || !pending)
         return;
     sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
     if (!db)
@@ -141,6 +169,7 @@ void TEventForwarding::RequestPath(const TEventRow& row) {
     request.AddNotice = [this](const QString& text, const TForwardInfo& info) {
         AddNotice(text, info);
     };
+    TAsking asking(Window->InfoStack);
     request.Run(row, LockSingleEvent);
 }
 

@@ -22,7 +22,28 @@ TInfoStackPanel::TInfoStackPanel(QWidget* host) : QObject(host), Host(host) {
 
 TInfoStackPanel::~TInfoStackPanel() = default;
 
+void TInfoStackPanel::BeginAsking() {
+    QMutexLocker locker(&Lock);
+    Asking = true;
+    AnsweredWhileAsking.clear();
+}
+
+void TInfoStackPanel::EndAsking() {
+    QMutexLocker locker(&Lock);
+    Asking = false;
+    AnsweredWhileAsking.clear();
+}
+
 QWidget* TInfoStackPanel::Add(const QString& text, const TForwardInfo& info, TCloseProc close) {
+    {
+        QMutexLocker locker(&Lock);
+        const auto answered = std::find_if(AnsweredWhileAsking.cbegin(), AnsweredWhileAsking.cend(),
+                                           [&](const QString& key) { return info.Matches(key); });
+        if (answered != AnsweredWhileAsking.cend()) {
+            AnsweredWhileAsking.removeAt(answered - AnsweredWhileAsking.cbegin());
+            return nullptr;
+        }
+    }
     auto* panel = new QFrame(Host);
     // The texts are translated by whoever adds the notice.
     panel->setProperty("noLang", true);
@@ -105,6 +126,8 @@ bool TInfoStackPanel::Remove(const QString& key) {
                 ++it;
             }
         }
+        if (gone.isEmpty() && Asking && !key.isEmpty())
+            AnsweredWhileAsking << key;
     }
     for (QWidget* panel : gone)
         Detach(panel);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -42,8 +43,15 @@ public:
     ~TInfoStackPanel() override;
 
     // Adds a notice; the "X" button runs close and then removes the notice (if close has not
-    // removed it already). Returns the notice's panel.
+    // removed it already). Returns the notice's panel, none when the other operator answered
+    // the question while it was being asked.
     QWidget* Add(const QString& text, const TForwardInfo& info, TCloseProc close);
+    // A question goes to another operator: the wait for the server's acknowledgement runs the
+    // event loop, and his answer can come with the acknowledgement, before the notice is added.
+    // Answers to keys without a notice are kept from BeginAsking to EndAsking, and Add leaves
+    // out the notice of a question already answered.
+    void BeginAsking();
+    void EndAsking();
     // Removes every notice whose object number or event id equals the key.
     bool Remove(const QString& key);
     bool Contains(const QString& key) const;
@@ -70,5 +78,7 @@ private:
     QPointer<QWidget> Host;
     QHash<QWidget*, TInfoItem> Items;
     quint64 NextOrder = 0;
+    bool Asking = false;
+    QStringList AnsweredWhileAsking;
     mutable QMutex Lock;
 };

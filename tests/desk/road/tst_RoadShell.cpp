@@ -28,6 +28,7 @@ QList<QPair<QString, QString>> Texts() {
         {"requestingEvent", "Events of object %s requested from %s"},
         {"requestingSingleEvent", "Event %s requested from %s"},
         {"alreadyRequestingEvents", "Already requested.\\nWait or cancel."},
+        {"UserCanceledEventRequest", "The request of %s was declined."},
         {"ObjectIsBeingForwarded", "Object %s is being forwarded."},
         {"EventIsBeingForwarded", "Event %s is being forwarded."},
         // Shown as their keys here.
@@ -59,6 +60,7 @@ struct Shell {
     bool confirm = true;
     int answer = 6;       // the message box's answer; 6 presses the request dialog's request
                           // button, another its OK
+    QByteArray withOk;    // a line the peer writes together with the acknowledgement
     QStringList received; // lines the peer got
     QStringList boxes;    // "text|icon|buttons", or "request|message" for the request dialog
     QTimer operatorAtDialogs;
@@ -99,7 +101,7 @@ struct Shell {
                 const QString l = QString::fromUtf8(peer->readLine()).trimmed();
                 received << l;
                 if (confirm && l.startsWith(QLatin1String("ForwardEvent_")))
-                    peer->write("ForwardEventOk_ona\r\n");
+                    peer->write("ForwardEventOk_ona\r\n" + withOk);
             }
         });
         dm = std::make_unique<TEventsControlDM>();
@@ -167,6 +169,8 @@ private slots:
     void closeButtonCancels();
     void logoffCancelsEverything();
     void answersRemoveTheNotice();
+    void answerWithTheAcknowledgement_data();
+    void answerWithTheAcknowledgement();
     void forwardNoticeRefuses_data();
     void forwardNoticeRefuses();
     void logOut_data();
@@ -287,6 +291,44 @@ void TestRoadShell::answersRemoveTheNotice() {
     QCOMPARE(s.window->InfoStack->Count(), 1); // another operator's answer
     s.table->ProcessCommand(R"(ForwardEventAccepted_ona_"1 - 2 - 3"_requesting)");
     QCOMPARE(s.window->InfoStack->Count(), 0);
+}
+
+// The other operator's desk can answer at once: the answer then reaches this desk in the same
+// read as the server's acknowledgement, before the notice would be added. A question already
+// answered leaves no notice waiting for ever, and the next question shows its notice again.
+void TestRoadShell::answerWithTheAcknowledgement_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("declined") << QByteArray(R"(ForwardEventDeclined_ona_"1 - 2 - 3"_requesting)")
+                              << 0;
+    QTest::newRow("accepted") << QByteArray(R"(ForwardEventAccepted_ona_"1 - 2 - 3"_requesting)")
+                              << 0;
+    QTest::newRow("another operator's answer")
+        << QByteArray(R"(ForwardEventAccepted_jonas_"1 - 2 - 3"_requesting)") << 1;
+    QTest::newRow("an answer about another object")
+        << QByteArray(R"(ForwardEventDeclined_ona_"1 - 2 - 4"_requesting)") << 1;
+}
+
+void TestRoadShell::answerWithTheAcknowledgement() {
+    QFETCH(QByteArray, answer);
+    QFETCH(int, notices);
+    Shell s;
+    QVERIFY(s.start());
+    // A decline about an object nobody asked for comes last: its message shows that every
+    // line before it was handled, in the wait or after it.
+    s.withOk = answer + "\r\n" + R"(ForwardEventDeclined_ona_"9 - 9 - 9"_requesting)" + "\r\n";
+    QCOMPARE(s.road->Opener().Open(TEventOpener::FromActive, LockedRow(), true),
+             TOpenResult::Requested);
+    QTRY_VERIFY(s.messages.filter("9 - 9 - 9").size() == 1);
+    QCOMPARE(s.window->InfoStack->Count(), notices);
+    QCOMPARE(s.window->InfoPanel->isVisibleTo(s.window.get()), notices > 0);
+    if (notices > 0)
+        return;
+    s.withOk.clear();
+    QCOMPARE(s.road->Opener().Open(TEventOpener::FromActive, LockedRow(), true),
+             TOpenResult::Requested);
+    QCOMPARE(s.window->InfoStack->Count(), 1);
+    QVERIFY(s.window->InfoStack->Contains("1 - 2 - 3"));
 }
 
 void TestRoadShell::forwardNoticeRefuses_data() {
