@@ -449,11 +449,12 @@ void ShowUsers(TUsersDialogRunner* runner) {
     }
     std::unique_ptr<TUsersFrm> dialog(UsersFrm ? UsersFrm : new TUsersFrm(qApp->activeWindow()));
     UsersFrm = dialog.get();
-    if (runner)
+    if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,
                          &TUsersDialogRunner::EventListsRefreshRequested);
         QObject::connect(dialog.get(), &TUsersFrm::ObjectListRefreshRequested, runner,
                          &TUsersDialogRunner::ObjectListRefreshRequested);
+    }
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
     RegisterTitle(dialog.get());

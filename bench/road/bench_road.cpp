@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
                                       [] { return QStringLiteral("operator"); },
                                       [] { return false; },
                                       [](const QString&, const QString&) {},
+                                      {},
                                       {}});
 
     qint64 deskNs = 0, bareNs = 0;

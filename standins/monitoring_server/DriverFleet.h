@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QTimer;
 
@@ -22,6 +23,12 @@ enum class DriverAnswer {
 
 // One patrol driver with an in-vehicle terminal, as the server knows him.
 struct SimulatedDriver {
+    SimulatedDriver(QString id = {}, QString name = {}, QString phone = {},
+                    DriverAnswer answer = DriverAnswer::Accepts, double latitude = 0,
+                    double longitude = 0)
+        : id(std::move(id)), name(std::move(name)), phone(std::move(phone)), answer(answer),
+          latitude(latitude), longitude(longitude) {}
+
     QString id; // terminal identifier (TelvanoDrivers.imei)
     QString name;
     QString phone;

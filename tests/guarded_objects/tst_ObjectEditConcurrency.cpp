@@ -29,6 +29,7 @@ struct OtherDesk {
                                       [] { return QStringLiteral("other"); },
                                       [] { return false; },
                                       [](const QString&, const QString&) {},
+                                      {},
                                       {}}};
 
     QString NewEvent() {

@@ -21,7 +21,7 @@ struct Client : DeskProcess {
     // The first line that starts with prefix, taken out; empty after the time ran out.
     QString Await(const QString& prefix, int timeoutMs = 5000) {
         QString found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (qsizetype i = 0; i < Lines.size(); ++i)
                     if (Lines[i].startsWith(prefix)) {
@@ -40,7 +40,7 @@ struct Client : DeskProcess {
     // "state <shown> <notices> <asking> <queued>" until it is want, or the last one.
     QString StateUntil(const QString& want, int timeoutMs = 5000) {
         QString last;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 last = Ask(QStringLiteral("state"), QStringLiteral("state"));
                 return last == want;

@@ -22,6 +22,7 @@ struct RoadDesk {
                                              [this](const QString& kind, const QString& message) {
                                                  Reports << kind + QStringLiteral(": ") + message;
                                              },
+                                             {},
                                              {}}) {
         // Tests need no durability against power loss; the locking stays as it is.
         for (const QVariantList& row :

@@ -126,7 +126,7 @@ struct CardStation : IEventCardDatabase {
 
     // The lines the server got, once they have arrived.
     QStringList Sent(int count) {
-        QTest::qWaitFor([&] { return server->received().size() >= count; }, 3000);
+        (void)QTest::qWaitFor([&] { return server->received().size() >= count; }, 3000);
         QStringList lines = server->received();
         lines.removeIf([](const QString& l) { return l == QLatin1String("PING"); });
         return lines;

@@ -185,6 +185,7 @@ void TestRoad::road() {
         [] { return QStringLiteral("operator"); },
         [&d] { return d.Single; },
         [&d](const QString& kind, const QString& m) { d.Reports << kind + ": " + m; },
+        {},
         {}});
     TEventOpener::TContext oc;
     oc.Changer = &d.Changer;
