@@ -353,7 +353,8 @@ private slots:
         pool->setMaxThreadCount(threads);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Patrol dispatch"));
-        QVERIFY(!Window()->findChild<QPushButton*>(QStringLiteral("assignDriverBtn"))->isEnabled());
+        const auto* assign = Window()->findChild<QPushButton*>(QStringLiteral("assignDriverBtn"));
+        QVERIFY(assign && !assign->isEnabled());
         QCOMPARE(cancelled, (QList<int>{first, event}));
         QVERIFY(assigned.isEmpty());
     }

@@ -178,22 +178,25 @@ public:
                     Events->ActiveEvents->SetCurrentRow(active);
                     result = road->OpenFrom(TEventOpener::FromActive, false);
                 }
-                if ((result != TOpenResult::Ignored && result != TOpenResult::Refused) ||
-                    patience.elapsed() > 12000)
+                const bool again = result == TOpenResult::Ignored || result == TOpenResult::Refused;
+                if (!again)
                     break;
-                // Why, for the test's log.
-                const int active = Events->ActiveEvents->RowOfId(arg);
-                std::fprintf(
-                    stderr,
-                    "open %s %s: new row %d, active row %d, status %s, "
-                    "holder %s, form state %d, shown %s\n",
-                    qPrintable(arg), result == TOpenResult::Refused ? "refused" : "ignored",
-                    Events->NewEvents->RowOfId(arg), active,
-                    qPrintable(
-                        Events->ActiveEvents->Value(active, QStringLiteral("status_")).toString()),
-                    qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("lockedby_"))
-                                   .toString()),
-                    int(FormState), qPrintable(Shown()));
+                if (patience.elapsed() > 12000) {
+                    // Why it never opened, for the test's log.
+                    const int active = Events->ActiveEvents->RowOfId(arg);
+                    std::fprintf(
+                        stderr,
+                        "open %s %s: new row %d, active row %d, status %s, "
+                        "holder %s, form state %d, shown %s\n",
+                        qPrintable(arg), result == TOpenResult::Refused ? "refused" : "ignored",
+                        Events->NewEvents->RowOfId(arg), active,
+                        qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("status_"))
+                                       .toString()),
+                        qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("lockedby_"))
+                                       .toString()),
+                        int(FormState), qPrintable(Shown()));
+                    break;
+                }
                 QEventLoop pause;
                 QTimer::singleShot(100, &pause, &QEventLoop::quit);
                 pause.exec();

@@ -33,9 +33,10 @@ struct Client : DeskProcess {
             timeoutMs);
         return found;
     }
-    QString Ask(const QString& command, const QString& answer, int timeoutMs = 15000) {
+    // An answer can take a while: the desk tries an opening again for up to 12 s.
+    QString Ask(const QString& command, const QString& answer) {
         Send(command);
-        return Await(answer + u' ', timeoutMs);
+        return Await(answer + u' ', 15000);
     }
     // "state <shown> <notices> <asking> <queued>" until it is want, or the last one.
     QString StateUntil(const QString& want, int timeoutMs = 5000) {

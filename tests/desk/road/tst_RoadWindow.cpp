@@ -2,12 +2,14 @@
 // a double click on its row takes it into the card, Finish archives it and empties the card.
 #include "CardWidgets.h"
 #include "CommandHandler.h"
+#include "ConnectedUsersFrm.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "InfoStackPanel.h"
 #include "Language.h"
 #include "MainFrm.h"
 #include "MonitoringServer.h"
@@ -16,8 +18,10 @@
 #include "TestTexts.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QtTest>
 
 class TestRoadWindow : public QObject {
@@ -28,12 +32,79 @@ private slots:
     void archivedEventOnlyCloses();
     void topEventOpensByItself();
     void cardSpeaksTheProgramsLanguage();
+    void forwardDeclinedWithTheAcknowledgement_data();
+    void forwardDeclinedWithTheAcknowledgement();
 
 private:
     StationFixture fixture;
 };
 
 using Desk = WindowDesk;
+
+void TestRoadWindow::forwardDeclinedWithTheAcknowledgement_data() {
+    QTest::addColumn<bool>("single");
+    QTest::newRow("whole object") << false;
+    QTest::newRow("single event") << true;
+}
+
+// The other operator's desk declines at once: the decline comes in the same read as the
+// server's acknowledgement. The forward ends there: the event goes back to the active list,
+// no notice waits for an answer already given and no lock is kept for it.
+void TestRoadWindow::forwardDeclinedWithTheAcknowledgement() {
+    QFETCH(bool, single);
+    Desk d;
+    QVERIFY(d.start(fixture));
+    LockSingleEvent = single;
+    // The program's wiring of the conversation's lines.
+    QObject::connect(ClientCommandHandler, &TClientCommandHandler::ForwardNoticeRemoved,
+                     d.window.get(), &TMainFrm::RemoveForwardNotice);
+    QObject::connect(ClientCommandHandler, &TClientCommandHandler::ConnectedUsersReceived,
+                     d.window.get(), [](const QStringList& names) {
+                         if (TConnectedUsersFrm* chooser = TConnectedUsersFrm::Showing())
+                             chooser->SetUsers(names);
+                     });
+    StationFixture::addUser(d.db, QStringLiteral("jonas"));
+    d.module->SendCommand(QStringLiteral("CheckIfConnectedadministrator_0"));
+    QTRY_VERIFY(d.server->received().contains(QStringLiteral("CheckIfConnectedadministrator_0")));
+    QTcpSocket jonas;
+    jonas.connectToHost(QHostAddress::LocalHost, d.server->port());
+    QVERIFY(jonas.waitForConnected(2000));
+    jonas.write("CheckIfConnectedjonas_0\r\n");
+    QByteArray heard;
+    QObject::connect(&jonas, &QTcpSocket::readyRead, &jonas, [&] {
+        heard += jonas.readAll();
+        const qsizetype at = heard.indexOf("ForwardEvent_administrator_jonas_");
+        if (at < 0)
+            return;
+        const QByteArray question = heard.mid(at, heard.indexOf('\n', at) - at).trimmed();
+        heard.clear();
+        const QByteArray id = question.mid(question.lastIndexOf('_') + 1);
+        jonas.write("ForwardEventOk_administrator\r\nForwardEventDeclined_administrator_\"" + id +
+                    "\"_forwarding\r\n");
+    });
+
+    const QString id = d.Alarm();
+    QVERIFY(d.Select(id));
+    const int row = d.dm->NewEvents->RowOfId(id);
+    emit d.window->NewEventsDbg->doubleClicked(d.window->NewEventsDbg->model()->index(row, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(d.road->CurrentEventId(), id, 3000);
+    WhenModal<TConnectedUsersFrm>([](TConnectedUsersFrm* chooser) {
+        auto* list = chooser->findChild<QListWidget*>(QStringLiteral("UsersLsb"));
+        QTRY_VERIFY(!list->findItems(QStringLiteral("jonas"), Qt::MatchExactly).isEmpty());
+        list->setCurrentItem(list->findItems(QStringLiteral("jonas"), Qt::MatchExactly).first());
+        chooser->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    W<QPushButton>(d.road->Card(), "ForwardThisEventBtn")->click();
+
+    QTRY_VERIFY(d.server->received().contains(QStringLiteral("ForwardEventDeclined_administrator_\"%1\"_forwarding").arg(id)));
+    QTRY_COMPARE(d.messages.size(), 1); // the other operator's no
+    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.window->InfoStack->Count(), 0);
+    QCOMPARE(Count(d.db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), 1);
+    // Single-event locking kept the event locked only while the forward was open.
+    if (single)
+        QCOMPARE(Count(d.db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 0);
+}
 
 void TestRoadWindow::openAndFinish() {
     Desk d;
