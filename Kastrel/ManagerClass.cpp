@@ -492,7 +492,7 @@ void ManagerClass::MessageReceived(const ManagerMessagePtr& message) {
             window->DisplayFinishConfrimMessage(request);
         }
     } else if (const auto* m = As<DriverGPSChanged>(message)) {
-        window->GPSChange(*m);
+        window->QueueGPSChange(*m);
     } else if (const auto* m = As<OwnershipRequest>(message)) {
         window->HandleOwnership(*m);
     } else if (As<DriverListChanged>(message)) {

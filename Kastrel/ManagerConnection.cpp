@@ -217,7 +217,8 @@ void ManagerConnection::OnReadyRead() {
     while (std::optional<DecodedFrame> frame = m_decoder->Next()) {
         switch (frame->kind) {
         case DecodedFrame::Kind::Message:
-            if (!dynamic_cast<const ManagerMessages::ManagerPing*>(frame->message.get()))
+            if (!dynamic_cast<const ManagerMessages::ManagerPing*>(frame->message.get()) &&
+                !Refused(*frame->message))
                 m_inbox.push_back(std::move(frame->message));
             break;
         case DecodedFrame::Kind::UnknownClass:
@@ -229,6 +230,31 @@ void ManagerConnection::OnReadyRead() {
     }
     if (!m_inbox.empty())
         ScheduleDelivery();
+}
+
+bool ManagerConnection::IsPlausibleFix(const ManagerMessages::LocationRecord& at) {
+    // Written so that a NaN fails every comparison and so the test.
+    return at.Latitude >= -90.0 && at.Latitude <= 90.0 && at.Longitude >= -180.0 &&
+           at.Longitude <= 180.0 && at.Speed >= 0.0f && at.Speed <= MaxSpeed;
+}
+
+// A position off the globe (or with an impossible speed) would be stored in the driver's row
+// and stretched across the whole world as his route: it goes no further than here.
+bool ManagerConnection::Refused(const ManagerMessage& message) {
+    const auto* gps = dynamic_cast<const ManagerMessages::DriverGPSChanged*>(&message);
+    if (!gps || IsPlausibleFix(gps->NewLocation))
+        return false;
+    if (!m_refusedFixDrivers.contains(gps->DriverID)) {
+        m_refusedFixDrivers.insert(gps->DriverID);
+        const ManagerMessages::LocationRecord& at = gps->NewLocation;
+        Log(QStringLiteral("Implausible GPS data of driver %1 refused (%2:%3, speed %4); "
+                           "further ones of this driver are refused without a word.")
+                .arg(gps->DriverID)
+                .arg(at.Latitude)
+                .arg(at.Longitude)
+                .arg(at.Speed));
+    }
+    return true;
 }
 
 void ManagerConnection::ScheduleDelivery() {

@@ -11,6 +11,7 @@
 #include "MessageCodec.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -53,6 +54,11 @@ public:
     void Dispose();
     bool Connected() const { return m_connected.load(); }
 
+    // A position the map can place: latitude and longitude within their ranges, a speed that
+    // is a number from 0 up to MaxSpeed. Others are refused before anyone sees them.
+    static constexpr float MaxSpeed = 1000.0f; // km/h
+    static bool IsPlausibleFix(const ManagerMessages::LocationRecord& at);
+
 signals:
     void OnConnected();
     void OnDisconnected();
@@ -78,6 +84,7 @@ private:
     void ScheduleDelivery();
     void Deliver();
     void Log(const QString& message) const;
+    bool Refused(const ManagerMessage& message);
 
     TLogOperation m_log;
     std::shared_ptr<const MessageCodec> m_codec;
@@ -95,6 +102,8 @@ private:
     std::deque<ManagerMessagePtr> m_inbox;
     bool m_deliveryPosted = false;
     bool m_delivering = false;
+    // Drivers whose refused positions were logged: one line each, however many follow.
+    QSet<int32_t> m_refusedFixDrivers;
 
     std::atomic<bool> m_connected{false};
 };

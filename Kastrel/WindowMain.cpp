@@ -59,7 +59,6 @@ void WindowMain::SwitchMode(ManagerMode mode) {
 
 void WindowMain::LeaveMode(ManagerMode mode) {
     switch (mode) {
-    case ManagerMode::None:
     case ManagerMode::Free:
         FMainMap->SaveLocation(); // the free view, to come back to
         break;
@@ -88,6 +87,12 @@ bool WindowMain::EnterMode(ManagerMode mode) {
         FAssignedGrid->setEnabled(true);
         FAssignButton->setEnabled(false);
         FMenuBar->setEnabled(true);
+        // A window first opened for an assignment has no free view yet: the one kept in the
+        // settings, or else the map stays where the assignment left it (its markers in sight).
+        if (!FMainMap->HasSavedLocation()) {
+            const ManagerConfig c = ManagerClass::CurrentSettings();
+            SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
+        }
         FMainMap->RestoreLocation();
         break;
     case ManagerMode::DriverSelection:
@@ -281,10 +286,14 @@ bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
             MoveDriverRow(delta > 0 ? -1 : 1);
         return true;
     }
-    if (event->type() == QEvent::Resize && watched == FDriverGrid)
+    // The columns share the viewport's width, which is known only once the viewport itself
+    // was resized (after the grid, and again when a scroll bar comes or goes).
+    if (event->type() == QEvent::Resize && watched == FDriverGrid->viewport())
         ApplyColumnWeights();
-    if (event->type() == QEvent::Resize && (watched == FAssignedGrid || watched == FPendingGrid))
-        ApplyEventWeights(static_cast<QTableView*>(watched));
+    if (event->type() == QEvent::Resize && watched == FAssignedGrid->viewport())
+        ApplyEventWeights(FAssignedGrid);
+    if (event->type() == QEvent::Resize && watched == FPendingGrid->viewport())
+        ApplyEventWeights(FPendingGrid);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -364,9 +373,9 @@ std::unique_ptr<sql::Connection> WindowMain::SQLConnect() {
 
 // ---- Messages to the manager server and to the operator -----------------------------------------
 
-void WindowMain::SendToServer(const ManagerMessage& message) {
-    if (ManagerConnection* connection = ManagerClass::Connection())
-        connection->Send(message); // dropped while the link is down
+bool WindowMain::SendToServer(const ManagerMessage& message) {
+    ManagerConnection* connection = ManagerClass::Connection();
+    return connection && connection->Send(message); // dropped while the link is down
 }
 
 void WindowMain::ShowMessage(const QString& textKey, const QString& captionKey, int icon) {

@@ -15,6 +15,7 @@
 #include "MessagePopups.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -79,6 +80,12 @@ public:
     // The queued events of the selected driver.
     void LoadPendingEvents();
     void GPSChange(const ManagerMessages::DriverGPSChanged& message);
+    // Positions from the link: each driver's last one is applied once the messages at hand
+    // are through (one row, marker and route update per driver however many came); the
+    // earlier ones still join his route.
+    void QueueGPSChange(const ManagerMessages::DriverGPSChanged& message);
+    // Positions folded into a later one of the same driver so far.
+    int FoldedPositions() const { return FFoldedPositions; }
     // The id of the driver grid's selected row, 0 when none is selected.
     int SelectedDriverId() const;
     DriverListModel* DriverList() const { return FDriverModel; }
@@ -176,7 +183,8 @@ private:
     void SwitchMode(ManagerMode mode);
     void LeaveMode(ManagerMode mode);
     bool EnterMode(ManagerMode mode);
-    void SendToServer(const ManagerMessage& message);
+    // False when the link is down (the message is dropped).
+    bool SendToServer(const ManagerMessage& message);
     // A box with one OK button that does not hold up the window's thread.
     void ShowMessage(const QString& textKey, const QString& captionKey, int icon);
     void ShowMessageText(const QString& text, const QString& captionKey, int icon);
@@ -195,6 +203,7 @@ private:
     void PanToSelectedDriver(bool requireAutoPan);
     void MoveDriverRow(int step);
     void ApplyPosition(const ManagerMessages::DriverGPSChanged& message);
+    void ApplyQueuedPositions();
     // The selected assigned event's object and driver.
     std::optional<QPair<int, int>> SelectedAssignedEvent() const;
 
@@ -224,6 +233,11 @@ private:
     void ZoomToEventObject();
     std::optional<OrvexObject> GetOrvexObject(int eventId);
     void AssignDriverAt(int row);
+
+    QHash<int, ManagerMessages::DriverGPSChanged> FQueuedPositions;
+    QList<int> FQueuedDrivers; // in the order their first position came
+    bool FPositionsPosted = false;
+    int FFoldedPositions = 0;
 
     mutable QMutex FCS; // guards FReady and FBaseObjectMarkerQuery
     bool FReady = false;

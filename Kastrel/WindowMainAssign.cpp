@@ -92,6 +92,18 @@ void WindowMain::AssignDriverAt(int row) {
     ManagerClass::DoLog(QStringLiteral("Trying to assign event to driver '%1' with ID of '%2'.")
                             .arg(name)
                             .arg(driverId));
+    // The window stays in selection: the operator can pick again once the link is back.
+    const auto notConnected = [this] {
+        ManagerClass::DoLog(QStringLiteral("Failed to assign event. The manager server is not "
+                                           "connected."));
+        ShowMessage(QStringLiteral("serverNotConnected"), QStringLiteral("cannotAssign"),
+                    QMessageBox::Warning);
+    };
+    ManagerConnection* connection = ManagerClass::Connection();
+    if (!connection || !connection->Connected()) {
+        notConnected();
+        return;
+    }
     if (!CanAssignEvent(driverId)) {
         ManagerClass::DoLog(QStringLiteral("Failed to assign event."));
         return;
@@ -99,11 +111,8 @@ void WindowMain::AssignDriverAt(int row) {
     ManagerMessages::AssignEvent request;
     request.DriverID = driverId;
     request.EventID = ManagerClass::EventID();
-    ManagerConnection* connection = ManagerClass::Connection();
-    if (!connection || !connection->Send(request)) {
-        // The window stays in selection: the operator can pick again once the link is back.
-        ManagerClass::DoLog(QStringLiteral("Failed to assign event. The manager server is not "
-                                           "connected."));
+    if (!connection->Send(request)) {
+        notConnected();
         return;
     }
     FAssignRequests.append({request.DriverID, request.EventID});
@@ -147,24 +156,36 @@ bool WindowMain::CanAssignEvent(int driverId) {
 
 // The answer counts only for an assignment this window asked for, in the selection that is
 // still open: an answer after Escape, a cancel or a new opening must not report another
-// event as assigned.
+// event as assigned. A server that does not echo the ids (0: not sent) is understood when
+// exactly one assignment of the open selection is waiting; an id it does echo must be the
+// request's.
 void WindowMain::HandleAssignEvent(const ManagerMessages::AssignEvent& answer) {
-    const int request =
-        int(FAssignRequests.indexOf(QPair<int, int>(answer.DriverID, answer.EventID)));
-    if (request < 0) {
+    const bool echoed = answer.DriverID != 0 && answer.EventID != 0;
+    const bool selecting = ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection;
+    const int32_t selected = ManagerClass::EventID();
+    QList<int> candidates;
+    for (int i = 0; i < FAssignRequests.size(); ++i) {
+        const QPair<int, int>& asked = FAssignRequests.at(i);
+        if (echoed ? asked == QPair<int, int>(answer.DriverID, answer.EventID)
+                   : selecting && asked.second == selected &&
+                         (answer.DriverID == 0 || answer.DriverID == asked.first) &&
+                         (answer.EventID == 0 || answer.EventID == asked.second))
+            candidates << i;
+    }
+    if (candidates.isEmpty() || (!echoed && candidates.size() != 1)) {
         ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 matches "
                                            "no request of this window; ignored.")
                                 .arg(answer.DriverID)
                                 .arg(answer.EventID));
         return;
     }
-    FAssignRequests.removeAt(request);
+    const QPair<int, int> asked = FAssignRequests.takeAt(candidates.first());
     if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection ||
-        ManagerClass::EventID() != answer.EventID) {
+        ManagerClass::EventID() != asked.second) {
         ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 came "
                                            "after the selection ended; ignored.")
-                                .arg(answer.DriverID)
-                                .arg(answer.EventID));
+                                .arg(asked.first)
+                                .arg(asked.second));
         return;
     }
     using ManagerMessages::AssignmentResult;

@@ -194,6 +194,42 @@ void WindowMain::GPSChange(const ManagerMessages::DriverGPSChanged& message) {
                              [this, message] { ApplyPosition(message); });
 }
 
+void WindowMain::QueueGPSChange(const ManagerMessages::DriverGPSChanged& message) {
+    ManagerClass::DoLog(QStringLiteral("Received [%1] GPS data. %2:%3")
+                            .arg(message.DriverName)
+                            .arg(message.NewLocation.Latitude)
+                            .arg(message.NewLocation.Longitude));
+    ManagerClass::InvokeThis(this, QStringLiteral("driverListGrd"), [this, message] {
+        const auto queued = FQueuedPositions.find(message.DriverID);
+        if (queued == FQueuedPositions.end()) {
+            FQueuedPositions.insert(message.DriverID, message);
+            FQueuedDrivers << message.DriverID;
+        } else {
+            // The earlier position is only a point of the route now.
+            const ManagerMessages::LocationRecord& at = queued->NewLocation;
+            if (FDriverModel->RowOfDriver(message.DriverID) >= 0 &&
+                !(at.Latitude == 0.0 && at.Longitude == 0.0))
+                FMainMap->History().AddPointFor(message.DriverID, QDateTime::currentDateTime(),
+                                                at.Latitude, at.Longitude);
+            *queued = message;
+            ++FFoldedPositions;
+        }
+        if (!FPositionsPosted) {
+            FPositionsPosted = true;
+            QMetaObject::invokeMethod(this, &WindowMain::ApplyQueuedPositions,
+                                      Qt::QueuedConnection);
+        }
+    });
+}
+
+void WindowMain::ApplyQueuedPositions() {
+    FPositionsPosted = false;
+    const QList<int> drivers = std::exchange(FQueuedDrivers, {});
+    QHash<int, ManagerMessages::DriverGPSChanged> positions = std::exchange(FQueuedPositions, {});
+    for (int driverId : drivers)
+        ApplyPosition(positions.value(driverId));
+}
+
 // A driver not in the table (inactive, not yet loaded) changes no row and no marker; a
 // message without a position (0.0, 0.0) changes nothing but may still pan.
 void WindowMain::ApplyPosition(const ManagerMessages::DriverGPSChanged& message) {

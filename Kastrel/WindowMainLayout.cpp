@@ -129,7 +129,8 @@ WindowMain::WindowMain(QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>())
         if (!qobject_cast<QMenu*>(child)) // a menu keeps Escape to close itself
             child->installEventFilter(this);
-    FDriverGrid->viewport()->installEventFilter(this);
+    for (QTableView* grid : {FDriverGrid, FAssignedGrid, FPendingGrid})
+        grid->viewport()->installEventFilter(this);
 
     AskYesNo = [this](const QString& textKey, const QString& captionKey) {
         return QMessageBox::question(this, ManagerClass::Translate(captionKey),

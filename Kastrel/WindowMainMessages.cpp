@@ -6,6 +6,7 @@
 #include "UserMessageItem.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
 
 namespace {
 constexpr int StripHeight = 50;
@@ -115,7 +116,12 @@ void WindowMain::AnswerStateRequest(UserMessageItem* item, bool allowed) {
     ManagerMessages::StateRequest answer = *request;
     if (allowed)
         answer.StateID = request->NewStateID;
-    SendToServer(answer);
+    if (!SendToServer(answer)) {
+        ManagerClass::DoLog(QStringLiteral("The answer to the state request of driver %1 was not "
+                                           "sent: the manager server is not connected.")
+                                .arg(request->DriverID));
+        ShowMessage(QStringLiteral("answerNotSent"), QStringLiteral("Error"), QMessageBox::Warning);
+    }
 }
 
 void WindowMain::DeleteAllMessagesFrom(int driverId) {

@@ -18,10 +18,10 @@ void DriverRoute::AddPoint(const QDateTime& time, double latitude, double longit
     FPoints.insert(std::upper_bound(FPoints.begin(), FPoints.end(), point, PointComparer()), point);
 }
 
-void DriverRoute::RemoveOlderThan(int seconds, const QDateTime& now) {
+int DriverRoute::RemoveOlderThan(int seconds, const QDateTime& now) {
     QMutexLocker lock(&RouteLock());
     const qint64 oldest = now.toMSecsSinceEpoch() - qint64(seconds) * 1000;
-    FPoints.removeIf([oldest](const RoutePoint& p) { return p.Msecs < oldest; });
+    return int(FPoints.removeIf([oldest](const RoutePoint& p) { return p.Msecs < oldest; }));
 }
 
 QList<PointLatLng> DriverRoute::GetPoints() const {
@@ -49,14 +49,15 @@ void HistoryManager::AddPointFor(int driverId, const QDateTime& time, double lat
     FRoutes[driverId].AddPoint(time, latitude, longitude);
 }
 
-void HistoryManager::RemoveOlderThanFor(int seconds, int driverId, const QDateTime& now) {
+int HistoryManager::RemoveOlderThanFor(int seconds, int driverId, const QDateTime& now) {
     QMutexLocker lock(&HistoryLock());
     const auto it = FRoutes.find(driverId);
     if (it == FRoutes.end())
-        return;
-    it->RemoveOlderThan(seconds, now);
+        return 0;
+    const int removed = it->RemoveOlderThan(seconds, now);
     if (it->IsEmpty())
         FRoutes.erase(it);
+    return removed;
 }
 
 QList<PointLatLng> HistoryManager::GetRouteFor(int driverId) const {

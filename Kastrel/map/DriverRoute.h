@@ -24,8 +24,8 @@ class DriverRoute {
 public:
     // Kept in time order: a point that comes late goes to its place.
     void AddPoint(const QDateTime& time, double latitude, double longitude);
-    // Drops every point older than `seconds` before `now`.
-    void RemoveOlderThan(int seconds, const QDateTime& now = QDateTime::currentDateTime());
+    // Drops every point older than `seconds` before `now`; how many went.
+    int RemoveOlderThan(int seconds, const QDateTime& now = QDateTime::currentDateTime());
     QList<PointLatLng> GetPoints() const;
     bool IsEmpty() const;
     int Count() const;
@@ -39,9 +39,9 @@ private:
 class HistoryManager {
 public:
     void AddPointFor(int driverId, const QDateTime& time, double latitude, double longitude);
-    // Trims the driver's route; a route left empty is dropped.
-    void RemoveOlderThanFor(int seconds, int driverId,
-                            const QDateTime& now = QDateTime::currentDateTime());
+    // Trims the driver's route; a route left empty is dropped. How many points went.
+    int RemoveOlderThanFor(int seconds, int driverId,
+                           const QDateTime& now = QDateTime::currentDateTime());
     QList<PointLatLng> GetRouteFor(int driverId) const;
     bool HasRoute(int driverId) const;
     void RemoveRoute(int driverId);

@@ -210,7 +210,7 @@ void MapControl::RefresherTick() {
                 silent << entry.key();
             } else {
                 for (int driverId : entry.value())
-                    UpdateDriverHistory(driverId);
+                    SyncRoute(driverId, true);
             }
         }
         for (const QDateTime& time : silent)

@@ -91,6 +91,7 @@ public:
     void Zoom(bool in);
     void SaveLocation();
     void RestoreLocation();
+    bool HasSavedLocation() const { return FSavedLocation.Zoom > 0; }
     void ApplyLocationAndSave(double latitude, double longitude, double zoom);
     void GetCurrentLocation(double& latitude, double& longitude, double& zoom) const;
 
@@ -139,6 +140,9 @@ private:
                                                   const QString& name, const QString& number,
                                                   const QString& address);
     void ObjectLayerTick();
+    // Trims the driver's points to the history duration and shows what is left; with
+    // `onlyIfTrimmed` an untouched route is left as it is drawn.
+    void SyncRoute(int driverId, bool onlyIfTrimmed);
 
     SlippyMapWidget* FMap;
     ImageButton* FZoomPlus;

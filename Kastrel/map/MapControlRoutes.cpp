@@ -17,6 +17,11 @@ double ToDouble(const QVariant& value) {
     return value.toDouble();
 }
 
+// NaN fails both comparisons.
+bool OnTheGlobe(double latitude, double longitude) {
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
 bool IsEmpty(const QVariant& value) {
     return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
@@ -33,12 +38,17 @@ void MapControl::DrawDriverHistory(const sql::ResultSet& table) {
         FHistory.Clear();
         QList<int> drivers;
         int skipped = 0;
+        int offTheGlobe = 0;
         for (int row = 0; row < table.rowCount(); ++row) {
             const QVariant id = table.value(row, QStringLiteral("DriverID"));
             const QVariant latitude = table.value(row, QStringLiteral("Latitude"));
             const QVariant longitude = table.value(row, QStringLiteral("Longitude"));
             if (IsEmpty(id) || IsEmpty(latitude) || IsEmpty(longitude))
                 continue;
+            if (!OnTheGlobe(ToDouble(latitude), ToDouble(longitude))) {
+                ++offTheGlobe;
+                continue;
+            }
             const QDateTime time =
                 sql::ResultSet::toDateTime(table.value(row, QStringLiteral("Time")));
             if (!time.isValid()) {
@@ -54,6 +64,11 @@ void MapControl::DrawDriverHistory(const sql::ResultSet& table) {
             ManagerClass::DoLog(
                 QStringLiteral("%1 driver history row(s) without a time were passed over.")
                     .arg(skipped));
+        if (offTheGlobe > 0)
+            ManagerClass::DoLog(
+                QStringLiteral("%1 driver history row(s) with a position off the globe were "
+                               "passed over.")
+                    .arg(offTheGlobe));
         for (int driverId : drivers)
             history->AddRoute(std::make_shared<MapRoute>(QString::number(driverId),
                                                          FHistory.GetRouteFor(driverId)));
@@ -76,14 +91,30 @@ void MapControl::UpdateDriverHistory(int driverId, const QDateTime& time, double
 }
 
 void MapControl::UpdateDriverHistory(int driverId) {
+    SyncRoute(driverId, false);
+}
+
+// The route keeps its place and look when its points change; only a route with no point left
+// goes. A route the tick finds unchanged is not touched, so the map is not painted for it.
+void MapControl::SyncRoute(int driverId, bool onlyIfTrimmed) {
     try {
-        FHistory.RemoveOlderThanFor(MaxHistoryTime(), driverId, Clock());
+        const int removed = FHistory.RemoveOlderThanFor(MaxHistoryTime(), driverId, Clock());
         MapOverlay* history = Overlay(HistoryOverlay);
         const QString name = QString::number(driverId);
-        if (const MapRoutePtr route = history->FindRoute(name))
-            history->RemoveRoute(route.get());
-        if (!FHistory.HasRoute(driverId))
+        const MapRoutePtr shown = history->FindRoute(name);
+        if (onlyIfTrimmed && removed == 0 && (shown || !FHistory.HasRoute(driverId)))
             return;
+        if (!FHistory.HasRoute(driverId)) {
+            if (shown)
+                history->RemoveRoute(shown.get());
+            return;
+        }
+        if (shown) {
+            shown->SetPoints(FHistory.GetRouteFor(driverId));
+            shown->Stroke = MapRoute::RoundStroke();
+            history->Invalidate();
+            return;
+        }
         auto route = std::make_shared<MapRoute>(name, FHistory.GetRouteFor(driverId));
         route->Stroke = MapRoute::RoundStroke();
         history->AddRoute(route);

@@ -121,6 +121,88 @@ MapRoute::MapRoute(QString name, QList<PointLatLng> points)
 void MapRoute::SetPoints(QList<PointLatLng> points) {
     FPoints = std::move(points);
     FUnits = Units(FPoints);
+    FPainted = {};
+}
+
+namespace {
+// Liang-Barsky: cuts the segment a-b to the rectangle; false when none of it is inside.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    if (t1 < 1.0)
+        b = start + QPointF(dx, dy) * t1;
+    if (t0 > 0.0)
+        a = start + QPointF(dx, dy) * t0;
+    return true;
+}
+} // namespace
+
+const QList<QPolygonF>& MapRoute::VisibleRuns(double worldSize, const QPointF& shift,
+                                              const QRectF& view) const {
+    PaintedPath& c = FPainted;
+    if (c.WorldSize != worldSize) {
+        c.WorldSize = worldSize;
+        c.HasRuns = false;
+        c.World.clear();
+        c.World.reserve(FUnits.size());
+        for (qsizetype i = 0; i < FUnits.size(); ++i) {
+            const QPointF p = FUnits.at(i) * worldSize;
+            const bool last = i + 1 == FUnits.size();
+            if (c.World.isEmpty() || last || (p - c.World.last()).manhattanLength() >= 1.0)
+                c.World << p;
+        }
+    }
+    if (c.HasRuns && c.Shift == shift && c.View == view)
+        return c.Runs;
+    c.HasRuns = true;
+    c.Shift = shift;
+    c.View = view;
+    c.Runs.clear();
+    if (c.World.size() == 1) {
+        const QPointF p = c.World.first() + shift;
+        if (view.contains(p))
+            c.Runs << QPolygonF{p};
+        return c.Runs;
+    }
+    QPolygonF run;
+    for (qsizetype i = 1; i < c.World.size(); ++i) {
+        QPointF a = c.World.at(i - 1) + shift;
+        QPointF b = c.World.at(i) + shift;
+        const QPointF end = b;
+        if (!ClipSegment(a, b, view)) {
+            if (!run.isEmpty())
+                c.Runs << std::exchange(run, {});
+            continue;
+        }
+        if (run.isEmpty() || run.last() != a) {
+            if (!run.isEmpty())
+                c.Runs << std::exchange(run, {});
+            run << a;
+        }
+        run << b;
+        if (b != end)
+            c.Runs << std::exchange(run, {});
+    }
+    if (!run.isEmpty())
+        c.Runs << run;
+    return c.Runs;
 }
 
 QPen MapRoute::DefaultStroke() {

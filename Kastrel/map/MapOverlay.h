@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPen>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -136,9 +137,25 @@ public:
     static QPen RoundStroke();
     const QList<QPointF>& UnitPoints() const { return FUnits; }
 
+    // The parts of the line inside `view` (local pixels, a margin added), for a world of
+    // `worldSize` pixels shifted by `shift`: points closer than a pixel to the one before are
+    // left out, segments outside the view are dropped and those crossing its edge cut there,
+    // so painting costs what is on screen. Kept until the points or the view change.
+    const QList<QPolygonF>& VisibleRuns(double worldSize, const QPointF& shift,
+                                        const QRectF& view) const;
+
 private:
     QList<PointLatLng> FPoints;
     QList<QPointF> FUnits;
+    struct PaintedPath {
+        double WorldSize = -1; // the zoom the points were thinned for
+        QList<QPointF> World;  // thinned, in world pixels
+        bool HasRuns = false;
+        QPointF Shift;
+        QRectF View;
+        QList<QPolygonF> Runs;
+    };
+    mutable PaintedPath FPainted;
 };
 using MapRoutePtr = std::shared_ptr<MapRoute>;
 

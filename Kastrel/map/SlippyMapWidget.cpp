@@ -378,17 +378,18 @@ void SlippyMapWidget::PaintOverlay(QPainter& painter, const MapOverlay& overlay)
     }
     painter.setBrush(Qt::NoBrush);
     for (const MapRoutePtr& route : overlay.Routes()) {
-        QPolygonF line;
-        line.reserve(route->UnitPoints().size());
-        for (const QPointF& unit : route->UnitPoints())
-            line << unit * size + shift;
-        if (line.isEmpty() || !view.intersects(line.boundingRect().adjusted(-1, -1, 1, 1)))
+        const double margin = route->Stroke.widthF() + 2.0;
+        const QList<QPolygonF>& runs = route->VisibleRuns(
+            size, shift, QRectF(rect()).adjusted(-margin, -margin, margin, margin));
+        if (runs.isEmpty())
             continue;
         painter.setPen(route->Stroke);
-        if (line.size() == 1)
-            painter.drawPoint(line.first()); // a route of one point: its round end shows it
-        else
-            painter.drawPolyline(line);
+        for (const QPolygonF& run : runs) {
+            if (run.size() == 1)
+                painter.drawPoint(run.first()); // a route of one point: its round end shows it
+            else
+                painter.drawPolyline(run);
+        }
     }
     for (const MapMarkerPtr& marker : overlay.Markers()) {
         if (!marker->IsVisible())

@@ -1,9 +1,12 @@
 // Figures of the dispatch map on the offscreen platform (a timing harness, never a test):
 // - frames a second while the map pans with 500 driver markers (tooltips on) and 50 routes
 //   drawn, over the stand-in's tiles once they are in memory, and over neutral tiles;
-// - the cost of one refresher tick with 200 drivers queued, each with a route to redraw.
+// - the cost of one refresher tick with 200 drivers queued, each with a route to redraw;
+// - with 200 drivers and 15 minutes of routes (a point a second): frames while panning and a
+//   tick with the paint it causes, each as a ratio to the empty map, and the processor time
+//   of one minute of their positions (200 a second, the ticks and the paints between them).
 //
-//   bench_kastrel_map [SECONDS_PER_FIGURE]
+//   bench_kastrel_map [SECONDS_PER_FIGURE [routes]]   (routes: the last three figures only)
 #include "MapScene.h"
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -112,6 +116,111 @@ void Tick(double seconds) {
                 qlonglong(costs.size()), MapControl::RefresherIntervalMs);
 }
 
+// 200 drivers, each with a point a second for the last 15 minutes; with `offTheGlobe` one of
+// them has a point at latitude 95, longitude 200 in the middle of his route.
+void AddFifteenMinutes(MapControl& map, const QDateTime& now, bool offTheGlobe) {
+    QRandomGenerator random(23);
+    for (int d = 1; d <= 200; ++d) {
+        const scene::Track track = scene::StreetTrack(random, 225, 24);
+        for (int i = 0; i < track.Points.size(); ++i) {
+            const PointLatLng p =
+                offTheGlobe && d == 1 && i == 450 ? PointLatLng{95.0, 200.0} : track.Points.at(i);
+            map.History().AddPointFor(d, now.addSecs(-(track.Points.size() - 1 - i)), p.Lat, p.Lng);
+        }
+        map.UpdateDriverHistory(d);
+        map.AddDriverToRefreshQueue(d);
+        const PointLatLng last = track.Points.last();
+        map.UpdateDriverMarker(d, 1 + d % 5, last.Lat, last.Lng,
+                               QStringLiteral("Ekipažas %1").arg(d), float(d % 70));
+    }
+}
+
+struct RouteScene {
+    QDateTime now = QDateTime::currentDateTime();
+    MapControl map;
+    explicit RouteScene(int drivers, bool offTheGlobe = false) {
+        map.resize(1280, 800);
+        map.SetMaxHistoryTime(900);
+        map.SetMaxInactiveTime(0);
+        map.Clock = [this] { return now; };
+        map.ApplyLocationAndSave(scene::Centre.Lat, scene::Centre.Lng, 15.0);
+        scene::WaitForExposed(map);
+        if (drivers > 0)
+            AddFifteenMinutes(map, now, offTheGlobe);
+        map.MainMap()->repaint();
+    }
+};
+
+double TickAndPaintMs(RouteScene& s, double seconds) {
+    QList<double> costs;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < seconds * 1000) {
+        s.now = s.now.addMSecs(MapControl::RefresherIntervalMs);
+        QElapsedTimer clock;
+        clock.start();
+        s.map.RefresherTick();
+        QCoreApplication::processEvents(); // the paint the tick asked for, if any
+        costs << clock.nsecsElapsed() / 1e6;
+    }
+    std::sort(costs.begin(), costs.end());
+    return costs.at(costs.size() / 2);
+}
+
+void Routes(double seconds) {
+    std::printf("200 drivers with 15 minutes of routes (900 points each), 1280x800 at zoom 15, "
+                "neutral tiles:\n");
+    double emptyFps = 0, emptyTick = 0;
+    {
+        RouteScene empty(0);
+        emptyFps = PanFramesPerSecond(empty.map, seconds);
+        emptyTick = TickAndPaintMs(empty, seconds);
+    }
+    {
+        RouteScene full(200);
+        const double fps = PanFramesPerSecond(full.map, seconds);
+        std::printf("  panning: %.1f frames/s, empty map %.1f frames/s (ratio %.2f)\n", fps,
+                    emptyFps, fps / emptyFps);
+        const double tick = TickAndPaintMs(full, seconds);
+        std::printf("  tick with its paint: median %.3f ms, empty map %.3f ms (ratio %.1f)\n", tick,
+                    emptyTick, tick / std::max(emptyTick, 1e-3));
+    }
+    {
+        RouteScene bad(200, true);
+        std::printf("  panning with one point at latitude 95, longitude 200 in a route: "
+                    "%.1f frames/s\n",
+                    PanFramesPerSecond(bad.map, seconds));
+    }
+}
+
+// One minute of positions as the window applies them: every second each driver's marker and
+// route take a new point, the refresher ticks twice and the map paints after each tick.
+void MinuteOfPositions() {
+    RouteScene s(200);
+    QRandomGenerator random(5);
+    const std::clock_t start = std::clock();
+    for (int second = 0; second < 60; ++second) {
+        for (int half = 0; half < 2; ++half) {
+            s.now = s.now.addMSecs(500);
+            for (int d = 1 + half; d <= 200; d += 2) {
+                const auto marker = s.map.FindDriverMarker(d);
+                const PointLatLng at{
+                    marker->Position().Lat + (random.generateDouble() - 0.5) * 1e-4,
+                    marker->Position().Lng + (random.generateDouble() - 0.5) * 1e-4};
+                s.map.UpdateDriverMarker(d, 1 + d % 5, at.Lat, at.Lng,
+                                         QStringLiteral("Ekipažas %1").arg(d), 40.0f);
+                s.map.UpdateDriverHistory(d, s.now, at.Lat, at.Lng, 900);
+            }
+            s.map.RefresherTick();
+            QCoreApplication::processEvents();
+        }
+    }
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    std::printf("One minute of 200 drivers' positions (12000 positions, 120 ticks, their "
+                "paints): %.2f s of processor time\n",
+                cpu);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +228,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
     scene::UseEnglishTooltips();
-    Pan(seconds);
-    Tick(seconds);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only.isEmpty()) {
+        Pan(seconds);
+        Tick(seconds);
+    }
+    Routes(seconds);
+    MinuteOfPositions();
     return 0;
 }

@@ -35,9 +35,9 @@ class TestGpsBurst : public QObject {
         db->exec(QStringLiteral("BEGIN TRANSACTION Drivers"));
         for (int id = 6; id <= Drivers; ++id)
             db->exec(QStringLiteral("INSERT INTO NavigatorDrivers (id, Name, Password, Active, "
-                                   "Object, EventId, State, GPS, GSM) VALUES (:id, :name, '', 1, "
-                                   "'', NULL, 1, 0, 0)"),
-                    {{"id", id}, {"name", QStringLiteral("Ekipažas %1").arg(id)}});
+                                    "Object, EventId, State, GPS, GSM) VALUES (:id, :name, '', 1, "
+                                    "'', NULL, 1, 0, 0)"),
+                     {{"id", id}, {"name", QStringLiteral("Ekipažas %1").arg(id)}});
         db->exec(QStringLiteral("COMMIT TRANSACTION Drivers"));
     }
 
@@ -103,10 +103,11 @@ private slots:
         QCOMPARE(map.Overlay(MapControl::DriversOverlay)->Markers().size(), Drivers);
         DriverListModel& rows = *window->DriverList();
         for (const ManagerMessages::DriverGPSChanged& m : std::as_const(lastSent)) {
+            // The positions at hand are applied together, once the last of them is in.
+            QTRY_VERIFY(map.FindDriverMarker(m.DriverID) &&
+                        map.FindDriverMarker(m.DriverID)->Position() ==
+                            (PointLatLng{m.NewLocation.Latitude, m.NewLocation.Longitude}));
             const auto marker = map.FindDriverMarker(m.DriverID);
-            QVERIFY(marker);
-            QCOMPARE(marker->Position(),
-                     (PointLatLng{m.NewLocation.Latitude, m.NewLocation.Longitude}));
             QCOMPARE(marker->Speed(), m.NewLocation.Speed);
             const int row = rows.RowOfDriver(m.DriverID);
             QVERIFY(row >= 0);

@@ -98,6 +98,48 @@ private slots:
         QVERIFY(map.Overlay(MapControl::HistoryOverlay)->Routes().isEmpty());
     }
 
+    // What a route paints: only the parts inside the view (cut at its edge, never reaching
+    // far beyond it), points closer than a pixel left out, the same parts again until the
+    // points or the view change.
+    void paintedPartsOfARoute_data() {
+        QTest::addColumn<QList<PointLatLng>>("points");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("maxPoints");
+        const PointLatLng c{54.6872, 25.2797};
+        QTest::newRow("inside") << QList<PointLatLng>{c, {c.Lat + 0.001, c.Lng}} << 1 << 2;
+        QTest::newRow("out to latitude 95, longitude 200 and back")
+            << QList<PointLatLng>{c, {95.0, 200.0}, {c.Lat + 0.001, c.Lng}} << 2 << 4;
+        QTest::newRow("wholly elsewhere")
+            << QList<PointLatLng>{{10.0, 10.0}, {10.1, 10.1}} << 0 << 0;
+        QList<PointLatLng> standing;
+        for (int i = 0; i < 900; ++i)
+            standing << PointLatLng{c.Lat + i * 1e-9, c.Lng};
+        QTest::newRow("900 points on one spot") << standing << 1 << 2;
+    }
+    void paintedPartsOfARoute() {
+        QFETCH(QList<PointLatLng>, points);
+        QFETCH(int, runs);
+        QFETCH(int, maxPoints);
+        const MapRoute route(QStringLiteral("7"), points);
+        const double world = MapProjection::WorldSize(16);
+        const QPointF shift = QPointF(640, 400) - MapProjection::ToUnit({54.6872, 25.2797}) * world;
+        const QRectF view(-6, -6, 1292, 812);
+        const QList<QPolygonF> painted = route.VisibleRuns(world, shift, view);
+        QCOMPARE(int(painted.size()), runs);
+        int count = 0;
+        for (const QPolygonF& run : painted) {
+            count += int(run.size());
+            for (const QPointF& p : run)
+                QVERIFY2(view.adjusted(-1, -1, 1, 1).contains(p),
+                         qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+        }
+        QVERIFY(count <= maxPoints);
+        // Kept while nothing changes; another view gives its own parts.
+        QCOMPARE(route.VisibleRuns(world, shift, view), painted);
+        const QList<QPolygonF> moved = route.VisibleRuns(world, shift + QPointF(5000, 0), view);
+        QVERIFY(runs == 0 || moved != painted);
+    }
+
     void livePointsAreDrawnRoundAndAgeOut() {
         MapControl map;
         QDateTime now = Now;
