@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -77,11 +78,15 @@ SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Settings
             &QWidget::setEnabled);
     connect(ui->showObjectTooltipChk, &QCheckBox::toggled, ui->objectElementsLst,
             &QWidget::setEnabled);
-    // One click ticks an element, wherever on its line.
-    for (QListWidget* list : {ui->driverElementsLst, ui->objectElementsLst})
-        connect(list, &QListWidget::itemClicked, list, [](QListWidgetItem* item) {
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // One click ticks an element, wherever on its line. A click on the box itself is ticked by
+    // the list already: the line's click then leaves it as it is (the state at the press tells).
+    for (QListWidget* list : {ui->driverElementsLst, ui->objectElementsLst}) {
+        list->viewport()->installEventFilter(this);
+        connect(list, &QListWidget::itemClicked, list, [this](QListWidgetItem* item) {
+            if (item->checkState() == FPressedCheck)
+                item->setCheckState(FPressedCheck == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         });
+    }
     connect(ui->saveBtn, &QPushButton::clicked, this, &SettingsFrm::Save);
     connect(ui->closeBtn, &QPushButton::clicked, this, &QDialog::reject);
     translator.TranslateWindow(this);
@@ -164,6 +169,13 @@ void SettingsFrm::SetDataSource(ManagerConfig* config) {
 
 // The first opening of the empty server list fills it with the servers that answer.
 bool SettingsFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        for (QListWidget* list : {ui->driverElementsLst, ui->objectElementsLst})
+            if (watched == list->viewport()) {
+                const QListWidgetItem* item =
+                    list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                FPressedCheck = item ? item->checkState() : Qt::PartiallyChecked;
+            }
     if (watched == ui->sqlServerCmb && event->type() == QEvent::MouseButtonPress &&
         !FServersListed && ui->sqlServerCmb->count() == 0) {
         FServersListed = true;

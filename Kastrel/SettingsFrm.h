@@ -54,4 +54,5 @@ private:
     QString FInitialIP;
     uint16_t FInitialPort = 0;
     bool FServersListed = false;
+    Qt::CheckState FPressedCheck = Qt::PartiallyChecked; // of the element line last pressed
 };

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,9 +18,11 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -42,7 +45,10 @@ CommonMessagePtr CopyMessage(const ManagerMessages::CommonMessage& message) {
         static_cast<ManagerMessages::CommonMessage*>(message.Clone().release()));
 }
 
+// A state the message gives no name for is shown as unknown, never as an empty "".
 QString ShownStateName(int stateId, const QString& name) {
+    if (name.trimmed().isEmpty())
+        return ManagerClass::Translate(QStringLiteral("unknown"));
     return stateId >= 1 && stateId <= 5 ? ManagerClass::Translate(name) : name;
 }
 
@@ -71,6 +77,8 @@ CommonMessageFrm::CommonMessageFrm(QWidget* parent)
     FText = new QLabel(this);
     FText->setObjectName(QStringLiteral("messageLab"));
     FText->setWordWrap(true);
+    // A long text wraps within a popup of a reasonable width instead of widening it.
+    FText->setMaximumWidth(MaxTextWidth);
     layout->addWidget(FText);
     FContent = new QVBoxLayout;
     layout->addLayout(FContent);
@@ -89,6 +97,11 @@ CommonMessageFrm::CommonMessageFrm(QWidget* parent)
     layout->addLayout(buttons);
     connect(FHide, &QPushButton::clicked, this, &CommonMessageFrm::Hide);
     installEventFilter(this);
+    // A dialog that opens takes the focus; the watch catches one that does not.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &CommonMessageFrm::FollowModal);
+    FModalWatch = new QTimer(this);
+    FModalWatch->setInterval(1000);
+    connect(FModalWatch, &QTimer::timeout, this, &CommonMessageFrm::FollowModal);
 }
 
 int CommonMessageFrm::StateID() const {
@@ -166,6 +179,62 @@ void CommonMessageFrm::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    FModalWatch->start();
+    FollowModal();
+}
+
+void CommonMessageFrm::hideEvent(QHideEvent* event) {
+    FModalWatch->stop();
+    QFrame::hideEvent(event);
+}
+
+void CommonMessageFrm::FollowModal() {
+    QWindow* own = windowHandle();
+    if (!own || !isVisible())
+        return;
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == own)
+        return;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QWindow* home = owner ? owner->windowHandle() : nullptr;
+    QWindow* wanted = modal ? modal : home;
+    if (own->transientParent() != wanted)
+        own->setTransientParent(wanted);
+    if (modal)
+        KeepOff(modal->frameGeometry());
+}
+
+// The first place beside the area (right, left, below, above) that lies on the screen; with
+// none, the top of the screen, as a dialog's buttons are at its bottom.
+void CommonMessageFrm::KeepOff(const QRect& area) {
+    const QRect mine = frameGeometry();
+    if (!mine.intersects(area))
+        return;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect desk = shown ? shown->availableGeometry() : area.adjusted(-2000, -2000, 2000, 2000);
+    constexpr int Gap = 8;
+    const QList<QPoint> places{{area.right() + Gap, mine.top()},
+                               {area.left() - Gap - mine.width(), mine.top()},
+                               {mine.left(), area.bottom() + Gap},
+                               {mine.left(), area.top() - Gap - mine.height()}};
+    for (QPoint place : places) {
+        QRect moved = mine;
+        moved.moveTopLeft(place);
+        // Slid along the dialog's side to stay on the screen.
+        if (moved.top() < desk.top())
+            moved.moveTop(desk.top());
+        if (moved.bottom() > desk.bottom())
+            moved.moveBottom(desk.bottom());
+        if (moved.left() < desk.left() && (place.y() != mine.top()))
+            moved.moveLeft(desk.left());
+        if (moved.right() > desk.right() && (place.y() != mine.top()))
+            moved.moveRight(desk.right());
+        if (desk.contains(moved) && !moved.intersects(area)) {
+            move(moved.topLeft());
+            return;
+        }
+    }
+    move(mine.left(), desk.top());
 }
 
 bool CommonMessageFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -376,6 +445,11 @@ void ConfirmFinishMessageFrm::PrepareEx(int assignmentId) {
 
 void ConfirmFinishMessageFrm::RefreshContent() {
     CommonMessageFrm::RefreshContent();
+    // The operator's own early finish: the driver reported nothing.
+    if (FButtons == MessageButtons::FinishCancel) {
+        FText->setText(Tr("operatorFinishesEarly"));
+        return;
+    }
     FText->setText(!StateText().isEmpty() ? StateText()
                                           : FormatText(Tr("stateCompletion"),
                                                        {ShownStateName(StateID(), StateName())}));

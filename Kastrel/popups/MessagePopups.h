@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QVBoxLayout;
 
 enum class MessageType { Timeout = 0, StateChange = 1, FinishEvent = 2 };
@@ -43,6 +44,7 @@ class CommonMessageFrm : public QFrame {
     Q_OBJECT
 public:
     explicit CommonMessageFrm(QWidget* parent = nullptr);
+    static constexpr int MaxTextWidth = 460; // pixels
 
     int StateID() const;
     QString StateName() const;
@@ -64,6 +66,10 @@ public:
     // "Hide": put aside (OnHide), or closed without a word.
     void Hide();
     void HideSilent();
+    // While a modal dialog is open the popup belongs to it, so that both take input, and
+    // stands beside it, so that it covers none of its buttons; afterwards it belongs to its
+    // window again.
+    void FollowModal();
 
     QPushButton* FirstButton() const { return FFirst; }
     QPushButton* SecondButton() const { return FSecond; }
@@ -77,6 +83,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void SetButtonCaptions(const QString& first, const QString& second, bool hide);
 
     CommonMessagePtr FMessage;
@@ -90,9 +97,12 @@ protected:
     QPushButton* FHide;
 
 private:
+    void KeepOff(const QRect& area);
+
     bool FDragging = false;
     QPoint FLastPointer;
     bool FClosing = false;
+    QTimer* FModalWatch;
 };
 
 class TimeoutMessageFrm : public CommonMessageFrm {

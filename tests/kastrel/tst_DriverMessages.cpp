@@ -444,6 +444,8 @@ private slots:
                 QCOMPARE(popup->FirstButton()->text(), QStringLiteral("Finish event"));
                 QCOMPARE(popup->SecondButton()->text(), QStringLiteral("Cancel"));
                 QVERIFY(popup->HideButton()->isHidden());
+                QCOMPARE(popup->TextLabel()->text(),
+                         QStringLiteral("You are finishing this driver's assignment early."));
                 QCOMPARE(popup->EventId(), event);
                 // The selection moves before the operator answers: the chosen row counts.
                 window->AssignedGrid()->clearSelection();

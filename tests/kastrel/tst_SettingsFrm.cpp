@@ -2,6 +2,7 @@
 #include "ui_SettingsFrm.h"
 
 #include <QAbstractItemView>
+#include <QListWidget>
 #include <QtTest>
 
 // The settings dialog's binding to the record and its checks on Save; the outside probes and
@@ -156,6 +157,36 @@ private slots:
         frm.Form().showDriverTooltipChk->setChecked(true);
         QVERIFY(frm.Form().driverElementsLst->isEnabled());
         QVERIFY(!frm.Form().objectElementsLst->isEnabled());
+    }
+
+    // One click ticks an element or clears it, on its box or on its text.
+    void oneClickTicksAnElement_data() {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("the box, clear") << true << false;
+        QTest::newRow("the box, ticked") << true << true;
+        QTest::newRow("the text, clear") << false << false;
+        QTest::newRow("the text, ticked") << false << true;
+    }
+    void oneClickTicksAnElement() {
+        QFETCH(bool, onTheBox);
+        QFETCH(bool, ticked);
+        ManagerConfig c = Config();
+        c.ShowDriverTooltip = true;
+        c.DriverTooltipElements = {true, ticked, false, false};
+        SettingsFrm frm;
+        frm.SetDataSource(&c);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QListWidget* list = frm.Form().driverElementsLst;
+        QListWidgetItem* speed = list->item(1);
+        const QRect line = list->visualItemRect(speed);
+        // The box sits at the line's left end, the text to its right.
+        const QPoint at = onTheBox ? QPoint(line.left() + line.height() / 2 + 2, line.center().y())
+                                   : QPoint(line.left() + line.width() / 2, line.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(speed->checkState(), ticked ? Qt::Unchecked : Qt::Checked);
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
     }
 
     void cancelLeavesTheRecord() {
