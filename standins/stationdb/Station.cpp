@@ -21,6 +21,18 @@ const QStringList& databaseFilePatterns() {
     return patterns;
 }
 
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// An empty database file (SQLite takes it as a new database) that only its owner can open.
+void createPrivateFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile))
+        throw StationError(QStringLiteral("cannot create %1: %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
 void removeStationFiles(QDir dir) {
     for (const QString& file : dir.entryList(databaseFilePatterns(), QDir::Files))
         dir.remove(file);
@@ -81,6 +93,11 @@ CreatedStation createStation(const QString& path, const CreateOptions& options) 
     if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
         throw StationError(QStringLiteral("cannot create the folder %1")
                                .arg(QDir::toNativeSeparators(dir.absolutePath())));
+    // The databases hold the users' password hashes: the folder and its files are the
+    // owner's alone.
+    if (!QFile::setPermissions(dir.absolutePath(), ownerOnlyFolder))
+        throw StationError(QStringLiteral("cannot make the folder %1 private")
+                               .arg(QDir::toNativeSeparators(dir.absolutePath())));
 
     CreatedStation created;
     Account admin{QStringLiteral("administrator"), options.adminPassword,
@@ -91,6 +108,9 @@ CreatedStation createStation(const QString& path, const CreateOptions& options) 
 
     registerExtensions();
     try {
+        // SQLite gives its journals the mode of their database, so files made here first
+        // keep every later file of the station private too.
+        createPrivateFile(dir.absoluteFilePath(databaseFileName(Database::Nedu, {})));
         sql::ConnectionSettings settings;
         settings.host = QLatin1String(sql::ConnectionSettings::embeddedPrefix) + dir.absolutePath();
         settings.name = QStringLiteral("orvex-stationdb");
@@ -101,10 +121,12 @@ CreatedStation createStation(const QString& path, const CreateOptions& options) 
             {Database::Archive, {}}, {Database::ArchivePrev, {}}, {Database::VevOV, {}}};
         if (options.demo)
             attached.append({Database::MonthlyArchive, QDate::currentDate()});
-        for (const auto& [db, month] : attached)
+        for (const auto& [db, month] : attached) {
+            createPrivateFile(dir.absoluteFilePath(databaseFileName(db, month)));
             connection.nativeQuery(
                 QStringLiteral("ATTACH DATABASE :file AS %1").arg(databaseName(db, month)),
                 {{"file", dir.absoluteFilePath(databaseFileName(db, month))}});
+        }
 
         connection.nativeQuery(QStringLiteral("BEGIN"));
         createSchema(connection, Database::Nedu, QStringLiteral("main"));

@@ -154,9 +154,15 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
         {{QStringLiteral("name"), typedName}}, {}, QStringLiteral("MSHelperQuery"));
     if (row.rowCount() == 0 ||
         !UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString())) {
-        ProgramLog(QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
+        // What was typed as the name may be a password typed into the wrong box: only a
+        // user of the station is named.
+        const QString named = row.rowCount() == 0
+                                  ? QStringLiteral("an unknown user name")
+                                  : row.value(0, QStringLiteral("username")).toString();
+        ProgramLog(
+            QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
                            "didn't match.")
-                .arg(typedName));
+                .arg(named));
         ShowPlainMessage(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
         return TLoginCheck::WrongUserOrPassword;
     }

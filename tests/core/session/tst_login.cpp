@@ -119,6 +119,39 @@ private slots:
             QVERIFY(!f.log.join(u'\n').contains(QStringLiteral("Tried to log in")));
     }
 
+    // The log names the typed name only when the station has such a user: a password typed
+    // into the name box must not reach the log.
+    void failedLogonLogLine_data() {
+        QTest::addColumn<QString>("user"); // "op" = the operator
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("password in the name box") << "Secret-Pa55"
+                                                  << "x"
+                                                  << "an unknown user name"
+                                                  << "Secret-Pa55";
+        QTest::newRow("known user, wrong password") << "op"
+                                                    << "Secret-Pa55"
+                                                    << "op"
+                                                    << "Secret-Pa55";
+    }
+    void failedLogonLogLine() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, named);
+        QFETCH(QString, hidden);
+        if (user == QLatin1String("op"))
+            user = f.operatorName();
+        if (named == QLatin1String("op"))
+            named = f.operatorName();
+        QCOMPARE(CheckLoginCredentials(user, password), TLoginCheck::WrongUserOrPassword);
+        const QString log = f.log.join(u'\n');
+        QVERIFY2(log.contains(QStringLiteral("[Logon] Tried to log in with ") + named +
+                              QStringLiteral(" but")),
+                 qPrintable(log));
+        QVERIFY(!log.contains(hidden));
+    }
+
     void databaseDown() {
         bool dialog = false;
         connect(f.session.get(), &TSession::DatabaseDialogRequested, this,

@@ -15,6 +15,7 @@ private slots:
     void versionCheck();
     void stationRows();
     void refusesNonEmptyFolder();
+    void stationFilesArePrivate();
     void demoSoundsAreShipped();
     void scalarFunctions_data();
     void scalarFunctions();
@@ -167,6 +168,38 @@ void TestStationDb::refusesNonEmptyFolder() {
     // Still the same station afterwards.
     sql::Connection c = StationFixture::open(fixture.masterPath());
     QVERIFY(StationFixture::scalar(c, QStringLiteral("SELECT COUNT(*) FROM objects")).toInt() > 0);
+}
+
+// The databases hold the users' password hashes: no other local user may read them, nor
+// the journal written while a transaction runs.
+void TestStationDb::stationFilesArePrivate() {
+    QTemporaryDir top;
+    const QString path = QDir(top.path()).filePath(QStringLiteral("station"));
+    stationdb::CreateOptions options;
+    options.adminPassword = QStringLiteral("x");
+    stationdb::createStation(path, options);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(path).permissions() & (owner | QFileDevice::ExeOwner | others),
+             owner | QFileDevice::ExeOwner);
+    const QStringList files = QDir(path).entryList(QDir::Files);
+    QVERIFY(files.contains(QStringLiteral("nedu.db")));
+    QVERIFY(files.size() >= 4);
+    for (const QString& file : files)
+        QVERIFY2((QFileInfo(QDir(path).filePath(file)).permissions() & (others | owner)) == owner,
+                 qPrintable(file));
+
+    sql::Connection c = StationFixture::open(path);
+    c.nativeQuery(QStringLiteral("BEGIN"));
+    c.nativeQuery(QStringLiteral("UPDATE users SET firstname = 'Z'"));
+    const QStringList journals =
+        QDir(path).entryList({QStringLiteral("*-journal"), QStringLiteral("*-wal")}, QDir::Files);
+    QVERIFY(!journals.isEmpty());
+    for (const QString& file : journals)
+        QVERIFY2((QFileInfo(QDir(path).filePath(file)).permissions() & (others | owner)) == owner,
+                 qPrintable(file));
+    c.nativeQuery(QStringLiteral("ROLLBACK"));
 }
 
 void TestStationDb::scalarFunctions_data() {
