@@ -52,6 +52,9 @@ public:
     // Disconnect, and the pinger ends.
     void Dispose();
     bool Connected() const { return m_connected.load(); }
+    // The ping and reconnect periods in ms (PingInterval and ReconnectInterval unless changed);
+    // a running pinger starts its period anew.
+    void SetIntervals(int pingMs, int reconnectMs);
 
 signals:
     void OnConnected();
