@@ -63,6 +63,13 @@ void ManagerConnection::Connect(const QString& address, quint16 port) {
     });
 }
 
+void ManagerConnection::SetIntervals(int pingMs, int reconnectMs) {
+    RunHere([this, pingMs, reconnectMs] {
+        m_pinger.setInterval(pingMs);
+        m_reconnectTimer.setInterval(reconnectMs);
+    });
+}
+
 void ManagerConnection::Connect() {
     RunHere([this] { DoConnect(); });
 }

@@ -53,6 +53,9 @@ public:
     // Disconnect, and the pinger ends.
     void Dispose();
     bool Connected() const { return m_connected.load(); }
+    // The ping and reconnect periods in ms (PingInterval and ReconnectInterval unless changed);
+    // a running pinger starts its period anew.
+    void SetIntervals(int pingMs, int reconnectMs);
 
     // A position the map can place: latitude and longitude within their ranges, a speed that
     // is a number from 0 up to MaxSpeed. Others are refused before anyone sees them.

@@ -71,6 +71,9 @@ public:
 
     MapControl* MainMap() const { return FMainMap; }
     QMenuBar* MenuBar() const { return FMenuBar; }
+    // How often positions zoom the map to the event's object again while a driver is picked
+    // (ms; ManagerClass::MapZoomingInterval seconds unless a test shortens it).
+    void SetMapZoomingInterval(int ms) { FMapZoomingIntervalMs = ms; }
 
     // ---- The driver table and the drivers' positions ----
     void RefreshActiveDriverTable();
@@ -311,6 +314,7 @@ private:
     std::optional<OrvexObject> FZoomingObject;
     int FZoomingEventId = -1;
     QDateTime FLastZoomingTime;
+    int FMapZoomingIntervalMs;
     // Assignments sent and not yet answered: driver id and alarm event id.
     QList<QPair<int, int>> FAssignRequests;
 };

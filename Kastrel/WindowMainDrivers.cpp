@@ -257,7 +257,7 @@ void WindowMain::ApplyPosition(const ManagerMessages::DriverGPSChanged& message)
             assigned->second == message.DriverID) {
             FMainMap->CenterObjectAndDriver(assigned->first, message.DriverID);
         } else if (mode == ManagerMode::DriverSelection && FZoomingObject &&
-                   FLastZoomingTime.secsTo(now) >= ManagerClass::MapZoomingInterval) {
+                   FLastZoomingTime.msecsTo(now) >= FMapZoomingIntervalMs) {
             FLastZoomingTime = now;
             FMainMap->ZoomToObjectAndClosestDrivers(*FZoomingObject, 5);
         }

@@ -114,6 +114,7 @@ WindowMain::WindowMain(QWidget* parent)
 
     BuildMap();
     FLastZoomingTime = QDateTime::currentDateTime();
+    FMapZoomingIntervalMs = ManagerClass::MapZoomingInterval * 1000;
     ManagerClass::DoLog(QStringLiteral("Initialize Kastrel window."));
 
     FStatusTimer->setObjectName(QStringLiteral("StatusTimer"));

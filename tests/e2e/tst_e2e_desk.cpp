@@ -78,9 +78,8 @@ private slots:
         QVERIFY(!f.window()->DateLab->text().isEmpty());
         // Between readings it counts on by itself.
         const QDateTime before = ServerClock->Now();
-        QTest::qWait(1100);
         f.window()->TimeTimerTimer();
-        QVERIFY(ServerClock->Now() > before);
+        QTRY_VERIFY(ServerClock->Now() > before);
     }
 
     void clockIsNeverCutOff() {

@@ -383,7 +383,13 @@ private slots:
         QTRY_COMPARE(server->received("CheckHealth").size(), 1);
         QVERIFY(server->received("DriverListChanged").isEmpty()); // a second later
         QTRY_COMPARE(server->received("DriverListChanged").size(), 1);
-        QTest::qWait(1500);
+        // Nothing more is due: the notice's timer is idle, and whatever the link wrote before
+        // the next health check has reached the server once that check has.
+        auto* due = Window()->findChild<QTimer*>(QStringLiteral("DriverListChangedTimer"));
+        QVERIFY(due);
+        QTRY_VERIFY(!due->isActive());
+        host->CheckHealth();
+        QTRY_COMPARE(server->received("CheckHealth").size(), 2);
         QCOMPARE(server->received("DriverListChanged").size(), 1);
         Window()->close();
         QTRY_COMPARE(server->clientCount(), 0);

@@ -40,6 +40,15 @@ class TestManagerConnection : public QObject {
         QTRY_VERIFY(link->Connected());
         QTRY_COMPARE(server->clientCount(), 1);
     }
+    // The link's periods in the tests that wait for something not to happen: what would come
+    // comes within a few of them.
+    static constexpr int ShortPeriodMs = 20;
+    // What the link wrote so far has reached the server once this check has.
+    void Flush() {
+        const qsizetype before = server->received("CheckHealth").size();
+        QVERIFY(link->Send(ManagerMessages::CheckHealth()));
+        QTRY_COMPARE(server->received("CheckHealth").size(), before + 1);
+    }
     static QByteArray Frame(const QByteArray& payload) {
         QByteArray header(4, Qt::Uninitialized);
         qToBigEndian<quint32>(quint32(payload.size()), header.data());
@@ -85,11 +94,15 @@ private slots:
     }
 
     void stopEndsThePingsAndReconnectingRestartsThem() {
+        link->SetIntervals(ShortPeriodMs, ShortPeriodMs);
         ConnectLink();
         QTRY_VERIFY_WITH_TIMEOUT(!server->received("ManagerPing").isEmpty(), 3000);
         link->Stop();
+        Flush();
         server->clearLog();
-        QTest::qWait(2200);
+        // Many of the pinger's periods go by without a ping.
+        QTest::qWait(10 * ShortPeriodMs);
+        Flush();
         QVERIFY(server->received("ManagerPing").isEmpty());
         QVERIFY(link->Connected()); // the socket stays until Disconnect
         link->Disconnect();
@@ -114,6 +127,7 @@ private slots:
     }
 
     void disconnectDuringTheReconnectCycleEndsIt() {
+        link->SetIntervals(ShortPeriodMs, ShortPeriodMs);
         ConnectLink();
         server->stop();
         QTRY_VERIFY_WITH_TIMEOUT(LogCount(QStringLiteral("Failed to connect to server. ")) >= 1,
@@ -121,7 +135,8 @@ private slots:
         link->Disconnect();
         const int failures = LogCount(QStringLiteral("Failed to connect to server. "));
         StartServer();
-        QTest::qWait(2500);
+        // Many of the reconnect cycle's periods go by without an attempt.
+        QTest::qWait(10 * ShortPeriodMs);
         QCOMPARE(server->clientCount(), 0);
         QVERIFY(!link->Connected());
         QCOMPARE(LogCount(QStringLiteral("Failed to connect to server. ")), failures);

@@ -306,8 +306,14 @@ private slots:
         QCOMPARE(zooms(), 1);
         window.GPSChange(Gps(1, 54.701, 25.301, 20));
         QCOMPARE(zooms(), 1);
-        QTest::qWait(5100);
-        window.GPSChange(Gps(1, 54.702, 25.302, 20));
+        // Once the period is over, the next position zooms again: a short one here, so that
+        // the test waits for that zoom rather than five seconds.
+        window.SetMapZoomingInterval(50);
+        const auto nextFixZooms = [&] {
+            window.GPSChange(Gps(1, 54.702, 25.302, 20));
+            return zooms() >= 2;
+        };
+        QTRY_VERIFY(nextFixZooms());
         QCOMPARE(zooms(), 2);
         // An event whose object has no position: no zoom, now or later.
         db->exec(QStringLiteral("UPDATE objects SET latitude = 0 WHERE Id = :o"),

@@ -144,7 +144,9 @@ public:
         const QString verb = words.value(0), arg = words.value(1);
         TEventRoad* road = Window->Road();
         if (verb == QLatin1String("quit")) {
-            QApplication::quit();
+            // Not quit(): that closes the main window first, which asks whether to end the
+            // program and is told no by the message seam, so the desk stayed until killed.
+            QCoreApplication::exit(0);
         } else if (verb == QLatin1String("chooser")) {
             ChooseUser = arg;
         } else if (verb == QLatin1String("question")) {
@@ -237,13 +239,15 @@ private:
         if (!modal || modal == Handled)
             return;
         if (auto* chooser = qobject_cast<TConnectedUsersFrm*>(modal)) {
-            // The server's list of connected operators comes first.
+            // The server's list of connected operators comes first: the operator waits until
+            // the one he is to choose is listed (or gives up after a long while).
             auto* list = chooser->findChild<QListWidget*>(QStringLiteral("UsersLsb"));
             if (chooser != Waiting) {
                 Waiting = chooser;
-                ChooserWait = QDeadlineTimer(2000);
+                ChooserWait = QDeadlineTimer(20000);
             }
-            if (list->count() == 0 && !ChooserWait.hasExpired())
+            if (list->findItems(ChooseUser, Qt::MatchExactly).isEmpty() &&
+                !ChooserWait.hasExpired())
                 return;
             Handled = modal;
             const QList<QListWidgetItem*> found = list->findItems(ChooseUser, Qt::MatchExactly);

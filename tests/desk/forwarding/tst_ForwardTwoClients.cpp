@@ -14,12 +14,15 @@
 
 namespace {
 
+// How long a line may take on a loaded machine; a row that passes never waits it out.
+constexpr int Patience = 15000;
+
 // One operator's desk process and the lines it has written, in order.
 struct Client : DeskProcess {
     Client(const QString& path, quint16 port, qint64 userId, const QString& userName)
         : DeskProcess(QStringLiteral(ORVEX_FORWARD_CLIENT), path, port, userId, userName) {}
     // The first line that starts with prefix, taken out; empty after the time ran out.
-    QString Await(const QString& prefix, int timeoutMs = 5000) {
+    QString Await(const QString& prefix, int timeoutMs = Patience) {
         QString found;
         (void)QTest::qWaitFor(
             [&] {
@@ -36,10 +39,10 @@ struct Client : DeskProcess {
     // An answer can take a while: the desk tries an opening again for up to 12 s.
     QString Ask(const QString& command, const QString& answer) {
         Send(command);
-        return Await(answer + u' ', 15000);
+        return Await(answer + u' ', 12000 + Patience);
     }
     // "state <shown> <notices> <asking> <queued>" until it is want, or the last one.
-    QString StateUntil(const QString& want, int timeoutMs = 5000) {
+    QString StateUntil(const QString& want, int timeoutMs = Patience) {
         QString last;
         (void)QTest::qWaitFor(
             [&] {
@@ -121,8 +124,10 @@ void TestForwardTwoClients::conversation() {
 
     Client a(dir, server.port(), operatorId, QStringLiteral("operator"));
     Client b(dir, server.port(), jonasId, QStringLiteral("jonas"));
-    QVERIFY2(!a.Await(QStringLiteral("ready"), 15000).isEmpty(), "the giver's desk did not start");
-    QVERIFY2(!b.Await(QStringLiteral("ready"), 15000).isEmpty(), "the taker's desk did not start");
+    QVERIFY2(!a.Await(QStringLiteral("ready"), 2 * Patience).isEmpty(),
+             "the giver's desk did not start");
+    QVERIFY2(!b.Await(QStringLiteral("ready"), 2 * Patience).isEmpty(),
+             "the taker's desk did not start");
 
     const auto holder = [&](qint64 id) {
         return qint64(Count(db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}));
@@ -133,10 +138,16 @@ void TestForwardTwoClients::conversation() {
     QCOMPARE(holder(x), operatorId);
 
     if (scenario == "forward accepted") {
-        b.Send("question yes");
+        // The receiver answers only once the giver's forward has returned with its notice: an
+        // answer at once races the giver's wait for the server's acknowledgement, and one read
+        // in that wait rightly leaves the notice out ("forward - 0"), the order tst_RoadWindow
+        // drives on its own. Held first, each row has one order.
+        b.Send("question hold");
         a.Send("chooser jonas");
         // The giver's card is empty at once; the notice waits for the answer.
         QCOMPARE(a.Ask("forward", "forward"), QStringLiteral("forward - 1"));
+        QCOMPARE(b.StateUntil("state - 0 1 0"), QStringLiteral("state - 0 1 0"));
+        b.Send("question yes");
         QVERIFY(!b.Await("asked").isEmpty());
         QCOMPARE(a.StateUntil("state - 0 0 0"), QStringLiteral("state - 0 0 0"));
         QCOMPARE(holder(x), jonasId);
@@ -146,9 +157,12 @@ void TestForwardTwoClients::conversation() {
         QCOMPARE(b.Ask("open " + X, "open"), QStringLiteral("open %1 0 %1").arg(X));
         QCOMPARE(holder(x), jonasId);
     } else if (scenario == "forward declined") {
-        b.Send("question no");
+        // Answered once the notice is up, as above.
+        b.Send("question hold");
         a.Send("chooser jonas");
         QCOMPARE(a.Ask("forward", "forward"), QStringLiteral("forward - 1"));
+        QCOMPARE(b.StateUntil("state - 0 1 0"), QStringLiteral("state - 0 1 0"));
+        b.Send("question no");
         QVERIFY(!b.Await("asked").isEmpty());
         QCOMPARE(a.StateUntil("state - 0 0 0"), QStringLiteral("state - 0 0 0"));
         QCOMPARE(a.Messages(), QStringList{"UserCanceledForward"});
@@ -254,7 +268,7 @@ void TestForwardTwoClients::conversation() {
                     last = a.Ask("notes", "notes");
                     return last.startsWith(QStringLiteral("notes %1 ").arg(count));
                 },
-                5000);
+                Patience);
             QStringList texts = last.section(u' ', 2).split(u'|');
             texts.sort();
             return texts;

@@ -44,7 +44,9 @@ template <class Desk> int RunDeskProcess(QCoreApplication& app, const char* name
             if (text == QLatin1String("quit"))
                 return;
         }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit(), not quit(): quit() first closes the windows, and a desk's main window asks.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     reader.detach(); // it may sit in a read when the test closes us
     Answer(QStringLiteral("ready"));

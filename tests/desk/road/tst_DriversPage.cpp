@@ -254,7 +254,8 @@ void TestDriversPage::acquire() {
                                                "north\""}));
         QTRY_COMPARE(d.page()->DriverLineColor(TDriversPageFra::StateOf(d.Line(driver)).EventId),
                      QColor(Qt::red));
-        QTest::qWait(TDriversPageFra::AcquireWaitMs + 100); // no time-out follows
+        // No time-out follows: the wait for the driver, whose end it would be, is over.
+        QVERIFY(!d.page()->WaitingForDriver());
         QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(d.messages.contains(message), 3000);
