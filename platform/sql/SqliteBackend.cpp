@@ -28,6 +28,10 @@ using detail::StoredAs;
 
 namespace {
 
+// Page cache (KiB) and memory map (bytes) of every database of a session.
+constexpr int cacheKiB = 64 * 1024;
+constexpr qint64 mmapBytes = qint64(1) << 30;
+
 QString quoteName(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -107,6 +111,8 @@ private:
     };
 
     void attachArchives(const QString& folder, const QString& mainFile);
+    // Journal, page cache and memory map of one database of the session.
+    void setUpDatabase(const QString& name);
     // Attaches the monthly archives a statement names, and lists every archive of the folder
     // for sys.databases, so that an archive beyond SQLite's attach limit is reachable too.
     void prepareDatabases(const QString& text);
@@ -253,8 +259,7 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         try {
-            // A rollback journal: only then is a transaction over attached files atomic.
-            plain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
+            setUpDatabase(QStringLiteral("main"));
             folder_ = folder;
             mainFile_ = mainFile;
             attachArchives(folder, mainFile);
@@ -328,10 +333,22 @@ void SqliteBackend::attachArchives(const QString& folder, const QString& mainFil
         sqlite3_reset(st);
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("ATTACH %1").arg(name), rc);
-        plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+        setUpDatabase(name);
         if (monthly.contains(name))
             monthly_.prepend(name);
     }
+}
+
+void SqliteBackend::setUpDatabase(const QString& name) {
+    const QString q = quoteName(name);
+    // A rollback journal: only then is a transaction over attached files atomic.
+    plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(q));
+    // SQLite's default 2 MB cache is a small part of a big station's objects and events: a list
+    // or search over them read pages from the file again and again. Pages read through the
+    // memory map take no room in the cache; the cache holds what is written and what lies past
+    // the map. Both grow only as pages are used, so a small station costs no more.
+    plain(QStringLiteral("PRAGMA %1.cache_size = %2").arg(q).arg(-cacheKiB));
+    plain(QStringLiteral("PRAGMA %1.mmap_size = %2").arg(q).arg(mmapBytes));
 }
 
 void SqliteBackend::prepareDatabases(const QString& text) {
@@ -390,7 +407,7 @@ void SqliteBackend::attachMonthly(const QString& name, const QSet<QString>& need
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("ATTACH %1").arg(name), rc);
-    plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+    setUpDatabase(name);
     monthly_.append(name);
     // Names now resolve to other tables: translations and column types are read anew.
     schemaChanged();
