@@ -19,7 +19,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 namespace sql {
 
@@ -27,6 +29,66 @@ using detail::Step;
 using detail::StoredAs;
 
 namespace {
+
+// The texts of one result column. A list repeats its texts (receivers, event names, cities,
+// dates, "Yes"): each distinct text is converted once and every row holding it shares the one
+// string. A column whose texts hardly repeat (names, addresses) stops looking them up after a
+// few hundred rows and keeps only the previous row's text.
+class ColumnTexts {
+public:
+    const QVariant& value(std::string_view bytes) {
+        if (last_ && lastBytes_ == bytes)
+            return *last_;
+        if (interning_) {
+            ++lookups_;
+            auto it = seen_.find(bytes);
+            if (it != seen_.end()) {
+                ++hits_;
+            } else if (seen_.size() < maxDistinct) {
+                it = seen_
+                         .emplace(std::string(bytes),
+                                  QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+                         .first;
+            } else {
+                interning_ = false;
+            }
+            if (lookups_ == trialRows && hits_ * 4 < lookups_) {
+                interning_ = false; // mostly new texts: the lookups cost more than they save
+                it = seen_.end();
+            }
+            if (interning_ && it != seen_.end()) {
+                last_ = &it->second;
+                lastBytes_ = it->first;
+                return *last_;
+            }
+            seen_.clear();
+        }
+        own_.assign(bytes);
+        ownValue_ = QString::fromUtf8(own_.data(), qsizetype(own_.size()));
+        last_ = &ownValue_;
+        lastBytes_ = own_;
+        return ownValue_;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    static constexpr int trialRows = 256;
+    static constexpr size_t maxDistinct = 4096;
+
+    std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen_;
+    const QVariant* last_ = nullptr;
+    std::string_view lastBytes_;
+    std::string own_;
+    QVariant ownValue_;
+    int lookups_ = 0;
+    int hits_ = 0;
+    bool interning_ = true;
+};
 
 // Page cache (KiB) and memory map (bytes) of every database of a session.
 constexpr int cacheKiB = 64 * 1024;
@@ -524,11 +586,7 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
     if (columns > 0)
         for (int c = 0; c < columns; ++c)
             set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-    struct TextCache {
-        std::string bytes;
-        QVariant value;
-    };
-    std::vector<TextCache> lastTexts(size_t(columns > 0 ? columns : 0));
+    std::vector<ColumnTexts> texts(size_t(columns > 0 ? columns : 0));
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -543,17 +601,9 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
                 row.append(detail::fromSqlite(v));
                 continue;
             }
-            // A list repeats its texts from row to row (names, "Yes", "No"): a text equal to
-            // the column's previous one shares its string instead of making another.
             const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const int bytes = sqlite3_value_bytes(v);
-            TextCache& last = lastTexts[c];
-            if (!last.value.isValid() || last.bytes.size() != size_t(bytes) ||
-                memcmp(last.bytes.data(), text, size_t(bytes)) != 0) {
-                last.bytes.assign(text, size_t(bytes));
-                last.value = QString::fromUtf8(text, bytes);
-            }
-            row.append(last.value);
+            row.append(
+                texts[size_t(c)].value(std::string_view(text, size_t(sqlite3_value_bytes(v)))));
         }
         set.rows.append(std::move(row));
     }
