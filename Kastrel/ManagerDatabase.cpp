@@ -1,8 +1,9 @@
 #include "ManagerDatabase.h"
 
 #include "ManagerClass.h"
-#include "stationdb/Runtime.h"
 #include "sql/Connection.h"
+#include "sql/Error.h"
+#include "stationdb/Runtime.h"
 
 #include <mutex>
 
@@ -64,6 +65,71 @@ std::optional<QString> Probe(const DatabaseSettings& settings) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+
+KeptConnection::KeptConnection() = default;
+KeptConnection::~KeptConnection() = default;
+
+void KeptConnection::Ensure(const DatabaseSettings& settings) {
+    if (FConnection && FConnection->isOpen() && settings == FSettings)
+        return;
+    FConnection.reset();
+    FSettings = settings;
+    Reopen();
+}
+
+void KeptConnection::Reopen() {
+    FConnection.reset();
+    ++FOpens;
+    FConnection = Open(FSettings);
+}
+
+void KeptConnection::close() {
+    FConnection.reset();
+}
+
+// A refused statement leaves the session usable; only when the session itself no longer
+// answers is it worth a new one.
+bool KeptConnection::Broken(const std::exception& e) {
+    const auto* error = dynamic_cast<const sql::Error*>(&e);
+    if (!error)
+        return false;
+    switch (error->kind()) {
+    case sql::Error::Kind::Connection:
+        return true;
+    case sql::Error::Kind::Database:
+        break;
+    default:
+        return false;
+    }
+    try {
+        FConnection->queryFirst(QStringLiteral("SELECT 1"));
+        return false;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+template <typename Step> auto KeptConnection::Run(const Step& step) {
+    if (!FConnection)
+        Reopen();
+    try {
+        return step(*FConnection);
+    } catch (const std::exception& e) {
+        if (!Broken(e))
+            throw;
+        Reopen();
+    }
+    return step(*FConnection);
+}
+
+sql::ResultSet KeptConnection::queryFirst(const QString& text, const QVariantMap& params,
+                                          const QMap<QString, QString>& macros) {
+    return Run([&](sql::Connection& c) { return c.queryFirst(text, params, macros); });
+}
+
+qint64 KeptConnection::exec(const QString& text, const QVariantMap& params) {
+    return Run([&](sql::Connection& c) { return c.exec(text, params); });
 }
 
 } // namespace ManagerDatabase

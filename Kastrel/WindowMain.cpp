@@ -357,11 +357,11 @@ void WindowMain::SetSQLStatus(bool on) {
     FSQLStatus = on;
 }
 
-std::unique_ptr<sql::Connection> WindowMain::SQLConnect() {
+ManagerDatabase::KeptConnection* WindowMain::SQLConnect() {
     try {
-        auto connection = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        FDatabase.Ensure(ManagerClass::DatabaseConnection());
         SetSQLStatus(true);
-        return connection;
+        return &FDatabase;
     } catch (const std::exception& e) {
         ManagerClass::DoLog(
             QStringLiteral("Error occured while trying to connect to SQL server. ") +

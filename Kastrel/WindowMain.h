@@ -10,6 +10,7 @@
 
 #include "Haversine.h"
 #include "ManagerConfig.h"
+#include "ManagerDatabase.h"
 #include "ManagerMessages.h"
 #include "ManagerMode.h"
 #include "MessagePopups.h"
@@ -192,7 +193,9 @@ private:
     void ShowMessage(const QString& textKey, const QString& captionKey, int icon);
     void ShowMessageText(const QString& text, const QString& captionKey, int icon);
     // A connection of the window's own; the database indicator shows the outcome.
-    std::unique_ptr<sql::Connection> SQLConnect();
+    // The window's kept database session, opened (or reopened with changed settings) first;
+    // throws when it cannot be opened.
+    ManagerDatabase::KeptConnection* SQLConnect();
 
     // The driver table (WindowMainDrivers.cpp)
     void ReloadDriverTable();
@@ -250,6 +253,7 @@ private:
     bool FShown = false;
     bool FServerStatus = false;
     bool FSQLStatus = false;
+    ManagerDatabase::KeptConnection FDatabase;
     int FServerPhase = 0;
     int FSQLPhase = 0;
     QTimer* FStatusTimer;

@@ -1,7 +1,8 @@
 // Figures of the dispatch window (a timing harness, never a test), opened the way the host
 // opens it on a demo station with 200 active drivers, 30 stored positions each:
 // - one reload of the driver table (drivers freed, the list loaded, ordered, shown and drawn
-//   as markers) against the bare statement on a connection of its own;
+//   as markers) against the bare statement on a connection of its own, and against its two
+//   statements on one kept connection;
 // - a burst of positions: every driver moves every second for SECONDS (60) through the
 //   manager-server stand-in, which runs on a thread of its own. Every second the backlog of
 //   positions sent and not yet applied is taken; after the last one, the time to catch up and
@@ -114,8 +115,13 @@ private:
 };
 
 void Reload(const dispatch_scene::Folder& folder, WindowMain* window) {
-    QList<double> bare, statements, reload;
+    QList<double> bare, kept, statements, reload;
+    const auto session = folder.Open();
     for (int i = 0; i < Rounds; ++i) {
+        kept << Milliseconds([&] {
+            session->exec(ManagerQueries::Query_FreeDriversWithoutEvent);
+            session->queryFirst(ManagerQueries::GQuery_LoadActiveDriverList);
+        });
         bare << Milliseconds(
             [&] { folder.Open()->queryFirst(ManagerQueries::GQuery_LoadActiveDriverList); });
         statements << Milliseconds([&] {
@@ -129,8 +135,10 @@ void Reload(const dispatch_scene::Folder& folder, WindowMain* window) {
     std::printf("Driver table, %d drivers (%d shown), median of %d:\n", Drivers, rows, Rounds);
     std::printf("  bare statement (own connection):        %7.2f ms\n", Median(bare));
     std::printf("  freeing + statement (own connections):  %7.2f ms\n", Median(statements));
-    std::printf("  window reload:                          %7.2f ms  (%.2f x the bare statement)\n",
-                Median(reload), Median(reload) / Median(bare));
+    std::printf("  freeing + statement (one connection):   %7.2f ms\n", Median(kept));
+    std::printf("  window reload:                          %7.2f ms  (%.2f x the bare statement, "
+                "%.2f x its statements on one connection)\n",
+                Median(reload), Median(reload) / Median(bare), Median(reload) / Median(kept));
 }
 
 // When each round of positions had been applied by the window (ns of the server's clock).

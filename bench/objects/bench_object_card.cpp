@@ -4,7 +4,8 @@
 // the list frame and the card, against the same translated statements stepped on the session's
 // bare SQLite handle. Prints both times per card and their ratio.
 //
-//   bench_object_card [DIR]     DIR keeps the generated station between runs
+//   bench_object_card [DIR [OBJECTS]]     DIR keeps the generated station between runs;
+//   OBJECTS makes it of that many objects (50 000)
 #include "BenchStation.h"
 #include "ObjectFra.h"
 #include "ObjectRow.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -25,10 +27,10 @@ namespace {
 
 using benchstation::openStation;
 
-constexpr int objectCount = 50000;
+constexpr int defaultObjects = 50000;
 constexpr int cards = 200;
 
-void generate(const QString& dir) {
+void generate(const QString& dir, int objectCount) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
     benchstation::makeStation(dir, /*demo=*/false);
     sql::Connection c = openStation(dir);
@@ -104,7 +106,7 @@ void openBare(sql::Connection& c, qint64 id) {
          {{"obid", id}});
 }
 
-double perCard(const std::function<void(qint64)>& open) {
+double perCard(int objectCount, const std::function<void(qint64)>& open) {
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
@@ -123,8 +125,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir temporary;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const int objectCount =
+        argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : defaultObjects;
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
-        generate(dir);
+        generate(dir, objectCount);
     sql::Connection c = openStation(dir);
     CurrentUserId = QStringLiteral("1");
     CurrentUserName = QStringLiteral("administrator");
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
     TObjectsFra frame;
     frame.SetConnection(&c);
     frame.PrepareForUse();
-    const double layer = perCard([&](qint64 id) {
+    const double layer = perCard(objectCount, [&](qint64 id) {
         TSelectedObject object;
         object.Id = int(id);
         object.RelationId = int(id);
@@ -143,14 +147,14 @@ int main(int argc, char** argv) {
         frame.LoadSubgroupTabs();
         frame.LoadSelectedObject();
     });
-    const double raw = perCard([&](qint64 id) { openBare(c, id); });
+    const double raw = perCard(objectCount, [&](qint64 id) { openBare(c, id); });
     TObjectEditSession session(&c);
-    const double reads = perCard([&](qint64 id) {
+    const double reads = perCard(objectCount, [&](qint64 id) {
         c.queryFirst(TObjectsFra::ObjectsInGroupsStatement(), {{QStringLiteral("relationid"), id}},
                      {{QStringLiteral("table"), QStringLiteral("objects")}});
         session.Load(id);
     });
-    const double rawReads = perCard([&](qint64 id) { readBare(c, id); });
+    const double rawReads = perCard(objectCount, [&](qint64 id) { readBare(c, id); });
     std::printf("card opened through the objects tab %8.3f ms   bare statements %8.3f ms   "
                 "ratio %.2f\n",
                 layer, raw, layer / raw);

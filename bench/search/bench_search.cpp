@@ -3,7 +3,8 @@
 // translated T-SQL, full result read) against the same translated statement stepped on the
 // session's bare SQLite handle. Prints both times and their ratio.
 //
-//   bench_search [DIR]     DIR keeps the generated station between runs
+//   bench_search [DIR [OBJECTS]]     DIR keeps the generated station between runs;
+//   OBJECTS makes it of that many objects (50 000)
 #include "BenchStation.h"
 #include "ObjectSearchSQL.h"
 #include "Station.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,9 +21,9 @@ namespace {
 using benchstation::bestOf;
 using benchstation::openStation;
 
-constexpr int objectCount = 50000;
+constexpr int defaultObjects = 50000;
 
-void generate(const QString& dir) {
+void generate(const QString& dir, int objectCount) {
     std::printf("generating %d objects in %s ...\n", objectCount, qPrintable(dir));
     benchstation::makeStation(dir, /*demo=*/true);
     sql::Connection c = openStation(dir);
@@ -68,8 +70,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const int objectCount =
+        argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : defaultObjects;
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
-        generate(dir);
+        generate(dir, objectCount);
     sql::Connection c = openStation(dir);
     // The administrator's user group sees group 0 only; give it permission 19 so every
     // object passes the permission clause and the criteria do the filtering.

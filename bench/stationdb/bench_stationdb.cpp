@@ -4,7 +4,8 @@
 // so a busy machine slows both alike; the medians and their ratio are printed, and the
 // translator's cached cost as a share of the new-events list.
 //
-//   bench_stationdb [DIR]     DIR keeps the generated station between runs
+//   bench_stationdb [DIR [OBJECTS LIVE]]     DIR keeps the generated station between runs;
+//   OBJECTS more objects and LIVE live events (as many archived) make a station of that size
 #include "BigStation.h"
 #include "DeskStatements.h"
 #include "Station.h"
@@ -227,8 +228,15 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     try {
-        if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
-            generate(dir);
+        if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db")))) {
+            bigstation::Size size;
+            if (argc > 3) {
+                size.objects = QString::fromLocal8Bit(argv[2]).toInt();
+                size.live = QString::fromLocal8Bit(argv[3]).toInt();
+                size.archived = size.live;
+            }
+            generate(dir, size);
+        }
         sql::Connection c = openStation(dir);
         Bare bare(dir);
 

@@ -19,7 +19,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 namespace sql {
 
@@ -27,6 +29,70 @@ using detail::Step;
 using detail::StoredAs;
 
 namespace {
+
+// The texts of one result column. A list repeats its texts (receivers, event names, cities,
+// dates, "Yes"): each distinct text is converted once and every row holding it shares the one
+// string. A column whose texts hardly repeat (names, addresses) stops looking them up after a
+// few hundred rows and keeps only the previous row's text.
+class ColumnTexts {
+public:
+    const QVariant& value(std::string_view bytes) {
+        if (last_ && lastBytes_ == bytes)
+            return *last_;
+        if (interning_) {
+            ++lookups_;
+            auto it = seen_.find(bytes);
+            if (it != seen_.end()) {
+                ++hits_;
+            } else if (seen_.size() < maxDistinct) {
+                it = seen_
+                         .emplace(std::string(bytes),
+                                  QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+                         .first;
+            } else {
+                interning_ = false;
+            }
+            if (lookups_ == trialRows && hits_ * 4 < lookups_) {
+                interning_ = false; // mostly new texts: the lookups cost more than they save
+                it = seen_.end();
+            }
+            if (interning_ && it != seen_.end()) {
+                last_ = &it->second;
+                lastBytes_ = it->first;
+                return *last_;
+            }
+            seen_.clear();
+        }
+        own_.assign(bytes);
+        ownValue_ = QString::fromUtf8(own_.data(), qsizetype(own_.size()));
+        last_ = &ownValue_;
+        lastBytes_ = own_;
+        return ownValue_;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    static constexpr int trialRows = 256;
+    static constexpr size_t maxDistinct = 4096;
+
+    std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen_;
+    const QVariant* last_ = nullptr;
+    std::string_view lastBytes_;
+    std::string own_;
+    QVariant ownValue_;
+    int lookups_ = 0;
+    int hits_ = 0;
+    bool interning_ = true;
+};
+
+// Page cache (KiB) and memory map (bytes) of every database of a session.
+constexpr int cacheKiB = 64 * 1024;
+constexpr qint64 mmapBytes = qint64(1) << 30;
 
 QString quoteName(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
@@ -107,6 +173,8 @@ private:
     };
 
     void attachArchives(const QString& folder, const QString& mainFile);
+    // Journal, page cache and memory map of one database of the session.
+    void setUpDatabase(const QString& name);
     // Attaches the monthly archives a statement names, and lists every archive of the folder
     // for sys.databases, so that an archive beyond SQLite's attach limit is reachable too.
     void prepareDatabases(const QString& text);
@@ -253,8 +321,7 @@ SqliteBackend::SqliteBackend(const ConnectionSettings& settings) {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         try {
-            // A rollback journal: only then is a transaction over attached files atomic.
-            plain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
+            setUpDatabase(QStringLiteral("main"));
             folder_ = folder;
             mainFile_ = mainFile;
             attachArchives(folder, mainFile);
@@ -328,10 +395,22 @@ void SqliteBackend::attachArchives(const QString& folder, const QString& mainFil
         sqlite3_reset(st);
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("ATTACH %1").arg(name), rc);
-        plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+        setUpDatabase(name);
         if (monthly.contains(name))
             monthly_.prepend(name);
     }
+}
+
+void SqliteBackend::setUpDatabase(const QString& name) {
+    const QString q = quoteName(name);
+    // A rollback journal: only then is a transaction over attached files atomic.
+    plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(q));
+    // SQLite's default 2 MB cache is a small part of a big station's objects and events: a list
+    // or search over them read pages from the file again and again. Pages read through the
+    // memory map take no room in the cache; the cache holds what is written and what lies past
+    // the map. Both grow only as pages are used, so a small station costs no more.
+    plain(QStringLiteral("PRAGMA %1.cache_size = %2").arg(q).arg(-cacheKiB));
+    plain(QStringLiteral("PRAGMA %1.mmap_size = %2").arg(q).arg(mmapBytes));
 }
 
 void SqliteBackend::prepareDatabases(const QString& text) {
@@ -390,7 +469,7 @@ void SqliteBackend::attachMonthly(const QString& name, const QSet<QString>& need
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("ATTACH %1").arg(name), rc);
-    plain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(quoteName(name)));
+    setUpDatabase(name);
     monthly_.append(name);
     // Names now resolve to other tables: translations and column types are read anew.
     schemaChanged();
@@ -507,11 +586,7 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
     if (columns > 0)
         for (int c = 0; c < columns; ++c)
             set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-    struct TextCache {
-        std::string bytes;
-        QVariant value;
-    };
-    std::vector<TextCache> lastTexts(size_t(columns > 0 ? columns : 0));
+    std::vector<ColumnTexts> texts(size_t(columns > 0 ? columns : 0));
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -526,17 +601,9 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
                 row.append(detail::fromSqlite(v));
                 continue;
             }
-            // A list repeats its texts from row to row (names, "Yes", "No"): a text equal to
-            // the column's previous one shares its string instead of making another.
             const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const int bytes = sqlite3_value_bytes(v);
-            TextCache& last = lastTexts[c];
-            if (!last.value.isValid() || last.bytes.size() != size_t(bytes) ||
-                memcmp(last.bytes.data(), text, size_t(bytes)) != 0) {
-                last.bytes.assign(text, size_t(bytes));
-                last.value = QString::fromUtf8(text, bytes);
-            }
-            row.append(last.value);
+            row.append(
+                texts[size_t(c)].value(std::string_view(text, size_t(sqlite3_value_bytes(v)))));
         }
         set.rows.append(std::move(row));
     }

@@ -1,6 +1,7 @@
 #include "Runtime.h"
 #include "Functions.h"
 #include "Procedures.h"
+#include "Schema.h"
 
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
@@ -34,6 +35,33 @@ void nativeHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sql::detail::resultToSqlite(ctx, hex(sql::detail::fromSqlite(argv[0])));
 }
 
+// A station made before an index of the schema existed gets it when a session opens it. A
+// station that cannot take it now (read-only, or another session writing past the busy
+// time-out) is still opened, and is tried again at the next opening. Straight on the handle:
+// this is the station's housekeeping, not a statement of the program's to log.
+void addMissingIndexes(sql::Connection& connection) {
+    auto* db = static_cast<sqlite3*>(connection.nativeHandle());
+    if (!db)
+        return;
+    for (const AddedIndex& index : addedIndexes()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT SUM(type = 'table' AND name = ?1), SUM(type = 'index' AND "
+                               "name = ?2) FROM main.sqlite_master",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+        sqlite3_bind_text(st, 1, index.table, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, index.name, -1, SQLITE_STATIC);
+        const bool missing = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1 &&
+                             sqlite3_column_int(st, 1) == 0;
+        sqlite3_finalize(st);
+        if (missing)
+            sqlite3_exec(db, index.statement, nullptr, nullptr, nullptr);
+    }
+}
+
 } // namespace
 
 void registerExtensions() {
@@ -53,6 +81,8 @@ void registerExtensions() {
             QStringLiteral("FillCharLeft"), 3,
             [](const QVariantList& a) { return fillCharLeft(a.value(0), a.value(1), a.value(2)); },
             text);
+
+        sql::Extensions::registerConnectionSetup(addMissingIndexes);
 
         registerTableFunction(QStringLiteral("EventsHistory"), procedures::eventsHistorySql);
         registerTableFunction(QStringLiteral("EventsHistoryByDBId"),

@@ -61,6 +61,15 @@ QString expandShared(QString script) {
 
 } // namespace
 
+const QList<AddedIndex>& addedIndexes() {
+    // Opening an object card releases the operator's edit lock by Locked: a full scan of the
+    // objects without it.
+    static const QList<AddedIndex> indexes = {
+        {"ix_objects_locked", "objects", "CREATE INDEX ix_objects_locked ON objects (Locked);"},
+    };
+    return indexes;
+}
+
 QStringList schemaStatements(Database db) {
     QString script;
     switch (db) {
@@ -79,7 +88,11 @@ QStringList schemaStatements(Database db) {
         script = QString::fromUtf8(ddl::vevov);
         break;
     }
-    return splitStatements(expandShared(script));
+    QStringList statements = splitStatements(expandShared(script));
+    if (db == Database::Nedu)
+        for (const AddedIndex& index : addedIndexes())
+            statements.append(QString::fromLatin1(index.statement));
+    return statements;
 }
 
 const QList<AuditedTable>& auditedTables() {

@@ -17,6 +17,15 @@ QString databaseName(Database db, const QDate& month = {});
 // The CREATE statements of a database, one per entry, in SQLite's dialect.
 QStringList schemaStatements(Database db);
 
+// Indexes of the main database that stations made before them lack: the name, its table and
+// the statement that makes it (part of schemaStatements too).
+struct AddedIndex {
+    const char* name;
+    const char* table;
+    const char* statement;
+};
+const QList<AddedIndex>& addedIndexes();
+
 // The main-database tables whose changes the audit triggers log field by field into
 // "<table>_log", and the key column each logged row is named by.
 struct AuditedTable {

@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 
 #include "secret/UserPassword.h"
+#include "stationdb/Schema.h"
 
 #include <QtTest>
 
@@ -34,6 +35,10 @@ private slots:
     void noteDefaults();
     void queriesUseIndexes_data();
     void queriesUseIndexes();
+    void olderStationGetsAddedIndexes_data();
+    void olderStationGetsAddedIndexes();
+    void sessionSizesPageCache_data();
+    void sessionSizesPageCache();
 
 private:
     StationFixture fixture;
@@ -594,6 +599,8 @@ void TestStationDb::queriesUseIndexes_data() {
         << "ix_objects_number";
     QTest::newRow("objects by relation") << "SELECT Id FROM main.objects WHERE relationid = 5"
                                          << "ix_objects_relationid";
+    QTest::newRow("objects by edit lock") << "UPDATE main.objects SET Locked = 0 WHERE Locked = 3"
+                                          << "ix_objects_locked";
     QTest::newRow("notes by event") << "SELECT note FROM main.eventsnotes WHERE eventid = 301"
                                     << "ix_eventsnotes_eventid";
     QTest::newRow("archived notes by event")
@@ -610,6 +617,74 @@ void TestStationDb::queriesUseIndexes() {
          c.nativeQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).value(0).rows)
         plan += row.last().toString() + u'\n';
     QVERIFY2(plan.contains(index), qPrintable(plan));
+}
+
+static bool hasIndex(sql::Connection& c, const char* name) {
+    return c.nativeQuery(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' "
+                                        "AND name = :n"),
+                         {{"n", QString::fromLatin1(name)}})
+               .value(0)
+               .rowCount() == 1;
+}
+
+// A station made before an index existed: the first session that can write gets it made;
+// one that cannot (another session writing) still opens, and a later one makes it.
+void TestStationDb::olderStationGetsAddedIndexes_data() {
+    QTest::addColumn<bool>("otherWriting");
+    QTest::newRow("station free") << false;
+    QTest::newRow("another session writing") << true;
+}
+
+void TestStationDb::olderStationGetsAddedIndexes() {
+    QFETCH(bool, otherWriting);
+    const QString path = fixture.copy();
+    // The other session is there before the index goes: its own opening would make it again.
+    sql::Connection writer = StationFixture::open(path, QStringLiteral("writer"));
+    for (const stationdb::AddedIndex& index : stationdb::addedIndexes()) {
+        QVERIFY(hasIndex(writer, index.name));
+        writer.nativeQuery(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index.name));
+    }
+    if (otherWriting)
+        writer.nativeQuery(QStringLiteral("BEGIN IMMEDIATE"));
+    sql::ConnectionSettings settings;
+    settings.host = QStringLiteral("file:") + path;
+    settings.name = QStringLiteral("test");
+    settings.busyTimeoutMs = 50;
+    sql::Connection c(settings);
+    for (const stationdb::AddedIndex& index : stationdb::addedIndexes())
+        QCOMPARE(hasIndex(c, index.name), !otherWriting);
+    QCOMPARE(StationFixture::scalar(c, QStringLiteral("SELECT COUNT(*) FROM objects WHERE Id = 1"))
+                 .toInt(),
+             1);
+    if (otherWriting) {
+        writer.nativeQuery(QStringLiteral("COMMIT"));
+        sql::Connection later = StationFixture::open(path);
+        for (const stationdb::AddedIndex& index : stationdb::addedIndexes())
+            QVERIFY(hasIndex(later, index.name));
+    }
+}
+
+// Every database of a session, the main one and the attached archives, gets the page cache and
+// memory map sized for a big station (SQLite's defaults: 2 MB and no map).
+void TestStationDb::sessionSizesPageCache_data() {
+    QTest::addColumn<QString>("database");
+    QTest::newRow("main") << "main";
+    QTest::newRow("archive") << "nedu_archive";
+    QTest::newRow("previous archive") << "nedu_archive_prev";
+}
+
+void TestStationDb::sessionSizesPageCache() {
+    QFETCH(QString, database);
+    sql::Connection c = StationFixture::open(fixture.masterPath());
+    auto pragma = [&](const char* name) {
+        return c.nativeQuery(QStringLiteral("PRAGMA %1.%2").arg(database, QLatin1String(name)))
+            .value(0)
+            .value(0, 0)
+            .toLongLong();
+    };
+    QVERIFY2(pragma("cache_size") <= -64 * 1024, qPrintable(QString::number(pragma("cache_size"))));
+    QVERIFY2(pragma("mmap_size") >= qint64(256) << 20,
+             qPrintable(QString::number(pragma("mmap_size"))));
 }
 
 QTEST_GUILESS_MAIN(TestStationDb)
