@@ -2,6 +2,7 @@
 #include "JsonMessageCodec.h"
 #include "ManagerConnection.h"
 #include "MapControl.h"
+#include "MessagePopups.h"
 #include "SettingsManager.h"
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -435,14 +437,29 @@ private slots:
         }
     }
 
-    // With the link down, Assign says why nothing happens and sends nothing.
-    void assignWithTheLinkDownSaysSo() {
+    // With the link down, Assign says why nothing happens and sends nothing, and an Allow
+    // that cannot reach the driver says so.
+    void withTheLinkDownAssignAndAllowSaySo() {
         CloseBoxes();
-        const int event = OpenForNewEvent();
-        Q_UNUSED(event);
+        OpenForNewEvent();
+        StateRequest request;
+        request.DriverID = 3;
+        request.DriverName = QStringLiteral("Ekipažas 13");
+        request.StateID = 2;
+        request.NewStateID = 4;
+        request.StateName = QStringLiteral("On the way");
+        peer.Send(request);
+        const auto popup = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<StateRequestMessageFrm*>(w); p && p->isVisible())
+                    return p;
+            return static_cast<StateRequestMessageFrm*>(nullptr);
+        };
+        QTRY_VERIFY(popup());
         const int before = int(peer.All<ManagerMessages::AssignEvent>().size());
         peer.GoAway();
         QTRY_VERIFY(!ManagerClass::Connection()->Connected());
+
         Pick(1);
         QTRY_VERIFY(Box());
         QCOMPARE(Box()->text(), QStringLiteral("The manager server is not connected.\nThe driver "
@@ -451,6 +468,12 @@ private slots:
         QCOMPARE(Box()->windowTitle(), QStringLiteral("Cannot assign"));
         QCOMPARE(int(peer.All<ManagerMessages::AssignEvent>().size()), before);
         QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::DriverSelection);
+        CloseBoxes();
+
+        popup()->FirstButton()->click();
+        QTRY_VERIFY(Box());
+        QCOMPARE(Box()->text(), QStringLiteral("The manager server is not connected: the answer "
+                                               "was not sent to the driver."));
         CloseBoxes();
         ManagerClass::CancelAssignment();
     }
