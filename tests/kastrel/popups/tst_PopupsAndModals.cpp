@@ -1,9 +1,11 @@
 #include "MessagePopups.h"
+#include "UserMessageItem.h"
 #include "kastrel/KastrelTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -135,6 +137,17 @@ private slots:
                  qPrintable(QString::number(popup.width())));
         QVERIFY(text->height() > 3 * text->fontMetrics().height());
         QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    }
+
+    // The strip shows the month and the day joined by the date separator, then a blank.
+    void theStripDateHasItsSeparator() {
+        QWidget window;
+        UserMessageItem item(MessageType::Timeout, &window);
+        item.SetMessageTime();
+        const QString date = item.findChild<QLabel*>(QStringLiteral("dateLab"))->text();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d\\d[^\\d\\s]\\d\\d $")).match(date).hasMatch(),
+            qPrintable(date));
     }
 };
 
