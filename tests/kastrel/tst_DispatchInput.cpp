@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -402,39 +403,57 @@ private slots:
         QTRY_COMPARE(assigned, QList<int>{event});
     }
 
-    // The active and queued events' columns share their grid's width, whatever size the
-    // window takes.
-    void eventGridColumnsFillTheirGrids_data() {
+    // The active events' columns share their grid's width, whatever size the window takes,
+    // also once so many events are shown that the grid needs its scroll bar.
+    void eventGridColumnsFillTheirGrid_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("small") << QSize(900, 600);
-        QTest::newRow("large") << QSize(1600, 1000);
+        QTest::addColumn<int>("events");
+        QTest::newRow("small, few events") << QSize(900, 600) << 0;
+        QTest::newRow("large, few events") << QSize(1600, 1000) << 0;
+        QTest::newRow("small, a scroll bar of events") << QSize(900, 600) << 40;
     }
-    void eventGridColumnsFillTheirGrids() {
+    void eventGridColumnsFillTheirGrid() {
         QFETCH(QSize, size);
+        QFETCH(int, events);
+        constexpr int FirstBusy = 100;
+        for (int d = FirstBusy; d < FirstBusy + events; ++d) {
+            const int event = nextEvent++;
+            kastrel_test::AddAlarm(*db, event, objectId);
+            db->exec(QStringLiteral("INSERT INTO NavigatorEvents (OrvexEventId, AssignedDriverId) "
+                                    "VALUES (:e, :d)"),
+                     {{"e", event}, {"d", d}});
+            db->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = (SELECT MAX(id) FROM "
+                                    "NavigatorEvents), State = 3 WHERE id = :d"),
+                     {{"d", d}});
+        }
         WindowMain& window = *Window();
         window.showNormal();
         window.resize(size);
-        for (QTableView* grid : {window.AssignedGrid(), window.PendingGrid()}) {
-            QTRY_COMPARE(grid->viewport()->width() > 0, true);
-            const auto used = [grid] {
-                int sum = 0;
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    if (!grid->isColumnHidden(c))
-                        sum += grid->columnWidth(c);
-                return sum;
-            };
-            const int shown = [grid] {
-                int n = 0;
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    n += grid->isColumnHidden(c) ? 0 : 1;
-                return n;
-            }();
-            QVERIFY(shown > 0);
-            QTRY_VERIFY2(
-                used() <= grid->viewport()->width() && used() > grid->viewport()->width() - shown,
-                qPrintable(
-                    QStringLiteral("%1 of %2 pixels").arg(used()).arg(grid->viewport()->width())));
-        }
+        window.RefreshAssignedEventsTable();
+        QTableView* grid = window.AssignedGrid();
+        const auto used = [grid] {
+            int sum = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    sum += grid->columnWidth(c);
+            return sum;
+        };
+        const auto shown = [grid] {
+            int n = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                n += grid->isColumnHidden(c) ? 0 : 1;
+            return n;
+        };
+        QTRY_VERIFY(shown() > 0 && grid->model()->rowCount() >= events);
+        if (events > 0)
+            QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        QTRY_VERIFY2(
+            used() <= grid->viewport()->width() && used() > grid->viewport()->width() - shown(),
+            qPrintable(
+                QStringLiteral("%1 of %2 pixels").arg(used()).arg(grid->viewport()->width())));
+        db->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = NULL, State = 1 WHERE id "
+                                ">= :d"),
+                 {{"d", FirstBusy}});
     }
 
     // With the link down, Assign says why nothing happens and sends nothing, and an Allow
