@@ -122,6 +122,7 @@ void MapRoute::SetPoints(QList<PointLatLng> points) {
     FPoints = std::move(points);
     FUnits = Units(FPoints);
     FPainted = {};
+    ++FVersion;
 }
 
 namespace {

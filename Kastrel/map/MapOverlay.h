@@ -136,6 +136,8 @@ public:
     static QPen DefaultStroke();
     static QPen RoundStroke();
     const QList<QPointF>& UnitPoints() const { return FUnits; }
+    // Changes with every new set of points.
+    quint64 Version() const { return FVersion; }
 
     // The parts of the line inside `view` (local pixels, a margin added), for a world of
     // `worldSize` pixels shifted by `shift`: points closer than a pixel to the one before are
@@ -147,6 +149,7 @@ public:
 private:
     QList<PointLatLng> FPoints;
     QList<QPointF> FUnits;
+    quint64 FVersion = 0;
     struct PaintedPath {
         double WorldSize = -1; // the zoom the points were thinned for
         QList<QPointF> World;  // thinned, in world pixels

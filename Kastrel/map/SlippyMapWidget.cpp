@@ -377,10 +377,26 @@ void SlippyMapWidget::PaintOverlay(QPainter& painter, const MapOverlay& overlay)
         painter.drawPolygon(shape);
     }
     painter.setBrush(Qt::NoBrush);
+    if (!overlay.Routes().isEmpty())
+        PaintRoutes(painter, overlay, size, shift);
+    for (const MapMarkerPtr& marker : overlay.Markers()) {
+        if (!marker->IsVisible())
+            continue;
+        const QPointF at = marker->FUnit * size + shift;
+        if (!view.contains(at))
+            continue;
+        marker->OnRender(painter, at);
+    }
+}
+
+namespace {
+// The routes' parts within `area` (local pixels of `painter`), the world shifted by `shift`.
+void DrawRoutes(QPainter& painter, const MapOverlay& overlay, double worldSize,
+                const QPointF& shift, const QRectF& area) {
     for (const MapRoutePtr& route : overlay.Routes()) {
-        const double margin = route->Stroke.widthF() + 2.0;
-        const QList<QPolygonF>& runs = route->VisibleRuns(
-            size, shift, QRectF(rect()).adjusted(-margin, -margin, margin, margin));
+        const double edge = route->Stroke.widthF() + 2.0;
+        const QList<QPolygonF>& runs =
+            route->VisibleRuns(worldSize, shift, area.adjusted(-edge, -edge, edge, edge));
         if (runs.isEmpty())
             continue;
         painter.setPen(route->Stroke);
@@ -391,14 +407,51 @@ void SlippyMapWidget::PaintOverlay(QPainter& painter, const MapOverlay& overlay)
                 painter.drawPolyline(run);
         }
     }
-    for (const MapMarkerPtr& marker : overlay.Markers()) {
-        if (!marker->IsVisible())
-            continue;
-        const QPointF at = marker->FUnit * size + shift;
-        if (!view.contains(at))
-            continue;
-        marker->OnRender(painter, at);
+}
+} // namespace
+
+void SlippyMapWidget::PaintRoutes(QPainter& painter, const MapOverlay& overlay, double worldSize,
+                                  const QPointF& shift) {
+    size_t signature = 0;
+    for (const MapRoutePtr& route : overlay.Routes()) {
+        const QPen& pen = route->Stroke;
+        signature = qHashMulti(signature, quintptr(route.get()), route->Version(), pen.widthF(),
+                               pen.color().rgba(), int(pen.capStyle()), int(pen.joinStyle()),
+                               int(pen.style()));
     }
+    RouteLayer& layer = FRouteLayers[&overlay];
+    if (std::exchange(layer.LastPainted, signature) != signature) {
+        layer.Image = QImage();
+        DrawRoutes(painter, overlay, worldSize, shift, QRectF(rect()));
+        return;
+    }
+    const QPointF fraction(shift.x() - std::floor(shift.x()), shift.y() - std::floor(shift.y()));
+    const QRectF view(-shift, QSizeF(size()));
+    const qreal ratio = devicePixelRatioF();
+    if (layer.Image.isNull() || layer.WorldSize != worldSize || layer.Signature != signature ||
+        layer.ShiftFraction != fraction || !layer.World.contains(view) ||
+        layer.Image.devicePixelRatio() != ratio) {
+        // The margin's corner lands on a whole pixel, so that the picture is drawn unscaled.
+        const QSizeF margin(std::ceil(width() / 4.0), std::ceil(height() / 4.0));
+        const QPointF corner(std::floor(view.left() - margin.width() + shift.x()) - shift.x(),
+                             std::floor(view.top() - margin.height() + shift.y()) - shift.y());
+        const QSize pixels(int(std::ceil(width() + 2 * margin.width())),
+                           int(std::ceil(height() + 2 * margin.height())));
+        layer.World = QRectF(corner, QSizeF(pixels));
+        layer.WorldSize = worldSize;
+        layer.Signature = signature;
+        layer.ShiftFraction = fraction;
+        layer.Image = QImage(pixels * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.Image.setDevicePixelRatio(ratio);
+        layer.Image.fill(Qt::transparent);
+        QPainter out(&layer.Image);
+        out.setRenderHint(QPainter::Antialiasing);
+        out.setBrush(Qt::NoBrush);
+        DrawRoutes(out, overlay, worldSize, -corner, QRectF(QPointF(), QSizeF(pixels)));
+    }
+    painter.drawImage(QPointF(std::round(layer.World.left() + shift.x()),
+                              std::round(layer.World.top() + shift.y())),
+                      layer.Image);
 }
 
 void SlippyMapWidget::PaintToolTip(QPainter& painter, const MapMarker& marker, const QPointF& at) {

@@ -10,6 +10,7 @@
 #include "MapProviders.h"
 #include "TileCache.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -102,6 +103,8 @@ private:
     QPointF UnitToLocal(const QPointF& unit) const;
     void PaintTiles(QPainter& painter);
     void PaintOverlay(QPainter& painter, const MapOverlay& overlay);
+    void PaintRoutes(QPainter& painter, const MapOverlay& overlay, double worldSize,
+                     const QPointF& shift);
     void PaintToolTip(QPainter& painter, const MapMarker& marker, const QPointF& at);
     void RequestMissingTiles();
 
@@ -124,4 +127,18 @@ private:
     QPointF FPressPixel;
     QPointF FPressCenterWorld;
     MapMarker* FHovered = nullptr;
+
+    // An overlay's routes painted once for the view and a margin around it: panning within
+    // the margin only moves the picture. Painted again when a route, its look, the zoom or
+    // the pixel grid changes; while the routes change from one paint to the next (drivers on
+    // the move) they are painted straight onto the map, which costs less.
+    struct RouteLayer {
+        QImage Image;
+        QRectF World; // the part of the world it shows, in world pixels
+        double WorldSize = -1;
+        QPointF ShiftFraction;
+        size_t Signature = 0;
+        size_t LastPainted = 0; // the routes' signature at the last paint
+    };
+    QHash<const MapOverlay*, RouteLayer> FRouteLayers;
 };

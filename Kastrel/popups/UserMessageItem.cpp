@@ -12,11 +12,13 @@
 namespace {
 
 // The system's separator between the parts of a short date.
+// The mark between the numbers of the system's short date; a format without one (the C
+// locale's spells the month with blanks around it) gets the invariant "/".
 QString DateSeparator() {
     for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter())
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
             return QString(c);
-    return QStringLiteral("-");
+    return QStringLiteral("/");
 }
 
 QLabel* Picture(const QString& name, QWidget* parent) {

@@ -1,7 +1,7 @@
 // Figures of the dispatch map on the offscreen platform (a timing harness, never a test):
 // - frames a second while the map pans with 500 driver markers (tooltips on) and 50 routes
 //   drawn, over the stand-in's tiles once they are in memory, and over neutral tiles;
-// - the cost of one refresher tick with 200 drivers queued, each with a route to redraw;
+// - the cost of one refresher tick with 200 drivers queued, each with a route of 120 points;
 // - with 200 drivers and 15 minutes of routes (a point a second): frames while panning and a
 //   tick with the paint it causes, each as a ratio to the empty map, and the processor time
 //   of one minute of their positions (200 a second, the ticks and the paints between them).
@@ -110,7 +110,7 @@ void Tick(double seconds) {
         costs << clock.nsecsElapsed() / 1e6;
     }
     std::sort(costs.begin(), costs.end());
-    std::printf("Refresher tick with 200 drivers queued (routes of 120 points redrawn): median "
+    std::printf("Refresher tick with 200 drivers queued (routes of 120 points): median "
                 "%.2f ms, 95th percentile %.2f ms over %lld ticks (the tick comes every %d ms)\n",
                 costs.at(costs.size() / 2), costs.at(costs.size() * 95 / 100),
                 qlonglong(costs.size()), MapControl::RefresherIntervalMs);

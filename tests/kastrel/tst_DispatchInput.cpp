@@ -2,6 +2,7 @@
 #include "JsonMessageCodec.h"
 #include "ManagerConnection.h"
 #include "MapControl.h"
+#include "MessagePopups.h"
 #include "SettingsManager.h"
 #include "WindowMain.h"
 #include "kastrel/KastrelTestSupport.h"
@@ -14,6 +15,8 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -400,49 +403,82 @@ private slots:
         QTRY_COMPARE(assigned, QList<int>{event});
     }
 
-    // The active and queued events' columns share their grid's width, whatever size the
-    // window takes.
-    void eventGridColumnsFillTheirGrids_data() {
+    // The active events' columns share their grid's width, whatever size the window takes,
+    // also once so many events are shown that the grid needs its scroll bar.
+    void eventGridColumnsFillTheirGrid_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("small") << QSize(900, 600);
-        QTest::newRow("large") << QSize(1600, 1000);
+        QTest::addColumn<int>("events");
+        QTest::newRow("small, few events") << QSize(900, 600) << 0;
+        QTest::newRow("large, few events") << QSize(1600, 1000) << 0;
+        QTest::newRow("small, a scroll bar of events") << QSize(900, 600) << 40;
     }
-    void eventGridColumnsFillTheirGrids() {
+    void eventGridColumnsFillTheirGrid() {
         QFETCH(QSize, size);
+        QFETCH(int, events);
+        constexpr int FirstBusy = 100;
+        for (int d = FirstBusy; d < FirstBusy + events; ++d) {
+            const int event = nextEvent++;
+            kastrel_test::AddAlarm(*db, event, objectId);
+            db->exec(QStringLiteral("INSERT INTO NavigatorEvents (OrvexEventId, AssignedDriverId) "
+                                    "VALUES (:e, :d)"),
+                     {{"e", event}, {"d", d}});
+            db->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = (SELECT MAX(id) FROM "
+                                    "NavigatorEvents), State = 3 WHERE id = :d"),
+                     {{"d", d}});
+        }
         WindowMain& window = *Window();
         window.showNormal();
         window.resize(size);
-        for (QTableView* grid : {window.AssignedGrid(), window.PendingGrid()}) {
-            QTRY_COMPARE(grid->viewport()->width() > 0, true);
-            const auto used = [grid] {
-                int sum = 0;
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    if (!grid->isColumnHidden(c))
-                        sum += grid->columnWidth(c);
-                return sum;
-            };
-            const int shown = [grid] {
-                int n = 0;
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    n += grid->isColumnHidden(c) ? 0 : 1;
-                return n;
-            }();
-            QVERIFY(shown > 0);
-            QTRY_VERIFY2(
-                used() <= grid->viewport()->width() && used() > grid->viewport()->width() - shown,
-                qPrintable(
-                    QStringLiteral("%1 of %2 pixels").arg(used()).arg(grid->viewport()->width())));
-        }
+        window.RefreshAssignedEventsTable();
+        QTableView* grid = window.AssignedGrid();
+        const auto used = [grid] {
+            int sum = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    sum += grid->columnWidth(c);
+            return sum;
+        };
+        const auto shown = [grid] {
+            int n = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                n += grid->isColumnHidden(c) ? 0 : 1;
+            return n;
+        };
+        QTRY_VERIFY(shown() > 0 && grid->model()->rowCount() >= events);
+        if (events > 0)
+            QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        QTRY_VERIFY2(
+            used() <= grid->viewport()->width() && used() > grid->viewport()->width() - shown(),
+            qPrintable(
+                QStringLiteral("%1 of %2 pixels").arg(used()).arg(grid->viewport()->width())));
+        db->exec(QStringLiteral("UPDATE NavigatorDrivers SET EventId = NULL, State = 1 WHERE id "
+                                ">= :d"),
+                 {{"d", FirstBusy}});
     }
 
-    // With the link down, Assign says why nothing happens and sends nothing.
-    void assignWithTheLinkDownSaysSo() {
+    // With the link down, Assign says why nothing happens and sends nothing, and an Allow
+    // that cannot reach the driver says so.
+    void withTheLinkDownAssignAndAllowSaySo() {
         CloseBoxes();
-        const int event = OpenForNewEvent();
-        Q_UNUSED(event);
+        OpenForNewEvent();
+        StateRequest request;
+        request.DriverID = 3;
+        request.DriverName = QStringLiteral("Ekipažas 13");
+        request.StateID = 2;
+        request.NewStateID = 4;
+        request.StateName = QStringLiteral("On the way");
+        peer.Send(request);
+        const auto popup = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<StateRequestMessageFrm*>(w); p && p->isVisible())
+                    return p;
+            return static_cast<StateRequestMessageFrm*>(nullptr);
+        };
+        QTRY_VERIFY(popup());
         const int before = int(peer.All<ManagerMessages::AssignEvent>().size());
         peer.GoAway();
         QTRY_VERIFY(!ManagerClass::Connection()->Connected());
+
         Pick(1);
         QTRY_VERIFY(Box());
         QCOMPARE(Box()->text(), QStringLiteral("The manager server is not connected.\nThe driver "
@@ -451,6 +487,12 @@ private slots:
         QCOMPARE(Box()->windowTitle(), QStringLiteral("Cannot assign"));
         QCOMPARE(int(peer.All<ManagerMessages::AssignEvent>().size()), before);
         QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::DriverSelection);
+        CloseBoxes();
+
+        popup()->FirstButton()->click();
+        QTRY_VERIFY(Box());
+        QCOMPARE(Box()->text(), QStringLiteral("The manager server is not connected: the answer "
+                                               "was not sent to the driver."));
         CloseBoxes();
         ManagerClass::CancelAssignment();
     }

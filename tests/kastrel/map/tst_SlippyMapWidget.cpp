@@ -241,6 +241,43 @@ private slots:
         QCOMPARE(QColor(shot.pixel(380, 40)), SlippyMapWidget::NeutralTileColor);
     }
 
+    // A route painted once and moved while the map pans is where the map puts it; a change of
+    // its points, of its look or of the zoom paints it anew.
+    void routesFollowPanningAndChanges() {
+        Map map;
+        map.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map.widget));
+        auto route = std::make_shared<MapRoute>(
+            QStringLiteral("7"), QList<PointLatLng>{map.At(100, 250), map.At(300, 250)});
+        route->Stroke = QPen(QColor(0, 0, 255), 6);
+        map.lower->AddRoute(route);
+        const auto colour = [&](int x, int y) {
+            return QColor(map.widget.grab().toImage().pixel(x, y));
+        };
+        QCOMPARE(colour(200, 250), QColor(0, 0, 255));
+        // Panned 40 pixels to the east, a pixel at a time: the line moves west with the map.
+        for (int step = 0; step < 40; ++step) {
+            map.widget.SetPosition(map.widget.FromLocalToLatLng(
+                QPointF(map.widget.width() / 2.0 + 1, map.widget.height() / 2.0)));
+            map.widget.repaint();
+        }
+        QCOMPARE(colour(62, 250), QColor(0, 0, 255));
+        QCOMPARE(colour(280, 250), SlippyMapWidget::NeutralTileColor);
+        // New points, then a new colour.
+        route->SetPoints(
+            {map.widget.FromLocalToLatLng({50, 100}), map.widget.FromLocalToLatLng({250, 100})});
+        map.lower->Invalidate();
+        QCOMPARE(colour(150, 250), SlippyMapWidget::NeutralTileColor);
+        QCOMPARE(colour(150, 100), QColor(0, 0, 255));
+        route->Stroke = QPen(QColor(255, 0, 0), 6);
+        map.lower->Invalidate();
+        QCOMPARE(colour(150, 100), QColor(255, 0, 0));
+        // Another zoom, about the centre (200, 150): the line at y 100 goes to y 50.
+        map.widget.SetZoom(map.widget.Zoom() + 1);
+        QCOMPARE(colour(150, 50), QColor(255, 0, 0));
+        QCOMPARE(colour(150, 100), SlippyMapWidget::NeutralTileColor);
+    }
+
     // A balloon shows the marker's text above it; a tooltip set never to show is not drawn.
     void tooltipBalloonIsPainted() {
         Map map;

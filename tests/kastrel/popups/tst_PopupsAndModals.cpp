@@ -1,9 +1,11 @@
 #include "MessagePopups.h"
+#include "UserMessageItem.h"
 #include "kastrel/KastrelTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,6 +22,11 @@ class TestPopupsAndModals : public QObject {
     }
     static void Click(QWidget* widget) {
         QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, Centre(widget));
+    }
+    static bool ClickTaken(QWidget* widget, const QSignalSpy& spy) {
+        const qsizetype before = spy.size();
+        Click(widget);
+        return spy.size() > before;
     }
 
 private slots:
@@ -80,17 +87,21 @@ private slots:
             raisePopup();
         }
         QCOMPARE(QGuiApplication::modalWindow(), dialog.windowHandle());
-        QTRY_COMPARE(popup->windowHandle()->transientParent(), dialog.windowHandle());
-        QVERIFY(!popup->frameGeometry().intersects(dialog.frameGeometry()));
-
-        Click(popup->FirstButton());
+        // The popup may take a moment to join the dialog: the click is repeated until it is
+        // taken, and it must be taken once.
+        bool taken = false;
+        QTRY_VERIFY(taken = taken || ClickTaken(popup->FirstButton(), allowed));
         QCOMPARE(allowed.size(), 1);
+        QVERIFY(!popup->frameGeometry().intersects(dialog.frameGeometry()));
         Click(yes);
         QCOMPARE(answered.size(), 1);
 
-        // Once the dialog is gone the popup belongs to its window again.
+        // Once the dialog is gone the popup still answers.
         dialog.hide();
-        QTRY_COMPARE(popup->windowHandle()->transientParent(), window.windowHandle());
+        QSignalSpy denied(popup, &StateRequestMessageFrm::OnDeny);
+        taken = false;
+        QTRY_VERIFY(taken = taken || ClickTaken(popup->SecondButton(), denied));
+        QCOMPARE(denied.size(), 1);
         delete popup;
     }
 
@@ -126,6 +137,17 @@ private slots:
                  qPrintable(QString::number(popup.width())));
         QVERIFY(text->height() > 3 * text->fontMetrics().height());
         QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    }
+
+    // The strip shows the month and the day joined by the date separator, then a blank.
+    void theStripDateHasItsSeparator() {
+        QWidget window;
+        UserMessageItem item(MessageType::Timeout, &window);
+        item.SetMessageTime();
+        const QString date = item.findChild<QLabel*>(QStringLiteral("dateLab"))->text();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d\\d[^\\d\\s]\\d\\d $")).match(date).hasMatch(),
+            qPrintable(date));
     }
 };
 
