@@ -237,6 +237,9 @@ void TestForwardTwoClients::conversation() {
         QTcpSocket third;
         third.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(third.waitForConnected(2000));
+        third.write("CheckIfConnectedthird_0\r\n");
+        QByteArray answered;
+        QTRY_VERIFY((answered += third.readAll()).contains("CanLoginYes"));
         b.Send("request note Keys are with the neighbour");
         b.Send("open " + X);
         db.exec(QStringLiteral("INSERT INTO eventsnotes (eventid, note, UserName) "
