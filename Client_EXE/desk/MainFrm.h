@@ -94,6 +94,8 @@ public:
     void SetPendingEventsText(const QString& text);
     // Status-bar panel 4 says so while no alarm can be heard.
     void ShowSoundOutput(bool available);
+    // Status-bar panel 5 says why the clock does not follow the server (empty: it does).
+    void ShowClockStatus(const QString& text);
 
     // ---- the session's steps of the window ----
     // Menus, tool bar and tabs by the operator's permissions.

@@ -174,6 +174,11 @@ void TMainFrm::ShowSoundOutput(bool available) {
     StatusPanels[4]->setText(available ? QString() : Tr(QStringLiteral("NoSoundOutput")));
 }
 
+void TMainFrm::ShowClockStatus(const QString& text) {
+    StatusPanels[5]->setText(text);
+    StatusPanels[5]->setToolTip(text);
+}
+
 void TMainFrm::AttachEvents(TEventsControlDM* events) {
     if (!events)
         return;

@@ -178,10 +178,25 @@ void TProgram::Connect() {
     FClock->ReadAllowed = [module] {
         return module->ServerLinkConnected() && PingHost(module->ServerHost(), module->TimePort);
     };
-    FClock->OnSyncFailed = [] {
-        ShowPlainMessage(Tr(QStringLiteral(
-            "Nepavyko sinchronizuoti serverio ir kliento laiku. Naudojamas kompiuterio laikas")));
-    };
+    // Said in the status bar: a message box would stop the clock until it is dismissed.
+    QObject::connect(FClock, &TServerClock::SyncProblem, window,
+                     [window](TServerClock::TSyncProblem problem) {
+                         switch (problem) {
+                         case TServerClock::TSyncProblem::NoAnswerLocalTime:
+                             window->ShowClockStatus(Tr(QStringLiteral(
+                                 "Nepavyko sinchronizuoti serverio ir kliento laiku. Naudojamas "
+                                 "kompiuterio laikas")));
+                             break;
+                         case TServerClock::TSyncProblem::NoAnswer:
+                             window->ShowClockStatus(Tr(QStringLiteral("ServerClockNotRead")));
+                             break;
+                         case TServerClock::TSyncProblem::Refused:
+                             window->ShowClockStatus(Tr(QStringLiteral("ServerClockRefused")));
+                             break;
+                         }
+                     });
+    QObject::connect(FClock, &TServerClock::SyncRestored, window,
+                     [window] { window->ShowClockStatus(QString()); });
 
     // ---- the session ----
     QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [] {

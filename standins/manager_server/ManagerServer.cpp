@@ -17,6 +17,7 @@ struct Server::Client {
     QTcpSocket* socket = nullptr;
     std::unique_ptr<MessageDecoder> decoder;
     int userId = 0;
+    bool dropped = false; // too far behind: being disconnected, nothing more is queued
 };
 
 Server::Server(Options options, QObject* parent)
@@ -150,10 +151,13 @@ void Server::onReadyRead(Client* client) {
         }
         if (frame->kind != DecodedFrame::Kind::Message)
             continue;
+        // The log a test reads keeps the recent messages only: a flood must not fill the memory.
+        if (m_received.size() >= MaxRecords)
+            m_received.remove(0, MaxRecords / 10);
         m_received << Record{m_clock.elapsed(), client->number, frame->message};
         emit messageReceived(frame->message);
         handle(client, frame->message);
-        if (!m_clients.contains(client))
+        if (!m_clients.contains(client) || client->dropped)
             return; // dropped while handling
     }
 }
@@ -408,7 +412,33 @@ void Server::driverStateChanged(int driverId) {
 // -------------------------------------------------------------------------------------
 
 void Server::send(Client* client, const ManagerMessage& message) {
-    client->socket->write(m_codec->Encode(message));
+    write(client, m_codec->Encode(message));
+}
+
+void Server::write(Client* client, const QByteArray& bytes) {
+    if (client->dropped)
+        return;
+    client->socket->write(bytes);
+    if (client->socket->bytesToWrite() <= m_options.maxQueuedBytes)
+        return;
+    // What the system takes now does not count against the client.
+    client->socket->flush();
+    const qint64 queued = client->socket->bytesToWrite();
+    if (queued <= m_options.maxQueuedBytes)
+        return;
+    // A window that does not read would make the server keep everything sent to it.
+    client->dropped = true;
+    qWarning("orvex-manager-server: window %d (user %d) is %lld bytes behind: disconnected",
+             client->number, client->userId, static_cast<long long>(queued));
+    // Out of the caller's loop over the clients: the disconnection removes this one.
+    QTimer::singleShot(0, client->socket, [socket = client->socket] { socket->abort(); });
+}
+
+qint64 Server::queuedBytes() const {
+    qint64 sum = 0;
+    for (const Client* client : m_clients)
+        sum += client->socket->bytesToWrite();
+    return sum;
 }
 
 void Server::broadcast(const ManagerMessage& message) {
@@ -417,14 +447,17 @@ void Server::broadcast(const ManagerMessage& message) {
 
 void Server::broadcastRaw(const QByteArray& bytes) {
     for (Client* client : std::as_const(m_clients))
-        client->socket->write(bytes);
+        write(client, bytes);
 }
 
 void Server::relayToOthers(Client* from, const ManagerMessage& message) {
+    // Only a window that said who works at it speaks to the others.
+    if (from->userId <= 0)
+        return;
     const QByteArray frame = m_codec->Encode(message);
     for (Client* client : std::as_const(m_clients))
         if (client != from)
-            client->socket->write(frame);
+            write(client, frame);
 }
 
 void Server::sendGarbageFrame() {

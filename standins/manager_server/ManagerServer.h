@@ -33,6 +33,8 @@ struct Options {
     // 0: never.
     int driverMessageIntervalMs = 0;
     quint32 seed = 1;
+    // A window with more than this written to it and not yet read is disconnected.
+    qint64 maxQueuedBytes = 4 * 1024 * 1024;
 };
 
 // Faults a test can switch on while the server runs.
@@ -68,6 +70,8 @@ public:
     // Drops every client at once, without a goodbye.
     void disconnectAll();
     int clientCount() const { return int(m_clients.size()); }
+    // Bytes written to the windows and not yet taken by them, all windows together.
+    qint64 queuedBytes() const;
     // The user ids the clients gave when asked (0 until answered), in connection order.
     QList<int> userIds() const;
 
@@ -83,7 +87,9 @@ public:
         int client;   // connection number, from 1
         ManagerMessagePtr message;
     };
+    // The latest MaxRecords messages received.
     QList<Record> received() const { return m_received; }
+    static constexpr qsizetype MaxRecords = 20000;
     QList<Record> received(const char* className) const;
     int malformedFrames() const { return m_malformed; }
     void clearLog();
@@ -119,6 +125,7 @@ private:
     // The common fields of a driver's message about a state; false for an unknown driver.
     bool fill(ManagerMessages::CommonMessage& message, int driverId, int stateId);
     void send(Client* client, const ManagerMessage& message);
+    void write(Client* client, const QByteArray& bytes);
     void relayToOthers(Client* from, const ManagerMessage& message);
     void driverStateChanged(int driverId);
     bool listen(QString* error);

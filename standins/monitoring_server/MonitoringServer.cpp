@@ -1,6 +1,6 @@
 #include "MonitoringServer.h"
 
-#include "TileServer.h"
+#include "HttpService.h"
 
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -66,12 +66,16 @@ const QHash<QString, RequestShape>& requestShapes() {
     return shapes;
 }
 
-bool endsUnquoted(QChar c) {
-    return c.unicode() <= ' ';
+// The logs a test reads keep the recent lines only: a flood must not fill the memory.
+constexpr qsizetype MaxLoggedLines = 100000;
+void keepRecent(QStringList& log, const QString& line) {
+    if (log.size() >= MaxLoggedLines)
+        log.remove(0, MaxLoggedLines / 10);
+    log << line;
 }
 
-QString htmlEscape(const QString& text) {
-    return text.toHtmlEscaped();
+bool endsUnquoted(QChar c) {
+    return c.unicode() <= ' ';
 }
 
 // A reminder whose event is not archived yet (or could not be written) is tried again this
@@ -88,11 +92,13 @@ struct Server::Client {
     QByteArray pending;
     bool discarding = false;
     QString userName;
+    bool loggedIn = false; // a log-in check was answered yes
+    bool dropped = false;  // too far behind: being disconnected, nothing more is queued
 };
 
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lines(new QTcpServer(this)),
-      m_http(new QTcpServer(this)), m_discovery(new QUdpSocket(this)),
+      m_http(new HttpService(this)), m_discovery(new QUdpSocket(this)),
       m_time(new TimeService(this)), m_reminderTimer(new QTimer(this)),
       m_drivers(new DriverFleet(&m_station, this)) {
     connect(m_drivers, &DriverFleet::broadcast, this, &Server::broadcast);
@@ -101,7 +107,6 @@ Server::Server(Options options, QObject* parent)
     m_reminderTimer->setSingleShot(true);
     connect(m_reminderTimer, &QTimer::timeout, this, [this] { serveDueReminders(); });
     connect(m_lines, &QTcpServer::newConnection, this, &Server::onConnection);
-    connect(m_http, &QTcpServer::newConnection, this, &Server::onHttp);
     connect(m_discovery, &QUdpSocket::readyRead, this, &Server::onDiscovery);
 }
 
@@ -126,8 +131,8 @@ bool Server::start(QString* error) {
         return fail(QStringLiteral("discovery port"), m_discovery->errorString());
     if (!m_time->listen(m_options.address, m_options.timePort))
         return fail(QStringLiteral("time port"), QStringLiteral("cannot listen"));
-    if (!m_http->listen(m_options.address, m_options.httpPort))
-        return fail(QStringLiteral("http port"), m_http->errorString());
+    if (QString reason; !m_http->listen(m_options.address, m_options.httpPort, &reason))
+        return fail(QStringLiteral("http port"), reason);
     QString why;
     if (!m_options.stationDir.isEmpty() && !m_station.open(m_options.stationDir, &why))
         return fail(QStringLiteral("station"), why);
@@ -276,7 +281,7 @@ quint16 Server::timePort() const {
     return m_time->port();
 }
 quint16 Server::httpPort() const {
-    return m_http->serverPort();
+    return m_http->port();
 }
 int Server::clientCount() const {
     return int(m_clients.size());
@@ -341,7 +346,7 @@ bool Server::handleMessageRequest(Client* client, const QString& key, const QStr
         whole = whole && ok;
     }
     if (!whole) {
-        m_malformedRequests << line;
+        keepRecent(m_malformedRequests, line);
         emit notice(QStringLiteral("A request that is not well formed was not carried out: ") +
                     line);
         return true;
@@ -379,38 +384,77 @@ void Server::disconnectAll() {
     }
 }
 
-void Server::send(QTcpSocket* socket, const QString& line) {
+QByteArray Server::encode(const QString& line) const {
     QStringEncoder encoder(m_options.codePage.toLatin1().constData());
     QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(line)) : line.toLatin1();
-    socket->write(bytes + "\r\n");
+    return bytes + "\r\n";
+}
+
+void Server::send(Client* client, const QByteArray& bytes) {
+    if (client->dropped)
+        return;
+    client->socket->write(bytes);
+    if (client->socket->bytesToWrite() <= m_options.maxQueuedBytes)
+        return;
+    // Lines handled in one go queue up for every client until the event loop writes them: what
+    // the system takes now does not count against the client.
+    client->socket->flush();
+    const qint64 queued = client->socket->bytesToWrite();
+    if (queued <= m_options.maxQueuedBytes)
+        return;
+    // A client that does not read would make the server keep everything sent to it.
+    client->dropped = true;
+    emit notice(QStringLiteral("client %1 (%2) is %3 bytes behind: disconnected")
+                    .arg(client->socket->peerPort())
+                    .arg(client->userName.isEmpty() ? QStringLiteral("not logged in")
+                                                    : client->userName.left(31))
+                    .arg(queued));
+    // Out of the caller's loop over the clients: the disconnection removes this one.
+    QTimer::singleShot(0, client->socket, [socket = client->socket] { socket->abort(); });
+}
+
+void Server::send(Client* client, const QString& line) {
+    send(client, encode(line));
+}
+
+qint64 Server::queuedBytes() const {
+    qint64 sum = 0;
+    for (const Client* c : m_clients)
+        sum += c->socket->bytesToWrite();
+    return sum;
 }
 
 void Server::broadcast(const QString& line) {
+    const QByteArray bytes = encode(line);
     for (Client* c : std::as_const(m_clients))
-        send(c->socket, line);
+        send(c, bytes);
 }
 
 void Server::relayToOthers(Client* from, const QString& line) {
+    // Only a logged-in operator speaks to the others.
+    if (!from->loggedIn)
+        return;
+    const QByteArray bytes = encode(line);
     for (Client* c : std::as_const(m_clients))
         if (c != from)
-            send(c->socket, line);
+            send(c, bytes);
 }
 
 void Server::relayToAddressee(Client* from, const QString& key, const QString& line) {
-    if (!faults.relayForwarding)
+    if (!faults.relayForwarding || !from->loggedIn)
         return;
     // "ForwardEvent_" names its target second; every answer names its addressee first.
     const QStringList fields = splitFields(line.mid(key.size()));
     const bool question = key == QLatin1String("ForwardEvent_");
     // A question goes out only in the name its sender logged in with: another operator's
     // events are never offered in his name.
-    if (question && fields.value(0) != from->userName)
+    if (question && fields.value(0) != from->userName && !faults.relayAnySender)
         return;
     const QString addressee = fields.value(question ? 1 : 0);
     bool sent = false;
     for (Client* c : std::as_const(m_clients))
         if (c != from && !addressee.isEmpty() && c->userName == addressee) {
-            send(c->socket, line);
+            send(c, line);
             sent = true;
         }
     if (!sent)
@@ -419,13 +463,16 @@ void Server::relayToAddressee(Client* from, const QString& key, const QString& l
 
 void Server::reply(Client* client, const QString& line, int delayMs) {
     if (delayMs <= 0) {
-        send(client->socket, line);
+        send(client, line);
         return;
     }
     QPointer<QTcpSocket> socket(client->socket);
     QTimer::singleShot(delayMs, this, [this, socket, line] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            send(socket, line);
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        for (Client* c : std::as_const(m_clients))
+            if (c->socket == socket)
+                send(c, line);
     });
 }
 
@@ -461,8 +508,8 @@ void Server::onReadyRead(Client* client) {
             continue;
         handleLine(client,
                    decoder.isValid() ? QString(decoder.decode(line)) : QString::fromLatin1(line));
-        if (!m_clients.contains(client))
-            return; // a fault closed it meanwhile
+        if (!m_clients.contains(client) || client->dropped)
+            return; // a fault closed it meanwhile, or it is being dropped
     }
     if (client->pending.size() > MaxLine) {
         client->pending.clear();
@@ -488,7 +535,7 @@ bool Server::handleConfirmed(Client* client, const QString& line) {
     if (faults.dropConfirmations > 0 && m_random.generateDouble() < faults.dropConfirmations)
         return true;
     const QString ack = key + number + QStringLiteral("OK");
-    m_confirmationsSent << key + number;
+    keepRecent(m_confirmationsSent, key + number);
     reply(client, ack, faults.confirmationDelayMs);
     if (faults.confirmTwice)
         reply(client, ack, faults.confirmationDelayMs);
@@ -496,7 +543,7 @@ bool Server::handleConfirmed(Client* client, const QString& line) {
 }
 
 void Server::handleLine(Client* client, const QString& line) {
-    m_received << line;
+    keepRecent(m_received, line);
     emit lineReceived(line);
     if (handleConfirmed(client, line))
         return;
@@ -525,6 +572,7 @@ void Server::handleLine(Client* client, const QString& line) {
         const bool known =
             !m_station.isOpen() || name == QLatin1String("___") || m_station.userExists(name);
         const bool yes = faults.canLogin && !taken && known;
+        client->loggedIn |= yes;
         if (yes && name != QLatin1String("___"))
             client->userName = name;
         reply(client, yes ? QStringLiteral("CanLoginYes") : QStringLiteral("CanLoginNo_"),
@@ -543,7 +591,15 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (key == QLatin1String("FinishedReading_")) {
         m_readers.remove(f.value(0));
     } else if (key == QLatin1String("SendingUserName_")) {
-        client->userName = f.value(0);
+        // The name a client gives after a reconnection's name-less log-in: only then (a named
+        // client keeps its name), and only a name the log-in check itself would let in.
+        const QString name = f.value(0);
+        bool taken = false;
+        for (Client* c : std::as_const(m_clients))
+            taken |= c != client && c->userName == name;
+        if (client->loggedIn && client->userName.isEmpty() && !name.isEmpty() && !taken &&
+            (!m_station.isOpen() || m_station.userExists(name)))
+            client->userName = name;
     } else if (key == QLatin1String("GetConnectedUsers_")) {
         QStringList names;
         for (Client* c : std::as_const(m_clients))
@@ -584,36 +640,6 @@ void Server::onDiscovery() {
         m_discovery->writeDatagram(
             (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
             request.senderAddress(), request.senderPort());
-    }
-}
-
-void Server::onHttp() {
-    while (QTcpSocket* socket = m_http->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const QByteArray request = socket->readAll();
-            const QByteArray first = request.left(request.indexOf('\n'));
-            const QByteArray path = first.split(' ').value(1);
-            if (tiles::isTilePath(path)) {
-                socket->write(tiles::httpResponse(path));
-                socket->disconnectFromHost();
-                return;
-            }
-            QString id;
-            const qsizetype at = first.indexOf("id=");
-            if (at >= 0)
-                id = QString::fromLatin1(first.mid(at + 3).split(' ').value(0)).left(32);
-            const QByteArray body =
-                QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvex "
-                               "map</title></head>"
-                               "<body><div id=\"map\">Map of user %1</div></body></html>")
-                    .arg(htmlEscape(id))
-                    .toUtf8();
-            socket->write(
-                "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
     }
 }
 

@@ -23,6 +23,8 @@ class QUdpSocket;
 
 namespace monitoring_server {
 
+class HttpService;
+
 struct Options {
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8760;          // line protocol
@@ -32,6 +34,8 @@ struct Options {
     QString stationDir;           // the embedded station the server works on
     QString codePage = QStringLiteral("windows-1257");
     QString advertisedHost; // host named in discovery answers; the listen address if empty
+    // A client with more than this written to it and not yet read is disconnected.
+    qint64 maxQueuedBytes = 4 * 1024 * 1024;
 };
 
 // Faults a test can switch on while the server runs.
@@ -44,6 +48,7 @@ struct Faults {
     bool readyForWork = true;
     bool canLogin = true; // False: every log-in check is refused
     bool relayForwarding = true; // False: forwarding lines reach nobody (a lost peer)
+    bool relayAnySender = false; // a question is relayed whatever name it carries
 };
 
 // A request the server carries out for an operator: an SMS or e-mail of an event's
@@ -99,7 +104,10 @@ public:
     QList<qint64> pendingReminders() const { return m_reminders.keys(); }
     int serveDueReminders();
     int clientCount() const;
-    // Every line received, in order, and the confirmations sent (command key + number).
+    // Bytes written to the clients and not yet taken by them, all clients together.
+    qint64 queuedBytes() const;
+    // Every line received, in order, and the confirmations sent (command key + number): the
+    // latest 100000 of each.
     QStringList received() const { return m_received; }
     QStringList confirmationsSent() const { return m_confirmationsSent; }
     // The SMS, e-mail and call requests received whole, in order, and the lines whose fields
@@ -131,13 +139,14 @@ private:
     bool handleConfirmed(Client* client, const QString& line);
     bool handleMessageRequest(Client* client, const QString& key, const QString& line);
     void reply(Client* client, const QString& line, int delayMs = 0);
-    void send(QTcpSocket* socket, const QString& line);
+    QByteArray encode(const QString& line) const;
+    void send(Client* client, const QByteArray& bytes);
+    void send(Client* client, const QString& line);
     void relayToOthers(Client* from, const QString& line);
     // A forwarding line goes to the operator it names; to every other client when no
     // connected client has told that name.
     void relayToAddressee(Client* from, const QString& key, const QString& line);
     void onDiscovery();
-    void onHttp();
     QString advertisedHost() const;
     qint64 demoNow() const;
     void addReminder(qint64 eventId);
@@ -145,7 +154,7 @@ private:
 
     Options m_options;
     QTcpServer* m_lines;
-    QTcpServer* m_http;
+    HttpService* m_http;
     QUdpSocket* m_discovery;
     TimeService* m_time;
     quint16 m_port = 0;

@@ -97,6 +97,8 @@ void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     if (rest.trimmed().startsWith(u'"'))
         rest = SplitCommandFields(rest).value(0);
     ConnectedUserNames = rest.split(u' ', Qt::SkipEmptyParts);
+    if (FModule && FModule->ConnectedUsersWait.Waiting())
+        FModule->ConnectedUsersWait.Answer(true);
     emit ConnectedUsersReceived(ConnectedUserNames);
 }
 

@@ -1,5 +1,7 @@
 #include "ConnectionsModule.h"
 
+#include "CommandHandler.h"
+
 #include "Session.h"
 #include "ProgramLog.h"
 #include "TimeoutBuffer.h"
@@ -30,7 +32,8 @@ bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, in
         ProgramLog(QStringLiteral("[SConnection] Could not connect to %1:%2.").arg(host).arg(port));
         return false;
     }
-    for (TReplyWait* wait : {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait})
+    for (TReplyWait* wait :
+         {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait, &ConnectedUsersWait})
         wait->ForgetOwedAnswers();
     MainTCPClient->SetOnline(true);
     TCPOnline = true;
@@ -110,6 +113,18 @@ bool TConnectionsModule::CanRead(const QString& eventId) {
     const QString line = QStringLiteral("CanRead_") + WireField::Plain(eventId) + u'_' +
                          WireField::Plain(CurrentUserId);
     return CanReadWait.Wait([&] { return SendCommand(line); }, CanReadMs);
+}
+
+bool TConnectionsModule::IsUserConnected(const QString& userName) {
+    const bool answered = ConnectedUsersWait.Wait(
+        [this] {
+            ConnectedUserNames.clear();
+            return SendCommand(QStringLiteral("GetConnectedUsers_") +
+                               WireField::Plain(CurrentUserId));
+        },
+        ConnectedUsersMs);
+    return answered && !userName.isEmpty() &&
+           ConnectedUserNames.contains(userName, Qt::CaseInsensitive);
 }
 
 bool TConnectionsModule::SendForward(const QString& line) {

@@ -111,6 +111,12 @@ public:
     TReplyWait ReadyForWorkWait{QStringLiteral("CheckIfReadyForWork")};
     TReplyWait CanReadWait{QStringLiteral("CanRead")};
     TReplyWait ForwardWait{QStringLiteral("ForwardEvent"), false};
+    // "ConnectedUsers_" answers the chooser's and the edit lock's questions too: an answer
+    // counts only while somebody waits for one.
+    TReplyWait ConnectedUsersWait{QStringLiteral("GetConnectedUsers"), false};
+    // Whether the server lists the operator as connected now; false without an answer.
+    bool IsUserConnected(const QString& userName);
+    static constexpr int ConnectedUsersMs = 3000;
     // How long the log-in's two server questions wait for their answers (tests shorten it).
     int ServerAnswerMs = 5000;
     static constexpr int CanReadMs = 2000;

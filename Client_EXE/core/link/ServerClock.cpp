@@ -118,6 +118,7 @@ qint64 TServerClock::Monotonic() const {
 void TServerClock::Set(const QDateTime& time) {
     FOffsetMs = time.toMSecsSinceEpoch() - Monotonic();
     FSet = true;
+    FHasOffset = true;
 }
 
 QDateTime TServerClock::Now() const {
@@ -133,9 +134,24 @@ bool TServerClock::Differs(const QDateTime& reading) const {
     return minutes > AllowedDifferenceMinutes;
 }
 
+// The last reading is taken when it is close to the running clock, or when the reading before
+// it says the same (the server's time really moved) and the clock moves by at most a day.
+bool TServerClock::Acceptable(const QList<QDateTime>& readings) const {
+    if (readings.isEmpty())
+        return false;
+    const QDateTime& last = readings.last();
+    if (!Differs(last))
+        return true;
+    if (readings.size() < 2 ||
+        qAbs(readings.at(readings.size() - 2).secsTo(last)) / 60 > AllowedDifferenceMinutes)
+        return false;
+    if (!FHasOffset)
+        return true;
+    const QDateTime running = QDateTime::fromMSecsSinceEpoch(Monotonic() + FOffsetMs);
+    return qAbs(running.secsTo(last)) <= LargestStepSeconds;
+}
+
 void TServerClock::Tick() {
-    if (ClockSyncBusy)
-        return;
     ClockTickCounter = (ClockTickCounter + 1) % 10;
     if (!TimeClient)
         return;
@@ -150,30 +166,60 @@ void TServerClock::Tick() {
 
 void TServerClock::Read() {
     FReading = true;
+    QList<QDateTime> readings;
     QDateTime reading = TimeClient->MyGetTime();
+    if (reading.isValid())
+        readings.append(reading);
     int rereads = 0;
     while (Differs(reading) && rereads < MaxRereads) {
         const QDateTime again = TimeClient->GetDateTime();
-        if (again.isValid())
+        if (again.isValid()) {
             reading = again;
+            readings.append(again);
+        }
         QEventLoop pause;
         QTimer::singleShot(RereadPauseMs, &pause, &QEventLoop::quit);
         pause.exec();
         ++rereads;
     }
     FReading = false;
-    if (reading.isValid()) {
-        // Readings that keep differing after the re-reads agree with each other: the server's
-        // time really moved, and it is the time operators must see.
-        Set(reading);
+    if (Acceptable(readings)) {
+        Set(readings.last());
+        if (FProblemSaid) {
+            FProblemSaid = false;
+            ProgramLog(QStringLiteral("[CLOCK] The server's time is read again."));
+            emit SyncRestored();
+        }
         return;
     }
-    ProgramLog(QStringLiteral(
-        "[CLOCK] The server's time could not be read; the workstation's time is used."));
-    Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
-    if (OnSyncFailed) {
-        ClockSyncBusy = true;
-        OnSyncFailed();
-        ClockSyncBusy = false;
+    if (readings.isEmpty() && !FHasOffset) {
+        Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
+        Refuse(TSyncProblem::NoAnswerLocalTime,
+               QStringLiteral("[CLOCK] The server's time could not be read; the workstation's "
+                              "time is used."));
+        return;
     }
+    FSet = true; // the last good offset, also over a reset
+    if (readings.isEmpty()) {
+        Refuse(TSyncProblem::NoAnswer,
+               QStringLiteral("[CLOCK] The server's time could not be read; the clock runs on "
+                              "from its last good reading."));
+        return;
+    }
+    QStringList texts;
+    for (const QDateTime& r : std::as_const(readings))
+        texts.append(r.toUTC().toString(Qt::ISODate));
+    Refuse(TSyncProblem::Refused,
+           QStringLiteral("[CLOCK] The server's time was not taken (answers %1 disagree or move "
+                          "the clock by more than a day); the clock runs on from its last good "
+                          "reading.")
+               .arg(texts.join(QStringLiteral(", "))));
+}
+
+void TServerClock::Refuse(TSyncProblem problem, const QString& logText) {
+    if (FProblemSaid)
+        return;
+    FProblemSaid = true;
+    ProgramLog(logText);
+    emit SyncProblem(problem);
 }

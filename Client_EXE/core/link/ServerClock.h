@@ -43,14 +43,25 @@ private:
 // The displayed server time, kept as an offset to a monotonic clock: it runs on between
 // readings without drifting when timer ticks come late, and a change of the workstation's
 // clock does not move it.
+// A time server that answers nothing, answers that disagree or a time more than a day away
+// from the running clock is not followed: the clock keeps its last good offset, so reminder
+// times stay where they were. Such a reading is said once (until a good one comes) through
+// SyncProblem, which waits for nobody, and reading goes on at the next tenth tick.
 class TServerClock : public QObject {
     Q_OBJECT
 public:
     using TMonotonic = std::function<qint64()>; // milliseconds
     explicit TServerClock(TMonotonic monotonic = {}, QObject* parent = nullptr);
 
+    enum class TSyncProblem {
+        NoAnswerLocalTime, // nothing read and no earlier time: the workstation's time is used
+        NoAnswer,          // nothing read: the last good offset is kept
+        Refused            // answers disagree or move the clock by more than a day: kept
+    };
+    Q_ENUM(TSyncProblem)
+
     bool IsSet() const { return FSet; }
-    void Reset() { FSet = false; }   // the next tick reads the server
+    void Reset() { FSet = false; }   // the next tick reads the server; the offset is kept
     void Set(const QDateTime& time); // time from now on
     QDateTime Now() const;           // invalid while not set
 
@@ -58,24 +69,31 @@ public:
     // read, when ReadAllowed says the link is up and its host answers.
     void Tick();
     int ClockTickCounter = 0;
-    bool ClockSyncBusy = false;
 
     TIdTime* TimeClient = nullptr;
     std::function<bool()> ReadAllowed;
     std::function<QDateTime()> LocalNow; // the workstation's time (now when empty)
-    std::function<void()> OnSyncFailed;  // shows the failure message; the local time is taken
     int RereadPauseMs = 100;
     static constexpr int MaxRereads = 4;
     static constexpr int AllowedDifferenceMinutes = 30;
+    static constexpr qint64 LargestStepSeconds = 24 * 3600;
+
+signals:
+    void SyncProblem(TServerClock::TSyncProblem problem);
+    void SyncRestored(); // a good reading after a problem was said
 
 private:
     bool Differs(const QDateTime& reading) const;
+    bool Acceptable(const QList<QDateTime>& readings) const;
     void Read();
+    void Refuse(TSyncProblem problem, const QString& logText);
     qint64 Monotonic() const;
     TMonotonic FMonotonic;
     QElapsedTimer FElapsed;
     bool FSet = false;
+    bool FHasOffset = false; // FOffsetMs holds a time the clock ran on (kept over a reset)
     bool FReading = false;
+    bool FProblemSaid = false;
     qint64 FOffsetMs = 0; // server time in ms since the epoch minus the monotonic clock
 };
 

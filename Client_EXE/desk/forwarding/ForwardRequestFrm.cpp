@@ -111,6 +111,16 @@ void TForwardRequestFrm::Decline(const TForwardRequest& request) {
 void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) {
     if (!ConnectionsModule)
         return;
+    // A request hands the events to its sender: only to an operator the server has connected
+    // now, or an alarm could be left with nobody to handle it.
+    if (request.IsRequest() && !ConnectionsModule->IsUserConnected(request.Sender)) {
+        ProgramLog(QStringLiteral("[Forward] The request of %1 was refused: the server does not "
+                                  "list that operator as connected.")
+                       .arg(request.Sender.left(31)));
+        ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
+        Decline(request);
+        return;
+    }
     const TForwardAcceptance a = ConnectionsModule->AcceptForwardedEvent(
         request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr);
     switch (a.Result) {

@@ -3,7 +3,13 @@
 #include "ServerClock.h"
 #include "TimeService.h"
 
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+constexpr qint64 SecondsFrom1900To1970 = 2208988800LL;
+}
 
 using monitoring_server::TimeService;
 
@@ -120,17 +126,110 @@ private slots:
         TServerClock clock;
         clock.TimeClient = client.get();
         clock.RereadPauseMs = 5;
-        bool failure = false;
-        clock.OnSyncFailed = [&] {
-            failure = true;
-            QVERIFY(clock.ClockSyncBusy);
-        };
+        QSignalSpy problems(&clock, &TServerClock::SyncProblem);
         clock.Set(QDateTime::currentDateTime()); // as at the end of start-up
         clock.ClockTickCounter = 0;
         clock.Tick(); // counter becomes 1: read
-        QCOMPARE(failure, failed);
+        QCOMPARE(problems.size(), failed ? 1 : 0);
         const qint64 diff = QDateTime::currentDateTime().secsTo(clock.Now());
         QVERIFY2(qAbs(diff - expectedOffset) <= 2, qPrintable(QString::number(diff)));
+    }
+
+    // A clock that once read the server well (two minutes ahead) meets a time server that
+    // answers badly: it keeps that offset, says so once without waiting for anybody, and goes
+    // on reading, so a good answer later is taken again.
+    void badAnswersKeepTheLastGoodOffset_data() {
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<bool>("reconnected"); // the link came back: the clock was reset
+        QTest::addColumn<qint64>("expectedOffset");
+        QTest::addColumn<int>("problem"); // -1: none
+        const int refused = int(TServerClock::TSyncProblem::Refused);
+        const int noAnswer = int(TServerClock::TSyncProblem::NoAnswer);
+        QTest::newRow("random bytes") << "random" << false << qint64(120) << refused;
+        QTest::newRow("random bytes after a reconnection")
+            << "random" << true << qint64(120) << refused;
+        QTest::newRow("far off, every answer the same")
+            << "2001" << false << qint64(120) << refused;
+        QTest::newRow("far off after a reconnection") << "2001" << true << qint64(120) << refused;
+        QTest::newRow("two days ahead") << "+2d" << false << qint64(120) << refused;
+        QTest::newRow("zero") << "zero" << false << qint64(120) << noAnswer;
+        QTest::newRow("zero after a reconnection") << "zero" << true << qint64(120) << noAnswer;
+        QTest::newRow("none") << "none" << false << qint64(120) << noAnswer;
+        QTest::newRow("an hour ahead, every answer the same")
+            << "+1h" << true << qint64(3600) << -1;
+    }
+    void badAnswersKeepTheLastGoodOffset() {
+        QFETCH(QString, answers);
+        QFETCH(bool, reconnected);
+        QFETCH(qint64, expectedOffset);
+        QFETCH(int, problem);
+        auto offsetOf = [](const TServerClock& clock) {
+            return QDateTime::currentDateTime().secsTo(clock.Now());
+        };
+        TServerClock clock;
+        clock.TimeClient = client.get();
+        clock.RereadPauseMs = 5;
+        QSignalSpy problems(&clock, &TServerClock::SyncProblem);
+        QSignalSpy restored(&clock, &TServerClock::SyncRestored);
+        service->offsetSeconds = 120;
+        clock.Set(QDateTime::currentDateTime());
+        clock.ClockTickCounter = 0;
+        clock.Tick();
+        QVERIFY(qAbs(offsetOf(clock) - 120) <= 2);
+
+        QRandomGenerator random(38);
+        if (answers == QLatin1String("random"))
+            service->unixNow = [&random] {
+                return qint64(random.generate()) - SecondsFrom1900To1970;
+            };
+        else if (answers == QLatin1String("2001"))
+            service->unixNow = [] {
+                return QDateTime(QDate(2001, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+            };
+        else if (answers == QLatin1String("+2d"))
+            service->offsetSeconds = 2 * 86400;
+        else if (answers == QLatin1String("+1h"))
+            service->offsetSeconds = 3600;
+        else if (answers == QLatin1String("zero"))
+            service->fixedValue = 0;
+        else if (answers == QLatin1String("none"))
+            service->silent = true;
+        if (reconnected)
+            clock.Reset();
+        for (int read = 0; read < 2; ++read) {
+            for (int tick = 0; tick < 10; ++tick)
+                clock.Tick();
+            QVERIFY(clock.IsSet()); // the reminders count from it
+            QVERIFY2(qAbs(offsetOf(clock) - expectedOffset) <= 2,
+                     qPrintable(QString::number(offsetOf(clock))));
+        }
+        // Said once over both reads.
+        QCOMPARE(problems.size(), problem < 0 ? 0 : 1);
+        if (problem >= 0)
+            QCOMPARE(int(problems.first().first().value<TServerClock::TSyncProblem>()), problem);
+
+        // The server answers well again: the next reading is taken.
+        service->unixNow = {};
+        service->fixedValue.reset();
+        service->silent = false;
+        service->offsetSeconds = 180;
+        for (int tick = 0; tick < 10; ++tick)
+            clock.Tick();
+        QVERIFY2(qAbs(offsetOf(clock) - 180) <= 2, qPrintable(QString::number(offsetOf(clock))));
+        QCOMPARE(restored.size(), problem < 0 ? 0 : 1);
+    }
+
+    void firstReadingWithoutAnswerTakesTheLocalTime() {
+        service->silent = true;
+        TServerClock clock;
+        clock.TimeClient = client.get();
+        clock.RereadPauseMs = 5;
+        QSignalSpy problems(&clock, &TServerClock::SyncProblem);
+        clock.Tick();
+        QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(clock.Now())) <= 1);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.first().first().value<TServerClock::TSyncProblem>(),
+                 TServerClock::TSyncProblem::NoAnswerLocalTime);
     }
 
     void noReadWhileTheLinkIsDown() {

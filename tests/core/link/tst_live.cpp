@@ -318,8 +318,12 @@ private slots:
         target.connectToHost(QStringLiteral("127.0.0.1"), server->port());
         QVERIFY(target.waitForConnected(2000));
         QTRY_COMPARE(server->clientCount(), 2);
-        // The server relays a question only in the name its sender is known by.
-        QVERIFY(module->SendCommand(QStringLiteral("SendingUserName_ona")));
+        // The server relays a question only in the name its sender logged in with, and an
+        // answer only from a client that logged in.
+        QVERIFY(module->SendCommand(QStringLiteral("CheckIfConnectedona_0")));
+        target.write("CheckIfConnectedpetras_0\r\n");
+        QByteArray heard;
+        QTRY_VERIFY2((heard += target.readAll()).contains("CanLoginYes"), heard.constData());
         connect(&target, &QTcpSocket::readyRead, this, [&target] {
             const QByteArray line = target.readAll();
             if (line.startsWith("ForwardEvent_ona_petras_"))

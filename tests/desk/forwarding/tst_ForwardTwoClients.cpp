@@ -88,6 +88,11 @@ void TestForwardTwoClients::conversation_data() {
         for (const QString& s : scenarios)
             QTest::addRow("%s, %s", single ? "single event" : "whole object", qPrintable(s))
                 << single << s;
+    // A peer's request in the name of an operator who is logged in nowhere.
+    for (bool single : {false, true})
+        QTest::addRow("%s, request in the name of an operator who is not there",
+                      single ? "single event" : "whole object")
+            << single << QStringLiteral("request in the name of an operator who is not there");
 }
 
 void TestForwardTwoClients::conversation() {
@@ -251,6 +256,9 @@ void TestForwardTwoClients::conversation() {
         QTcpSocket third;
         third.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(third.waitForConnected(2000));
+        third.write("CheckIfConnectedthird_0\r\n");
+        QByteArray answered;
+        QTRY_VERIFY((answered += third.readAll()).contains("CanLoginYes"));
         b.Send("request note Keys are with the neighbour");
         b.Send("open " + X);
         db.exec(QStringLiteral("INSERT INTO eventsnotes (eventid, note, UserName) "
@@ -281,6 +289,35 @@ void TestForwardTwoClients::conversation() {
                                         "Keys are with the neighbour"}));
         QCOMPARE(holder(x), operatorId);
         QVERIFY(b.Messages().isEmpty());
+    } else if (scenario == "request in the name of an operator who is not there") {
+        // A peer logged in as the third operator asks for X in the administrator's name; the
+        // administrator is logged in nowhere, and a server that does not check the name relays
+        // the question to the holder, who says Yes.
+        server.faults.relayAnySender = true;
+        const qint64 adminId =
+            StationFixture::scalar(
+                db, QStringLiteral("SELECT id FROM users WHERE username = 'administrator'"))
+                .toLongLong();
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write("CheckIfConnectedthird_0\r\n");
+        QByteArray answered;
+        QTRY_VERIFY((answered += peer.readAll()).contains("CanLoginYes"));
+        a.Send("question yes");
+        peer.write(QStringLiteral("SendingUserName_administrator_0\r\nForwardEvent_administrator_"
+                                  "operator_\"1 - 1 - 2329\"_\"E 130 001\"_requesting_%1_%2\r\n")
+                       .arg(adminId)
+                       .arg(X)
+                       .toLatin1());
+        QVERIFY(!a.Await("asked").isEmpty());
+        // Refused and told: the event stays on the holder's card, held by him.
+        QVERIFY(QTest::qWaitFor([&] { return !a.Messages().isEmpty(); }, 10000));
+        QCOMPARE(a.Messages(), QStringList{"RequesterNotConnected"});
+        QCOMPARE(a.StateUntil(QStringLiteral("state %1 0 0 0").arg(X)),
+                 QStringLiteral("state %1 0 0 0").arg(X));
+        QCOMPARE(holder(x), operatorId);
+        QVERIFY(holder(y) != adminId);
     } else {
         QFAIL("unknown scenario");
     }

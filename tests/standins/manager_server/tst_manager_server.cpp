@@ -445,12 +445,63 @@ private slots:
         Peer a, b;
         Open(a);
         Open(b);
+        // A window that has not said who works at it is not heard by the others.
+        a.send(DriverListChanged());
+        a.send(ManagerPing());
+        QTRY_COMPARE(a.count<ManagerPing>(), 1);
+        RPCUserID me;
+        me.UserID = 7;
+        a.send(me);
         a.send(DriverListChanged());
         a.send(StateListChanged());
         QTRY_COMPARE(b.count<StateListChanged>(), 1);
         QCOMPARE(b.count<DriverListChanged>(), 1);
         QTest::qWait(100);
         QCOMPARE(a.count<DriverListChanged>() + a.count<StateListChanged>(), 0);
+    }
+
+    // Ten windows that never read and one that floods list changes: each slow window is
+    // dropped once its queue passes the bound (past what the system holds for it), the queues
+    // stay under the bound for all, and the window that reads gets every change.
+    void nonReadingWindowsAreDropped() {
+        manager_server::Options o;
+        o.port = 0;
+        o.stationDir = path;
+        o.drivers = 0;
+        o.maxQueuedBytes = 64 * 1024;
+        server = std::make_unique<Server>(o);
+        QVERIFY(server->start());
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < 10; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->setReadBufferSize(1); // takes one byte and then nothing more
+            s->connectToHost(QHostAddress::LocalHost, server->port());
+            QVERIFY(s->waitForConnected(2000));
+            slow.push_back(std::move(s));
+        }
+        Peer flooder, reader;
+        Open(flooder);
+        Open(reader);
+        QTRY_COMPARE(server->clientCount(), 12);
+        RPCUserID me;
+        me.UserID = 7;
+        flooder.send(me);
+        QTRY_COMPARE(server->userIds().count(7), 1);
+        const QByteArray frame = codec.Encode(DriverListChanged());
+        const QByteArray chunk = frame.repeated(500);
+        // Past what the system holds for a window (some MB) and the bound.
+        const int Chunks = int(12 * 1024 * 1024 / chunk.size()) + 1;
+        qint64 mostQueued = 0;
+        for (int i = 0; i < Chunks; ++i) {
+            flooder.socket.write(chunk);
+            QCoreApplication::processEvents();
+            mostQueued = qMax(mostQueued, server->queuedBytes());
+            reader.read();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(reader.count<DriverListChanged>(), 500 * Chunks, 20000);
+        QTRY_COMPARE(server->clientCount(), 2);
+        QVERIFY2(mostQueued <= 12 * (o.maxQueuedBytes + chunk.size()),
+                 qPrintable(QString::number(mostQueued)));
     }
 };
 

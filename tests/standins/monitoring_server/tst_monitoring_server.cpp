@@ -87,13 +87,89 @@ private slots:
         Peer a, b;
         QVERIFY(a.open(server->port()) && b.open(server->port()));
         QTRY_COMPARE(server->clientCount(), 2);
-        a.send("SendingUserName_ona");
+        a.send("CheckIfConnectedona_0");
         a.send("Refresh0");
         a.send("ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55");
         QTRY_COMPARE(
             b.lines(),
             (QStringList{"Refresh0", "ForwardEvent_ona_petras_\"1\"_\"E\"_forwarding_0_55"}));
-        QTRY_COMPARE(a.lines(), QStringList{"Refresh0"});
+        QTRY_COMPARE(a.lines(), (QStringList{"CanLoginYes", "Refresh0"}));
+    }
+
+    // A peer that has not logged in names itself in vain: nothing it says reaches another
+    // client, and the server does not list it.
+    void peerNotLoggedInIsNotRelayed_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("question") << QByteArray(
+            "ForwardEvent_ona_petras_\"1\"_\"E\"_requesting_3_55");
+        QTest::newRow("answer") << QByteArray("ForwardEventDeclined_petras_\"55\"_forwarding");
+        QTest::newRow("note") << QByteArray("EventNoteAdded_petras_56");
+        QTest::newRow("object edited") << QByteArray("ObjectEdited_0000055_2_DeletedYes_7");
+    }
+    void peerNotLoggedInIsNotRelayed() {
+        QFETCH(QByteArray, line);
+        Peer petras, liar;
+        QVERIFY(petras.open(server->port()) && liar.open(server->port()));
+        petras.send("CheckIfConnectedpetras_0");
+        QTRY_COMPARE(petras.lines(), QStringList{"CanLoginYes"});
+        liar.send("SendingUserName_ona_0");
+        liar.send(line);
+        liar.send("GetConnectedUsers_3");
+        QTRY_COMPARE(liar.lines().filter(QStringLiteral("ConnectedUsers_")),
+                     QStringList{"ConnectedUsers_3_\"petras\""});
+        // Petras hears only what comes after, from a logged-in operator.
+        Peer ona;
+        QVERIFY(ona.open(server->port()));
+        ona.send("CheckIfConnectedona_0");
+        ona.send("EventNoteAdded_petras_57");
+        QTRY_COMPARE(petras.lines(), (QStringList{"CanLoginYes", "EventNoteAdded_petras_57"}));
+    }
+
+    // Twenty clients that never read and one that floods notes to operators nobody is: each
+    // slow client is dropped once its queue passes the bound (past what the system holds for
+    // it), the server's queues stay under the bound for all, and the client that reads gets
+    // every line.
+    void nonReadingClientsAreDropped() {
+        monitoring_server::Options o;
+        o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
+        o.maxQueuedBytes = 64 * 1024;
+        server = std::make_unique<Server>(o);
+        QVERIFY(server->start());
+        QStringList notices;
+        connect(server.get(), &Server::notice, this, [&](const QString& n) { notices << n; });
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < 20; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->setReadBufferSize(1); // takes one byte and then nothing more
+            s->connectToHost(QHostAddress::LocalHost, server->port());
+            QVERIFY(s->waitForConnected(2000));
+            slow.push_back(std::move(s));
+        }
+        Peer flooder, reader;
+        QVERIFY(flooder.open(server->port()) && reader.open(server->port()));
+        flooder.send("CheckIfConnectedona_0");
+        QTRY_COMPARE(flooder.lines(), QStringList{"CanLoginYes"});
+        QCOMPARE(server->clientCount(), 22);
+        const QByteArray line = "EventNoteAdded_nobody_" + QByteArray(32000, '7') + "\r\n";
+        constexpr int Lines = 400; // 12.8 MB for every other client
+        qint64 mostQueued = 0;
+        qint64 readerBytes = 0;
+        for (int i = 0; i < Lines; ++i) {
+            flooder.socket.write(line);
+            QCoreApplication::processEvents();
+            mostQueued = qMax(mostQueued, server->queuedBytes());
+            readerBytes += reader.socket.readAll().size();
+        }
+        const qint64 total = qint64(line.size()) * Lines;
+        QTRY_VERIFY_WITH_TIMEOUT((readerBytes += reader.socket.readAll().size()) >= total, 30000);
+        QCOMPARE(readerBytes, total);
+        QTRY_COMPARE(server->clientCount(), 2);
+        QVERIFY2(mostQueued <= 22 * (o.maxQueuedBytes + line.size()),
+                 qPrintable(QString::number(mostQueued)));
+        QCOMPARE(notices.filter(QStringLiteral("behind: disconnected")).size(), 20);
+        // Both are still served.
+        reader.send("Refresh2");
+        QTRY_COMPARE(flooder.lines(), (QStringList{"CanLoginYes", "Refresh2"}));
     }
 
     void forwardingGoesToTheOperatorItNames() {
@@ -115,7 +191,10 @@ private slots:
         QTRY_COMPARE(ona.lines(), (QStringList{"CanLoginYes", "ForwardEventOk_ona"}));
         QTRY_COMPARE(jonas.lines(), (QStringList{"CanLoginYes", "EventNoteAdded_jonas_56"}));
 
-        // A question in another operator's name goes nowhere.
+        // A question in another operator's name goes nowhere, nor one in a name a logged-in
+        // operator gives himself.
+        jonas.send("SendingUserName_maria_0");
+        jonas.send("ForwardEvent_maria_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_59");
         jonas.send("ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_58");
         QTRY_VERIFY(server->received().contains(
             "ForwardEvent_ona_petras_\"1 - 2 - 3\"_\"E 130 001\"_forwarding_0_58"));
