@@ -178,12 +178,22 @@ int readRows(sqlite3* db, const char* text, const QList<QPair<const char*, QVari
 
 struct Bare {
     sqlite3* db = nullptr;
-    explicit Bare(const QString& dir) {
+    // The page cache and memory map are the layer's session's own, so that the two sides
+    // differ only in the layer's work.
+    Bare(const QString& dir, sql::Connection& session) {
         sqlite3_open(QDir(dir).filePath(QStringLiteral("nedu.db")).toUtf8().constData(), &db);
         sqlite3_create_collation(db, "ORVEX_CI", SQLITE_UTF8, nullptr, foldCompare);
         sqlite3_busy_timeout(db, 5000);
         exec(QStringLiteral("ATTACH DATABASE '%1' AS nedu_archive")
                  .arg(QDir(dir).filePath(QStringLiteral("nedu_archive.db"))));
+        for (const char* database : {"main", "nedu_archive"})
+            for (const char* pragma : {"cache_size", "mmap_size"}) {
+                const QString name =
+                    QStringLiteral("%1.%2").arg(QLatin1String(database), QLatin1String(pragma));
+                const QVariant value =
+                    session.nativeQuery(QStringLiteral("PRAGMA ") + name).value(0).value(0, 0);
+                exec(QStringLiteral("PRAGMA %1 = %2").arg(name).arg(value.toLongLong()));
+            }
     }
     ~Bare() { sqlite3_close(db); }
     void exec(const QString& text) {
@@ -238,7 +248,7 @@ int main(int argc, char** argv) {
             generate(dir, size);
         }
         sql::Connection c = openStation(dir);
-        Bare bare(dir);
+        Bare bare(dir, c);
 
         int layerRows = 0;
         int bareRows = 0;
