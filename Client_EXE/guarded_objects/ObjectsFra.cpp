@@ -224,6 +224,7 @@ void TObjectsFra::PrepareForUse() {
 void TObjectsFra::ApplyPermissions() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
+    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
     if (HasPermission(opChangeObjectsSettings)) {
         ObjectFra1->SetStates(false);
     } else {
@@ -291,6 +292,7 @@ bool TObjectsFra::FilterInitialized() const {
 void TObjectsFra::InitFilterFrame() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
+    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
     if (Globals)
         filter->ObjectListInitialState = Globals->ObjectListInitialState;
     ReadGroupNames();

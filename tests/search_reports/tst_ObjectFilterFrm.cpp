@@ -47,6 +47,7 @@ void TestObjectFilterFrm::init() {
     Frm = new TObjectFilterFrm;
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
+    Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
     Frm->OnError = [this](const QString& text) { Errors << text; };
     connect(Frm, &TObjectFilterFrm::CountChanged, this, [this](int count) { Counts << count; });
 }
@@ -154,6 +155,7 @@ void TestObjectFilterFrm::comboKeysAndFirstClick() {
 
 void TestObjectFilterFrm::groupListFollowsReceivedGroups() {
     Frm->Context.CurrentUserId = 2;
+    Frm->Context.SeesAllObjects = false;
     QString result;
     Frm->Init(result, 3);
     QComboBox* groups = Frm->Form()->ObjectGroupCmb;

@@ -51,6 +51,7 @@ void TestObjectFilterGrid::init() {
     Frm = new TObjectFilterFrm;
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
+    Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
     Frm->OnError = [](const QString& text) { QFAIL(qPrintable(text)); };
 }
 
