@@ -47,6 +47,8 @@ TUsersFrm::TUsersFrm(QWidget* parent)
     for (QLineEdit* edit : {ui->FirstNameEdt, ui->LastNameEdt, ui->UserNameEdt})
         connect(edit, &QLineEdit::textChanged, this, &TUsersFrm::UserEdited);
     connect(ui->PasswordEdt, &QLineEdit::textChanged, this, &TUsersFrm::PasswordEdited);
+    // The password and its repetition stop at the same length, with the length message.
+    LimitTypedLength(ui->PasswordEdt, PasswordTypedLength);
     connect(ui->UserGroupCbx, &QComboBox::activated, this, &TUsersFrm::UserGroupCbxSelect);
     connect(ui->NewBt1, &QPushButton::clicked, this, &TUsersFrm::NewBt1Click);
     connect(ui->SaveBtn, &QPushButton::clicked, this, &TUsersFrm::SaveBtnClick);
@@ -382,7 +384,8 @@ bool TUsersFrm::CheckAndPostUser() {
     if (FPasswordChanged && !password.isEmpty()) {
         QString repeated;
         if (!ShowInputBox(Tr(QStringLiteral("Confirm")),
-                          Tr(QStringLiteral("Pakartokite slaptazodi")), repeated, true))
+                          Tr(QStringLiteral("Pakartokite slaptazodi")), repeated, true,
+                          PasswordTypedLength))
             return false;
         if (repeated != password)
             return Refuse(Tr(QStringLiteral("Neteisingai pakartotas slaptazodis")),

@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "ObjectMainData.h"
 #include "WindowTitleHandler.h"
 
 #include <QRegularExpressionValidator>
@@ -28,7 +29,18 @@ TNewObjectNrFrm::TNewObjectNrFrm(QWidget* parent, sql::Connection* db)
     ui->setupUi(this);
     Mask(ui->ReceiverNrMed, QStringLiteral("[0-9A-Fa-f?]{0,2}"));
     Mask(ui->LineNrMed, QStringLiteral("[0-9A-Fa-f?]{0,1}"));
-    Mask(ui->ObjectIDMed, QStringLiteral("[0-9A-Fa-f]{0,6}"));
+    Mask(ui->ObjectIDMed, QStringLiteral("[0-9A-Fa-f]*"));
+    // The card's limit: a longer number is refused with the reason, the one typed before kept.
+    connect(ui->ObjectIDMed, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (ObjectIdFits(text))
+            FObjectIdShown = text;
+    });
+    connect(ui->ObjectIDMed, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (ObjectIdFits(text))
+            return;
+        ui->ObjectIDMed->setText(FObjectIdShown);
+        ShowPlainMessage(ObjectIdLimitMessage());
+    });
     connect(ui->OkBtn, &QPushButton::clicked, this, &TNewObjectNrFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

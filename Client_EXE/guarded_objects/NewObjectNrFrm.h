@@ -34,6 +34,8 @@ protected:
 private:
     Ui::TNewObjectNrFrm* ui;
     sql::Connection* FDb;
+    // The last object id within the limit, shown again when a longer one is typed.
+    QString FObjectIdShown;
 };
 
 // Tests play the operator here instead of the modal loop.

@@ -247,6 +247,20 @@ QString TObjectCopyFrm::FieldValue(const TObjectCopyItem* field) const {
             return QString();
         }
     }
+    return ObjectCopyValueText(column, value);
+}
+
+QString ObjectCopyValueText(const QString& column, const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    for (const TLookup& lookup : Lookups)
+        if (column.compare(QLatin1String(lookup.Column), Qt::CaseInsensitive) == 0 &&
+            value.toLongLong() < 0)
+            return QString();
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        // Fifteen significant digits: what a double holds of the decimal number typed.
+        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 

@@ -77,6 +77,10 @@ private:
 
 inline std::function<void(TObjectCopyFrm&)> ObjectCopyDialogSeam;
 
+// A source row's value as the dialog shows it: a lookup without an entry (NULL or a negative
+// id) is empty, a coordinate or other real number has the digits it was given with.
+QString ObjectCopyValueText(const QString& column, const QVariant& value);
+
 // Runs the dialog; after a copy the server is told that the target changed. True when the
 // copy was written.
 bool ShowObjectCopyDialog(qint64 targetObjectId, qint64 targetGroupId, QTabWidget* pages,

@@ -247,6 +247,47 @@ QStringList TObjectEditSession::PlanNotices(bool newRow, bool numberChanged, uns
     return notices;
 }
 
+std::optional<TObjectPartMark> TObjectEditSession::MarkOfField(const QString& field) {
+    struct FieldMark {
+        const char* Field;
+        TObjectPartMark Mark;
+    };
+    // The test settings, the event handling, the disabled events and the guard state are kept
+    // by the server apart from the object's data; a change of one of them (or of the subgroup's
+    // sharing of it) is reloaded on its own.
+    static const FieldMark marks[] = {
+        {"testtype", TObjectPartMark::Information},
+        {"firsttest", TObjectPartMark::Information},
+        {"timesperday", TObjectPartMark::Information},
+        {"tolerance", TObjectPartMark::Information},
+        {"timebetweentesttime", TObjectPartMark::Information},
+        {"timebetweentestdays", TObjectPartMark::Information},
+        {"otherevents", TObjectPartMark::Information},
+        {"MainSubTest", TObjectPartMark::Information},
+        {"useeventexample", TObjectPartMark::EventsDesc},
+        {"assignedeventexampleid", TObjectPartMark::EventsDesc},
+        {"usegroupableeventsexample", TObjectPartMark::EventsDesc},
+        {"assignedgroupableeventexampleid", TObjectPartMark::EventsDesc},
+        {"MainSubEvents", TObjectPartMark::EventsDesc},
+        {"MainSubDisabled", TObjectPartMark::DisabledEvents},
+        {"reacttoeachevent", TObjectPartMark::StatusSchedule},
+    };
+    for (const FieldMark& m : marks)
+        if (field.compare(QLatin1String(m.Field), Qt::CaseInsensitive) == 0)
+            return m.Mark;
+    return std::nullopt;
+}
+
+void TObjectEditSession::MarkChanges() {
+    for (const QString& field : FRow.ChangedFields())
+        if (const auto mark = MarkOfField(field))
+            SetMark(*mark);
+    for (const IObjectEditPart* part : FParts)
+        if (part->HasChanges())
+            if (const auto mark = part->Mark())
+                SetMark(*mark);
+}
+
 void TObjectEditSession::WriteRow(sql::Connection& db, qint64& id) {
     if (Marked(TObjectPartMark::Information))
         for (const QString& field :
@@ -295,6 +336,7 @@ void TObjectEditSession::WriteRow(sql::Connection& db, qint64& id) {
 TObjectSaved TObjectEditSession::Write(const QString& userId) {
     sql::Connection& db = *FDb;
     const TObjectRow before = FRow;
+    MarkChanges();
     qint64 id = 0;
     try {
         RunObjectTransaction(

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
+
+// The part marks a change sets; each becomes a notice to the server after the save.
+enum class TObjectPartMark { Information, EventsDesc, DisabledEvents, StatusSchedule };
 
 // The rows of one tab of the object card that an edit changed (contact persons, descriptions,
 // zones ...). They are kept until Apply writes them with the card's row in one transaction, or
@@ -25,10 +29,9 @@ public:
     virtual int RightsCode() const { return -1; }
     // What the operator is told when the change is refused (a translation key).
     virtual QString RefusedChange() const { return QString(); }
+    // What the server reloads when this part was changed (none: the data notice covers it).
+    virtual std::optional<TObjectPartMark> Mark() const { return std::nullopt; }
 };
-
-// The part marks a tab sets; each becomes a notice to the server after the save.
-enum class TObjectPartMark { Information, EventsDesc, DisabledEvents, StatusSchedule };
 
 // The first change the operator's rights do not cover.
 struct TObjectRefusal {
@@ -120,9 +123,13 @@ public:
 
     // The notices of a save: a new row, a changed number, or the part marks.
     static QStringList PlanNotices(bool newRow, bool numberChanged, unsigned marks);
+    // The mark a change of the row's field sets (none: the data notice covers it).
+    static std::optional<TObjectPartMark> MarkOfField(const QString& field);
 
 private:
     bool NumberTakenOn(sql::Connection& db) const;
+    // Every field and part the edit changed marks what the server has to reload.
+    void MarkChanges();
     void WriteRow(sql::Connection& db, qint64& id);
 
     sql::Connection* FDb;

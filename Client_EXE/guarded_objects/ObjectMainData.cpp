@@ -1,13 +1,7 @@
 #include "ObjectMainData.h"
 
 #include "Helpers.h"
-
-namespace {
-
-// The database's objectid is an int.
-constexpr qint64 MaxObjectId = 0x7FFFFFFF;
-
-} // namespace
+#include "Language.h"
 
 const char* const ReceiverNrMask = "(\\d | [A-F] | [a-f] | [?]){2}";
 const char* const LineNrMask = "(\\d | [A-F] | [a-f] | [?]){1}";
@@ -34,14 +28,25 @@ QString ObjectIdGetText(const QVariant& stored) {
     return stored.isNull() ? QString() : QString::number(stored.toLongLong(), 16).toUpper();
 }
 
-QVariant ObjectIdSetText(const QVariant& stored, const QString& typed) {
-    if (stored.isNull())
-        return stored;
+bool ObjectIdFits(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return true;
     bool ok = false;
-    const qint64 id = typed.trimmed().toLongLong(&ok, 16);
-    if (!ok || id < 0 || id > MaxObjectId || typed.trimmed().startsWith(u'-'))
+    const qint64 id = text.toLongLong(&ok, 16);
+    return ok && id >= 0 && id <= MaxObjectId && !text.startsWith(u'-');
+}
+
+QString ObjectIdLimitMessage() {
+    return Tr(QStringLiteral("ObjectIdOutOfRange"))
+        .arg(ObjectIdDigits)
+        .arg(QString::number(MaxObjectId, 16).toUpper());
+}
+
+QVariant ObjectIdSetText(const QVariant& stored, const QString& typed) {
+    if (stored.isNull() || typed.trimmed().isEmpty() || !ObjectIdFits(typed))
         return stored;
-    return id;
+    return typed.trimmed().toLongLong(nullptr, 16);
 }
 
 // ---------------------------------------------------------------- object types

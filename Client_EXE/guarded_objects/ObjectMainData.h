@@ -22,8 +22,16 @@ QString NumberPartGetText(const QVariant& stored);
 QVariant NumberPartSetText(const QVariant& stored, const QString& typed);
 // The object id: upper-case hexadecimal without leading zeros; NULL shows empty.
 QString ObjectIdGetText(const QVariant& stored);
-// A typed object id is read as hexadecimal; text that is not, and a NULL column, leave the
-// stored value.
+// The object id's limit wherever it is typed (the card and the new-object dialog): at most
+// six hexadecimal digits.
+inline constexpr int ObjectIdDigits = 6;
+inline constexpr qint64 MaxObjectId = 0xFFFFFF;
+// A typed object id within the limit (nothing typed yet counts as within).
+bool ObjectIdFits(const QString& typed);
+// What the operator is told when a typed object id is beyond the limit.
+QString ObjectIdLimitMessage();
+// A typed object id is read as hexadecimal; text that is not, a value beyond the limit, and a
+// NULL column leave the stored value.
 QVariant ObjectIdSetText(const QVariant& stored, const QString& typed);
 // The editors' masks (regular expressions; the blanks between the alternatives are not part
 // of them).

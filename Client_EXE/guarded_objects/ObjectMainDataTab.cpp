@@ -186,9 +186,16 @@ void TObjectFra::BindNumberEditors() {
     connect(ui->ObjectIDMed, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (Loading)
             return;
+        const QString field = QStringLiteral("objectid");
+        // A number beyond the limit is refused where it is typed: the editor shows the number
+        // it held, and the operator is told why.
+        if (!ObjectIdFits(text)) {
+            ui->ObjectIDMed->setText(ObjectIdGetText(FSession.Row().Value(field)));
+            ShowPlainMessage(ObjectIdLimitMessage());
+            return;
+        }
         if (!BeginEdit())
             return FillEditors();
-        const QString field = QStringLiteral("objectid");
         FSession.SetValue(field, ObjectIdSetText(FSession.Row().Value(field), text));
     });
     // Text that gave no object id shows the stored one again.

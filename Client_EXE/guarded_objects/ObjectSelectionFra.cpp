@@ -3,6 +3,7 @@
 
 #include "Helpers.h"
 #include "Language.h"
+#include "Session.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -113,19 +114,17 @@ void TObjectSelectionFra::Open(sql::Connection* db, const QString& userId) {
     FDb = db;
     if (!FDb)
         return;
-    // The main subgroups of object group 0, of the groups the user's group receives from, or
-    // of every group with "See all objects".
+    // The main subgroups the operator may see.
     FObjects = FDb->queryFirst(
         QStringLiteral(
             "SELECT o.id, o.receivernr, o.linenr, o.objectid objectid_, o.subgroup groupnr, "
             "dbo.HEX(o.objectid) objectid, ' ' objectnr, o.name NAME, o.relationid, o.groupid "
-            "FROM &table o WHERE o.mainsubgroup = 'Yes' AND (o.groupid = 0 OR o.groupid IN "
-            "(SELECT rf.objectgroupid FROM receivefrom rf JOIN users u ON u.usergroup = "
-            "rf.usergroupid WHERE u.id = :userid) OR EXISTS (SELECT 1 FROM permissions p JOIN "
-            "users u ON u.usergroup = p.groupid WHERE u.id = :userid AND p.func = 19) OR :userid "
-            "= 1) ORDER BY o.receivernr, o.linenr, o.objectid"),
-        {{QStringLiteral("userid"), userId.toLongLong()}},
-        {{QStringLiteral("table"), QStringLiteral("objects")}}, QStringLiteral("ObjectsMSQuery"));
+            "FROM &table o WHERE o.mainsubgroup = 'Yes' AND ") +
+            VisibleObjectsCondition(QStringLiteral("o"), userId.toLongLong(),
+                                    HasPermission(pcSeeAllObjects)) +
+            QStringLiteral(" ORDER BY o.receivernr, o.linenr, o.objectid"),
+        {}, {{QStringLiteral("table"), QStringLiteral("objects")}},
+        QStringLiteral("ObjectsMSQuery"));
     ReceiverNrFilterEdtChange();
 }
 

@@ -203,6 +203,9 @@ void TObjectsFra::PrepareForUse() {
     connect(filter, &TObjectFilterFrm::BeforeScroll, this, &TObjectsFra::ListBeforeScroll);
     connect(filter, &TObjectFilterFrm::BeforeRefresh, this, &TObjectsFra::ListBeforeRefresh);
     connect(filter, &TObjectFilterFrm::CountChanged, this, &TObjectsFra::ShowObjectCount);
+    // The count belongs to the list: on the field choosers' page it goes.
+    connect(filter->PageControl(), &QTabWidget::currentChanged, this,
+            [this] { ShowObjectCount(FListCount); });
     // The header's Clear is the host's: the current object goes before the list is cleared.
     disconnect(filter->ClearHeaderButton(), nullptr, filter, nullptr);
     connect(filter->ClearHeaderButton(), &QPushButton::clicked, this,
@@ -224,6 +227,7 @@ void TObjectsFra::PrepareForUse() {
 void TObjectsFra::ApplyPermissions() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
+    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
     if (HasPermission(opChangeObjectsSettings)) {
         ObjectFra1->SetStates(false);
     } else {
@@ -233,6 +237,8 @@ void TObjectsFra::ApplyPermissions() {
     }
     if (!HasPermission(opGenerateReports))
         filter->PrintButton()->setEnabled(false);
+    // The list report needs the same right as the print.
+    filter->ReportButton()->setEnabled(HasPermission(opGenerateReports));
 }
 
 void TObjectsFra::ReadGroupNames() {
@@ -291,6 +297,7 @@ bool TObjectsFra::FilterInitialized() const {
 void TObjectsFra::InitFilterFrame() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
+    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
     if (Globals)
         filter->ObjectListInitialState = Globals->ObjectListInitialState;
     ReadGroupNames();
@@ -309,11 +316,14 @@ void TObjectsFra::LoginCompleted() {
     else if (isVisible())
         // The tab stayed on screen over the log-off: no page change will prepare the frame.
         InitFilterFrame();
+    // The count of the list this operator finds, not of the last one's.
+    ShowObjectCount(ObjectFilterFrm1->GetObjectCount());
 }
 
 void TObjectsFra::LogoffStoring() {
     if (ObjectFilterFrm1->Initialized)
         ObjectFilterFrm1->SaveFilterFields();
+    ShowObjectCount(0);
 }
 
 void TObjectsFra::ApplyLayout() {
@@ -511,7 +521,9 @@ void TObjectsFra::ObjectFilterFrm1ClearBt1Click() {
 }
 
 void TObjectsFra::ShowObjectCount(int count) {
-    if (count <= 1) {
+    FListCount = count;
+    const QTableView* grid = ObjectFilterFrm1->Grid();
+    if (count <= 1 || !grid->isVisibleTo(Panel1)) {
         ObjectCountPnl->hide();
         return;
     }
@@ -521,7 +533,6 @@ void TObjectsFra::ShowObjectCount(int count) {
         label.chop(1);
     ObjectCountLab->setText(label + QStringLiteral(": ") + QString::number(count));
     ObjectCountPnl->adjustSize();
-    const QTableView* grid = ObjectFilterFrm1->Grid();
     const QPoint at = grid->mapTo(Panel1, QPoint(0, 0));
     ObjectCountPnl->move(at.x(), qMax(0, at.y() - ObjectCountPnl->height() - 1));
     ObjectCountPnl->show();

@@ -197,6 +197,7 @@ private:
     bool FPrepared = false;
     bool FWaitingForUsers = false;
     bool FLayoutApplied = false;
+    int FListCount = 0; // the list's rows as last counted
     std::optional<TSelectedObject> FCustomObject;
     int FCustomShown = 0; // the custom object is the one in the card
     sql::ResultSet FSubgroups;

@@ -24,6 +24,11 @@ public:
 
     void hidePopup() override;
 
+protected:
+    // A click on an item ticks it and leaves the list open for the next one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QStandardItemModel* Items() const;
     QStandardItemModel* FModel;
 };

@@ -69,6 +69,8 @@ struct TEventReportCriteria {
     // The build is for a file: every chosen field is taken, whatever the widths.
     bool ForFile = false;
     qint64 CurrentUserId = 0;
+    // The operator holds "See all objects" (the session's rights).
+    bool SeesAllObjects = false;
     // Archive databases of the server that hold an events table, in the order listed.
     QStringList ArchiveDatabases;
 };

@@ -48,6 +48,8 @@ struct TObjectCriteria {
 // Program values the statements depend on besides the criteria.
 struct TSearchContext {
     qint64 CurrentUserId = 0;
+    // The operator holds "See all objects" (the session's rights).
+    bool SeesAllObjects = false;
     // Translate("All"): a typed lookup text equal to it restricts nothing.
     QString AllText = QStringLiteral("All");
 };

@@ -63,11 +63,6 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
         Picked.insert(combo, true);
         combo->lineEdit()->installEventFilter(this);
     }
-    connect(
-        ui->TypesCmb->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
-            QStandardItem* item = TypesModel->itemFromIndex(index);
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        });
     connect(ui->CityCmb, &QComboBox::currentTextChanged, this, [this] {
         if (!Preparing)
             FilterStreets();
@@ -110,6 +105,9 @@ QPushButton* TObjectFilterFrm::DeleteButton() const {
 }
 QPushButton* TObjectFilterFrm::PrintButton() const {
     return ui->printBtn;
+}
+QPushButton* TObjectFilterFrm::ReportButton() const {
+    return ui->ReportBt1;
 }
 QPushButton* TObjectFilterFrm::ClearHeaderButton() const {
     return ui->ClearBt1;
@@ -418,6 +416,7 @@ void TObjectFilterFrm::DeleteCurrentObject() {
     UpdateCounts();
     RefreshSelectedObject();
     emit AfterDelete();
+    emit CountChanged(Rows.rowCount());
 }
 
 void TObjectFilterFrm::ClearBtnClick() {

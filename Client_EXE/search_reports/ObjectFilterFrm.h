@@ -141,6 +141,7 @@ public:
     QPushButton* NewButton() const;
     QPushButton* DeleteButton() const;
     QPushButton* PrintButton() const;
+    QPushButton* ReportButton() const;
     QPushButton* ClearHeaderButton() const;
     QTableView* Grid() const;
     QTabWidget* PageControl() const;

@@ -98,6 +98,12 @@ public:
             if (Groups->value(row, allowed).toString() == QLatin1String("Yes") &&
                 combo->findData(Groups->value(row, id)) < 0)
                 combo->addItem(Groups->value(row, name).toString(), Groups->value(row, id));
+        // The group is written when it is chosen, not when the operator leaves the row.
+        auto* self = const_cast<TGroupDelegate*>(this);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            emit self->commitData(combo);
+            emit self->closeEditor(combo);
+        });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex&) const override {

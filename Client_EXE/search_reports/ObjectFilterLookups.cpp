@@ -4,6 +4,7 @@
 
 #include "ColumnLayout.h"
 #include "Language.h"
+#include "Session.h"
 
 #include <QListWidget>
 #include <QStandardItemModel>
@@ -69,16 +70,21 @@ void TObjectFilterFrm::FillTypes() {
 }
 
 void TObjectFilterFrm::FillGroups() {
+    // The groups the operator may see: all of them, or those his user group receives from.
     const sql::ResultSet rs = Connection->queryFirst(
-        QStringLiteral("SELECT * FROM objectgroups og LEFT JOIN users u ON u.id = &uid LEFT JOIN "
-                       "usergroups ug ON "
-                       "ug.id = u.usergroup LEFT JOIN receivefrom rf ON rf.usergroupid = ug.id "
-                       "WHERE rf.objectgroupid "
-                       "= og.id"),
+        Context.SeesAllObjects
+            ? QStringLiteral("SELECT * FROM objectgroups og ORDER BY og.id")
+            : QStringLiteral(
+                  "SELECT * FROM objectgroups og LEFT JOIN users u ON u.id = &uid LEFT JOIN "
+                  "usergroups ug ON "
+                  "ug.id = u.usergroup LEFT JOIN receivefrom rf ON rf.usergroupid = ug.id "
+                  "WHERE rf.objectgroupid "
+                  "= og.id"),
         {}, {{QStringLiteral("uid"), QString::number(Context.CurrentUserId)}});
-    QString all = QStringLiteral("(ob.groupid is null) or (ob.groupid=0) or (p.func IS NOT NULL)");
-    for (int row = 0; row < rs.rowCount(); ++row)
-        all += QStringLiteral(" or (ob.groupid = ") + Id(rs, row) + u')';
+    // Every group the operator may see.
+    const QString all = QStringLiteral("(ob.groupid is null) or ") +
+                        VisibleObjectsCondition(QStringLiteral("ob"), Context.CurrentUserId,
+                                                Context.SeesAllObjects);
     ui->ObjectGroupCmb->clear();
     AddItem(ui->ObjectGroupCmb, Tr(QStringLiteral("All")), all);
     AddItem(ui->ObjectGroupCmb, Tr(QStringLiteral("GroupNotAttached")),

@@ -58,7 +58,7 @@ void AddListConditions(TSqlText& s, const TObjectCriteria& c, const TSearchConte
     AddNumberParts(s, c, c.ExactNumber);
     if (!c.Subgroups)
         s << QStringLiteral("AND mainsubgroup = 'Yes'");
-    s << QStringLiteral(" AND ") + permissionClause;
+    s << QStringLiteral(" AND ") + VisibleClause(context);
     AddTypes(s, c.TypeIds);
     AddContains(s, QStringLiteral(" AND "), QStringLiteral("ob.name"), c.Name);
     AddCondition(s, c.GroupCondition);
@@ -176,7 +176,7 @@ TSearchStatement BuildObjectMarkerSQL(const TObjectCriteria& c, const TSearchCon
     AddNumberParts(s, c, false);
     if (!c.Subgroups)
         s << QStringLiteral("AND mainsubgroup = 'Yes'");
-    s << QStringLiteral(" AND ") + permissionClause;
+    s << QStringLiteral(" AND ") + VisibleClause(context);
     AddTypes(s, c.TypeIds);
     AddContains(s, QStringLiteral(" AND "), QStringLiteral("ob.name"), c.Name);
     AddCondition(s, c.GroupCondition);

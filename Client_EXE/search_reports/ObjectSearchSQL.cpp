@@ -2,19 +2,22 @@
 #include "ObjectSearchSQLParts.h"
 
 #include "Helpers.h"
+#include "Session.h"
 
 namespace search_sql {
 
 const QString nl = QStringLiteral("\n");
 
-// An object is listed when the operator's user group receives from its group, when it has
-// group 0, or when the user group may see all objects (permission 19).
+// The operator's user group and what it receives (the group lookup's items refer to them).
 const QString receiveJoin = QStringLiteral(
     "LEFT JOIN receivefrom r ON r.usergroupid = u.usergroup AND r.objectgroupid = ob.groupid");
 const QString permissionJoin =
     QStringLiteral("LEFT JOIN permissions p ON p.groupid = u.usergroup AND p.func = 19");
-const QString permissionClause =
-    QStringLiteral("(r.objectgroupid = ob.groupid OR ob.groupid = 0 OR p.func IS NOT NULL)");
+
+QString VisibleClause(const TSearchContext& context) {
+    return VisibleObjectsCondition(QStringLiteral("ob"), context.CurrentUserId,
+                                   context.SeesAllObjects);
+}
 
 QString UserJoin(const TSearchContext& context) {
     return QStringLiteral("LEFT JOIN users u ON u.id = ") + QString::number(context.CurrentUserId);
@@ -226,7 +229,7 @@ TSearchStatement BuildObjectSearchSQL(const TObjectCriteria& c, const TSearchCon
             << QStringLiteral(" AND");
     if (!c.Subgroups)
         s << QStringLiteral(" mainsubgroup = 'Yes' AND");
-    s << QLatin1Char(' ') + permissionClause + nl;
+    s << QLatin1Char(' ') + VisibleClause(context) + nl;
 
     AddTypes(s, c.TypeIds);
     AddContains(s, QStringLiteral(" AND "), QStringLiteral("ob.name"), c.Name);
@@ -270,7 +273,7 @@ TSearchStatement BuildObjectBaseSQL(bool subgroups, const TSearchContext& contex
       << QStringLiteral("objects")
       << QStringLiteral(" ORDER BY receivernr, linenr, objectid, mainsubgroup, subgroup) ob ")
       << UserJoin(context) + nl << receiveJoin + nl << permissionJoin + nl
-      << QStringLiteral("WHERE ") + permissionClause + nl;
+      << QStringLiteral("WHERE ") + VisibleClause(context) + nl;
     if (!subgroups)
         s << QStringLiteral("AND ob.mainsubgroup = 'Yes' ");
     s << QStringLiteral("ORDER BY ob.receivernr, ob.linenr, objectid2");

@@ -8,9 +8,10 @@ namespace search_sql {
 extern const QString nl;
 extern const QString receiveJoin;
 extern const QString permissionJoin;
-extern const QString permissionClause;
 
 QString UserJoin(const TSearchContext& context);
+// The objects the operator may see.
+QString VisibleClause(const TSearchContext& context);
 QString Literal(const QString& value);
 bool IsAllText(const QString& text, const TSearchContext& context);
 // A lookup combo: the picked item's condition (noItem without one), or the typed text

@@ -1,5 +1,7 @@
 #include "PrepareReportData.h"
 
+#include "Session.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -341,11 +343,10 @@ QString TPrepareReportData::EventsFromAndWhere(const QString& table,
         s += join + nl;
     if (!C.TypeIds.isEmpty())
         s += QStringLiteral("LEFT JOIN objecttypes obt ON (obt.objectid = ev.objectdbid)") + nl;
-    // The operator's right to see the object: a group his user group receives from, no
-    // group, or permission 19 ("See all objects").
-    s += QStringLiteral("WHERE (r.objectgroupid = ob.groupid OR ob.groupid = 0 or ob.groupid IS "
-                        "NULL OR p.func IS NOT NULL) AND ") +
-         RepeatedCondition + QStringLiteral(" ") +
+    // Events of objects the operator may see, and those of no object.
+    s += QStringLiteral("WHERE (ob.groupid IS NULL OR ") +
+         VisibleObjectsCondition(QStringLiteral("ob"), C.CurrentUserId, C.SeesAllObjects) +
+         QStringLiteral(") AND ") + RepeatedCondition + QStringLiteral(" ") +
          QStringLiteral(" AND(ev.receivedtime >= :DateFrom AND ev.receivedtime <= :DateTo) ");
     s += GenerateWhereObjectsCondition();
     s += AddEventFilterCondition();

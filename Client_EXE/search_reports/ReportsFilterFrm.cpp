@@ -324,6 +324,7 @@ TEventReportCriteria TReportsFilterFrm::ReadCriteria() const {
     c.Landscape = ui->LandscapeRbt->isChecked();
     c.ForFile = FileBuild;
     c.CurrentUserId = UserId;
+    c.SeesAllObjects = HasPermission(pcSeeAllObjects);
     return c;
 }
 

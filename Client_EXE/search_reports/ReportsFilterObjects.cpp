@@ -4,6 +4,7 @@
 #include "ui_ReportsFilterFrm.h"
 
 #include "PrepareReportData.h"
+#include "Session.h"
 
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -70,9 +71,9 @@ void TReportsFilterFrm::ReadObjects() {
             "LEFT JOIN permissions p ON p.groupid = u.usergroup AND p.func = 19\n"
             "LEFT JOIN [VevOV].[dbo].[navOrvRelation] rel ON rel.orvexid = ob.id\n"
             "LEFT JOIN [VevOV].[dbo].[objects] navOb ON navOb.id = rel.navid\n"
-            "WHERE mainsubgroup = 'Yes' AND (r.objectgroupid = ob.groupid OR ob.groupid = 0 OR "
-            "p.func IS NOT NULL)\n"
-            "ORDER BY receivernr, linenr, ob.objectid");
+            "WHERE mainsubgroup = 'Yes' AND ") +
+        VisibleObjectsCondition(QStringLiteral("ob"), UserId, HasPermission(pcSeeAllObjects)) +
+        QStringLiteral("\nORDER BY receivernr, linenr, ob.objectid");
     const sql::ResultSet rs =
         Connection->queryFirst(statement, {}, {}, QStringLiteral("ObjectsMSQuery"));
     FObjects.clear();

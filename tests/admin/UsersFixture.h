@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -129,17 +130,22 @@ struct UsersFixture {
 
     // The password box answers this when it comes (and notes that it came).
     bool inputAsked = false;
-    void answerInputBox(QObject* owner, const QString& text, bool ok) {
+    // typed: the text goes in key by key, as the operator types it.
+    void answerInputBox(QObject* owner, const QString& text, bool ok, bool typed = false) {
         inputAsked = false;
         auto* timer = new QTimer(owner);
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, owner, [this, timer, text, ok] {
+        QObject::connect(timer, &QTimer::timeout, owner, [this, timer, text, ok, typed] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<TInputBoxFrm*>(w);
                 if (!box || !box->isVisible())
                     continue;
                 inputAsked = true;
-                box->findChild<QLineEdit*>(QStringLiteral("ValueEdt"))->setText(text);
+                auto* edit = box->findChild<QLineEdit*>(QStringLiteral("ValueEdt"));
+                if (typed)
+                    QTest::keyClicks(edit, text);
+                else
+                    edit->setText(text);
                 box->findChild<QPushButton*>(ok ? QStringLiteral("OkBtn")
                                                 : QStringLiteral("CancelBtn"))
                     ->click();

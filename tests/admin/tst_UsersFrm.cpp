@@ -368,6 +368,53 @@ private slots:
         }
     }
 
+    void passwordLimit_data() {
+        QTest::addColumn<QString>("password"); // typed key by key into the password box
+        QTest::addColumn<QString>("repeat");   // typed key by key into the repeat box
+        QTest::addColumn<int>("told");         // length messages shown
+        QTest::addColumn<QString>("refusal");  // the save's message, if any
+        const QString sixteen = QStringLiteral("Slaptazodis-1234");
+        QTest::newRow("both at the limit") << sixteen << sixteen << 0 << QString();
+        QTest::newRow("both typed past the limit: the same sixteen kept")
+            << sixteen + QStringLiteral("5678") << sixteen + QStringLiteral("5678") << 8
+            << QString();
+        QTest::newRow("only the repetition typed past it")
+            << sixteen << sixteen + QStringLiteral("5") << 1 << QString();
+        QTest::newRow("a different repetition within the limit")
+            << sixteen + QStringLiteral("56") << QStringLiteral("Slaptazodis-9999") << 2
+            << QStringLiteral("Neteisingai pakartotas slaptazodis|");
+    }
+    void passwordLimit() {
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(int, told);
+        QFETCH(QString, refusal);
+        u.operatorIs(false, Codes({0, 1}));
+        const int users = count(QStringLiteral("users"));
+        u.run([&](TUsersFrm& d) {
+            d.ui->NewBt1->click();
+            d.ui->FirstNameEdt->setText(QStringLiteral("Jonas"));
+            d.ui->LastNameEdt->setText(QStringLiteral("Jonaitis"));
+            d.ui->UserNameEdt->setText(QStringLiteral("jonas"));
+            QTest::keyClicks(d.ui->PasswordEdt, password);
+            QCOMPARE(d.ui->PasswordEdt->text(), password.left(PasswordTypedLength));
+            u.answerInputBox(this, repeat, true, true);
+            d.ui->SaveBtn->click();
+            u.answers.clear();
+            u.answers.push_back(mrNo);
+        });
+        QVERIFY(u.inputAsked);
+        QStringList expected(told, QStringLiteral("TextTooLong|"));
+        if (!refusal.isEmpty())
+            expected << refusal;
+        QCOMPARE(u.messages.mid(0, expected.size()), expected);
+        QCOMPARE(count(QStringLiteral("users")), users + (refusal.isEmpty() ? 1 : 0));
+        if (refusal.isEmpty())
+            QCOMPARE(
+                CheckLoginCredentials(QStringLiteral("jonas"), password.left(PasswordTypedLength)),
+                TLoginCheck::Ok);
+    }
+
     void hostileNames_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");

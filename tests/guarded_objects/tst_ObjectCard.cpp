@@ -5,9 +5,12 @@
 #include "ObjectsFixture.h"
 #include "RichText.h"
 #include "TestTexts.h"
+#include "TimeoutBuffer.h"
 #include "ui_ObjectFra.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +62,23 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
+// The object notices sent from `from` on: a renewed link's log-in lines left out, and a notice
+// resent while its confirmation was late counted once.
+QStringList Notices(const ObjectsDesk& desk, int from) {
+    QStringList names = desk.sentNames(from);
+    names.removeIf([](const QString& name) {
+        return !name.startsWith(QLatin1String("Reload")) &&
+               !name.startsWith(QLatin1String("Remove")) && name != QLatin1String("ObjectEdited_");
+    });
+    names.removeDuplicates();
+    return names;
+}
+
+// Every confirmed command answered: none is resent later.
+bool AllConfirmed() {
+    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 15000);
+}
+
 } // namespace
 
 class TestObjectCard : public QObject {
@@ -66,6 +86,8 @@ class TestObjectCard : public QObject {
 private slots:
     void applyWritesTheRowAndTheNotices_data();
     void applyWritesTheRowAndTheNotices();
+    void editNoticesByChange_data();
+    void editNoticesByChange();
     void cancelLeavesTheDatabaseUntouched();
     void nothingIsInTheDatabaseBeforeApply();
     void rightsRefusals_data();
@@ -179,6 +201,89 @@ void TestObjectCard::applyWritesTheRowAndTheNotices() {
     }
     // Nothing of the edit stays open on the connection.
     QCOMPARE(desk.db().transactionCount(), 0);
+}
+
+void TestObjectCard::editNoticesByChange_data() {
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("notices");
+    const QString data = QStringLiteral("ReloadObjectData_");
+    const QString edited = QStringLiteral("ObjectEdited_");
+    QTest::newRow("name") << QStringList{"name"} << QStringList{data, edited};
+    QTest::newRow("guard state") << QStringList{"guard 1"}
+                                 << QStringList{data, "ReloadObjectStatusSchedule_", edited};
+    QTest::newRow("guard state picked back")
+        << QStringList{"guard 1", "guard 0"} << QStringList{data, edited};
+    QTest::newRow("test settings shared") << QStringList{"UseMainSubgroupCh1"}
+                                          << QStringList{data, "ReloadObjectInformation_", edited};
+    QTest::newRow("event descriptions shared")
+        << QStringList{"UseMainSubgroupCh3"} << QStringList{data, "ReloadObjectDesc_", edited};
+    QTest::newRow("disabled events shared")
+        << QStringList{"UseMainSubgroupCh9"}
+        << QStringList{data, "ReloadObjectDisabledEvents_", edited};
+    QTest::newRow("main data shared")
+        << QStringList{"UseMainSubgroupCh6"} << QStringList{data, edited};
+    QTest::newRow("all four, in the server's order")
+        << QStringList{"UseMainSubgroupCh9", "guard 2", "UseMainSubgroupCh3", "UseMainSubgroupCh1",
+                       "name"}
+        << QStringList{data,
+                       "ReloadObjectInformation_",
+                       "ReloadObjectDesc_",
+                       "ReloadObjectDisabledEvents_",
+                       "ReloadObjectStatusSchedule_",
+                       edited};
+}
+
+void TestObjectCard::editNoticesByChange() {
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, notices);
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    TObjectFra* card = desk.card();
+    // A subgroup: its sharing boxes can be used.
+    QVERIFY(card->ShowObjectFrm(QStringLiteral("2"), false));
+    const int from = desk.server->received().size();
+    for (const QString& change : changes) {
+        if (change == QLatin1String("name")) {
+            card->Form()->NameEdt->selectAll();
+            Type(card->Form()->NameEdt, QStringLiteral("Sandėlis 2"));
+        } else if (change.startsWith(QLatin1String("guard "))) {
+            QComboBox* guard = card->Form()->ObjectStateCmb;
+            card->Form()->ObjectPageControl->setCurrentWidget(card->Form()->EventsSht);
+            QVERIFY(guard->isEnabled());
+            guard->setCurrentIndex(change.mid(6).toInt());
+            emit guard->activated(guard->currentIndex());
+        } else {
+            auto* box = card->findChild<QCheckBox*>(change);
+            QVERIFY(box);
+            QTabWidget* pages = card->Form()->ObjectPageControl;
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(box))
+                    pages->setCurrentIndex(i);
+            QVERIFY2(box->isEnabled(), qPrintable(change));
+            box->click();
+        }
+    }
+    QVERIFY(card->EditMode());
+    // A link renewed meanwhile applies the edit by itself; either way the notices follow it.
+    if (card->Form()->ApplyBtn->isEnabled())
+        QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
+    QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
+    QVERIFY(QTest::qWaitFor([&] { return Notices(desk, from).contains("ObjectEdited_"); }));
+    QVERIFY2(Notices(desk, from) == notices, qPrintable(desk.sent(from).join(u' ')));
+    // Each notice names the row (its id ends the number after the command's name).
+    for (const QString& line : desk.sent(from))
+        if (Notices(desk, from).contains(line.left(line.indexOf(u'_') + 1)))
+            QVERIFY2(line.section(u'_', 1, 1).endsWith(u'2'), qPrintable(line));
+    // The marks went with this save: the next one (the main data's sharing box, which marks
+    // nothing) sends the data notice only.
+    QVERIFY(AllConfirmed());
+    const int next = desk.server->received().size();
+    card->Form()->UseMainSubgroupCh6->click();
+    if (card->Form()->ApplyBtn->isEnabled())
+        QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return Notices(desk, next).contains("ObjectEdited_"); }));
+    QCOMPARE(Notices(desk, next),
+             (QStringList{QStringLiteral("ReloadObjectData_"), QStringLiteral("ObjectEdited_")}));
 }
 
 void TestObjectCard::cancelLeavesTheDatabaseUntouched() {

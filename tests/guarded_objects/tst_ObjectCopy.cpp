@@ -138,6 +138,8 @@ private slots:
     void aFailureLeavesTheTargetAsItWas();
     void neverIntoTheSourceItself();
     void copyOnTheCard();
+    void valuesAsShown_data();
+    void valuesAsShown();
 };
 
 void TestObjectCopy::copiesATable_data() {
@@ -258,6 +260,27 @@ void TestObjectCopy::neverIntoTheSourceItself() {
     plan.Tables << persons;
     QVERIFY_THROWS_EXCEPTION(EObjectCopySameObject, RunObjectCopy(db, plan, QStringLiteral("2")));
     QCOMPARE(maintenance::Dump(db), before);
+}
+
+void TestObjectCopy::valuesAsShown_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no destination") << "destination" << QVariant(-1) << "";
+    QTest::newRow("no city") << "city" << QVariant(-1) << "";
+    QTest::newRow("lookup without a value") << "region" << QVariant() << "";
+    QTest::newRow("latitude as typed") << "latitude" << QVariant(54.678000000000004) << "54.678";
+    QTest::newRow("longitude as typed") << "longitude" << QVariant(25.2) << "25.2";
+    QTest::newRow("a whole coordinate") << "latitude" << QVariant(55.0) << "55";
+    QTest::newRow("a negative number that is no lookup") << "freeEvents" << QVariant(-1) << "-1";
+    QTest::newRow("text") << "name" << QVariant(QStringLiteral("Vaistinė")) << "Vaistinė";
+}
+
+void TestObjectCopy::valuesAsShown() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QCOMPARE(ObjectCopyValueText(column, value), shown);
 }
 
 void TestObjectCopy::copyOnTheCard() {

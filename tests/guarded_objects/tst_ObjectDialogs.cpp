@@ -2,8 +2,10 @@
 // forms they hand back, and the hexadecimal limits of what can be typed.
 #include "HexSpinBox.h"
 #include "NewObjectNrFrm.h"
+#include "ObjectMainData.h"
 #include "ObjectsFixture.h"
 #include "SubgroupFrm.h"
+#include "TestTexts.h"
 #include "ui_NewObjectNrFrm.h"
 #include "ui_SubgroupFrm.h"
 
@@ -118,35 +120,46 @@ void TestObjectDialogs::newNumberTyping_data() {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("told"); // how often the object id's limit was told
     QTest::newRow("six hexadecimal digits") << "ObjectIDMed"
                                             << "abcdef"
-                                            << "ABCDEF";
+                                            << "ABCDEF" << 0;
     QTest::newRow("a seventh digit") << "ObjectIDMed"
                                      << "1234567"
-                                     << "123456";
+                                     << "123456" << 1;
+    QTest::newRow("eight digits, each beyond six refused") << "ObjectIDMed"
+                                                           << "FFFFFFFF"
+                                                           << "FFFFFF" << 2;
     QTest::newRow("not hexadecimal") << "ObjectIDMed"
                                      << "1G2"
-                                     << "12";
+                                     << "12" << 0;
     QTest::newRow("no wildcard in the id") << "ObjectIDMed"
                                            << "1?"
-                                           << "1";
+                                           << "1" << 0;
     QTest::newRow("receiver of two") << "ReceiverNrMed"
                                      << "a?f"
-                                     << "A?";
+                                     << "A?" << 0;
     QTest::newRow("line of one") << "LineNrMed"
                                  << "?1"
-                                 << "?";
+                                 << "?" << 0;
 }
 
 void TestObjectDialogs::newNumberTyping() {
     QFETCH(QString, editor);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(int, told);
+    const TestTexts texts(
+        {{QStringLiteral("ObjectIdOutOfRange"), QStringLiteral("%1 digits, %2")}});
     TNewObjectNrFrm dialog;
     auto* edit = dialog.findChild<QLineEdit*>(editor);
     QVERIFY(edit);
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
+    QCOMPARE(Messages, QStringList(told, QStringLiteral("6 digits, FFFFFF")));
+    // The card takes the same numbers.
+    if (editor == QLatin1String("ObjectIDMed"))
+        QCOMPARE(ObjectIdSetText(1, shown).toLongLong(), shown.toLongLong(nullptr, 16));
 }
 
 void TestObjectDialogs::subgroupChecks_data() {

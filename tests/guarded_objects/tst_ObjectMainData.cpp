@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,7 +82,57 @@ private slots:
     void partialRights();
     void stateBoxes();
     void changedStateNamesReachTheShownCard();
+    void objectIdLimit_data();
+    void objectIdLimit();
 };
+
+void TestObjectMainData::objectIdLimit_data() {
+    QTest::addColumn<QString>("typed"); // "paste:" puts the rest in through the clipboard
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("told");
+    QTest::addColumn<qint64>("saved");
+    QTest::newRow("six digits") << "ffffff"
+                                << "FFFFFF" << 0 << qint64(0xFFFFFF);
+    QTest::newRow("eight digits: the two beyond refused, each told")
+        << "FFFFFFFF"
+        << "FFFFFF" << 2 << qint64(0xFFFFFF);
+    QTest::newRow("beyond a 32-bit number") << "7FFFFFFFF"
+                                            << "7FFFFF" << 3 << qint64(0x7FFFFF);
+    QTest::newRow("eight digits pasted: the number before stays") << "paste:FFFFFFFF"
+                                                                  << "1A" << 1 << qint64(0x1A);
+}
+
+void TestObjectMainData::objectIdLimit() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, told);
+    QFETCH(qint64, saved);
+    const TestTexts texts(
+        {{QStringLiteral("ObjectIdOutOfRange"), QStringLiteral("%1 digits, %2")}});
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    TObjectFra* card = desk.card();
+    Ui::TObjectFra* ui = card->Form();
+    QVERIFY(card->ShowObjectFrm(QStringLiteral("4"), false));
+    QCOMPARE(ui->ObjectIDMed->text(), QStringLiteral("2B"));
+    // Another number of the object first, so that a refused one shows what the editor held.
+    Retype(ui->ObjectIDMed, QStringLiteral("1A"));
+    if (typed.startsWith(QLatin1String("paste:"))) {
+        QGuiApplication::clipboard()->setText(typed.mid(6));
+        ui->ObjectIDMed->selectAll();
+        QTest::keyClick(ui->ObjectIDMed, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        Retype(ui->ObjectIDMed, typed);
+    }
+    QCOMPARE(ui->ObjectIDMed->text(), shown);
+    QCOMPARE(desk.messages, QStringList(told, QStringLiteral("6 digits, FFFFFF")));
+    desk.messages.clear();
+    QTest::mouseClick(ui->ApplyBtn, Qt::LeftButton);
+    QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
+    QCOMPARE(desk.scalar(QStringLiteral("SELECT objectid FROM objects WHERE Id = 4")).toLongLong(),
+             saved);
+    QCOMPARE(ui->ObjectIDMed->text(), shown);
+}
 
 void TestObjectMainData::editedMainDataSurvivesApply() {
     ObjectsDesk desk;

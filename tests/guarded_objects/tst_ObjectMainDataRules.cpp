@@ -62,6 +62,12 @@ void TestObjectMainDataRules::objectId_data() {
                                       << "0001" << QVariant(1);
     QTest::newRow("beyond the column keeps it") << QVariant(7) << "7"
                                                 << "FFFFFFFFF" << QVariant(7);
+    QTest::newRow("six digits, the largest") << QVariant(7) << "7"
+                                             << "ffffff" << QVariant(0xFFFFFF);
+    QTest::newRow("seven digits keep it") << QVariant(0xFFFFFF) << "FFFFFF"
+                                          << "1000000" << QVariant(0xFFFFFF);
+    QTest::newRow("eight F's keep it, not seven of them") << QVariant(26) << "1A"
+                                                          << "FFFFFFFF" << QVariant(26);
     QTest::newRow("negative keeps it") << QVariant(7) << "7"
                                        << "-1" << QVariant(7);
     QTest::newRow("NULL takes nothing") << QVariant() << ""

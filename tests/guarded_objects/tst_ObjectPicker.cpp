@@ -73,9 +73,10 @@ void TestObjectPicker::listsWhatTheOperatorMaySee() {
              (QStringList{"01-1-1A", "02-2-2B", "03-3-3C"}));
     QCOMPARE(Column(picker.ObjectsDBGrid(), TObjectSelectionFra::ocName),
              (QStringList{"Parduotuvė Šilas", "Vaistinė", "Kavinė"}));
-    // With "See all objects" every group's.
-    db.exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (1, 19)"));
+    // With "See all objects" in the session's rights every group's.
+    CurrentUserPermissions = 1u << 19;
     picker.Open(&db, QStringLiteral("2"));
+    CurrentUserPermissions = 0;
     QCOMPARE(picker.ObjectCount(), 4);
     QCOMPARE(Column(picker.ObjectsDBGrid(), TObjectSelectionFra::ocObjectNr).last(),
              QStringLiteral("0?-9-FF"));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -51,7 +52,68 @@ private slots:
     void tabPictures();
     void serverNoticesAndAutomaticRefresh();
     void groupChangeTellsTheServer();
+    void countFollowsTheList();
+    void reportButtonNeedsTheReportRight_data();
+    void reportButtonNeedsTheReportRight();
 };
+
+void TestObjectsFra::countFollowsTheList() {
+    const TestTexts texts({{QStringLiteral("recordCount"), QStringLiteral("Records:")}});
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    desk.listAll();
+    QCOMPARE(desk.frame->ObjectCountLab->text(), QStringLiteral("Records: 3"));
+    // The log-off takes the count away; the next operator finds the count of what he sees.
+    desk.frame->LogoffStoring();
+    QVERIFY(desk.frame->ObjectCountPnl->isHidden());
+    desk.frame->LoginCompleted();
+    const int listed = desk.filter()->GetObjectCount();
+    QCOMPARE(desk.frame->ObjectCountPnl->isHidden(), listed <= 1);
+    if (listed > 1)
+        QCOMPARE(desk.frame->ObjectCountLab->text(), QStringLiteral("Records: %1").arg(listed));
+    desk.listAll();
+    // A deleted object leaves the count.
+    QVERIFY(desk.filter()->LocateObject(5));
+    desk.filter()->DeleteButton()->click();
+    QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Id = 5")).toInt(), 0);
+    QCOMPARE(desk.filter()->GetObjectCount(), 2);
+    QVERIFY(!desk.frame->ObjectCountPnl->isHidden());
+    QCOMPARE(desk.frame->ObjectCountLab->text(), QStringLiteral("Records: 2"));
+    // The field choosers' page has no count over it; back on the list it is there again.
+    QTabWidget* pages = desk.filter()->PageControl();
+    pages->setCurrentWidget(desk.filter()->Form()->ChooseFieldsTbs);
+    QVERIFY(desk.frame->ObjectCountPnl->isHidden());
+    pages->setCurrentIndex(0);
+    QVERIFY(!desk.frame->ObjectCountPnl->isHidden());
+    // One object left: no count.
+    QVERIFY(desk.filter()->LocateObject(4));
+    desk.filter()->DeleteButton()->click();
+    QCOMPARE(desk.filter()->GetObjectCount(), 1);
+    QVERIFY(desk.frame->ObjectCountPnl->isHidden());
+}
+
+void TestObjectsFra::reportButtonNeedsTheReportRight_data() {
+    QTest::addColumn<quint32>("rights");
+    QTest::addColumn<bool>("reports");
+    QTest::newRow("with the report right") << Rights({3, 4, 7, 8}) << true;
+    QTest::newRow("without it") << Rights({3, 7, 8}) << false;
+}
+
+void TestObjectsFra::reportButtonNeedsTheReportRight() {
+    QFETCH(quint32, rights);
+    QFETCH(bool, reports);
+    ObjectsDesk desk;
+    QVERIFY(desk.start(rights));
+    desk.listAll();
+    QPushButton* report = desk.filter()->ReportButton();
+    QCOMPARE(report->objectName(), QStringLiteral("ReportBt1"));
+    QCOMPARE(desk.filter()->PrintButton()->isEnabled(), reports);
+    QCOMPARE(report->isEnabled(), reports);
+    // The next operator's rights decide again.
+    CurrentUserPermissions = reports ? Rights({3, 7, 8}) : Rights({3, 4, 7, 8});
+    desk.frame->LoginCompleted();
+    QCOMPARE(report->isEnabled(), !reports);
+}
 
 void TestObjectsFra::listShowsTheCardAndTheSubgroupTabs() {
     const TestTexts texts({{QStringLiteral("recordCount"), QStringLiteral("Records:")}});

@@ -1,9 +1,11 @@
 // The search frame on the small station: lookups, typed and picked combos, hidden panels,
 // Clear by the initial-state setting, and the result list it opens.
+#include "CheckListCmb.h"
 #include "ObjectFilterFrm.h"
 #include "SearchFixture.h"
 #include "ui_ObjectFilterFrm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,7 @@ private slots:
     void comboKeysAndFirstClick();
     void groupListFollowsReceivedGroups();
     void checkedTypes();
+    void typesListStaysOpenWhileTicking();
     void failedSearchIsReportedAndRestoresTheCursor();
     void hiddenPanelsDoNotRestrict();
     void clearRunsTheSearchWhenListStartsOpen();
@@ -47,6 +50,7 @@ void TestObjectFilterFrm::init() {
     Frm = new TObjectFilterFrm;
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
+    Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
     Frm->OnError = [this](const QString& text) { Errors << text; };
     connect(Frm, &TObjectFilterFrm::CountChanged, this, [this](int count) { Counts << count; });
 }
@@ -154,6 +158,7 @@ void TestObjectFilterFrm::comboKeysAndFirstClick() {
 
 void TestObjectFilterFrm::groupListFollowsReceivedGroups() {
     Frm->Context.CurrentUserId = 2;
+    Frm->Context.SeesAllObjects = false;
     QString result;
     Frm->Init(result, 3);
     QComboBox* groups = Frm->Form()->ObjectGroupCmb;
@@ -185,6 +190,37 @@ void TestObjectFilterFrm::checkedTypes() {
     QCOMPARE(ListedIds(), (QList<int>{1, 3, 4}));
     Frm->ClearCriteria();
     QCOMPARE(Frm->Form()->TypesCmb->currentText(), QString());
+}
+
+void TestObjectFilterFrm::typesListStaysOpenWhileTicking() {
+    QString result;
+    Frm->Init(result, 3);
+    Frm->show();
+    Frm->Form()->typesCriteria->show();
+    TCheckListCmb* combo = Frm->Form()->TypesCmb;
+    QVERIFY(QTest::qWaitForWindowExposed(Frm));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    // Every type in sight at once.
+    const QAbstractItemModel* types = combo->model();
+    QCOMPARE(types->rowCount(), 2);
+    for (int row = 0; row < types->rowCount(); ++row)
+        QVERIFY2(view->viewport()->rect().contains(view->visualRect(types->index(row, 0))),
+                 qPrintable(types->index(row, 0).data().toString()));
+    // A click ticks one and leaves the list open for the next.
+    for (int row = 0; row < types->rowCount(); ++row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(types->index(row, 0)).center());
+        QVERIFY(view->isVisible());
+        QCOMPARE(types->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+    // A second click on one takes its tick away.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(types->index(0, 0)).center());
+    QCOMPARE(types->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    combo->hidePopup();
+    QTRY_COMPARE(combo->currentText(), types->index(1, 0).data().toString());
 }
 
 void TestObjectFilterFrm::failedSearchIsReportedAndRestoresTheCursor() {

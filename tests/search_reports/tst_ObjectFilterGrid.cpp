@@ -7,11 +7,13 @@
 #include "Session.h"
 #include "ui_ObjectFilterFrm.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 class TestObjectFilterGrid : public QObject {
@@ -29,6 +31,7 @@ private slots:
     void numberColumnShowsWildcards();
     void sortingByColumnTitle();
     void groupChangeInPlace();
+    void groupWrittenWhenChosen();
     void refreshKeepsTheObjectAndClearTellsTheHost();
 
 private:
@@ -51,6 +54,7 @@ void TestObjectFilterGrid::init() {
     Frm = new TObjectFilterFrm;
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
+    Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
     Frm->OnError = [](const QString& text) { QFAIL(qPrintable(text)); };
 }
 
@@ -284,6 +288,39 @@ void TestObjectFilterGrid::groupChangeInPlace() {
     QVERIFY(Frm->CanChangeGroup());
     Frm->LoadGridFields(QStringLiteral("objectid_100;"), QStringLiteral("objectid_0;"));
     QVERIFY(!Frm->CanChangeGroup());
+}
+
+void TestObjectFilterGrid::groupWrittenWhenChosen() {
+    QString result;
+    Frm->Init(result, 3);
+    sql::ResultSet groups;
+    groups.columns = {QStringLiteral("id"), QStringLiteral("groupname"), QStringLiteral("allowed"),
+                      QStringLiteral("allowedInt")};
+    groups.rows = {{0, QString(), QStringLiteral("Yes"), 1},
+                   {1, QStringLiteral("North"), QStringLiteral("Yes"), 1}};
+    Frm->SetGroupNames(groups);
+    Frm->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
+                        QStringLiteral("objectid_0;groupid_0;"));
+    Frm->show();
+    Frm->PerformSearch();
+    QVERIFY(Frm->LocateObject(6));
+    CurrentUserPermissions = 1u << 23;
+    QTableView* grid = Frm->Grid();
+    grid->edit(grid->model()->index(grid->currentIndex().row(), 3));
+    auto* editor = grid->findChild<QComboBox*>(QStringLiteral("NoLangGroupEditor"));
+    QVERIFY(editor);
+    const int none = editor->findData(0);
+    QVERIFY(none >= 0);
+    editor->setCurrentIndex(none);
+    emit editor->activated(none);
+    // Stored at the choice, with the row still the current one.
+    QCOMPARE(Db.queryFirst(QStringLiteral("SELECT groupid FROM objects WHERE Id = 6"))
+                 .value(0, 0)
+                 .toInt(),
+             0);
+    QCOMPARE(Frm->SelectedObject->Id, 6);
+    QCOMPARE(Frm->SelectedObject->GroupId, 0);
+    Db.exec(QStringLiteral("UPDATE objects SET groupid = 1 WHERE Id = 6"));
 }
 
 void TestObjectFilterGrid::refreshKeepsTheObjectAndClearTellsTheHost() {

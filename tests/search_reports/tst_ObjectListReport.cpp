@@ -76,7 +76,8 @@ private slots:
         WhileShown = nullptr;
         Frm = new TObjectFilterFrm;
         Frm->Connection = &Db;
-        Frm->Context.CurrentUserId = 3; // sees every object
+        Frm->Context.CurrentUserId = 3;
+        Frm->Context.SeesAllObjects = true; // sees every object
         Frm->OnReportPreviewShown = [this](report::PreviewDialog& preview) {
             Shown = preview.document();
             if (WhileShown)

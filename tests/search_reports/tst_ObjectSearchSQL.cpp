@@ -56,6 +56,14 @@ private slots:
     void reportFieldsOnlyFromTheOfferedList();
 
 private:
+    // The search context of a user's session: the log-in gives the administrator every right
+    // and the supervisor his group's "See all objects".
+    static TSearchContext SessionOf(qint64 user) {
+        TSearchContext context;
+        context.CurrentUserId = user;
+        context.SeesAllObjects = user == 1 || user == 3;
+        return context;
+    }
     QList<int> Run(const TSearchStatement& s, bool literal,
                    const QString& column = QStringLiteral("id"));
     SearchFixture Fixture;
@@ -80,11 +88,12 @@ void TestObjectSearchSQL::search_data() {
 
     const qint64 op = 2, all = 3, outsider = 4, admin = 1;
     const TObjectCriteria none;
-    // Permissions: the operator's received groups and group 0; permission 19 sees every group.
+    // Visibility by the session's rights: the operator's received groups and group 0; "See all
+    // objects" (code 19) every group, and the administrator holds every code.
     QTest::newRow("operator: received group and group 0") << op << none << QList<int>{1, 4, 6};
     QTest::newRow("permission 19: every group") << all << none << QList<int>{1, 3, 4, 5, 6};
     QTest::newRow("no received group: group 0 only") << outsider << none << QList<int>{4};
-    QTest::newRow("user group 0: group 0 only") << admin << none << QList<int>{4};
+    QTest::newRow("administrator: every group") << admin << none << QList<int>{1, 3, 4, 5, 6};
     QTest::newRow("subgroups") << op << With([](auto& c) { c.Subgroups = true; })
                                << QList<int>{1, 2, 4, 6};
     QTest::newRow("group not received, even when chosen")
@@ -226,8 +235,7 @@ void TestObjectSearchSQL::search() {
     QFETCH(qint64, user);
     QFETCH(TObjectCriteria, criteria);
     QFETCH(QList<int>, expected);
-    TSearchContext context;
-    context.CurrentUserId = user;
+    const TSearchContext context = SessionOf(user);
     const TSearchStatement s = BuildObjectSearchSQL(criteria, context);
     // Rows come out unsorted here only through Ids(); DISTINCT must leave no duplicate.
     QCOMPARE(Run(s, false), expected);
@@ -253,8 +261,7 @@ void TestObjectSearchSQL::injectedTextChangesNothing_data() {
 
 void TestObjectSearchSQL::injectedTextChangesNothing() {
     QFETCH(TObjectCriteria, criteria);
-    TSearchContext context;
-    context.CurrentUserId = 3;
+    const TSearchContext context = SessionOf(3);
     const QString before = SearchFixture::Snapshot(Db);
     QCOMPARE(Run(BuildObjectSearchSQL(criteria, context), false), QList<int>{});
     QCOMPARE(Run(BuildObjectSearchSQL(criteria, context), true), QList<int>{});
@@ -297,8 +304,7 @@ void TestObjectSearchSQL::patterns() {
 }
 
 void TestObjectSearchSQL::literalFormQuotesValues() {
-    TSearchContext context;
-    context.CurrentUserId = 7;
+    const TSearchContext context = SessionOf(7);
     const TSearchStatement s = BuildObjectSearchSQL(With([](auto& c) {
                                                         c.Name = QStringLiteral("o'brien");
                                                         c.ReceiverNr = QStringLiteral("0?");
@@ -313,8 +319,7 @@ void TestObjectSearchSQL::literalFormQuotesValues() {
 }
 
 void TestObjectSearchSQL::orderAndColumns() {
-    TSearchContext context;
-    context.CurrentUserId = 3;
+    const TSearchContext context = SessionOf(3);
     const TSearchStatement s =
         BuildObjectSearchSQL(With([](auto& c) { c.Subgroups = true; }), context);
     const sql::ResultSet rs = Db.queryFirst(s.Text, s.Params);
@@ -340,8 +345,7 @@ void TestObjectSearchSQL::orderAndColumns() {
 }
 
 void TestObjectSearchSQL::windowVariant() {
-    TSearchContext context;
-    context.CurrentUserId = 3;
+    const TSearchContext context = SessionOf(3);
     TSearchOptions options;
     options.Window = true;
     options.OrderByPosition = true;
@@ -358,8 +362,7 @@ void TestObjectSearchSQL::windowVariant() {
 }
 
 void TestObjectSearchSQL::baseStatement() {
-    TSearchContext context;
-    context.CurrentUserId = 2;
+    const TSearchContext context = SessionOf(2);
     QCOMPARE(Run(BuildObjectBaseSQL(false, context), false), (QList<int>{1, 4, 6}));
     QCOMPARE(Run(BuildObjectBaseSQL(true, context), true), (QList<int>{1, 2, 4, 6}));
     const sql::ResultSet rs = Db.queryFirst(BuildObjectBaseSQL(false, context).Text);
@@ -388,8 +391,7 @@ void TestObjectSearchSQL::listStatements_data() {
 void TestObjectSearchSQL::listStatements() {
     QFETCH(TObjectCriteria, criteria);
     QFETCH(QList<int>, expected);
-    TSearchContext context;
-    context.CurrentUserId = 3;
+    const TSearchContext context = SessionOf(3);
     const QList<QPair<QString, int>> fields = {{QStringLiteral("objectnr"), 12},
                                                {QStringLiteral("name"), 20}};
     for (bool literal : {false, true}) {
@@ -420,8 +422,7 @@ void TestObjectSearchSQL::listStatements() {
 }
 
 void TestObjectSearchSQL::reportFieldsOnlyFromTheOfferedList() {
-    TSearchContext context;
-    context.CurrentUserId = 3;
+    const TSearchContext context = SessionOf(3);
     const QList<QPair<QString, int>> fields = {
         {QStringLiteral("objectnr"), 12},
         {QStringLiteral("name, (SELECT password FROM users)"), 5},

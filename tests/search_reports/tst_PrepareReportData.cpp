@@ -29,7 +29,8 @@ TEventReportCriteria Quarter() {
     c.DateFrom = QDateTime(QDate(2023, 12, 1), QTime(0, 0));
     c.DateTo = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
     c.AllObjects = true;
-    c.CurrentUserId = 3; // permission 19: every object
+    c.CurrentUserId = 3;
+    c.SeesAllObjects = true; // the session holds "See all objects": every object
     return c;
 }
 
@@ -90,11 +91,22 @@ private slots:
             [](auto& c, auto&) { c.DateFrom = QDateTime(QDate(2024, 2, 1), QTime(0, 0)); },
             QList<int>{101, 102, 104, 105, 203});
         row(
-            "operator sees his groups and group 0", [](auto& c, auto&) { c.CurrentUserId = 2; },
+            "operator sees his groups and group 0",
+            [](auto& c, auto&) {
+                c.CurrentUserId = 2;
+                c.SeesAllObjects = false;
+            },
             QList<int>{101, 102, 104, 201, 202, 203, 301, 401, 402, 502, 503});
         row(
-            "administrator without permission 19 sees group 0",
-            [](auto& c, auto&) { c.CurrentUserId = 1; }, QList<int>{104, 203, 401, 503});
+            "administrator: the log-in's every right sees every object",
+            [](auto& c, auto&) { c.CurrentUserId = 1; }, allVisible);
+        row(
+            "no group received and no right: events of group 0 and of no object",
+            [](auto& c, auto&) {
+                c.CurrentUserId = 4;
+                c.SeesAllObjects = false;
+            },
+            QList<int>{104, 203, 401, 503});
         row(
             "one object with its subgroups",
             [](auto& c, auto&) {
@@ -285,6 +297,7 @@ private slots:
             "operator, group and type together",
             [](auto& c, auto&) {
                 c.CurrentUserId = 2;
+                c.SeesAllObjects = false;
                 c.GroupCondition = QStringLiteral("(ob.groupid like '%')or(ob.groupid is null)");
                 c.TypeIds = {1};
             },

@@ -108,12 +108,15 @@ private slots:
     void cleanupTestCase() {
         ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
+        CurrentUserPermissions = 0;
     }
 
     void init() {
         Messages.clear();
         CurrentUserId = QStringLiteral("3");
         CurrentUserName = QStringLiteral("supervisor");
+        // The supervisor's group grants "See all objects" and reports.
+        CurrentUserPermissions = (1u << 19) | (1u << 4);
         Frm = new TReportsFilterFrm(&Db);
         ReportsFilterFrm = Frm;
         Frm->Prepare();
@@ -141,6 +144,7 @@ private slots:
         QCOMPARE(ui()->DriverListCm2->ItemCount(), 1);
         delete Frm;
         CurrentUserId = QStringLiteral("2");
+        CurrentUserPermissions = (1u << 3) | (1u << 4);
         Frm = new TReportsFilterFrm(&Db);
         Frm->Prepare();
         QCOMPARE(ShownNumbers(), (QStringList{QStringLiteral("01-1-1A"), QStringLiteral("12-3-100"),
@@ -456,6 +460,7 @@ private slots:
         QVERIFY(expected > 100);
         CurrentUserId = QStringLiteral("1");
         CurrentUserName = QStringLiteral("administrator");
+        CurrentUserPermissions = ~0u;
         delete Frm;
         Frm = new TReportsFilterFrm(&demo);
         ReportsFilterFrm = Frm;

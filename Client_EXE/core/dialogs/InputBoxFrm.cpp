@@ -1,5 +1,6 @@
 #include "InputBoxFrm.h"
 #include "Language.h"
+#include "WidgetHelpers.h"
 #include "ui_InputBoxFrm.h"
 
 #include <memory>
@@ -17,21 +18,25 @@ TInputBoxFrm::~TInputBoxFrm() {
     delete ui;
 }
 
-void TInputBoxFrm::Setup(const QString& caption, const QString& prompt, bool password) {
+void TInputBoxFrm::Setup(const QString& caption, const QString& prompt, bool password,
+                         int maxLength) {
     setWindowTitle(caption);
     ui->NoTextLab->setText(prompt);
     ui->ValueEdt->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (maxLength > 0)
+        LimitTypedLength(ui->ValueEdt, maxLength);
 }
 
 QString TInputBoxFrm::Value() const {
     return ui->ValueEdt->text();
 }
 
-bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password) {
+bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password,
+                  int maxLength) {
     auto box = std::make_unique<TInputBoxFrm>();
     if (AppLanguage)
         AppLanguage->RegisterForm(box.get());
-    box->Setup(caption, prompt, password);
+    box->Setup(caption, prompt, password, maxLength);
     const int result = box->exec();
     value = box->Value();
     if (AppLanguage)

@@ -13,7 +13,8 @@ public:
     explicit TInputBoxFrm(QWidget* parent = nullptr);
     ~TInputBoxFrm() override;
 
-    void Setup(const QString& caption, const QString& prompt, bool password);
+    // maxLength > 0: typing stops there, with the length message.
+    void Setup(const QString& caption, const QString& prompt, bool password, int maxLength = 0);
     QString Value() const;
 
 private:
@@ -21,4 +22,6 @@ private:
 };
 
 // True when the operator pressed OK; value gets the typed text in every case.
-bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password);
+// maxLength > 0 limits the typed text as the box it repeats is limited.
+bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password,
+                  int maxLength = 0);

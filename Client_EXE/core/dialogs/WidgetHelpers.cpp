@@ -1,11 +1,37 @@
 #include "WidgetHelpers.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "Language.h"
+#include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 
 #include <QCursor>
+#include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
+
+namespace {
+// The box's last text within its limit.
+constexpr char AcceptedText[] = "orvexAcceptedText";
+} // namespace
+
+void LimitTypedLength(QLineEdit* edit, int length) {
+    // The box itself takes any length, so that a keystroke past the limit reaches the check.
+    edit->setMaxLength(32767);
+    edit->setProperty(AcceptedText, edit->text().left(length));
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, length](const QString& text) {
+        if (text.size() <= length)
+            edit->setProperty(AcceptedText, text);
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, length](const QString& text) {
+        if (text.size() <= length)
+            return;
+        edit->setText(edit->property(AcceptedText).toString());
+        ShowMessageBox(
+            Tr(QStringLiteral("TextTooLong")).replace(QLatin1String("%d"), QString::number(length)),
+            QString(), miError, edit->window(), mbOk);
+    });
+}
 
 QPoint GetMousePosInControl(const QWidget* control) {
     return control ? control->mapFromGlobal(QCursor::pos()) : QPoint();

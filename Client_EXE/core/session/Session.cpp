@@ -114,6 +114,17 @@ bool HasPermission(int code) {
     return code >= 0 && code < 32 && (CurrentUserPermissions & (1u << code)) != 0;
 }
 
+QString VisibleObjectsCondition(const QString& alias, qint64 userId, bool seesAll) {
+    if (seesAll)
+        return QStringLiteral("(1 = 1)");
+    // Only numbers enter the statement: the alias is the caller's own text.
+    return QStringLiteral("(%1.groupid = 0 OR %1.groupid IN (SELECT vrf.objectgroupid FROM "
+                          "receivefrom vrf JOIN users vu ON vu.usergroup = vrf.usergroupid WHERE "
+                          "vu.id = %2))")
+        .arg(alias)
+        .arg(userId);
+}
+
 bool UserPasswordMatches(const QString& typed, const QString& stored) {
     // A user saved without a password: its Base64 text is empty too.
     if (stored.isEmpty())

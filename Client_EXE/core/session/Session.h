@@ -30,11 +30,18 @@ enum TPermissionCode : int {
     pcManageBackups = 6,
     pcSeeEventsWindow = 7,
     pcSeeObjectsWindow = 8,
+    pcSeeAllObjects = 19,
     pcSeeObjectInfoChanges = 20,
     pcChangeTechnicianData = 21,
     pcKastrelAssign = 22,
 };
 bool HasPermission(int code);
+
+// Which objects an operator sees: all of them with "See all objects" (the log-in gives the
+// administrator every right), else those of no group (0) and of the groups his user group
+// receives from. As an SQL condition on the objects row named `alias`; the object search, the
+// report's object list and the object picker all ask it.
+QString VisibleObjectsCondition(const QString& alias, qint64 userId, bool seesAll);
 
 // The typed password matches the stored users.password: its protected form, or the Base64
 // text earlier installations stored (an empty stored password is the Base64 of "").
