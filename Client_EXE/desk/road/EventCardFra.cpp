@@ -190,7 +190,6 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
         ui->EventInformationPageControl->indexOf(ui->DriversSht),
         Data.Field("status_") == QLatin1String("3"));
     FDriversPage->PrepareDriverPage();
-    ui->sendDataBtn->setEnabled(true);
     ShowCounts();
     setVisible(true);
     setEnabled(true);
@@ -260,15 +259,19 @@ void TEventCardFra::ApplyObjectRules() {
     ui->ObjectCommentMemo->setVisible(object);
     const auto may = [](int code) { return HasPermission(code); };
     ui->ObjectBtn->setVisible(object && may(8));
+    // Disabling an event code (D), the temporary special state (S) and the map are not part
+    // of the desk yet: their buttons stay hidden until they are, while their rules already
+    // decide whether they may be pressed.
     const bool disable = object && (may(3) || may(14));
-    ui->DisableThisEventBtn->setVisible(disable);
+    ui->DisableThisEventBtn->setVisible(false);
     ui->DisableThisEventBtn->setEnabled(disable);
     const bool special = object && (may(3) || may(12));
-    ui->tempSpecialStateBtn->setVisible(special);
+    ui->tempSpecialStateBtn->setVisible(false);
     ui->tempSpecialStateBtn->setEnabled(
         special && Data.Event.value(QStringLiteral("protectionState")).toInt() != 1);
     const int map = Globals ? Globals->DefaultMap : 0;
-    ui->ShowOnMapBtn->setVisible(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
+    ui->ShowOnMapBtn->setVisible(false);
+    ui->ShowOnMapBtn->setEnabled(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
                                  NonZero(Data.Event.value(QStringLiteral("longitude"))) &&
                                  (map == 0 || map == 1 || map == 3));
 }
@@ -286,7 +289,9 @@ void TEventCardFra::ApplyStatusRules() {
     const bool driver = live && HasPermission(22) && Data.ObjectId() != 0;
     ui->SendDriverBtn->setVisible(driver);
     ui->SendDriverBtn->setEnabled(driver);
-    ui->sendDataBtn->setVisible(live);
+    // Sending the event's data to a patrol driver is not built yet: hidden until it is.
+    ui->sendDataBtn->setVisible(false);
+    ui->sendDataBtn->setEnabled(live);
     ui->eMailPnl->setVisible(live && Data.Field("SendMail_") == QLatin1String("Yes") &&
                              !Data.Field("EmailEnabled").isEmpty());
     if (!live)

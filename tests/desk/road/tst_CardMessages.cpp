@@ -350,10 +350,17 @@ void TestCardMessages::reloadAfterTheSmsTemplates() {
         ~Restore() { SetProgramLogSink(nullptr); }
     } restore;
     RecordedSMSExamples editor;
-    d.road->SMSExamples.Connect(&editor);
-    const int from = int(d.server->received().size());
     auto* item = d.window->findChild<QAction*>("SMSExamplesMmi");
-    QVERIFY(item);
+    auto* menu = d.window->findChild<QMenu*>("DataMmi");
+    QVERIFY(item && menu);
+    // Without an editor the item and its menu are left out: the operator cannot reach them.
+    QVERIFY(!item->isVisible());
+    QVERIFY(!menu->menuAction()->isVisible());
+    d.road->SMSExamples.Connect(&editor);
+    d.road->ShowSMSExamplesItem();
+    QVERIFY(item->isVisible() && item->isEnabled());
+    QVERIFY(menu->menuAction()->isVisible());
+    const int from = int(d.server->received().size());
     item->trigger();
     QCOMPARE(log,
              (QStringList{"SMS example form open.", "editor shown", "SMS example form closed."}));

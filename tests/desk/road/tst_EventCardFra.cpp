@@ -75,6 +75,8 @@ void TestEventCardFra::liveCard() {
                                    ->indexOf(W<QWidget>(card, "DriversSht"))));
     QVERIFY(!W<QPushButton>(card, "callDriverBtn")->isEnabled());
     QVERIFY(W<QPushButton>(card, "sendDataBtn")->isEnabled());
+    // Sending data to a driver is not built: its button is not shown.
+    QVERIFY(W<QPushButton>(card, "sendDataBtn")->isHidden());
     QVERIFY(W<QLabel>(card, "BackReminderImage")->isVisibleTo(&card));
     card.Clear();
     QVERIFY(card.isHidden());
@@ -154,7 +156,9 @@ void TestEventCardFra::buttonRules_data() {
     QTest::addColumn<int>("protection");
     QTest::addColumn<QVariant>("latitude");
     QTest::addColumn<int>("defaultMap");
-    // Expected: Object, D, S shown, S enabled, Show on map, Send driver.
+    // Expected: Object shown; D allowed; S allowed by the permissions; S may be pressed; Show
+    // on map allowed; Send driver shown. D, S and Show on map are not shown while their work
+    // is not built, their rules still decide whether they may be pressed.
     QTest::addColumn<QList<bool>>("shown");
     const QList<int> all = {3, 8, 12, 14, 22};
     const QVariant lat(54.6);
@@ -204,11 +208,11 @@ void TestEventCardFra::buttonRules() {
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
     QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
-    QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
+    for (const char* hidden : {"DisableThisEventBtn", "tempSpecialStateBtn", "ShowOnMapBtn"})
+        QVERIFY2(W<QPushButton>(card, hidden)->isHidden(), hidden);
     QCOMPARE(W<QPushButton>(card, "DisableThisEventBtn")->isEnabled(), shown[1]);
-    QCOMPARE(!W<QPushButton>(card, "tempSpecialStateBtn")->isHidden(), shown[2]);
     QCOMPARE(W<QPushButton>(card, "tempSpecialStateBtn")->isEnabled(), shown[3]);
-    QCOMPARE(!W<QPushButton>(card, "ShowOnMapBtn")->isHidden(), shown[4]);
+    QCOMPARE(W<QPushButton>(card, "ShowOnMapBtn")->isEnabled(), shown[4]);
     QCOMPARE(!W<QPushButton>(card, "SendDriverBtn")->isHidden(), shown[5]);
     // The object's pages, notes and memo go with the object.
     for (QWidget* page : {W<QWidget>(card, "ContactsSht"), W<QWidget>(card, "PicturesSht"),
