@@ -215,13 +215,16 @@ void TEventCardFra::RequestMessage(bool email) {
     const qint64 description = Data.Event.value(QStringLiteral("eventdescid")).toLongLong();
     const qint64 eventId = EventId().toLongLong();
     // The builders make the zone and the event's name safe for their fields.
-    if (ConnectionsModule) {
-        if (email)
-            ConnectionsModule->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                  Data.Field("eventname"), eventId);
-        else
-            ConnectionsModule->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                 Data.Field("eventname"), eventId);
+    const bool sent =
+        ConnectionsModule &&
+        (email ? ConnectionsModule->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                       Data.Field("eventname"), eventId)
+               : ConnectionsModule->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                      Data.Field("eventname"), eventId));
+    if (!sent) {
+        // Nothing went out: the button stays for another try and no note claims otherwise.
+        ShowPlainMessage(Tr(QStringLiteral("RequestNotSentNoLink")));
+        return;
     }
     // Once per opening of the card.
     QPushButton* button = email ? ui->sendMailBtn : ui->SendSMSBtn;
@@ -255,9 +258,17 @@ void TEventCardFra::ContactsMenuPopPopup() {
 
 void TEventCardFra::CallPerson(const char* phoneField) {
     const QString phone = PersonField(phoneField);
-    // Without an agent number in agent.ini the builder sends nothing, and nothing is shown.
-    if (!phone.isEmpty() && ConnectionsModule)
-        ConnectionsModule->SendCallNumber(phone);
+    if (phone.isEmpty())
+        return;
+    // The operator hears of the call only when his telephone rings: he is told what became of
+    // the request.
+    using TCall = TConnectionsModule::TCallRequest;
+    const TCall result =
+        ConnectionsModule ? ConnectionsModule->SendCallNumber(phone) : TCall::NotSent;
+    ShowPlainMessage(result == TCall::Sent
+                         ? FormatText(Tr(QStringLiteral("CallRequestSent")), {phone})
+                     : result == TCall::NoAgentNumber ? Tr(QStringLiteral("CallNoAgentNumber"))
+                                                      : Tr(QStringLiteral("RequestNotSentNoLink")));
 }
 
 void TEventCardFra::callPmnClick() {
