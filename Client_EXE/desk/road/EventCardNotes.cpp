@@ -159,7 +159,8 @@ bool TEventCardFra::InsertNote(const QString& text, const QVariant& type, const 
 
 void TEventCardFra::NoTextBtnClick() {
     const QString text = ui->NewNoteLookupCombo->currentText();
-    if (text.isEmpty() || Data.IsEmpty())
+    // A note of blanks says nothing and could not be removed.
+    if (text.trimmed().isEmpty() || Data.IsEmpty())
         return;
     if (!InsertNote(text))
         return; // the text stays for another try
@@ -170,7 +171,7 @@ void TEventCardFra::NoTextBtnClick() {
 }
 
 bool TEventCardFra::AddEventNote(const QString& text, const QVariant& type) {
-    if (Data.IsEmpty() || !InsertNote(text, type))
+    if (Data.IsEmpty() || text.trimmed().isEmpty() || !InsertNote(text, type))
         return false;
     StartComposing();
     RefreshEventNotes();
