@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
@@ -94,6 +96,15 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     connect(&BlinkTimer, &QTimer::timeout, this,
             [this] { ui->NewEventBlinkLabel->setVisible(!ui->NewEventBlinkLabel->isVisible()); });
     ui->ReminderEdt->installEventFilter(this);
+    // The card keeps its width from event to event: long names and templates are cut where
+    // the card ends instead of widening it.
+    for (QLabel* label :
+         {ui->NoLangHistoryHeaderLab, ui->NoLangContactsHeaderLab, ui->NoLangPicturesHeaderLab})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    for (QComboBox* combo : {ui->ActionTakenCmb, ui->NewNoteLookupCombo, ui->ImagesCm1}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
     ui->ImageScrollBox->installEventFilter(this);
 
     connect(ui->RemindChk, &QCheckBox::toggled, this, [this] { UpdateReminderControls(); });
@@ -165,6 +176,9 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     Contacts = sql::ResultSet();
     ui->ContactsDbg->setRowCount(0);
     FillDataPanel();
+    // Each event is read from the top of its data, whatever the last one was scrolled to.
+    ui->EventDataScrollBox->verticalScrollBar()->setValue(0);
+    ui->EventDataScrollBox->horizontalScrollBar()->setValue(0);
     FillEventNotes();
     FillNoteTemplates();
     ApplyVideoButton();
@@ -226,11 +240,13 @@ void TEventCardFra::FillDataPanel() {
     const QColor color =
         TEventListModel::ColorFromNumber(Data.Event.value(QStringLiteral("color_")));
     const QVariant background = Data.Event.value(QStringLiteral("backgroundcolor_"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->EventCodeDBEdt, ui->EventNameDBEdt,
-                                                      ui->EventCommentEdt})
-        SetReactionColors(w, color,
-                          background.isNull() ? palette().color(QPalette::Base)
-                                              : TEventListModel::ColorFromNumber(background));
+    // An empty comment is no part of the event: it keeps the field's own colours.
+    ui->EventCommentEdt->setPalette(QPalette());
+    for (QLineEdit* w : {ui->EventCodeDBEdt, ui->EventNameDBEdt, ui->EventCommentEdt})
+        if (w != ui->EventCommentEdt || !w->text().isEmpty())
+            SetReactionColors(w, color,
+                              background.isNull() ? palette().color(QPalette::Base)
+                                                  : TEventListModel::ColorFromNumber(background));
     ui->ObjectCommentMemo->setPlainText(Data.Field("notes"));
     const QString header =
         Data.Field("objectnr") + QStringLiteral("   ") + Data.Field("objectname");
