@@ -316,7 +316,10 @@ QWidget* WindowMain::BuildZonesPage() {
     layout->addLayout(bar);
     FZoneGrid = NewGrid(page, "zoneListGrd");
     layout->addWidget(FZoneGrid);
-    // Without a zone editor there is nothing to add, delete or save: the page only goes back.
+    // Without a zone editor there is nothing to add, delete or save: the page only goes back,
+    // and the add and delete buttons wait for the editor, hidden.
+    add->hide();
+    del->hide();
     connect(cancel, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
     connect(save, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
     return page;

@@ -3,9 +3,10 @@
 // the application's message hook (space bar, mouse wheel).
 #include "MainFrm.h"
 
-#include "EventGrid.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
+#include "EventGrid.h"
+#include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -89,6 +90,8 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(HasPermission(pcSeeServerConfiguration));
     EventsReportMmi->setEnabled(HasPermission(pcGenerateReports));
+    if (FRoad)
+        FRoad->ShowSMSExamplesItem();
 }
 
 void TMainFrm::UsersMmiClick() {
@@ -196,8 +199,9 @@ void TMainFrm::StartInvalidExportPathMessage() {
 void TMainFrm::ShowInvalidExportPathMessage() {
     TimerShowInvalidExportPathMessage.stop();
     if (AppLanguage)
-        ShowPlainMessage(Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
-                         QStringLiteral(" !!!"));
+        ShowPlainMessage(
+            Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
+            QStringLiteral(" !!!"));
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {

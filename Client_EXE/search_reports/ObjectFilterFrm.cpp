@@ -74,6 +74,8 @@ TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
     connect(ui->ClearBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ClearBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ShowOnMapBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ShowMapRequested);
+    // Nothing shows the found objects on a map yet: the button waits for it, hidden.
+    ui->ShowOnMapBt1->hide();
     connect(ui->ReportBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
     connect(ui->ReportBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
     connect(ui->DesignBtn, &QPushButton::clicked, this, &TObjectFilterFrm::DesignBtnClick);

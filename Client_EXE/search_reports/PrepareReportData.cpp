@@ -312,7 +312,10 @@ QString TPrepareReportData::SelectEvents(const QList<TReportField>& fields, cons
     const QList<TReportField> taken =
         TakenReportFields(fields, omittedKeys, C.Landscape, C.ForFile);
     const bool live = IsLive(database);
-    QString s = QStringLiteral("SELECT ");
+    // The notes and the object types are joined row by row: an event with two matching notes,
+    // or an object with two chosen types, would be listed twice where no UNION folds the lines.
+    QString s = NotesJoined() || !C.TypeIds.isEmpty() ? QStringLiteral("SELECT DISTINCT ")
+                                                      : QStringLiteral("SELECT ");
     for (const TReportField& field : taken)
         s += nl + QStringLiteral("dbo.RPAD(") + FieldOf(field.Key, live)->Padded +
              QStringLiteral(", ") + QString::number(field.Width) + QStringLiteral(", ' ')") +

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private slots:
     void archiveClickMarksTheRow();
     void armingColoursReadAgain();
     void historyOfTheOpenEvent();
+    void columnsStayThroughARefresh();
     void screenshot();
 
 private:
@@ -250,6 +252,38 @@ void TestDeskGrids::historyOfTheOpenEvent() {
     emit history->horizontalHeader()->sectionClicked(0);
     QVERIFY(rules->Order != order);
     QVERIFY(history->rowCount() >= 2);
+}
+
+void TestDeskGrids::columnsStayThroughARefresh() {
+    GridsDesk d;
+    QVERIFY(d.start(fixture));
+    d.window->resize(700, 600);
+    for (int i = 0; i < 3; ++i)
+        d.Alarm();
+    TEventGrid* grid = d.window->NewEventsDbg;
+    QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() >= 3, 3000);
+    d.dm->NewEvents->SetCurrentRow(1);
+    QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    // The operator scrolls right to watch the columns at the end.
+    QScrollBar* bar = grid->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    const int value = bar->value();
+    const int column = grid->columnAt(1);
+    QVERIFY(value > 0);
+    // New alarms, each with the server's "Refresh0" that re-reads the list, until one is for
+    // this operator's groups (the stand-in picks the objects at random).
+    QString listed;
+    for (int attempt = 0; attempt < 10 && listed.isEmpty(); ++attempt) {
+        QString error;
+        QVERIFY2(d.server->writeDemoAlarm(&error), qPrintable(error));
+        const QString id = StationFixture::scalar(d.db, "SELECT MAX(id) FROM events").toString();
+        if (QTest::qWaitFor([&] { return d.dm->NewEvents->RowOfId(id) >= 0; }, 2000))
+            listed = id;
+    }
+    QVERIFY(!listed.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(grid->columnAt(1), column);
 }
 
 void TestDeskGrids::screenshot() {

@@ -543,6 +543,41 @@ private slots:
         QCOMPARE(Ids(built.notes, QStringLiteral("noteid")), (QList<int>{1, 3, 4, 6}));
     }
 
+    // Without an archive there is no UNION to fold the lines a join repeats: an event with two
+    // matching notes, or an object of two chosen types, is still one line.
+    void oneLinePerEventWithoutArchives_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("two notes with the words")
+            << Setup([](auto& c, auto&) { c.NoteFilter = QStringLiteral("informuotas"); })
+            << QList<int>{102};
+        QTest::newRow("two notes of the dispatch driver")
+            << Setup([](auto& c, auto&) { c.DispatchDriverIds = {7}; }) << QList<int>{101};
+        QTest::newRow("an object of both types chosen") << Setup([](auto& c, auto&) {
+            c.ShowRepeated = true;
+            c.TypeIds = {1, 2};
+        }) << QList<int>{101, 103, 105};
+    }
+
+    void oneLinePerEventWithoutArchives() {
+        QFETCH(Setup, setup);
+        QFETCH(QList<int>, expected);
+        EventReportFixture station;
+        station.Create();
+        for (const char* archive :
+             {"nedu_archive", "nedu_archive_prev", "nedu_archive_202312", "nedu_archive_202401"})
+            QVERIFY2(station.RemoveDatabase(QLatin1String(archive)), archive);
+        sql::Connection c = station.Open();
+        QVERIFY(ListArchiveDatabases(c).isEmpty());
+        c.exec(QStringLiteral("INSERT INTO eventsnotes (noteid, id, eventid, note, type) VALUES "
+                              "(9, 9, 102, 'Savininkas informuotas dar kartą', 0)"));
+        TEventReportCriteria criteria = Quarter();
+        TReportEventLists lists;
+        setup(criteria, lists);
+        const sql::ResultSet rs = Run(c, criteria, lists).events;
+        QCOMPARE(Ids(rs), expected);
+    }
+
     void widthsDecideTheFieldsTaken_data() {
         QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<bool>("landscape");

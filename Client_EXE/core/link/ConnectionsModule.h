@@ -151,16 +151,18 @@ public:
     void SendReloadAlarmStateSettings();
     void SendReloadEventLocking(bool singleEventLocking);
     void SendFixDuplicateEventIDs();
-    void SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
+    // The three message requests: true when the line went out.
+    bool SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                            const QString& eventName, qint64 eventId);
-    void SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
+    bool SendMailMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                             const QString& eventName, qint64 eventId);
     // The body is passed as typed: the builder quotes it.
-    void SendCustomSMSMessage(qint64 objectId, qint64 eventDescId, const QString& phone,
+    bool SendCustomSMSMessage(qint64 objectId, qint64 eventDescId, const QString& phone,
                               const QString& body, int senderKind, qint64 eventId,
                               const QString& note, const QString& eventName);
     // Both send only when agent.ini gives an agent number of 0 or more.
-    bool SendCallNumber(const QString& phone);
+    enum class TCallRequest { Sent, NoAgentNumber, NotSent };
+    TCallRequest SendCallNumber(const QString& phone);
     bool SendCallDriver(qint64 eventId);
     void SendAddObjectNote(qint64 objectId, const QString& note);
     void SendGenerateEvent(qint64 objectId, qint64 templateId, int kind = 2);

@@ -110,36 +110,38 @@ void TConnectionsModule::SendFixDuplicateEventIDs() {
     SendCommand(QStringLiteral("FixDuplicateEventIDs"));
 }
 
-void TConnectionsModule::SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
+bool TConnectionsModule::SendSMSMessageFor(qint64 objectId, qint64 eventDescId, const QString& zone,
                                            const QString& eventName, qint64 eventId) {
-    SendCommand(
+    return SendCommand(
         Line(QStringLiteral("SendSMSMessageFor_"),
              {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
 }
-void TConnectionsModule::SendMailMessageFor(qint64 objectId, qint64 eventDescId,
+bool TConnectionsModule::SendMailMessageFor(qint64 objectId, qint64 eventDescId,
                                             const QString& zone, const QString& eventName,
                                             qint64 eventId) {
-    SendCommand(
+    return SendCommand(
         Line(QStringLiteral("SendMailMessageFor_"),
              {Id(objectId), Id(eventDescId), Plain(zone), QuotedDoubled(eventName), Id(eventId)}));
 }
-void TConnectionsModule::SendCustomSMSMessage(qint64 objectId, qint64 eventDescId,
+bool TConnectionsModule::SendCustomSMSMessage(qint64 objectId, qint64 eventDescId,
                                               const QString& phone, const QString& body,
                                               int senderKind, qint64 eventId, const QString& note,
                                               const QString& eventName) {
     // The body is quoted here, not by the caller, so it can never break out of its field.
-    SendCommand(Line(QStringLiteral("SendCustomSMSMessage_"),
-                     {Id(objectId), Id(eventDescId), Plain(phone), QuotedDoubled(body),
-                      QString::number(senderKind), Id(eventId), UserName(), QuotedDoubled(note),
-                      UserId(), QuotedDoubled(eventName)}));
+    return SendCommand(Line(QStringLiteral("SendCustomSMSMessage_"),
+                            {Id(objectId), Id(eventDescId), Plain(phone), QuotedDoubled(body),
+                             QString::number(senderKind), Id(eventId), UserName(),
+                             QuotedDoubled(note), UserId(), QuotedDoubled(eventName)}));
 }
 
-bool TConnectionsModule::SendCallNumber(const QString& phone) {
+TConnectionsModule::TCallRequest TConnectionsModule::SendCallNumber(const QString& phone) {
     int agent = -1;
     if (!TCallFileManager(AgentDir).GetAgentNumber(agent))
-        return false;
-    return SendCommand(
-        Line(QStringLiteral("CallNumber_"), {QString::number(agent), Plain(phone), UserId()}));
+        return TCallRequest::NoAgentNumber;
+    return SendCommand(Line(QStringLiteral("CallNumber_"),
+                            {QString::number(agent), Plain(phone), UserId()}))
+               ? TCallRequest::Sent
+               : TCallRequest::NotSent;
 }
 bool TConnectionsModule::SendCallDriver(qint64 eventId) {
     int agent = -1;

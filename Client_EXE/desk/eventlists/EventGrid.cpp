@@ -29,6 +29,7 @@ void TEventGrid::SetEventModel(TEventListModel* model) {
 
 void TEventGrid::BeforeReset() {
     ScrollValue = verticalScrollBar()->value();
+    HorizontalValue = horizontalScrollBar()->value();
 }
 
 void TEventGrid::AfterReset() {
@@ -48,6 +49,8 @@ void TEventGrid::AfterReset() {
     if (NewestWhenUnfocused && !hasFocus() && Model->RowCount() > 0)
         Model->SetCurrentRow(Model->RowCount() - 1);
     ShowModelRow(Model->CurrentRow());
+    // The operator keeps watching the columns he scrolled to, whatever row is current.
+    horizontalScrollBar()->setValue(HorizontalValue);
 }
 
 void TEventGrid::ShowModelRow(int row) {
@@ -62,10 +65,13 @@ void TEventGrid::ShowModelRow(int row) {
         int column = 0;
         while (column < Model->columnCount() - 1 && isColumnHidden(column))
             ++column;
+        // Showing the row scrolls up or down only: the columns stay where the operator put them.
+        const int horizontal = horizontalScrollBar()->value();
         const QModelIndex index = Model->index(row, column);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
         scrollTo(index, QAbstractItemView::EnsureVisible);
+        horizontalScrollBar()->setValue(horizontal);
     }
     Restoring = false;
 }

@@ -6,7 +6,7 @@
 class TEventListModel;
 
 // A read-only grid over one event list. Across a refresh it keeps the current event (by its
-// id, through the model) focused and visible, and keeps the scroll position.
+// id, through the model) focused and visible, and keeps the scroll position, both ways.
 class TEventGrid : public QTableView {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ private:
 
     TEventListModel* Model = nullptr;
     int ScrollValue = 0;
+    int HorizontalValue = 0;
     bool Restoring = false;
     QStringList SizedFields; // the columns last widened to their captions
 };

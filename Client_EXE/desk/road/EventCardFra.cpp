@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
@@ -94,6 +96,15 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
     connect(&BlinkTimer, &QTimer::timeout, this,
             [this] { ui->NewEventBlinkLabel->setVisible(!ui->NewEventBlinkLabel->isVisible()); });
     ui->ReminderEdt->installEventFilter(this);
+    // The card keeps its width from event to event: long names and templates are cut where
+    // the card ends instead of widening it.
+    for (QLabel* label :
+         {ui->NoLangHistoryHeaderLab, ui->NoLangContactsHeaderLab, ui->NoLangPicturesHeaderLab})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    for (QComboBox* combo : {ui->ActionTakenCmb, ui->NewNoteLookupCombo, ui->ImagesCm1}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
     ui->ImageScrollBox->installEventFilter(this);
 
     connect(ui->RemindChk, &QCheckBox::toggled, this, [this] { UpdateReminderControls(); });
@@ -165,6 +176,9 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
     Contacts = sql::ResultSet();
     ui->ContactsDbg->setRowCount(0);
     FillDataPanel();
+    // Each event is read from the top of its data, whatever the last one was scrolled to.
+    ui->EventDataScrollBox->verticalScrollBar()->setValue(0);
+    ui->EventDataScrollBox->horizontalScrollBar()->setValue(0);
     FillEventNotes();
     FillNoteTemplates();
     ApplyVideoButton();
@@ -190,7 +204,6 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
         ui->EventInformationPageControl->indexOf(ui->DriversSht),
         Data.Field("status_") == QLatin1String("3"));
     FDriversPage->PrepareDriverPage();
-    ui->sendDataBtn->setEnabled(true);
     ShowCounts();
     setVisible(true);
     setEnabled(true);
@@ -227,11 +240,13 @@ void TEventCardFra::FillDataPanel() {
     const QColor color =
         TEventListModel::ColorFromNumber(Data.Event.value(QStringLiteral("color_")));
     const QVariant background = Data.Event.value(QStringLiteral("backgroundcolor_"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->EventCodeDBEdt, ui->EventNameDBEdt,
-                                                      ui->EventCommentEdt})
-        SetReactionColors(w, color,
-                          background.isNull() ? palette().color(QPalette::Base)
-                                              : TEventListModel::ColorFromNumber(background));
+    // An empty comment is no part of the event: it keeps the field's own colours.
+    ui->EventCommentEdt->setPalette(QPalette());
+    for (QLineEdit* w : {ui->EventCodeDBEdt, ui->EventNameDBEdt, ui->EventCommentEdt})
+        if (w != ui->EventCommentEdt || !w->text().isEmpty())
+            SetReactionColors(w, color,
+                              background.isNull() ? palette().color(QPalette::Base)
+                                                  : TEventListModel::ColorFromNumber(background));
     ui->ObjectCommentMemo->setPlainText(Data.Field("notes"));
     const QString header =
         Data.Field("objectnr") + QStringLiteral("   ") + Data.Field("objectname");
@@ -260,15 +275,19 @@ void TEventCardFra::ApplyObjectRules() {
     ui->ObjectCommentMemo->setVisible(object);
     const auto may = [](int code) { return HasPermission(code); };
     ui->ObjectBtn->setVisible(object && may(8));
+    // Disabling an event code (D), the temporary special state (S) and the map are not part
+    // of the desk yet: their buttons stay hidden until they are, while their rules already
+    // decide whether they may be pressed.
     const bool disable = object && (may(3) || may(14));
-    ui->DisableThisEventBtn->setVisible(disable);
+    ui->DisableThisEventBtn->setVisible(false);
     ui->DisableThisEventBtn->setEnabled(disable);
     const bool special = object && (may(3) || may(12));
-    ui->tempSpecialStateBtn->setVisible(special);
+    ui->tempSpecialStateBtn->setVisible(false);
     ui->tempSpecialStateBtn->setEnabled(
         special && Data.Event.value(QStringLiteral("protectionState")).toInt() != 1);
     const int map = Globals ? Globals->DefaultMap : 0;
-    ui->ShowOnMapBtn->setVisible(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
+    ui->ShowOnMapBtn->setVisible(false);
+    ui->ShowOnMapBtn->setEnabled(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
                                  NonZero(Data.Event.value(QStringLiteral("longitude"))) &&
                                  (map == 0 || map == 1 || map == 3));
 }
@@ -286,7 +305,9 @@ void TEventCardFra::ApplyStatusRules() {
     const bool driver = live && HasPermission(22) && Data.ObjectId() != 0;
     ui->SendDriverBtn->setVisible(driver);
     ui->SendDriverBtn->setEnabled(driver);
-    ui->sendDataBtn->setVisible(live);
+    // Sending the event's data to a patrol driver is not built yet: hidden until it is.
+    ui->sendDataBtn->setVisible(false);
+    ui->sendDataBtn->setEnabled(live);
     ui->eMailPnl->setVisible(live && Data.Field("SendMail_") == QLatin1String("Yes") &&
                              !Data.Field("EmailEnabled").isEmpty());
     if (!live)

@@ -75,7 +75,11 @@ void FillGrid(QTableWidget* grid, const sql::ResultSet& rows, const TColumn (&co
         grid->setRowHidden(r, false);
         for (int c = 0; c < int(N); ++c) {
             const int index = rows.columnIndex(QLatin1String(columns[c].Field));
-            grid->setItem(r, c, new QTableWidgetItem(CellText(rows, r, index)));
+            auto* item = new QTableWidgetItem(CellText(rows, r, index));
+            // A note wider than its column is read whole in the tip.
+            if (qstrcmp(columns[c].Field, "note") == 0 || qstrcmp(columns[c].Field, "notes") == 0)
+                item->setToolTip(item->text());
+            grid->setItem(r, c, item);
         }
     }
 }

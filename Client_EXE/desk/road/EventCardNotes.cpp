@@ -159,7 +159,8 @@ bool TEventCardFra::InsertNote(const QString& text, const QVariant& type, const 
 
 void TEventCardFra::NoTextBtnClick() {
     const QString text = ui->NewNoteLookupCombo->currentText();
-    if (text.isEmpty() || Data.IsEmpty())
+    // A note of blanks says nothing and could not be removed.
+    if (text.trimmed().isEmpty() || Data.IsEmpty())
         return;
     if (!InsertNote(text))
         return; // the text stays for another try
@@ -170,7 +171,7 @@ void TEventCardFra::NoTextBtnClick() {
 }
 
 bool TEventCardFra::AddEventNote(const QString& text, const QVariant& type) {
-    if (Data.IsEmpty() || !InsertNote(text, type))
+    if (Data.IsEmpty() || text.trimmed().isEmpty() || !InsertNote(text, type))
         return false;
     StartComposing();
     RefreshEventNotes();
@@ -215,13 +216,16 @@ void TEventCardFra::RequestMessage(bool email) {
     const qint64 description = Data.Event.value(QStringLiteral("eventdescid")).toLongLong();
     const qint64 eventId = EventId().toLongLong();
     // The builders make the zone and the event's name safe for their fields.
-    if (ConnectionsModule) {
-        if (email)
-            ConnectionsModule->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                  Data.Field("eventname"), eventId);
-        else
-            ConnectionsModule->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                 Data.Field("eventname"), eventId);
+    const bool sent =
+        ConnectionsModule &&
+        (email ? ConnectionsModule->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                       Data.Field("eventname"), eventId)
+               : ConnectionsModule->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                      Data.Field("eventname"), eventId));
+    if (!sent) {
+        // Nothing went out: the button stays for another try and no note claims otherwise.
+        ShowPlainMessage(Tr(QStringLiteral("RequestNotSentNoLink")));
+        return;
     }
     // Once per opening of the card.
     QPushButton* button = email ? ui->sendMailBtn : ui->SendSMSBtn;
@@ -255,9 +259,17 @@ void TEventCardFra::ContactsMenuPopPopup() {
 
 void TEventCardFra::CallPerson(const char* phoneField) {
     const QString phone = PersonField(phoneField);
-    // Without an agent number in agent.ini the builder sends nothing, and nothing is shown.
-    if (!phone.isEmpty() && ConnectionsModule)
-        ConnectionsModule->SendCallNumber(phone);
+    if (phone.isEmpty())
+        return;
+    // The operator hears of the call only when his telephone rings: he is told what became of
+    // the request.
+    using TCall = TConnectionsModule::TCallRequest;
+    const TCall result =
+        ConnectionsModule ? ConnectionsModule->SendCallNumber(phone) : TCall::NotSent;
+    ShowPlainMessage(result == TCall::Sent
+                         ? FormatText(Tr(QStringLiteral("CallRequestSent")), {phone})
+                     : result == TCall::NoAgentNumber ? Tr(QStringLiteral("CallNoAgentNumber"))
+                                                      : Tr(QStringLiteral("RequestNotSentNoLink")));
 }
 
 void TEventCardFra::callPmnClick() {

@@ -2,9 +2,9 @@
 
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
+#include "EventForwarding.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
-#include "EventForwarding.h"
 #include "EventsControlDM.h"
 #include "InfoStackPanel.h"
 #include "Language.h"
@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -69,6 +70,7 @@ TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
             &TPatrolDispatch::SendDriverBtnClick);
     if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
         connect(item, &QAction::triggered, this, &TEventRoad::SMSExamplesMmiClick);
+    ShowSMSExamplesItem();
 
     TEventOpener::TContext c;
     c.Changer = &events->StatusChanger();
@@ -421,6 +423,16 @@ void TEventRoad::ShowLateTest() {
     FOpener->OpeningEvent = false;
     if (moved == TStatusResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), Events->StatusChanger().LastError);
+}
+
+void TEventRoad::ShowSMSExamplesItem() {
+    // Without an editor the item would only reload the server's templates: it is left out, and
+    // with it the Data menu, which holds nothing else.
+    const bool editor = SMSExamples.IsConnected();
+    if (auto* item = Window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
+        item->setVisible(editor);
+    if (auto* menu = Window->findChild<QMenu*>(QStringLiteral("DataMmi")))
+        menu->menuAction()->setVisible(editor);
 }
 
 void TEventRoad::SMSExamplesMmiClick() {

@@ -48,6 +48,8 @@ public:
     void ShowLateTest();
     // The main menu's SMS templates: the editor, then the server reloads the templates.
     void SMSExamplesMmiClick();
+    // The SMS templates item is in the menu only while an editor is connected.
+    void ShowSMSExamplesItem();
 
     TEventCardFra* Card() const { return FCard; }
     TEventOpener& Opener() { return *FOpener; }

@@ -1,6 +1,7 @@
 #include "multiLineNoteFrm.h"
 
 #include "Language.h"
+#include "MessageBoxFrm.h"
 #include "WindowTitleHandler.h"
 
 #include "ui_multiLineNoteFrm.h"
@@ -15,7 +16,7 @@ TmultiLineNoteFrm::TmultiLineNoteFrm(QWidget* parent)
     ui->contentMmo->installEventFilter(this);
     connect(ui->contentMmo, &QPlainTextEdit::textChanged, this,
             &TmultiLineNoteFrm::KeepWithinLimit);
-    connect(ui->okBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->okBtn, &QPushButton::clicked, this, &TmultiLineNoteFrm::okBtnClick);
     connect(ui->cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -34,12 +35,35 @@ void TmultiLineNoteFrm::contentMmoKeyUp() {
 
 void TmultiLineNoteFrm::KeepWithinLimit() {
     const QString text = ui->contentMmo->toPlainText();
-    if (text.size() <= MaxLength)
+    const qsizetype surplus = text.size() - MaxLength;
+    if (surplus <= 0)
         return;
-    const QSignalBlocker block(ui->contentMmo);
-    ui->contentMmo->setPlainText(text.left(MaxLength));
-    ui->contentMmo->moveCursor(QTextCursor::End);
+    // What was typed or pasted past the limit is dropped where it went in; the rest stays.
+    QTextCursor cursor = ui->contentMmo->textCursor();
+    const int end = cursor.position();
+    const int start = int(qMax<qsizetype>(0, end - surplus));
+    {
+        const QSignalBlocker block(ui->contentMmo);
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ui->contentMmo->setTextCursor(cursor);
+        // Text set whole (the cursor before it) keeps its beginning.
+        if (ui->contentMmo->toPlainText().size() > MaxLength) {
+            ui->contentMmo->setPlainText(ui->contentMmo->toPlainText().left(MaxLength));
+            ui->contentMmo->moveCursor(QTextCursor::End);
+        }
+    }
     contentMmoKeyUp();
+}
+
+void TmultiLineNoteFrm::okBtnClick() {
+    // A note of blanks says nothing and could not be removed: the dialog stays for the text.
+    if (Content().trimmed().isEmpty()) {
+        ShowMessageBox(Tr(QStringLiteral("NoteIsEmpty")), QString(), miError, this, mbOk);
+        return;
+    }
+    accept();
 }
 
 bool TmultiLineNoteFrm::eventFilter(QObject* watched, QEvent* event) {

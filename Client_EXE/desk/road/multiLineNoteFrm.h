@@ -25,8 +25,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Text pasted or typed past the limit is cut to it.
+    // Text pasted or typed past the limit is dropped where it went in.
     void KeepWithinLimit();
+    // OK: an empty note, or one of blanks, is refused.
+    void okBtnClick();
 
     Ui::TmultiLineNoteFrm* ui;
 };

@@ -181,13 +181,15 @@ private slots:
             QCOMPARE(server->received().value(0), expected);
         }
         // No agent.ini: the call is not sent.
-        QVERIFY(!module->SendCallNumber(QStringLiteral("+37060000000")));
+        QCOMPARE(module->SendCallNumber(QStringLiteral("+37060000000")),
+                 TConnectionsModule::TCallRequest::NoAgentNumber);
         QFile ini(agentDir.filePath(QStringLiteral("agent.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[agent]\nnumber=12\n");
         ini.close();
         server->clearLog();
-        QVERIFY(module->SendCallNumber(QStringLiteral("+37060000000")));
+        QCOMPARE(module->SendCallNumber(QStringLiteral("+37060000000")),
+                 TConnectionsModule::TCallRequest::Sent);
         QTRY_COMPARE(server->received().value(0), QStringLiteral("CallNumber_12_+37060000000_7"));
     }
 

@@ -27,7 +27,10 @@ const QList<QPair<QString, QString>> Texts{{"userSentCustomSMS", "%s sent an SMS
                                            {"SMSMessageMsgNameSent", "SMS \"%s\" sent"},
                                            {"EmailNameSent", "E-mail \"%s\" sent"},
                                            {"Iveskite teksta", "Enter the text"},
-                                           {"SendSMS", "Send SMS"}};
+                                           {"SendSMS", "Send SMS"},
+                                           {"RequestNotSentNoLink", "Not sent: no link"},
+                                           {"CallRequestSent", "Call to %s passed on"},
+                                           {"CallNoAgentNumber", "No agent number"}};
 
 // agent.ini in a folder of its own: section "agent", value "number" (none: no file).
 struct AgentFile {
@@ -58,6 +61,8 @@ private slots:
     void hostileTextsStayInTheirFields();
     void callItems_data();
     void callItems();
+    void requestsWithTheLinkDown_data();
+    void requestsWithTheLinkDown();
     void customSmsDialog();
     void reloadAfterTheSmsTemplates();
     void screenshots();
@@ -218,22 +223,28 @@ void TestCardMessages::callItems_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QList<bool>>("shown"); // Call, Call 2, Call 3
     QTest::addColumn<QString>("line");      // empty: nothing sent
+    QTest::addColumn<QString>("told");      // what the operator is told
     QTest::newRow("three phones") << QStringList{"861", "862", "863"} << "12"
                                   << "call3Mmi" << QList<bool>{true, true, true}
-                                  << "CallNumber_12_863_1";
+                                  << "CallNumber_12_863_1"
+                                  << "Call to 863 passed on";
     QTest::newRow("first phone only")
         << QStringList{"861", "", ""} << "12"
-        << "callPmn" << QList<bool>{true, false, false} << "CallNumber_12_861_1";
+        << "callPmn" << QList<bool>{true, false, false} << "CallNumber_12_861_1"
+        << "Call to 861 passed on";
     QTest::newRow("second phone only")
         << QStringList{"", "862", ""} << "12"
-        << "call2Mmi" << QList<bool>{false, true, false} << "CallNumber_12_862_1";
+        << "call2Mmi" << QList<bool>{false, true, false} << "CallNumber_12_862_1"
+        << "Call to 862 passed on";
     QTest::newRow("agent 0") << QStringList{"861", "", ""} << "0"
-                             << "callPmn" << QList<bool>{true, false, false}
-                             << "CallNumber_0_861_1";
+                             << "callPmn" << QList<bool>{true, false, false} << "CallNumber_0_861_1"
+                             << "Call to 861 passed on";
     QTest::newRow("no agent.ini") << QStringList{"861", "", ""} << ""
-                                  << "callPmn" << QList<bool>{true, false, false} << "";
+                                  << "callPmn" << QList<bool>{true, false, false} << ""
+                                  << "No agent number";
     QTest::newRow("agent below 0") << QStringList{"861", "", ""} << "-1"
-                                   << "callPmn" << QList<bool>{true, false, false} << "";
+                                   << "callPmn" << QList<bool>{true, false, false} << ""
+                                   << "No agent number";
 }
 
 void TestCardMessages::callItems() {
@@ -242,6 +253,8 @@ void TestCardMessages::callItems() {
     QFETCH(QString, item);
     QFETCH(QList<bool>, shown);
     QFETCH(QString, line);
+    QFETCH(QString, told);
+    TestTexts texts(Texts);
     AgentFile file(agent);
     CardDesk d;
     QVERIFY(d.start(fixture));
@@ -270,8 +283,60 @@ void TestCardMessages::callItems() {
     } else {
         QTRY_COMPARE(d.Sent(from), QStringList{line});
     }
-    // Either way nothing is shown to the operator.
-    QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
+    // Either way the operator hears what became of the request.
+    QCOMPARE(d.messages, QStringList{told});
+}
+
+void TestCardMessages::requestsWithTheLinkDown_data() {
+    QTest::addColumn<QString>("request");
+    QTest::newRow("SMS") << "SendSMSBtn";
+    QTest::newRow("e-mail") << "sendMailBtn";
+    QTest::newRow("custom SMS") << "sendSMSMmi";
+    QTest::newRow("call") << "callPmn";
+}
+
+void TestCardMessages::requestsWithTheLinkDown() {
+    QFETCH(QString, request);
+    TestTexts texts(Texts);
+    AgentFile agent("12");
+    CardDesk d;
+    QVERIFY(d.start(fixture));
+    d.module->AgentDir = agent.dir.path();
+    const QString id = d.Prepare();
+    d.AddPerson("Petras", "861234567");
+    QVERIFY(d.Open(id));
+    TEventCardFra* card = d.card();
+    auto* sms = W<QPushButton>(card, "SendSMSBtn");
+    auto* mail = W<QPushButton>(card, "sendMailBtn");
+    d.module->DisconnectServerLink();
+    QVERIFY(!d.module->ServerLinkConnected());
+    const int from = int(d.server->received().size());
+    bool dialogStayed = false;
+    if (request.startsWith("send", Qt::CaseInsensitive) && !request.endsWith("Mmi")) {
+        W<QPushButton>(card, request.toLatin1().constData())->click();
+    } else {
+        d.SelectPerson(0);
+        if (request == "sendSMSMmi")
+            WhenModal<TsendSMSfrm>([&](TsendSMSfrm* dialog) {
+                QTest::keyClicks(W<QPlainTextEdit>(dialog, "smsBodyEdt"), "Hello");
+                W<QPushButton>(dialog, "sendBtn")->click();
+                // The SMS stays in the dialog for another try.
+                dialogStayed = QApplication::activeModalWidget() == dialog &&
+                               W<QPlainTextEdit>(dialog, "smsBodyEdt")->toPlainText() == "Hello";
+                W<QPushButton>(dialog, "cancelBtn")->click();
+            });
+        W<QAction>(card, request.toLatin1().constData())->trigger();
+    }
+    // The operator is told; nothing is recorded and the card is as it was.
+    QCOMPARE(d.messages, QStringList{"Not sent: no link"});
+    QCOMPARE(dialogStayed, request == "sendSMSMmi");
+    QVERIFY(d.Notes(id).isEmpty());
+    QCOMPARE(W<QTableWidget>(card, "EventNotesDbg")->rowCount(), 0);
+    QVERIFY(sms->isEnabled());
+    QCOMPARE(sms->text(), QString("Send SMS"));
+    QVERIFY(mail->isEnabled());
+    QVERIFY(!mail->text().contains("sent"));
+    QVERIFY(d.Sent(from).isEmpty());
 }
 
 void TestCardMessages::customSmsDialog() {
@@ -350,10 +415,17 @@ void TestCardMessages::reloadAfterTheSmsTemplates() {
         ~Restore() { SetProgramLogSink(nullptr); }
     } restore;
     RecordedSMSExamples editor;
-    d.road->SMSExamples.Connect(&editor);
-    const int from = int(d.server->received().size());
     auto* item = d.window->findChild<QAction*>("SMSExamplesMmi");
-    QVERIFY(item);
+    auto* menu = d.window->findChild<QMenu*>("DataMmi");
+    QVERIFY(item && menu);
+    // Without an editor the item and its menu are left out: the operator cannot reach them.
+    QVERIFY(!item->isVisible());
+    QVERIFY(!menu->menuAction()->isVisible());
+    d.road->SMSExamples.Connect(&editor);
+    d.road->ShowSMSExamplesItem();
+    QVERIFY(item->isVisible() && item->isEnabled());
+    QVERIFY(menu->menuAction()->isVisible());
+    const int from = int(d.server->received().size());
     item->trigger();
     QCOMPARE(log,
              (QStringList{"SMS example form open.", "editor shown", "SMS example form closed."}));

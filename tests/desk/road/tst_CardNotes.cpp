@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -55,6 +56,11 @@ private slots:
     void longNoteMovesWholeToTheArchive();
     void multiLineCounterAndCancel();
     void archivedCardTakesNoNotes();
+    void blankNotesAreRefused_data();
+    void blankNotesAreRefused();
+    void typingStopsAtTheLimit_data();
+    void typingStopsAtTheLimit();
+    void longNotesShowWholeInTheirTip();
 
 private:
     StationFixture fixture;
@@ -255,6 +261,107 @@ void TestCardNotes::archivedCardTakesNoNotes() {
         QVERIFY2(!W(d.card(), name)->isEnabled(), name);
     // Nor has its contacts grid the menu of calls, SMS and contacted.
     QCOMPARE(W<QTableWidget>(d.card(), "ContactsDbg")->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void TestCardNotes::blankNotesAreRefused_data() {
+    QTest::addColumn<QString>("how"); // "typed" in the note field, or "multi" in the dialog
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typed blanks") << "typed"
+                                  << "   ";
+    QTest::newRow("empty long note") << "multi"
+                                     << "";
+    QTest::newRow("long note of blanks") << "multi"
+                                         << "  \n\t \n";
+}
+
+void TestCardNotes::blankNotesAreRefused() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    TestTexts texts(QList<QPair<QString, QString>>{{"NoteIsEmpty", "The note is empty."}});
+    CardDesk d;
+    QVERIFY(d.start(fixture));
+    const QString id = d.Prepare();
+    QVERIFY(d.Open(id));
+    if (how == "typed") {
+        auto* combo = W<QComboBox>(d.card(), "NewNoteLookupCombo");
+        QTest::keyClicks(combo->lineEdit(), text);
+        W<QPushButton>(d.card(), "NoTextBtn")->click();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QVERIFY(d.messages.isEmpty());
+    } else {
+        bool stayed = false;
+        WhenModal<TmultiLineNoteFrm>([&](TmultiLineNoteFrm* dialog) {
+            W<QPlainTextEdit>(dialog, "contentMmo")->setPlainText(text);
+            W<QPushButton>(dialog, "okBtn")->click();
+            // The operator is told and the dialog stays for the text.
+            stayed = QApplication::activeModalWidget() == dialog;
+            W<QPushButton>(dialog, "cancelBtn")->click();
+        });
+        W<QPushButton>(d.card(), "multilineNoteBtn")->click();
+        QVERIFY(stayed);
+        QCOMPARE(d.messages, QStringList{"The note is empty."});
+    }
+    QVERIFY(d.Notes(id).isEmpty());
+    QCOMPARE(W<QTableWidget>(d.card(), "EventNotesDbg")->rowCount(), 0);
+}
+
+void TestCardNotes::typingStopsAtTheLimit_data() {
+    QTest::addColumn<QString>("how"); // "typed" in the note field, or "multi" in the dialog
+    QTest::addColumn<int>("limit");   // what the note's field takes
+    QTest::newRow("note field") << "typed" << int(NoteFieldLength);
+    QTest::newRow("multi-line note") << "multi" << int(TmultiLineNoteFrm::MaxLength);
+}
+
+void TestCardNotes::typingStopsAtTheLimit() {
+    QFETCH(QString, how);
+    QFETCH(int, limit);
+    CardDesk d;
+    QVERIFY(d.start(fixture));
+    const QString id = d.Prepare();
+    QVERIFY(d.Open(id));
+    // The field is full but for "END" at its end; the operator goes back to the start and
+    // types on: what does not fit is refused where it is typed, the end stays.
+    const QString full = QString(limit - 3, u'a') + QStringLiteral("END");
+    QString shown;
+    if (how == "typed") {
+        auto* line = W<QComboBox>(d.card(), "NewNoteLookupCombo")->lineEdit();
+        QTest::keyClicks(line, full);
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClicks(line, "xyz");
+        shown = line->text();
+        QTest::keyClick(line, Qt::Key_Return);
+    } else {
+        WhenModal<TmultiLineNoteFrm>([&](TmultiLineNoteFrm* dialog) {
+            auto* memo = W<QPlainTextEdit>(dialog, "contentMmo");
+            memo->setPlainText(full);
+            memo->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(memo, "xyz");
+            shown = dialog->Content();
+            W<QPushButton>(dialog, "okBtn")->click();
+        });
+        W<QPushButton>(d.card(), "multilineNoteBtn")->click();
+    }
+    QCOMPARE(shown, full);
+    // Stored as it was shown, whole.
+    const QList<QVariantList> notes = d.Notes(id);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().value(2).toString(), full);
+}
+
+void TestCardNotes::longNotesShowWholeInTheirTip() {
+    CardDesk d;
+    QVERIFY(d.start(fixture));
+    const QString id = d.Prepare();
+    QVERIFY(d.Open(id));
+    QString text;
+    for (int i = 0; text.size() < 600; ++i)
+        text += QStringLiteral("Line %1 of a long note. ").arg(i);
+    QVERIFY(d.card()->AddEventNote(text, int(ntMultiLine)));
+    auto* grid = W<QTableWidget>(d.card(), "EventNotesDbg");
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 2)->text(), text);
+    QCOMPARE(grid->item(0, 2)->toolTip(), text);
+    QCOMPARE(grid->model()->index(0, 2).data(Qt::ToolTipRole).toString(), text);
 }
 
 QTEST_MAIN(TestCardNotes)

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -49,6 +51,10 @@ private slots:
     void messagePanels_data();
     void messagePanels();
     void objectStateColour();
+    void commentColours_data();
+    void commentColours();
+    void nextEventStartsAtTheTop();
+    void widthStaysFromEventToEvent();
 };
 
 void TestEventCardFra::liveCard() {
@@ -75,6 +81,8 @@ void TestEventCardFra::liveCard() {
                                    ->indexOf(W<QWidget>(card, "DriversSht"))));
     QVERIFY(!W<QPushButton>(card, "callDriverBtn")->isEnabled());
     QVERIFY(W<QPushButton>(card, "sendDataBtn")->isEnabled());
+    // Sending data to a driver is not built: its button is not shown.
+    QVERIFY(W<QPushButton>(card, "sendDataBtn")->isHidden());
     QVERIFY(W<QLabel>(card, "BackReminderImage")->isVisibleTo(&card));
     card.Clear();
     QVERIFY(card.isHidden());
@@ -154,7 +162,9 @@ void TestEventCardFra::buttonRules_data() {
     QTest::addColumn<int>("protection");
     QTest::addColumn<QVariant>("latitude");
     QTest::addColumn<int>("defaultMap");
-    // Expected: Object, D, S shown, S enabled, Show on map, Send driver.
+    // Expected: Object shown; D allowed; S allowed by the permissions; S may be pressed; Show
+    // on map allowed; Send driver shown. D, S and Show on map are not shown while their work
+    // is not built, their rules still decide whether they may be pressed.
     QTest::addColumn<QList<bool>>("shown");
     const QList<int> all = {3, 8, 12, 14, 22};
     const QVariant lat(54.6);
@@ -204,11 +214,11 @@ void TestEventCardFra::buttonRules() {
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
     QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
-    QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
+    for (const char* hidden : {"DisableThisEventBtn", "tempSpecialStateBtn", "ShowOnMapBtn"})
+        QVERIFY2(W<QPushButton>(card, hidden)->isHidden(), hidden);
     QCOMPARE(W<QPushButton>(card, "DisableThisEventBtn")->isEnabled(), shown[1]);
-    QCOMPARE(!W<QPushButton>(card, "tempSpecialStateBtn")->isHidden(), shown[2]);
     QCOMPARE(W<QPushButton>(card, "tempSpecialStateBtn")->isEnabled(), shown[3]);
-    QCOMPARE(!W<QPushButton>(card, "ShowOnMapBtn")->isHidden(), shown[4]);
+    QCOMPARE(W<QPushButton>(card, "ShowOnMapBtn")->isEnabled(), shown[4]);
     QCOMPARE(!W<QPushButton>(card, "SendDriverBtn")->isHidden(), shown[5]);
     // The object's pages, notes and memo go with the object.
     for (QWidget* page : {W<QWidget>(card, "ContactsSht"), W<QWidget>(card, "PicturesSht"),
@@ -299,6 +309,63 @@ void TestEventCardFra::objectStateColour() {
     data.ObjectState = QVariant();
     card.ShowEvent(data);
     QCOMPARE(W<QLineEdit>(card, "ObjectStatusDBedt")->text(), QString("Unknown"));
+}
+
+void TestEventCardFra::commentColours_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("painted"); // in the reaction's colours
+    QTest::newRow("opened out of time") << "2" << true;
+    QTest::newRow("closed out of time") << "3" << true;
+    QTest::newRow("no comment") << "0" << false;
+}
+
+void TestEventCardFra::commentColours() {
+    QFETCH(QString, source);
+    QFETCH(bool, painted);
+    TEventCardFra card(nullptr);
+    TEventCardData data = Event("3");
+    data.Event.insert("color_", 0xFFFFFF);
+    data.Event.insert("backgroundcolor_", 0x0000FF); // red, stored blue-green-red
+    // The card comes from an event with a comment: its colours must not stay behind.
+    card.ShowEvent(data);
+    data.Event.insert("eventsource_", source);
+    card.ShowEvent(data);
+    auto* comment = W<QLineEdit>(card, "EventCommentEdt");
+    QCOMPARE(comment->text().isEmpty(), !painted);
+    QCOMPARE(W<QLineEdit>(card, "EventNameDBEdt")->palette().color(QPalette::Base),
+             QColor(Qt::red));
+    QCOMPARE(comment->palette().color(QPalette::Base),
+             painted ? QColor(Qt::red) : card.palette().color(QPalette::Base));
+}
+
+void TestEventCardFra::nextEventStartsAtTheTop() {
+    TEventCardFra card(nullptr);
+    card.resize(500, 420);
+    card.ShowEvent(Event("3"));
+    card.show();
+    auto* data = W<QScrollArea>(card, "EventDataScrollBox");
+    // The object's counts stay in sight whatever the data area is scrolled to.
+    QVERIFY(!data->isAncestorOf(W(card, "ReminderEdt")));
+    QTRY_VERIFY(data->verticalScrollBar()->maximum() > 0);
+    data->verticalScrollBar()->setValue(data->verticalScrollBar()->maximum());
+    TEventCardData next = Event("3");
+    next.Event.insert("id_", "43");
+    card.ShowEvent(next);
+    QCOMPARE(data->verticalScrollBar()->value(), 0);
+}
+
+void TestEventCardFra::widthStaysFromEventToEvent() {
+    TEventCardFra card(nullptr);
+    card.ShowEvent(Event("3"));
+    const int width = card.minimumSizeHint().width();
+    // A long object name, long note templates and long action templates.
+    TEventCardData wide = Event("3");
+    wide.Event.insert("objectname", QString(200, u'W'));
+    wide.NoteTemplates.columns = {"note"};
+    wide.NoteTemplates.rows = {{QString(256, u'N')}};
+    card.ShowEvent(wide);
+    card.FillActionTakenList(true, {":1:" + QString(256, u'A')});
+    QCOMPARE(card.minimumSizeHint().width(), width);
 }
 
 QTEST_MAIN(TestEventCardFra)
