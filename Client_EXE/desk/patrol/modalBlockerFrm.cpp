@@ -84,7 +84,9 @@ void PrepareModalBlocker(const QString& text, const QString& cancelCaption, QWid
     modalBlockerFrm = box;
     if (AppLanguage)
         AppLanguage->RegisterForm(box);
-    box->setWindowTitle(QString());
+    // An empty title is replaced by the program's name on most platforms; a blank one shows
+    // the empty caption the box is meant to have.
+    box->setWindowTitle(QStringLiteral(" "));
     box->SetTexts(text, cancelCaption);
     box->Armed = true;
 }
@@ -98,6 +100,9 @@ void ShowModalBlocker(const QString& text, const QString& cancelCaption,
     box->OnActivateProc = std::move(onActivate);
     // Only the main window waits: the dispatch window is a window of its own and stays usable.
     box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // The dispatch window is usually maximised over the main window: the box must stay in
+    // sight above it, or the operator cannot find its Cancel.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->exec();
     if (box && box == modalBlockerFrm)
         CloseModalBlocker();

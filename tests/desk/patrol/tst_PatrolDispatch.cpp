@@ -146,9 +146,12 @@ void TestPatrolDispatch::assignEventCarriesTheCardsEvent() {
     QPushButton* send = d.Button("SendDriverBtn");
     QVERIFY(send->isVisible() && send->isEnabled());
     const int before = Calls("AssignEvent");
-    QString shownText;
+    QString shownText, shownTitle;
+    bool onTop = false;
     WhenBlockerShown([&](TmodalBlockerFrm* box) {
         shownText = box->DisplayText();
+        shownTitle = box->windowTitle();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         Fire(1, id.toInt()); // the selection is given up in the dispatch window
     });
     send->click();
@@ -158,6 +161,9 @@ void TestPatrolDispatch::assignEventCarriesTheCardsEvent() {
     QCOMPARE(LastAssign(2), withCity ? city.toInt() : -1);
     QCOMPARE(LastAssign(3), d.navigator->SenderHandle());
     QCOMPARE(shownText, QStringLiteral("Pick a driver"));
+    // A blank caption: an empty one would show the program's name instead.
+    QVERIFY(!shownTitle.isEmpty() && shownTitle.trimmed().isEmpty());
+    QVERIFY(onTop); // not lost behind the maximised dispatch window
     QVERIFY(!modalBlockerFrm->isVisible());
 }
 
