@@ -145,7 +145,9 @@ bool TServerClock::Acceptable(const QList<QDateTime>& readings) const {
     if (readings.size() < 2 ||
         qAbs(readings.at(readings.size() - 2).secsTo(last)) / 60 > AllowedDifferenceMinutes)
         return false;
-    if (!FHasOffset)
+    // The workstation's own time is no reading to hold the server to: a workstation far off
+    // takes the server's time as soon as two answers agree.
+    if (!FFromServer)
         return true;
     const QDateTime running = QDateTime::fromMSecsSinceEpoch(Monotonic() + FOffsetMs);
     return qAbs(running.secsTo(last)) <= LargestStepSeconds;
@@ -185,6 +187,7 @@ void TServerClock::Read() {
     FReading = false;
     if (Acceptable(readings)) {
         Set(readings.last());
+        FFromServer = true;
         if (FProblemSaid) {
             FProblemSaid = false;
             ProgramLog(QStringLiteral("[CLOCK] The server's time is read again."));

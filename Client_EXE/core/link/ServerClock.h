@@ -92,6 +92,7 @@ private:
     QElapsedTimer FElapsed;
     bool FSet = false;
     bool FHasOffset = false; // FOffsetMs holds a time the clock ran on (kept over a reset)
+    bool FFromServer = false; // that time came from the time server, not the workstation
     bool FReading = false;
     bool FProblemSaid = false;
     qint64 FOffsetMs = 0; // server time in ms since the epoch minus the monotonic clock

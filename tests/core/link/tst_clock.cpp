@@ -232,6 +232,32 @@ private slots:
                  TServerClock::TSyncProblem::NoAnswerLocalTime);
     }
 
+    // The day limit holds the server to its own last answer, never to the workstation's clock:
+    // a workstation two days off follows the server once its answers agree.
+    void workstationFarOffFollowsTheServer_data() {
+        QTest::addColumn<bool>("serverSilentFirst");
+        QTest::newRow("set from the workstation at start") << false;
+        QTest::newRow("workstation's time after a silent server") << true;
+    }
+    void workstationFarOffFollowsTheServer() {
+        QFETCH(bool, serverSilentFirst);
+        TServerClock clock;
+        clock.TimeClient = client.get();
+        clock.RereadPauseMs = 5;
+        if (serverSilentFirst) {
+            service->silent = true;
+            clock.Tick();
+            service->silent = false;
+        } else {
+            clock.Set(QDateTime::currentDateTime());
+        }
+        service->offsetSeconds = 2 * 86400;
+        clock.ClockTickCounter = 0;
+        clock.Tick();
+        const qint64 offset = QDateTime::currentDateTime().secsTo(clock.Now());
+        QVERIFY2(qAbs(offset - 2 * 86400) <= 2, qPrintable(QString::number(offset)));
+    }
+
     void noReadWhileTheLinkIsDown() {
         service->offsetSeconds = 7200;
         TServerClock clock;
