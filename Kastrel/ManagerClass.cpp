@@ -1,9 +1,9 @@
 #include "ManagerClass.h"
 
+#include "KastrelTranslator.h"
 #include "ManagerDatabase.h"
 #include "Pictures.h"
 #include "SettingsManager.h"
-#include "Translator.h"
 #include "eventlog/EventLog.h"
 #include "module/ModulePath.h"
 

@@ -1,7 +1,7 @@
 #include "SettingsFrm.h"
 
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
-#include "Translator.h"
 #include "sqlbrowser/SqlBrowser.h"
 #include "ui_SettingsFrm.h"
 

@@ -1,6 +1,6 @@
 #include "SettingsManager.h"
 
-#include "Translator.h"
+#include "KastrelTranslator.h"
 #include "registry/Registry.h"
 #include "secret/ProtectedText.h"
 

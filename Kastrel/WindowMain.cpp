@@ -1,6 +1,7 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
+#include "KastrelTranslator.h"
 #include "ManageNotesFrm.h"
 #include "ManageStatesFrm.h"
 #include "ManagerClass.h"
@@ -9,7 +10,6 @@
 #include "Pictures.h"
 #include "SettingsFrm.h"
 #include "SettingsManager.h"
-#include "Translator.h"
 #include "sql/Connection.h"
 
 #include <QCloseEvent>

@@ -4,12 +4,12 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "MapControl.h"
 #include "MessagePopups.h"
 #include "Pictures.h"
 #include "ResultSetModel.h"
-#include "Translator.h"
 #include "UserMessageItem.h"
 #include "sql/Connection.h"
 

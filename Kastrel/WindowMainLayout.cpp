@@ -3,12 +3,12 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "MapControl.h"
 #include "Pictures.h"
 #include "ResultSetModel.h"
 #include "TileCache.h"
-#include "Translator.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,40 +2,29 @@
 
 #include "AlarmStateHandler.h"
 #include "CalendarFrm.h"
-#include "CelebratingDaysFrm.h"
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
-#include "CorrespPersonFrm.h"
-#include "DestinationFrm.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
-#include "EventsCopyFrm.h"
-#include "EventsExampleFrm.h"
-#include "EventsExamplesFrm.h"
 #include "Globals.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
-#include "MapFrm.h"
 #include "MessageBoxFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
-#include "ObjectImageFrm.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
-#include "OptionsFrm.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReportDataModule.h"
 #include "ReportsFilterFrm.h"
-#include "RetranslatorFrm.h"
-#include "RetranslatorsFrm.h"
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
@@ -52,20 +41,9 @@ namespace {
 // The dialogs created ahead of use, in this order.
 void CreateDialogs(QWidget* owner) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
-    CorrespPersonFrm = new TCorrespPersonFrm(owner);
-    DestinationFrm = new TDestinationFrm(owner);
-    ObjectImageFrm = new TObjectImageFrm(owner);
-    RetranslatorsFrm = new TRetranslatorsFrm(owner);
-    RetranslatorFrm = new TRetranslatorFrm(owner);
-    EventsExamplesFrm = new TEventsExamplesFrm(owner);
-    EventsExampleFrm = new TEventsExampleFrm(owner);
-    EventsCopyFrm = new TEventsCopyFrm(owner);
-    CelebratingDaysFrm = new TCelebratingDaysFrm(owner);
     UsersFrm = new TUsersFrm(owner);
     LoginFrm = new TLoginFrm(owner);
-    OptionsFrm = new TOptionsFrm(owner);
     ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
-    MapFrm = new TMapFrm(owner);
 }
 } // namespace
 
@@ -384,6 +362,18 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("map page")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
+        // Features with no wiring point yet.
+        {QString(), QStringLiteral("options dialog")},
+        {QString(), QStringLiteral("destinations dictionary")},
+        {QString(), QStringLiteral("map window")},
+        {QString(), QStringLiteral("retranslators list")},
+        {QString(), QStringLiteral("retranslator editor")},
+        {QString(), QStringLiteral("event-description templates list")},
+        {QString(), QStringLiteral("event-description template editor")},
+        {QString(), QStringLiteral("copying event descriptions into an object")},
+        {QString(), QStringLiteral("holidays dictionary")},
+        {QString(), QStringLiteral("contact person editor")},
+        {QString(), QStringLiteral("object picture")},
     };
     return waiting;
 }

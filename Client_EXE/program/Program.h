@@ -78,8 +78,10 @@ private:
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.
+// A feature that has no wiring point yet (nothing in the program reaches for it) is listed
+// with an empty point, so it is not forgotten either.
 struct TWaitingConnection {
-    QString Point;   // as Wiring::Unconnected() names it
+    QString Point;   // as Wiring::Unconnected() names it; empty when there is none yet
     QString Feature; // what will connect it
 };
 // The one list of them; it only shrinks.

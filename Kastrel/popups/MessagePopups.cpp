@@ -1,9 +1,9 @@
 #include "MessagePopups.h"
 
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "ManagerDatabase.h"
 #include "Pictures.h"
-#include "Translator.h"
 #include "sql/Connection.h"
 
 #include <QAbstractButton>

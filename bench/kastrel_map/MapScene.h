@@ -2,12 +2,12 @@
 // A dispatch map set up the way the window sets it up, over the monitoring-server stand-in's
 // generated tiles on 127.0.0.1, with drivers that drive along the tiles' streets.
 
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "MapControl.h"
 #include "MonitoringServer.h"
 #include "SettingsManager.h"
 #include "TileLoader.h"
-#include "Translator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,14 +10,20 @@ private slots:
     void everyPointIsConnectedOrWaiting() {
         ProgramFixture f;
         QVERIFY(f.start());
-        QStringList waiting;
+        QStringList waiting, pointless;
         for (const TWaitingConnection& w : WaitingConnections()) {
             QVERIFY2(!w.Feature.isEmpty(), qPrintable(w.Point));
-            waiting << w.Point;
+            if (w.Point.isEmpty())
+                pointless << w.Feature;
+            else
+                waiting << w.Point;
         }
         waiting.sort();
         QVERIFY2(waiting.size() == QSet<QString>(waiting.begin(), waiting.end()).size(),
                  "a point is listed twice");
+        // A feature without a wiring point yet is listed once.
+        QVERIFY2(pointless.size() == QSet<QString>(pointless.begin(), pointless.end()).size(),
+                 "a feature without a point is listed twice");
         const QStringList unconnected = Wiring::Unconnected();
         QStringList notListed, connectedAfterAll;
         for (const QString& point : unconnected)

@@ -76,7 +76,8 @@ void TestObjectsProgram::objectsTabPointsAreConnected() {
     QVERIFY(Start());
     QStringList waiting;
     for (const TWaitingConnection& w : WaitingConnections())
-        waiting << w.Point;
+        if (!w.Point.isEmpty())
+            waiting << w.Point;
     waiting.sort();
     QCOMPARE(Wiring::Unconnected(), waiting);
     for (const char* point :

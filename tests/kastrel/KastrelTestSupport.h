@@ -2,9 +2,9 @@
 // What the plug-in's map and dialog tests share: the delivered English texts, the tooltip
 // settings, the plug-in's log lines, and a settings record of the test's own.
 
+#include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "SettingsManager.h"
-#include "Translator.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
+#include "KastrelTranslator.h"
 #include "ManagerConfig.h"
 #include "SettingsManager.h"
-#include "Translator.h"
 #include "registry/Registry.h"
 #include "secret/ProtectedText.h"
 

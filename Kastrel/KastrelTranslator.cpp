@@ -1,4 +1,4 @@
-#include "Translator.h"
+#include "KastrelTranslator.h"
 
 #include <QAbstractButton>
 #include <QAction>
