@@ -2,6 +2,7 @@
 
 #include "DriverSimulation.h"
 #include "JsonMessageCodec.h"
+#include "net/BoundedWrite.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -418,13 +419,8 @@ void Server::send(Client* client, const ManagerMessage& message) {
 void Server::write(Client* client, const QByteArray& bytes) {
     if (client->dropped)
         return;
-    client->socket->write(bytes);
-    if (client->socket->bytesToWrite() <= m_options.maxQueuedBytes)
-        return;
-    // What the system takes now does not count against the client.
-    client->socket->flush();
-    const qint64 queued = client->socket->bytesToWrite();
-    if (queued <= m_options.maxQueuedBytes)
+    const qint64 queued = net::writeBounded(client->socket, bytes, m_options.maxQueuedBytes);
+    if (queued == 0)
         return;
     // A window that does not read would make the server keep everything sent to it.
     client->dropped = true;

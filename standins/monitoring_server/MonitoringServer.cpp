@@ -1,6 +1,7 @@
 #include "MonitoringServer.h"
 
 #include "HttpService.h"
+#include "net/BoundedWrite.h"
 
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -393,14 +394,8 @@ QByteArray Server::encode(const QString& line) const {
 void Server::send(Client* client, const QByteArray& bytes) {
     if (client->dropped)
         return;
-    client->socket->write(bytes);
-    if (client->socket->bytesToWrite() <= m_options.maxQueuedBytes)
-        return;
-    // Lines handled in one go queue up for every client until the event loop writes them: what
-    // the system takes now does not count against the client.
-    client->socket->flush();
-    const qint64 queued = client->socket->bytesToWrite();
-    if (queued <= m_options.maxQueuedBytes)
+    const qint64 queued = net::writeBounded(client->socket, bytes, m_options.maxQueuedBytes);
+    if (queued == 0)
         return;
     // A client that does not read would make the server keep everything sent to it.
     client->dropped = true;
