@@ -85,8 +85,6 @@ public:
     // ---- the advisory edit lock ----
     bool LockObject(const QString& relationId);
     bool IsLockedByOther(const QString& relationId);
-    // The wait for the server's list of connected users.
-    int ConnectedUsersWaitMs = 3000;
 
     // ---- the custom object ----
     void SetCustomObject(const QString& caption, int relationId, int subgroup, int objectId,
@@ -195,7 +193,6 @@ private:
 
     sql::Connection* FDb = nullptr;
     bool FPrepared = false;
-    bool FWaitingForUsers = false;
     bool FLayoutApplied = false;
     int FListCount = 0; // the list's rows as last counted
     std::optional<TSelectedObject> FCustomObject;

@@ -10,9 +10,7 @@
 #include "ProgramLog.h"
 #include "Session.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -20,7 +18,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 
 // ---------------------------------------------------------------- selection
 
@@ -262,22 +259,6 @@ bool TObjectsFra::IsLockedByOther(const QString& relationId) {
                    .arg(holder, CurrentUserId));
     if (holder == CurrentUserId || holder.isEmpty() || holder == QLatin1String("0"))
         return result(false);
-    // Whether the holder is still connected, as the server tells; a wait that is already
-    // running (a line handled meanwhile asked again) uses what is known.
-    if (!FWaitingForUsers) {
-        FWaitingForUsers = true;
-        ConnectedUserNames.clear();
-        if (ConnectionsModule)
-            ConnectionsModule->SendGetConnectedUsers();
-        QElapsedTimer waited;
-        waited.start();
-        while (ConnectedUserNames.isEmpty() && waited.elapsed() < ConnectedUsersWaitMs) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        FWaitingForUsers = false;
-    }
     const sql::ResultSet user = FDb->queryFirst(
         QStringLiteral("SELECT [username] FROM nedu.dbo.users WHERE id = :holder"),
         {{QStringLiteral("holder"), holder.toLongLong()}}, {}, QStringLiteral("MSTmpQuery"));
@@ -287,7 +268,8 @@ bool TObjectsFra::IsLockedByOther(const QString& relationId) {
         return result(false);
     }
     const QString name = user.value(0, 0).toString();
-    if (ConnectedUserNames.contains(name, Qt::CaseInsensitive)) {
+    // Whether the holder is still connected, as the server tells.
+    if (ConnectionsModule && ConnectionsModule->IsUserConnected(name)) {
         ProgramLog(QStringLiteral("Object is locked by [%1] and this user is currently online.")
                        .arg(name));
         return result(true);

@@ -169,7 +169,6 @@ struct ObjectsDesk {
         if (!connectLink())
             return false;
         frame = std::make_unique<TObjectsFra>();
-        frame->ConnectedUsersWaitMs = 1500;
         frame->SetConnection(&module->MSConnection);
         frame->resize(1100, 700);
         frame->show();
