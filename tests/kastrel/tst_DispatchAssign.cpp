@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTableView>
@@ -297,8 +298,13 @@ private slots:
         host->ShutDown();
         QCOMPARE(cancelled, QList<int>{event});
         QTRY_COMPARE(server->clientCount(), 0);
+        // A timer may be deleted while the checks below run the event loop.
+        QList<QPointer<QTimer>> timers;
         for (QTimer* timer : Window()->findChildren<QTimer*>())
-            QTRY_VERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+            timers.append(timer);
+        for (const QPointer<QTimer>& timer : timers)
+            QTRY_VERIFY2(!timer || !timer->isActive(),
+                         qPrintable(timer ? timer->objectName() : QString()));
         server->clearLog();
         QTest::qWait(2500); // a ping or a reconnection would come within this time
         QCOMPARE(server->clientCount(), 0);
