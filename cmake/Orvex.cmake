@@ -57,18 +57,25 @@ function(orvex_add_test)
         LABELS "${T_LABELS}")
 endfunction()
 
-# orvex_add_module(target [LIBS lib ...])
-# A static library of every .cpp/.ui under the current folder (sub-folders included).
+# orvex_add_module(target [LIBS lib ...] [EXCLUDE folder ...])
+# A static library of every .cpp/.ui under the current folder (sub-folders included), less the
+# EXCLUDE sub-folders (a library of their own).
 function(orvex_add_module target)
-    cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(M "" "" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
          ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    foreach(folder IN LISTS M_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    endforeach()
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(sources)
         file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
              ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
              ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+        foreach(folder IN LISTS M_EXCLUDE)
+            list(FILTER all EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+        endforeach()
         add_library(${target} STATIC ${all})
         # Every room (sub-folder) of the module is on the include path, so a header is named
         # by its file name wherever it lives in the module.

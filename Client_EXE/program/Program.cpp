@@ -4,6 +4,7 @@
 #include "CalendarFrm.h"
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
+#include "ConnectionFrms.h"
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
@@ -31,10 +32,12 @@
 #include "StartupUi.h"
 #include "StationData.h"
 #include "UsersFrm.h"
+#include "WindowTitleHandler.h"
 
 #include "report/PreviewDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPushButton>
 
 namespace {
@@ -51,6 +54,10 @@ TProgram::TProgram() {
     FRoot.setObjectName(QStringLiteral("Program"));
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
+    if (!WindowTitleHandler)
+        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
+    // The message boxes first: the connection module may ask a question while it is made.
+    FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
     FConnections = new TConnectionsModule(&FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload();
@@ -117,6 +124,7 @@ void TProgram::Connect() {
     TMainFrm* window = FMainFrm;
     TEventRoad* road = window->Road();
     TEventsControlDM* events = FEvents;
+    FGlobals->Settings.Connect(&module->SettingsStore);
 
     // ---- connections, their watch and the reconnection ----
     FSession->Link.Connect(FModuleConnections.get());
@@ -153,9 +161,7 @@ void TProgram::Connect() {
 
     // ---- the server clock ----
     FClock->TimeClient = module->MainTimeTCPClient;
-    FClock->ReadAllowed = [module] {
-        return module->ServerLinkConnected() && PingHost(module->ServerHost(), module->TimePort);
-    };
+    FClock->ReadGate.Connect(FModuleConnections.get());
     // Said in the status bar: a message box would stop the clock until it is dismissed.
     QObject::connect(FClock, &TServerClock::SyncProblem, window,
                      [window](TServerClock::TSyncProblem problem) {

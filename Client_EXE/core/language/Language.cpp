@@ -1,33 +1,15 @@
 #include "Language.h"
-#include "ColumnLayout.h"
-#include "LanguageChooseFrm.h"
 #include "LanguageFile.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
 #include <QSettings>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTextStream>
-#include <QToolBar>
 
 TLanguage* AppLanguage = nullptr;
 
 namespace {
-// Texts translated by their own text (toolbar buttons, tab bars) remember their key, so a form
-// registered a second time is not translated from an already translated text.
-constexpr const char* KeyProperty = "orvexLangKey";
-// Components whose text the code sets (a message box's text) carry this property in their form.
-constexpr const char* NoLangProperty = "noLang";
-
 TLanguageSettingStore& SettingStore() {
     static TLanguageSettingStore store{
         [] {
@@ -41,13 +23,6 @@ TLanguageSettingStore& SettingStore() {
     return store;
 }
 
-QString RememberedKey(QObject* holder, const QString& key, const QString& current) {
-    const QVariant stored = holder->property(key.toLatin1().constData());
-    if (stored.isValid())
-        return stored.toString();
-    holder->setProperty(key.toLatin1().constData(), current);
-    return current;
-}
 } // namespace
 
 void SetLanguageSettingStore(TLanguageSettingStore store) {
@@ -63,9 +38,7 @@ void SaveLanguageSetting(const QString& name) {
         SettingStore().Save(name);
 }
 
-TLanguage::TLanguage() : ProgramDir(QCoreApplication::applicationDirPath()) {
-    ShowPlainMessage = [](const QString& text) { QMessageBox::warning(nullptr, QString(), text); };
-}
+TLanguage::TLanguage() : ProgramDir(QCoreApplication::applicationDirPath()) {}
 
 QString TLanguage::FilePath(const QString& fileName) const {
     return QDir(ProgramDir).filePath(QFileInfo(fileName).fileName());
@@ -117,17 +90,16 @@ void TLanguage::LogMissingKey(const QString& key) {
 bool TLanguage::LoadLanguage(const QString& fileName) {
     QFile file(FilePath(fileName));
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        if (ShowPlainMessage)
-            ShowPlainMessage(QStringLiteral("Language file not found"));
+        FLoadError = QStringLiteral("Language file not found");
         return false;
     }
     TLanguageFile data;
     QString error;
     if (!ParseLanguageFile(file.readAll(), data, &error)) {
-        if (ShowPlainMessage)
-            ShowPlainMessage(QStringLiteral("Language file is damaged: ") + error);
+        FLoadError = QStringLiteral("Language file is damaged: ") + error;
         return false;
     }
+    FLoadError.clear();
     Items.clear();
     Index.clear();
     LanguageNames = data.Names;
@@ -158,109 +130,8 @@ void TLanguage::ExportDefinitionFile(const QString& fileName) const {
         file.write(WriteDefinitionFile(Items));
 }
 
-void TLanguage::RegisterForm(QWidget* form) {
-    if (!form)
-        return;
-    const QString name = form->objectName().toLower();
-    if (RegisteredForms.contains(name) && RegisteredForms.value(name))
-        return;
-    RegisteredForms.insert(name, form);
-    TranslateForm(form);
-}
-
-void TLanguage::UnregisterForm(QWidget* form) {
-    if (form)
-        RegisteredForms.remove(form->objectName().toLower());
-}
-
-bool TLanguage::IsRegistered(const QString& name) const {
-    return RegisteredForms.contains(name.toLower());
-}
-
-void TLanguage::TranslateForm(QWidget* form) {
-    if (!form)
-        return;
-    if (!form->property(NoLangProperty).toBool() && !NameToKey(form->objectName()).isEmpty())
-        form->setWindowTitle(KeyText(form->objectName()));
-    for (QObject* child : form->children())
-        TranslateComponent(child);
-}
-
 QString TLanguage::KeyText(const QString& name) {
     return Translate(NameToKey(name));
-}
-
-void TLanguage::TranslateComponent(QObject* component) {
-    if (!component)
-        return;
-    const QString name = component->objectName();
-    if (name.startsWith(QLatin1String("NoLang")))
-        return;
-    // Containers first: frames, panels and group boxes own their children. A tab bar's
-    // children are its own scroll arrows, not the form's.
-    if (component->isWidgetType() && !qobject_cast<QTabBar*>(component))
-        for (QObject* child : component->children())
-            TranslateComponent(child);
-    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
-        component->property(NoLangProperty).toBool())
-        return;
-    const QString key = NameToKey(name);
-    if (key.isEmpty())
-        return; // a name without a key: nothing to look up
-    if (auto* w = qobject_cast<QWidget*>(component); w && !w->toolTip().isEmpty())
-        w->setToolTip(Translate(QStringLiteral("hint") + key));
-    TranslateWidgetRules(component, key);
-}
-
-void TLanguage::TranslateWidgetRules(QObject* component, const QString& key) {
-    if (auto* label = qobject_cast<QLabel*>(component)) {
-        if (component->objectName() != QLatin1String("NewEventBlinkLabel"))
-            label->setText(Translate(key));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
-        button->setText(Translate(key));
-    } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
-        if (key != QLatin1String("NoText"))
-            group->setTitle(Translate(key));
-    } else if (auto* tabs = qobject_cast<QTabWidget*>(component)) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            const QString page = tabs->widget(i)->objectName();
-            if (!page.isEmpty() && !page.startsWith(QLatin1String("NoLang")))
-                tabs->setTabText(i, Translate(NameToKey(page)));
-        }
-    } else if (auto* bar = qobject_cast<QTabBar*>(component)) {
-        // Tab texts of a bare tab bar are stored as key and suffix ("NewEventsTab").
-        if (!qobject_cast<QTabWidget*>(bar->parent()))
-            for (int i = 0; i < bar->count(); ++i) {
-                const QString stored =
-                    RememberedKey(bar, QStringLiteral("orvexTab%1").arg(i), bar->tabText(i));
-                bar->setTabText(i, Translate(NameToKey(stored)));
-            }
-    } else if (auto* menu = qobject_cast<QMenu*>(component)) {
-        menu->setTitle(Translate(key));
-    } else if (auto* action = qobject_cast<QAction*>(component)) {
-        if (!action->isSeparator() && action->text() != QLatin1String("-"))
-            action->setText(Translate(key));
-    } else if (auto* toolbar = qobject_cast<QToolBar*>(component)) {
-        for (QAction* a : toolbar->actions())
-            if (a->objectName().isEmpty() && !a->isSeparator())
-                a->setText(Translate(RememberedKey(a, QLatin1String(KeyProperty), a->text())));
-    } else if (auto* view = qobject_cast<QTableView*>(component)) {
-        if (QAbstractItemModel* model = view->model())
-            for (int c = 0; c < model->columnCount(); ++c) {
-                const QString field = ColumnFieldName(model, c);
-                if (!field.isEmpty())
-                    model->setHeaderData(c, Qt::Horizontal, Translate(field));
-            }
-    }
-}
-
-void InitLanguage() {
-    if (!AppLanguage)
-        AppLanguage = new TLanguage;
-    AppLanguage->LoadLanguageNames(QStringLiteral("Language.lng"));
-    if (ReadLanguageSetting().isEmpty())
-        ShowLanguageChooser(AppLanguage->LanguageNames);
-    AppLanguage->LoadLanguage(QStringLiteral("Language.lng"));
 }
 
 bool IsNoLangArgument(const QStringList& arguments) {

@@ -8,9 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
+
+class QWidget;
 
 // The translation table: every text the operator sees is looked up by a key. Forms are
 // translated by the names of their components (the name less its three-letter suffix).
@@ -23,12 +24,12 @@ public:
     bool NoLang = false;
     // Folder of Language.lng and Language.missing; the program's folder by default.
     QString ProgramDir;
-    // Shows the plain platform message for a missing file; tests replace it.
-    std::function<void(const QString&)> ShowPlainMessage;
 
     QString Translate(const QString& key, bool replaceLineBreaks = false);
     QString ReverseTranslate(const QString& text) const;
 
+    // The forms' translation is built with the widgets (the UI library); the table itself
+    // needs none.
     void RegisterForm(QWidget* form);
     void UnregisterForm(QWidget* form);
     bool IsRegistered(const QString& name) const;
@@ -38,8 +39,10 @@ public:
 
     // Replaces the table by these keys and texts (a table made in code rather than read).
     void SetTexts(const QList<QPair<QString, QString>>& items);
-    // False (table unchanged) when the file is missing or broken.
+    // False (table unchanged) when the file is missing or broken; LoadError() then says why,
+    // for whoever shows it.
     bool LoadLanguage(const QString& fileName);
+    QString LoadError() const { return FLoadError; }
     void LoadLanguageNames(const QString& fileName);
     void ExportDefinitionFile(const QString& fileName) const;
 
@@ -54,7 +57,8 @@ private:
 
     QList<QPair<QString, QString>> Items; // key and text, in file order
     QHash<QString, int> Index;            // lower-case key to its first item
-    QMap<QString, QPointer<QWidget>> RegisteredForms;
+    QMap<QString, QPointer<QObject>> RegisteredForms;
+    QString FLoadError;
 };
 
 // The one translator, created by InitLanguage before any data module.
@@ -71,7 +75,8 @@ void SetLanguageSettingStore(TLanguageSettingStore store);
 QString ReadLanguageSetting();
 void SaveLanguageSetting(const QString& name);
 
-// Creates AppLanguage, asks for a language when none is stored and loads its texts.
+// Creates AppLanguage, asks for a language when none is stored and loads its texts, telling
+// the operator when the file cannot be read (the UI library: it asks with a form).
 void InitLanguage();
 // Whether the program was started with "nolang" as its first argument (every text then shows
 // its key).

@@ -2,7 +2,7 @@
 
 #include "ConnectionsModule.h"
 #include "Language.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StationData.h"
@@ -65,8 +65,6 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
             if (data.Handler && line.startsWith(name, Qt::CaseSensitive))
                 return Run(data, name, line.mid(name.size()), line);
     }
-    if (OnUnknownCommand)
-        OnUnknownCommand(line);
     return false;
 }
 
@@ -117,11 +115,12 @@ void TClientCommandHandler::RegisterAnswers() {
 }
 
 void TClientCommandHandler::RegisterDesk() {
-    RegisterCommand(QStringLiteral("ShowMessage"), [](const QString& a) { ShowPlainMessage(Tr(a)); });
+    RegisterCommand(QStringLiteral("ShowMessage"),
+                    [](const QString& a) { TellOperatorPlain(Tr(a)); });
     RegisterCommand(QStringLiteral("SendMessage:"), [](const QString& a) {
         QString text = a;
         text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-        ShowMessageBox(text, QString(), miWarning, nullptr, mbOk);
+        TellOperator(text, QString(), miWarning, mbOk);
     });
     for (TEventList list : {TEventList::New, TEventList::Active, TEventList::Archive})
         RegisterCommand(QStringLiteral("Refresh%1").arg(int(list)),

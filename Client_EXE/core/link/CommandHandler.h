@@ -31,7 +31,6 @@ public:
     bool IsRegistered(const QString& name) const { return FCommands.count(name) > 0; }
     QStringList Names() const;
 
-    std::function<void(const QString& line)> OnUnknownCommand;
     const QString Separator = QStringLiteral("_");
 
 private:

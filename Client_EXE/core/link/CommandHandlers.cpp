@@ -3,7 +3,7 @@
 #include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Language.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "Options.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
@@ -83,7 +83,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
                           ? QStringLiteral("UserCanceledEventRequest")
                           : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
-    ShowPlainMessage(text);
+    TellOperatorPlain(text);
 }
 
 void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
@@ -204,7 +204,7 @@ void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
         text.replace(QStringLiteral("%s"), error);
         text.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
     }
-    ShowMessageBox(text, Tr(QStringLiteral("error")), miError, nullptr, mbOk);
+    TellOperator(text, Tr(QStringLiteral("error")), miError, mbOk);
 }
 
 void TClientCommandHandler::HandleOCoords(const QString& argument) {

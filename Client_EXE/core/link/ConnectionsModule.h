@@ -4,6 +4,7 @@
 #include "ReplyWait.h"
 #include "SQLHelpers.h"
 #include "TCPClientDataReader.h"
+#include "VariablesStore.h"
 #include "Wiring.h"
 
 #include <QDateTime>
@@ -56,6 +57,7 @@ public:
     sql::Connection MSConnection;            // the main connection
     sql::Connection MSConnectionForSettings; // settings reads and writes (a clone of the main one)
     sql::Connection MSConnectionNotify;      // opened and closed with the main one, nothing else
+    TVariablesStore SettingsStore{&MSConnectionForSettings}; // Globals' settings store
     TMSQuery* MSMainQuery;                   // the working query of the SQL helpers
     TMSQuery* MSHelperQuery;
     TIdTime* MainTimeTCPClient;

@@ -5,49 +5,22 @@
 #include "ConnectionWatch.h"
 #include "Globals.h"
 #include "Language.h"
+#include "OperatorMessages.h"
 #include "ProgramLog.h"
-#include "MessageBoxFrm.h"
 #include "ServerClock.h"
 #include "Session.h"
 #include "StartupUi.h"
-#include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "crash.h"
 #include "registry/Registry.h"
 #include "sql/Monitor.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 #include <QTimer>
 
 namespace {
 constexpr quint16 SqlServerPort = 1433;
 constexpr int DatabaseLoginTimeoutSeconds = 5;
-
-// The wait window around a connect, registered with the title painter while it is shown.
-class TConnectWait {
-public:
-    TConnectWait() {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return;
-        FForm = new TWaitFrm;
-        RegisterTitle(FForm);
-        FForm->show();
-        QCoreApplication::processEvents();
-    }
-    ~TConnectWait() { Close(); }
-    void Close() {
-        if (!FForm)
-            return;
-        UnregisterTitle(FForm);
-        delete FForm;
-        FForm = nullptr;
-    }
-
-private:
-    TWaitFrm* FForm = nullptr;
-};
 
 // The statement that tells the database's audit triggers who works on this session.
 QString ContextInfoStatement() {
@@ -119,7 +92,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         PrepareEmbeddedStation();
     } else if (!PingHost(ExtractServerHost(info.Host), SqlServerPort)) {
         wait.Close();
-        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
+        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     try {
@@ -131,7 +104,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         MSConnection.close();
         if (showMessage)
-            ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
+            TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     FExpectedDatabaseClose = false;
@@ -150,30 +123,13 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         DisconnectDatabase();
         if (showMessage)
-            ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
+            TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
+    SettingsStore.SetReady();
     if (Globals) {
-        sql::Connection* c = &MSConnectionForSettings;
-        Globals->OnOpenSQL = [c](const QString& text, QVariantMap& row) {
-            TMSQuery query(c, QStringLiteral("GlobalsQuery"));
-            ExecSQL(query, text);
-            if (query.IsEmpty())
-                return false;
-            for (int i = 0; i < query.Data().columns.size(); ++i)
-                row.insert(query.Data().columns.at(i), query.Data().value(0, i));
-            return true;
-        };
-        Globals->OnGetVariable = [c](const QString& title, QString& text, bool global) {
-            return GetVariable(title, text, global, c);
-        };
-        Globals->OnSetVariable = [c](const QString& title, const QString& text, bool global) {
-            SetVariable(title, text, global, c);
-        };
-        Globals->OnGetVariableWithValue = [c](const QString& title, QString& text, QString& val1,
-                                              bool global) {
-            return GetVariableWithValue(title, text, val1, global, c);
-        };
+        // The store of the connection just made, also where no assembly connected it.
+        Globals->Settings.Connect(&SettingsStore);
         try {
             Globals->LoadAlarmStateSettings();
         } catch (const std::exception& e) {
@@ -224,12 +180,12 @@ bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
         DisconnectServer();
     bool connected = false;
     if (info.Port < 1 || info.Port > 65535 || !PingHost(info.Host, quint16(info.Port))) {
-        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToTCPServer")));
+        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else if (!ConnectServerLink(info.Host, quint16(info.Port))) {
-        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToTCPServer")));
+        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else {
         if (!ConnectTimeServer(info.Host))
-            ShowPlainMessage(Tr(QStringLiteral("DisconnectedFromTimeServer")));
+            TellOperatorPlain(Tr(QStringLiteral("DisconnectedFromTimeServer")));
         connected = ServerLinkConnected();
     }
     TCPOnline = connected;

@@ -159,11 +159,12 @@ void TServerClock::Tick() {
         return;
     if (!FSet)
         ClockTickCounter = 1;
-    const bool read = ClockTickCounter == 1 && !FReading && (!ReadAllowed || ReadAllowed());
+    const bool read = ClockTickCounter == 1 && !FReading &&
+                      (!ReadGate.IsConnected() || ReadGate.Get()->ClockReadAllowed());
     if (read)
         Read();
     else if (!FSet)
-        Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
+        Set(QDateTime::currentDateTime());
 }
 
 void TServerClock::Read() {
@@ -196,7 +197,7 @@ void TServerClock::Read() {
         return;
     }
     if (readings.isEmpty() && !FHasOffset) {
-        Set(LocalNow ? LocalNow() : QDateTime::currentDateTime());
+        Set(QDateTime::currentDateTime());
         Refuse(TSyncProblem::NoAnswerLocalTime,
                QStringLiteral("[CLOCK] The server's time could not be read; the workstation's "
                               "time is used."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wiring.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
@@ -47,6 +49,13 @@ private:
 // from the running clock is not followed: the clock keeps its last good offset, so reminder
 // times stay where they were. Such a reading is said once (until a good one comes) through
 // SyncProblem, which waits for nobody, and reading goes on at the next tenth tick.
+// Whether the time server may be read now: the link is up and its host answers.
+class IClockReadGate {
+public:
+    virtual ~IClockReadGate() = default;
+    virtual bool ClockReadAllowed() = 0;
+};
+
 class TServerClock : public QObject {
     Q_OBJECT
 public:
@@ -66,13 +75,12 @@ public:
     QDateTime Now() const;           // invalid while not set
 
     // The 1 s tick: every tenth tick (and at once while the clock is not set) the server is
-    // read, when ReadAllowed says the link is up and its host answers.
+    // read, when the read gate (if any is connected) allows it.
     void Tick();
     int ClockTickCounter = 0;
 
     TIdTime* TimeClient = nullptr;
-    std::function<bool()> ReadAllowed;
-    std::function<QDateTime()> LocalNow; // the workstation's time (now when empty)
+    TPort<IClockReadGate> ReadGate{"ServerClock.ReadGate"};
     int RereadPauseMs = 100;
     static constexpr int MaxRereads = 4;
     static constexpr int AllowedDifferenceMinutes = 30;

@@ -6,9 +6,7 @@
 std::atomic<bool> TCPOnline{false};
 
 TLinkSocket::TLinkSocket(QString codePage, int maxLineLength)
-    : FCodec(codePage), FSplitter(maxLineLength) {
-    FSplitter.OnOverlongLine = [this](qint64 dropped) { emit OverlongLine(dropped); };
-}
+    : FCodec(codePage), FSplitter(maxLineLength) {}
 
 bool TLinkSocket::DoConnect(const QString& host, quint16 port, int timeoutMs) {
     DoDisconnect();
@@ -71,8 +69,9 @@ void TLinkSocket::ReadAvailable() {
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
         return;
-    FSplitter.Feed(bytes,
-                   [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); });
+    FSplitter.Feed(
+        bytes, [this](const QByteArray& line) { emit DataReceived(FCodec.Decode(line)); },
+        [this](qint64 dropped) { emit OverlongLine(dropped); });
 }
 
 void TLinkSocket::OnDisconnected() {

@@ -32,7 +32,7 @@ void TLineSplitter::Reset() {
     FDiscarded = 0;
 }
 
-void TLineSplitter::Finish(const std::function<void(const QByteArray&)>& onLine) {
+void TLineSplitter::Finish(const TLineReceiver& onLine, const TOverlongReceiver& onOverlong) {
     QByteArray line;
     line.swap(FPending);
     if (line.endsWith('\r'))
@@ -41,16 +41,16 @@ void TLineSplitter::Finish(const std::function<void(const QByteArray&)>& onLine)
         const qint64 dropped = FDiscarding ? FDiscarded : line.size();
         FDiscarding = false;
         FDiscarded = 0;
-        if (OnOverlongLine)
-            OnOverlongLine(dropped);
+        if (onOverlong)
+            onOverlong(dropped);
         return;
     }
     if (!line.isEmpty())
         onLine(line);
 }
 
-void TLineSplitter::Feed(const char* data, qsizetype size,
-                         const std::function<void(const QByteArray&)>& onLine) {
+void TLineSplitter::Feed(const char* data, qsizetype size, const TLineReceiver& onLine,
+                         const TOverlongReceiver& onOverlong) {
     qsizetype pos = 0;
     while (pos < size) {
         const char* lf = static_cast<const char*>(memchr(data + pos, '\n', size - pos));
@@ -68,7 +68,7 @@ void TLineSplitter::Feed(const char* data, qsizetype size,
         }
         if (!lf)
             break;
-        Finish(onLine);
+        Finish(onLine, onOverlong);
         pos = end + 1;
     }
 }

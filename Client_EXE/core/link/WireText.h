@@ -31,25 +31,29 @@ private:
 
 // Cuts a byte stream into lines at LF; one CR right before the LF is dropped; empty lines are
 // skipped. A line longer than the limit is thrown away up to its LF (never handed out in
-// pieces) and reported once through the callback with the number of bytes dropped.
+// pieces) and reported once to the feed's onOverlong with the number of bytes dropped.
 class TLineSplitter {
 public:
     static constexpr int DefaultMaxLineLength = 64 * 1024;
     explicit TLineSplitter(int maxLineLength = DefaultMaxLineLength);
 
-    // Feeds received bytes; every complete non-empty line goes to onLine in order.
-    void Feed(const char* data, qsizetype size,
-              const std::function<void(const QByteArray&)>& onLine);
-    void Feed(const QByteArray& bytes, const std::function<void(const QByteArray&)>& onLine) {
-        Feed(bytes.constData(), bytes.size(), onLine);
+    using TLineReceiver = std::function<void(const QByteArray&)>;
+    using TOverlongReceiver = std::function<void(qint64 droppedBytes)>;
+
+    // Feeds received bytes; every complete non-empty line goes to onLine in order, every
+    // overlong line that ends in them to onOverlong.
+    void Feed(const char* data, qsizetype size, const TLineReceiver& onLine,
+              const TOverlongReceiver& onOverlong = {});
+    void Feed(const QByteArray& bytes, const TLineReceiver& onLine,
+              const TOverlongReceiver& onOverlong = {}) {
+        Feed(bytes.constData(), bytes.size(), onLine, onOverlong);
     }
     void Reset();
 
-    std::function<void(qint64 droppedBytes)> OnOverlongLine;
     int MaxLineLength() const { return FMaxLineLength; }
 
 private:
-    void Finish(const std::function<void(const QByteArray&)>& onLine);
+    void Finish(const TLineReceiver& onLine, const TOverlongReceiver& onOverlong);
     int FMaxLineLength;
     QByteArray FPending;
     bool FDiscarding = false;

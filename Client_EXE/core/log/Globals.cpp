@@ -1,6 +1,4 @@
 #include "Globals.h"
-#include "MessageBoxFrm.h"
-#include "WindowTitleHandler.h"
 #include "crash.h"
 
 #include <QCoreApplication>
@@ -86,8 +84,6 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     Logger->StartLog();
     Logger->SetMaxFileSize(LogMaxFileSize);
 
-    if (!WindowTitleHandler)
-        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     TSQLLogger* logger = Logger;
 
     // A crash flushes the log first, so the lines that explain it are on disk; the wait is
@@ -100,12 +96,17 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     FlushTimer.start();
 }
 
+ISettingsStore* TGlobals::SettingsStore() const {
+    return Settings.IsConnected() && Settings.Get()->Ready() ? Settings.Get() : nullptr;
+}
+
 void TGlobals::LoadAlarmStateSettings() {
-    if (!OnOpenSQL)
+    ISettingsStore* store = SettingsStore();
+    if (!store)
         return;
     QVariantMap row;
     try {
-        if (!OnOpenSQL(
+        if (!store->OpenSQL(
                 QStringLiteral("SELECT a.val1 AS Priority, a.val2 AS [Count], a.val3 AS [Time], "
                                "c.text AS BakColor, c.val1 AS TextColor "
                                "FROM variables a, variables c "
@@ -129,11 +130,12 @@ void TGlobals::LoadAlarmStateSettings() {
 }
 
 void TGlobals::LoadUserSettings() {
-    if (!OnGetVariable)
+    ISettingsStore* store = SettingsStore();
+    if (!store)
         return;
     // The operator's own row first, the station's row when the operator has none.
-    auto read = [this](const QString& title, QString& text) {
-        return OnGetVariable(title, text, false) || OnGetVariable(title, text, true);
+    auto read = [store](const QString& title, QString& text) {
+        return store->GetVariable(title, text, false) || store->GetVariable(title, text, true);
     };
     QString text;
     if (read(QStringLiteral("ObjectFilterSorting"), text))
@@ -143,13 +145,11 @@ void TGlobals::LoadUserSettings() {
     read(QStringLiteral("ObjectListInitialState"), text);
     ObjectListInitialState = text.isEmpty() || text == QLatin1String("0");
 
-    if (OnGetVariableWithValue) {
-        QString mode, val1;
-        if (OnGetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, false) ||
-            OnGetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, true)) {
-            ObjectCardInsteadOfList = mode == QLatin1String("1");
-            ToggleObjectView = val1 == QLatin1String("1");
-        }
+    QString mode, val1;
+    if (store->GetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, false) ||
+        store->GetVariableWithValue(QStringLiteral("ObjectCardOpenMode"), mode, val1, true)) {
+        ObjectCardInsteadOfList = mode == QLatin1String("1");
+        ToggleObjectView = val1 == QLatin1String("1");
     }
 
     text.clear();
@@ -160,9 +160,10 @@ void TGlobals::LoadUserSettings() {
 }
 
 void TGlobals::SaveUserSettings() {
-    if (!OnSetVariable)
+    ISettingsStore* store = SettingsStore();
+    if (!store)
         return;
-    OnSetVariable(QStringLiteral("ObjectFilterSorting"), ObjectFilterSorting, false);
-    OnSetVariable(QStringLiteral("ObjectCardOpenMode"),
-                  ObjectCardInsteadOfList ? QStringLiteral("1") : QStringLiteral("0"), false);
+    store->SetVariable(QStringLiteral("ObjectFilterSorting"), ObjectFilterSorting, false);
+    store->SetVariable(QStringLiteral("ObjectCardOpenMode"),
+                       ObjectCardInsteadOfList ? QStringLiteral("1") : QStringLiteral("0"), false);
 }

@@ -1,31 +1,41 @@
 #pragma once
 
+#include "OperatorMessages.h"
 #include "SQLLogger.h"
+#include "Wiring.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 
+// The settings store (the variables table and the settings connection) as the program's parts
+// read it. The connection module implements it; it answers once the database has been
+// connected.
+class ISettingsStore {
+public:
+    virtual ~ISettingsStore() = default;
+    // False until the database has been connected; nothing else is asked before.
+    virtual bool Ready() const = 0;
+    // The operator's (global false) or the station's row; true when a row was found (text
+    // assigned only then).
+    virtual bool GetVariable(const QString& title, QString& text, bool global) = 0;
+    virtual bool GetVariableWithValue(const QString& title, QString& text, QString& val1,
+                                      bool global) = 0;
+    virtual void SetVariable(const QString& title, const QString& text, bool global) = 0;
+    // The first row of the statement (column name to value); true when a row was read.
+    virtual bool OpenSQL(const QString& text, QVariantMap& row) = 0;
+};
+
 // The first data module: owns the program log, the alarm-state thresholds and colours and a
-// few per-operator view settings. It reaches the settings store only through the hooks below,
-// which the connection bootstrap fills once the database is connected (each hook carries the
-// connection it works on), so this module does not link to the connection module.
+// few per-operator view settings. It reaches the settings store and the operator's message
+// boxes only through its ports, so this module links neither the connection module nor any
+// window.
 class TGlobals : public QObject {
     Q_OBJECT
 public:
-    // title, out text, global row; true when a row was found (text assigned only then).
-    using GetVariableHook = std::function<bool(const QString&, QString&, bool)>;
-    // title, out text, out val1, global row; true when a row was found.
-    using GetVariableWithValueHook = std::function<bool(const QString&, QString&, QString&, bool)>;
-    // title, text, global row.
-    using SetVariableHook = std::function<void(const QString&, const QString&, bool)>;
-    // SQL text, out first row (column name to value); true when a row was read.
-    using OpenSQLHook = std::function<bool(const QString&, QVariantMap&)>;
-
     static constexpr const char* LogFileName = "program_log_1.txt";
     static constexpr qint64 LogMaxFileSize = 5242880;
     static constexpr int LogMaxFiles = 40;
@@ -59,10 +69,10 @@ public:
     bool ToggleObjectView = false;
     int DefaultMap = 0;
 
-    GetVariableHook OnGetVariable;
-    GetVariableWithValueHook OnGetVariableWithValue;
-    SetVariableHook OnSetVariable;
-    OpenSQLHook OnOpenSQL;
+    TPort<ISettingsStore> Settings{"Globals.Settings"};
+    TPort<IOperatorMessages> Messages{"Globals.Messages"};
+    // The store once it answers; nullptr before the database has been connected.
+    ISettingsStore* SettingsStore() const;
 
 private:
     void Init(const QString& documentsDir, const QString& programDir);

@@ -1,6 +1,7 @@
 #include "ProgramLog.h"
 
 #include "Globals.h"
+#include "Wiring.h"
 
 namespace {
 std::function<void(const QString&)>& Sink() {
@@ -25,4 +26,12 @@ void ProgramLogAndFlush(const QString& text) {
 
 void SetProgramLogSink(std::function<void(const QString&)> sink) {
     Sink() = std::move(sink);
+}
+
+// The wiring's one log line lives here, so that the wiring stays below the log.
+void TPortBase::ReportUnconnected() const {
+    if (FReported)
+        return;
+    FReported = true;
+    ProgramLog(QStringLiteral("[Wiring] %1 is not connected.").arg(Name()));
 }

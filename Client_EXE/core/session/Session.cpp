@@ -2,11 +2,10 @@
 
 #include "Globals.h"
 #include "Language.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "Options.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
-#include "WireText.h"
 #include "secret/UserPassword.h"
 #include "sql/Connection.h"
 
@@ -142,21 +141,20 @@ QString UserContextInfo(const QString& userId) {
 
 TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password) {
     if (typedName.isEmpty()) {
-        ShowMessageBox(Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(), miError,
-                       nullptr, mbOk);
+        TellOperator(Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(), miError, mbOk);
         return TLoginCheck::EmptyName;
     }
     sql::Connection* db = Database();
     if (!db) {
         ProgramLog(QStringLiteral("[Logon] There is no connection to the SQL server."));
-        ShowPlainMessage(Tr(QStringLiteral("CanNotConnectToDatabase")));
+        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
         if (Session)
             emit Session->DatabaseDialogRequested();
         return TLoginCheck::NoDatabase;
     }
     if (!AskServerReady()) {
         ProgramLog(QStringLiteral("[Logon] The server is not ready or not responding."));
-        ShowPlainMessage(Tr(QStringLiteral("ServerNotReady")));
+        TellOperatorPlain(Tr(QStringLiteral("ServerNotReady")));
         return TLoginCheck::ServerNotReady;
     }
     const sql::ResultSet row = db->queryFirst(
@@ -174,7 +172,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
             QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
                            "didn't match.")
                 .arg(named));
-        ShowPlainMessage(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        TellOperatorPlain(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
         return TLoginCheck::WrongUserOrPassword;
     }
     const QString storedName = row.value(0, QStringLiteral("username")).toString();
@@ -183,7 +181,7 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     // The server keeps the name as the database spells it, as every later command does.
     if (!AskServerUser(storedName, type)) {
         ProgramLog(QStringLiteral("[Logon] Server returned: User is already logged in."));
-        ShowPlainMessage(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
+        TellOperatorPlain(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
     ProtectLegacyPassword(*db, row.value(0, QStringLiteral("id")),
@@ -211,7 +209,7 @@ bool CheckUserPassword(const QString& userName, const QString& password) {
              UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString());
     }
     if (!ok)
-        ShowPlainMessage(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        TellOperatorPlain(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "CommandHandler.h"
 #include "ConnectionInfo.h"
 #include "ConnectionsModule.h"
+#include "StartupUi.h"
 
 sql::Connection* TModuleConnections::Database() {
     return FModule->DatabaseConnected() ? &FModule->MSConnection : nullptr;
@@ -55,4 +56,8 @@ bool TModuleConnections::ConnectServer() {
 void TModuleConnections::RunRestartSteps() {
     if (ClientCommandHandler)
         ClientCommandHandler->HandleRestart(ComputerName());
+}
+
+bool TModuleConnections::ClockReadAllowed() {
+    return FModule->ServerLinkConnected() && PingHost(FModule->ServerHost(), FModule->TimePort);
 }

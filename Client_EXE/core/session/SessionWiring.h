@@ -1,14 +1,16 @@
 #pragma once
 
 #include "ConnectionWatch.h"
+#include "ServerClock.h"
 #include "Session.h"
 
 class TConnectionsModule;
 
 // The connection module as the session, the connection watch and the reconnection see it: the
 // main connection, the log-in's server questions, the connect and disconnect routines of both
-// connections and the "Restart_" steps.
-class TModuleConnections : public ISessionLink, public IConnectionControl {
+// connections and the "Restart_" steps; the server clock asks it whether the time server may be
+// read.
+class TModuleConnections : public ISessionLink, public IConnectionControl, public IClockReadGate {
 public:
     explicit TModuleConnections(TConnectionsModule* module) : FModule(module) {}
 
@@ -28,6 +30,9 @@ public:
     void DisconnectServer() override;
     bool ConnectServer() override;
     void RunRestartSteps() override;
+
+    // IClockReadGate: the link is up and the time server's host answers.
+    bool ClockReadAllowed() override;
 
 private:
     TConnectionsModule* FModule;

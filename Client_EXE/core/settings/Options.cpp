@@ -25,13 +25,14 @@ constexpr const char* Yes = "Yes";
 // values when there is none.
 QVariantMap FirstRow(const QString& title) {
     QVariantMap row;
-    if (!Globals || !Globals->OnOpenSQL)
+    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    if (!store)
         return row;
     // The title is one of ours, never typed by the operator.
-    if (!Globals->OnOpenSQL(QStringLiteral("SELECT TOP 1 text, val1, val2 FROM variables "
-                                           "WHERE title = '%1'")
-                                .arg(title),
-                            row))
+    if (!store->OpenSQL(QStringLiteral("SELECT TOP 1 text, val1, val2 FROM variables "
+                                       "WHERE title = '%1'")
+                            .arg(title),
+                        row))
         row.clear();
     return row;
 }
@@ -43,10 +44,11 @@ int ToInt(const QString& text, int otherwise) {
 }
 
 QString OperatorOrGlobal(const QString& title, const QString& otherwise) {
-    if (!Globals || !Globals->OnGetVariable)
+    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    if (!store)
         return otherwise;
     QString text;
-    if (Globals->OnGetVariable(title, text, false) || Globals->OnGetVariable(title, text, true))
+    if (store->GetVariable(title, text, false) || store->GetVariable(title, text, true))
         return text;
     return otherwise;
 }
@@ -89,18 +91,20 @@ void LoadHistoryViewAll() {
 }
 
 bool IsClearScreenOnLogin() {
-    if (!Globals || !Globals->OnGetVariable)
+    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    if (!store)
         return false;
     QString text;
-    return Globals->OnGetVariable(QStringLiteral("clearscreenonlogin"), text, true) &&
+    return store->GetVariable(QStringLiteral("clearscreenonlogin"), text, true) &&
            text == QLatin1String(Yes);
 }
 
 bool ClearArchiveList() {
-    if (!Globals || !Globals->OnOpenSQL)
+    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    if (!store)
         return false;
     QVariantMap row;
-    if (!Globals->OnOpenSQL(QStringLiteral("SELECT GETDATE()"), row) || row.isEmpty())
+    if (!store->OpenSQL(QStringLiteral("SELECT GETDATE()"), row) || row.isEmpty())
         return false;
     const QDateTime now = row.constBegin().value().toDateTime();
     if (!now.isValid())
@@ -113,8 +117,8 @@ void LoadEventLocking(sql::Connection* connection) {
     const QString title = QStringLiteral("lockSingleEvent");
     QString text;
     const bool read = connection ? GetVariable(title, text, true, connection)
-                                 : Globals && Globals->OnGetVariable &&
-                                       Globals->OnGetVariable(title, text, true);
+                                 : Globals && Globals->SettingsStore() &&
+                                       Globals->SettingsStore()->GetVariable(title, text, true);
     if (read)
         LockSingleEvent = text.trimmed() == QLatin1String("1");
 }

@@ -1,10 +1,9 @@
 #include "SQLHelpers.h"
 
-#include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
 #include "ConnectionsModule.h"
 #include "Globals.h"
+#include "Language.h"
+#include "Session.h"
 
 #include "crash.h"
 #include "ProgramLog.h"

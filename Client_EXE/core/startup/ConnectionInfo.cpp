@@ -1,8 +1,7 @@
 #include "ConnectionInfo.h"
 
 #include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
+#include "OperatorMessages.h"
 
 #include "registry/Registry.h"
 #include "secret/ProtectedText.h"
@@ -47,7 +46,7 @@ void TDatabaseConnectionInfo::Load() {
         } else {
             Complete = false;
             Password.clear();
-            ShowPlainMessage(Tr(QStringLiteral("CorruptedPassword")));
+            TellOperatorPlain(Tr(QStringLiteral("CorruptedPassword")));
         }
     } else {
         Complete = false;

@@ -1,8 +1,6 @@
 #include "ProgramStart.h"
 
-#include "CommandHandler.h"
 #include "ConnectionInfo.h"
-#include "ConnectionsModule.h"
 #include "Language.h"
 #include "Options.h"
 

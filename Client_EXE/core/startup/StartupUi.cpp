@@ -1,7 +1,6 @@
 #include "StartupUi.h"
 
-#include "ConnectionFrms.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 
 #include "net/Ping.h"
 
@@ -24,21 +23,7 @@ TStartupUi& StartupUi() {
 int StartupMessageBox(const QString& text, const QString& caption, int icon, int buttons) {
     if (StartupUi().MessageBox)
         return StartupUi().MessageBox(text, caption, icon, buttons);
-    return ShowMessageBox(text, caption, icon, nullptr, buttons);
-}
-
-bool RunDatabaseDialog(TDatabaseConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
-                                      : ShowDatabaseConnectionForm(info);
-}
-
-bool RunServerDialog(TTCPConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
-                                    : ShowTCPConnectionDialog(info);
+    return TellOperator(text, caption, icon, buttons);
 }
 
 bool PingHost(const QString& host, quint16 servicePort) {

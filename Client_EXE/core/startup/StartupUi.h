@@ -33,9 +33,6 @@ TStartupUi& StartupUi();
 // The default of each answer, whatever the test put in its place.
 int StartupMessageBox(const QString& text, const QString& caption, int icon, int buttons);
 bool PingHost(const QString& host, quint16 servicePort);
-// The manual dialogs; true when they ended with a working connection.
-bool RunDatabaseDialog(TDatabaseConnectionInfo& info);
-bool RunServerDialog(TTCPConnectionInfo& info);
 void EndProgram();
 // Set once the program has been told to end (the message loop is then not started).
 bool ProgramEnding();

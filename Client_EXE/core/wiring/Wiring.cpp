@@ -1,7 +1,5 @@
 #include "Wiring.h"
 
-#include "ProgramLog.h"
-
 #include <QMetaMethod>
 #include <QMutex>
 
@@ -57,13 +55,6 @@ TPortBase::TPortBase(const char* name) : FName(name) {
 TPortBase::~TPortBase() {
     QMutexLocker lock(&Lock());
     Remove(Ports(), static_cast<const TPortBase*>(this));
-}
-
-void TPortBase::ReportUnconnected() const {
-    if (FReported)
-        return;
-    FReported = true;
-    ProgramLog(QStringLiteral("[Wiring] %1 is not connected.").arg(Name()));
 }
 
 QStringList Wiring::Unconnected() {

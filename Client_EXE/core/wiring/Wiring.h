@@ -33,7 +33,7 @@ public:
     virtual bool IsConnected() const = 0;
 
 protected:
-    // Logs once per port that it was used while unconnected.
+    // Logs once per port that it was used while unconnected (into the program log).
     void ReportUnconnected() const;
 
 private:

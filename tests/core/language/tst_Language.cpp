@@ -43,13 +43,11 @@ private:
 
     QTemporaryDir Dir;
     QString Stored;
-    QStringList Messages;
     TLanguage* Lang = nullptr;
 };
 
 void TestLanguage::init() {
     Stored = QStringLiteral("Lietuvių");
-    Messages.clear();
     SetLanguageSettingStore({[this] { return Stored; }, [this](const QString& n) { Stored = n; }});
     QFile::remove(Dir.filePath(QStringLiteral("Language.missing")));
     WriteTable({{QStringLiteral("Title"), {QStringLiteral("Title"), QStringLiteral("Pavadinimas")}},
@@ -63,7 +61,6 @@ void TestLanguage::init() {
                 {QStringLiteral("Group"), {QStringLiteral("Group"), QStringLiteral("Grupė")}}});
     Lang = new TLanguage;
     Lang->ProgramDir = Dir.path();
-    Lang->ShowPlainMessage = [this](const QString& m) { Messages << m; };
     QVERIFY(Lang->LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = Lang;
 }
@@ -165,8 +162,11 @@ void TestLanguage::reverseTranslate() {
 
 void TestLanguage::missingFileKeepsTable() {
     QVERIFY(!Lang->LoadLanguage(QStringLiteral("Nothing.lng")));
-    QCOMPARE(Messages, QStringList({"Language file not found"}));
+    QCOMPARE(Lang->LoadError(), QStringLiteral("Language file not found"));
     QCOMPARE(Lang->Translate(QStringLiteral("Title")), QStringLiteral("Pavadinimas"));
+    // A later good load leaves no stale error behind.
+    QVERIFY(Lang->LoadLanguage(QStringLiteral("Language.lng")));
+    QCOMPARE(Lang->LoadError(), QString());
 }
 
 void TestLanguage::brokenFile_data() {
@@ -201,6 +201,7 @@ void TestLanguage::brokenFile() {
     out.write(data);
     out.close();
     QVERIFY(!Lang->LoadLanguage(QStringLiteral("Broken.lng")));
+    QCOMPARE(Lang->LoadError(), QStringLiteral("Language file is damaged: ") + error);
     QCOMPARE(Lang->Translate(QStringLiteral("Title")), QStringLiteral("Pavadinimas"));
 }
 

@@ -262,7 +262,10 @@ private slots:
         service->offsetSeconds = 7200;
         TServerClock clock;
         clock.TimeClient = client.get();
-        clock.ReadAllowed = [] { return false; };
+        struct : IClockReadGate {
+            bool ClockReadAllowed() override { return false; }
+        } linkDown;
+        clock.ReadGate.Connect(&linkDown);
         clock.Tick(); // unset clock, no read allowed: local time
         QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(clock.Now())) <= 1);
     }

@@ -8,12 +8,13 @@ QStringList Split(TLineSplitter& splitter, const QList<QByteArray>& reads,
                   qint64* dropped = nullptr) {
     QStringList lines;
     TWireCodec codec;
-    splitter.OnOverlongLine = [dropped](qint64 n) {
-        if (dropped)
-            *dropped += n;
-    };
     for (const QByteArray& read : reads)
-        splitter.Feed(read, [&](const QByteArray& line) { lines << codec.Decode(line); });
+        splitter.Feed(
+            read, [&](const QByteArray& line) { lines << codec.Decode(line); },
+            [dropped](qint64 n) {
+                if (dropped)
+                    *dropped += n;
+            });
     return lines;
 }
 } // namespace

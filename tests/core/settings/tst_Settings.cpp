@@ -16,40 +16,41 @@ struct Row {
     QString Text, Val1, Val2;
 };
 
-struct FakeStore {
+struct FakeStore : ISettingsStore {
     QMap<QString, Row> Global, Operator;
     QMap<QString, QVariantMap> Sql; // statement part -> first row
     QStringList Written;
 
-    void Attach(TGlobals& g) {
-        g.OnGetVariable = [this](const QString& title, QString& text, bool global) {
-            const auto& rows = global ? Global : Operator;
-            if (!rows.contains(title))
-                return false;
-            text = rows.value(title).Text;
-            return true;
-        };
-        g.OnGetVariableWithValue = [this](const QString& title, QString& text, QString& val1,
-                                          bool global) {
-            const auto& rows = global ? Global : Operator;
-            if (!rows.contains(title))
-                return false;
-            text = rows.value(title).Text;
-            val1 = rows.value(title).Val1;
-            return true;
-        };
-        g.OnSetVariable = [this](const QString& title, const QString& text, bool global) {
-            Written << QStringLiteral("%1=%2%3").arg(title, text, global ? " (global)" : "");
-            (global ? Global : Operator)[title].Text = text;
-        };
-        g.OnOpenSQL = [this](const QString& sql, QVariantMap& row) {
-            for (auto it = Sql.constBegin(); it != Sql.constEnd(); ++it)
-                if (sql.contains(it.key())) {
-                    row = it.value();
-                    return true;
-                }
+    void Attach(TGlobals& g) { g.Settings.Connect(this); }
+
+    bool Ready() const override { return true; }
+    bool GetVariable(const QString& title, QString& text, bool global) override {
+        const auto& rows = global ? Global : Operator;
+        if (!rows.contains(title))
             return false;
-        };
+        text = rows.value(title).Text;
+        return true;
+    }
+    bool GetVariableWithValue(const QString& title, QString& text, QString& val1,
+                              bool global) override {
+        const auto& rows = global ? Global : Operator;
+        if (!rows.contains(title))
+            return false;
+        text = rows.value(title).Text;
+        val1 = rows.value(title).Val1;
+        return true;
+    }
+    void SetVariable(const QString& title, const QString& text, bool global) override {
+        Written << QStringLiteral("%1=%2%3").arg(title, text, global ? " (global)" : "");
+        (global ? Global : Operator)[title].Text = text;
+    }
+    bool OpenSQL(const QString& sql, QVariantMap& row) override {
+        for (auto it = Sql.constBegin(); it != Sql.constEnd(); ++it)
+            if (sql.contains(it.key())) {
+                row = it.value();
+                return true;
+            }
+        return false;
     }
 };
 

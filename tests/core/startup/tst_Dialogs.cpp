@@ -11,6 +11,14 @@
 #include <QtTest>
 
 namespace {
+// The link the dialog tries, answered by the test.
+template <class Info> struct Trial : IConnectionTrial<Info> {
+    std::function<bool()> Connected;
+    std::function<bool(Info&)> Connecting;
+    bool IsConnected() const override { return Connected && Connected(); }
+    bool Connect(Info& info) override { return Connecting && Connecting(info); }
+};
+
 template <class T> T* Child(QWidget* w, const char* name) {
     T* child = w->findChild<T*>(QLatin1String(name));
     if (!child)
@@ -45,7 +53,8 @@ private:
 void TestDialogs::serverPortDefaultsAndLimits() {
     auto info = TTCPConnectionInfo::Empty();
     info.Host = QStringLiteral("srv");
-    TTCPConnectionFrm frm;
+    Trial<TTCPConnectionInfo> trial;
+    TTCPConnectionFrm frm(nullptr, trial);
     frm.Bind(&info);
     auto* port = Child<QSpinBox>(&frm, "PortSpn");
     QCOMPARE(port->value(), 8760);
@@ -58,10 +67,11 @@ void TestDialogs::serverPortDefaultsAndLimits() {
 
 void TestDialogs::serverEmptyHostStays() {
     auto info = TTCPConnectionInfo::Empty();
-    TTCPConnectionFrm frm;
+    Trial<TTCPConnectionInfo> trial;
+    TTCPConnectionFrm frm(nullptr, trial);
     int connects = 0;
-    frm.Connect = [&](TTCPConnectionInfo&) { return ++connects, true; };
-    frm.IsConnected = [] { return false; };
+    trial.Connecting = [&](TTCPConnectionInfo&) { return ++connects, true; };
+    trial.Connected = [] { return false; };
     frm.Bind(&info);
     frm.open();
     Child<QLineEdit>(&frm, "HostEdt")->setText(QStringLiteral("   "));
@@ -73,13 +83,14 @@ void TestDialogs::serverEmptyHostStays() {
 
 void TestDialogs::serverConnectStoresAndCloses() {
     auto info = TTCPConnectionInfo::Empty();
-    TTCPConnectionFrm frm;
+    Trial<TTCPConnectionInfo> trial;
+    TTCPConnectionFrm frm(nullptr, trial);
     bool connected = false;
-    frm.Connect = [&](TTCPConnectionInfo& i) {
+    trial.Connecting = [&](TTCPConnectionInfo& i) {
         connected = i.Host == QLatin1String("10.0.0.5") && i.Port == 9000 && !i.Complete;
         return connected;
     };
-    frm.IsConnected = [&] { return connected; };
+    trial.Connected = [&] { return connected; };
     frm.Bind(&info);
     frm.open();
     Child<QLineEdit>(&frm, "HostEdt")->setText(QStringLiteral("10.0.0.5"));
@@ -96,9 +107,10 @@ void TestDialogs::serverConnectStoresAndCloses() {
 
 void TestDialogs::serverFailedConnectStoresNothing() {
     auto info = TTCPConnectionInfo::Empty();
-    TTCPConnectionFrm frm;
-    frm.Connect = [](TTCPConnectionInfo&) { return false; };
-    frm.IsConnected = [] { return false; };
+    Trial<TTCPConnectionInfo> trial;
+    TTCPConnectionFrm frm(nullptr, trial);
+    trial.Connecting = [](TTCPConnectionInfo&) { return false; };
+    trial.Connected = [] { return false; };
     frm.Bind(&info);
     frm.open();
     Child<QLineEdit>(&frm, "HostEdt")->setText(QStringLiteral("10.0.0.5"));
@@ -110,10 +122,11 @@ void TestDialogs::serverFailedConnectStoresNothing() {
 
 void TestDialogs::serverWhileConnectedStoresAndAsksRestart() {
     auto info = TTCPConnectionInfo::Empty();
-    TTCPConnectionFrm frm;
+    Trial<TTCPConnectionInfo> trial;
+    TTCPConnectionFrm frm(nullptr, trial);
     int connects = 0;
-    frm.Connect = [&](TTCPConnectionInfo&) { return ++connects, true; };
-    frm.IsConnected = [] { return true; };
+    trial.Connecting = [&](TTCPConnectionInfo&) { return ++connects, true; };
+    trial.Connected = [] { return true; };
     frm.Bind(&info);
     frm.open();
     Child<QLineEdit>(&frm, "HostEdt")->setText(QStringLiteral("newhost"));
@@ -138,8 +151,9 @@ void TestDialogs::finishWithoutConnection() {
     QFETCH(bool, staysOpen);
     F.BoxAnswer = answer;
     auto info = TDatabaseConnectionInfo::Empty();
-    TDatabaseConnectionFrm frm;
-    frm.IsConnected = [] { return false; };
+    Trial<TDatabaseConnectionInfo> trial;
+    TDatabaseConnectionFrm frm(nullptr, trial);
+    trial.Connected = [] { return false; };
     frm.Bind(&info);
     frm.open();
     Child<QPushButton>(&frm, "FinishBtn")->click();
@@ -152,13 +166,14 @@ void TestDialogs::finishWithoutConnection() {
 
 void TestDialogs::databaseConnectStoresProtected() {
     auto info = TDatabaseConnectionInfo::Empty();
-    TDatabaseConnectionFrm frm;
+    Trial<TDatabaseConnectionInfo> trial;
+    TDatabaseConnectionFrm frm(nullptr, trial);
     bool connected = false;
-    frm.Connect = [&](TDatabaseConnectionInfo& i) {
+    trial.Connecting = [&](TDatabaseConnectionInfo& i) {
         connected = i.UserName == QLatin1String("sa") && i.Password == QLatin1String("s3cr'et");
         return connected;
     };
-    frm.IsConnected = [&] { return connected; };
+    trial.Connected = [&] { return connected; };
     frm.Bind(&info);
     frm.open();
     QCOMPARE(Child<QLineEdit>(&frm, "PasswordEdt")->echoMode(), QLineEdit::Password);

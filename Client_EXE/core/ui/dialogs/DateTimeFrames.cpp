@@ -126,7 +126,6 @@ TDateFrame::TDateFrame(QWidget* parent) : QWidget(parent), ui(new Ui::DateFrame)
     ui->setupUi(this);
     ui->DateEdit->setInputMask(QStringLiteral("9999.99.99;_"));
     ui->DateEdit->setText(QStringLiteral("0000.00.00"));
-    ShowRefusal = [](const QString& text) { ShowMessageBoxIcon(text, miWarning, mbOk); };
     connect(ui->DateEdit, &QLineEdit::textChanged, this, &TDateFrame::TextChanged);
     connect(ui->DateEdit, &QLineEdit::editingFinished, this, &TDateFrame::EditingFinished);
     connect(ui->EditDateBtn, &QToolButton::clicked, this, &TDateFrame::EditDateClicked);
@@ -156,8 +155,7 @@ void TDateFrame::EditingFinished() {
     if (IsYearAccepted(ui->DateEdit->displayText()))
         return;
     emit YearRefused();
-    if (ShowRefusal)
-        ShowRefusal(Tr(QStringLiteral("DateYearOutOfRange")));
+    ShowMessageBoxIcon(Tr(QStringLiteral("DateYearOutOfRange")), miWarning, mbOk);
 }
 
 void TDateFrame::SetDate(const QDate& date) {

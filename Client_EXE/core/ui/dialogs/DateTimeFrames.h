@@ -52,10 +52,8 @@ public:
     QString Text() const;
     void SetText(const QString& text);
 
-    // Tells the operator that the year was refused; a message box unless a test replaces it.
-    std::function<void(const QString&)> ShowRefusal;
-
 signals:
+    // The operator is told in a message box as well.
     void YearRefused();
 
 private:

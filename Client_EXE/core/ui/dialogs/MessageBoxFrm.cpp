@@ -1,8 +1,9 @@
 #include "MessageBoxFrm.h"
 #include "Language.h"
+#include "ProgramLog.h"
+#include "WaitFrm.h"
 #include "WindowTitleHandler.h"
 #include "ui_MessageBoxFrm.h"
-#include "ProgramLog.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -169,4 +170,30 @@ int ShowMessageBoxFor(const QString& text, int iconKind, int buttons, QWidget* o
 
 void ShowPlainMessage(const QString& text) {
     ShowMessageBox(text, QString(), miNone, nullptr, mbOk);
+}
+
+TOperatorMessageBoxes::~TOperatorMessageBoxes() {
+    HideConnectWait();
+}
+
+int TOperatorMessageBoxes::Show(const TShownMessage& message) {
+    return ShowMessageBox(message.Text, message.Caption, message.Icon, nullptr, message.Buttons);
+}
+
+// The wait window around a connect, registered with the title painter while it is shown.
+void TOperatorMessageBoxes::ShowConnectWait() {
+    if (FWait || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    FWait = new TWaitFrm;
+    RegisterTitle(FWait);
+    FWait->show();
+    QCoreApplication::processEvents();
+}
+
+void TOperatorMessageBoxes::HideConnectWait() {
+    if (!FWait)
+        return;
+    UnregisterTitle(FWait);
+    delete FWait;
+    FWait = nullptr;
 }

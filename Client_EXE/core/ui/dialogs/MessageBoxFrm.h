@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OperatorMessages.h"
+
 #include <QDialog>
 #include <QMutex>
 #include <QSize>
@@ -10,13 +12,6 @@
 namespace Ui {
 class MessageBoxFrm;
 }
-
-// Results of the message box.
-enum TMessageBoxResult { mrOk = 1, mrClosed = 2, mrYes = 6, mrNo = 7 };
-// Pictures: any other value shows none.
-enum TMessageBoxIcon { miWarning = 0, miError = 1, miConfirm = 3, miNone = 2 };
-// Buttons, as bits.
-enum TMessageBoxButton { mbYes = 1, mbNo = 2, mbOk = 4 };
 
 // The program's own modal message box: a picture, the text and any of OK, Yes and No.
 class TMessageBoxFrm : public QDialog {
@@ -54,17 +49,6 @@ private:
     bool IconShown = false;
 };
 
-// One message as the program shows it, for a test that plays the operator.
-struct TShownMessage {
-    QString Text;
-    QString Caption;
-    int Icon = miNone;
-    int Buttons = mbOk;
-};
-// Tests answer the program's message boxes through this instead of a modal loop: it gets
-// every message and returns the button the operator clicked.
-inline std::function<int(const TShownMessage&)> MessageBoxSeam;
-
 int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
                    int buttons);
 int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons);
@@ -76,3 +60,20 @@ void ShowPlainMessage(const QString& text);
 void IncOpenMessageBoxCount();
 void DecOpenMessageBoxCount();
 bool IsMessageBoxOpen();
+
+class TWaitFrm;
+
+// The program's message boxes and connect wait window for the parts below the windows.
+class TOperatorMessageBoxes : public QObject, public IOperatorMessages {
+    Q_OBJECT
+public:
+    explicit TOperatorMessageBoxes(QObject* parent = nullptr) : QObject(parent) {}
+    ~TOperatorMessageBoxes() override;
+
+    int Show(const TShownMessage& message) override;
+    void ShowConnectWait() override;
+    void HideConnectWait() override;
+
+private:
+    TWaitFrm* FWait = nullptr;
+};

@@ -1,5 +1,6 @@
 #include "ConnectionLostFrm.h"
 
+#include "ConnectionFrms.h"
 #include "ConnectionInfo.h"
 #include "ConnectionWatch.h"
 #include "Language.h"

@@ -15,13 +15,13 @@ namespace {
 constexpr int DefaultColumnWidth = 64;
 
 QString ReadOperatorOrGlobal(const QString& title) {
-    if (!Globals || !Globals->OnGetVariable)
+    if (!Globals || !Globals->SettingsStore())
         return QString();
     QString text;
-    if (Globals->OnGetVariable(title, text, false) && !text.isEmpty())
+    if (Globals->SettingsStore()->GetVariable(title, text, false) && !text.isEmpty())
         return text;
     text.clear();
-    Globals->OnGetVariable(title, text, true);
+    Globals->SettingsStore()->GetVariable(title, text, true);
     return text;
 }
 
@@ -117,11 +117,11 @@ QString LoadGridSorting(const QString& gridName) {
 }
 
 void SaveGridLayout(const QString& layout, const QString& gridName, const QString& sorting) {
-    if (!Globals || !Globals->OnSetVariable)
+    if (!Globals || !Globals->SettingsStore())
         return;
-    Globals->OnSetVariable(gridName, layout, false);
+    Globals->SettingsStore()->SetVariable(gridName, layout, false);
     if (!sorting.isEmpty())
-        Globals->OnSetVariable(gridName + QStringLiteral("Sorting"), sorting, false);
+        Globals->SettingsStore()->SetVariable(gridName + QStringLiteral("Sorting"), sorting, false);
 }
 
 void LoadTableLayout(QTableView* view) {

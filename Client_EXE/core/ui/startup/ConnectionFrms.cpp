@@ -12,11 +12,41 @@
 
 #include <QApplication>
 
-// ---- shared behaviour ----
+// ---- the connection module's links ----
 
-bool TConnectionDialogBase::Connected() const {
-    return IsConnected && IsConnected();
+namespace {
+class TServerLinkTrial : public IConnectionTrial<TTCPConnectionInfo> {
+public:
+    bool IsConnected() const override {
+        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline;
+    }
+    bool Connect(TTCPConnectionInfo& info) override {
+        return ConnectionsModule && ConnectionsModule->ConnectServer(info);
+    }
+};
+
+class TDatabaseTrial : public IConnectionTrial<TDatabaseConnectionInfo> {
+public:
+    bool IsConnected() const override {
+        return ConnectionsModule && ConnectionsModule->DatabaseConnected();
+    }
+    bool Connect(TDatabaseConnectionInfo& info) override {
+        return ConnectionsModule && ConnectionsModule->ConnectDatabase(info, true);
+    }
+};
+} // namespace
+
+IConnectionTrial<TTCPConnectionInfo>& ServerLinkTrial() {
+    static TServerLinkTrial trial;
+    return trial;
 }
+
+IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial() {
+    static TDatabaseTrial trial;
+    return trial;
+}
+
+// ---- shared behaviour ----
 
 void TConnectionDialogBase::SaveAndConnect() {
     if (!Validate())
@@ -61,17 +91,11 @@ void TConnectionDialogBase::SetUpButtons(QPushButton* saveAndConnect, QPushButto
 
 // ---- server dialog ----
 
-TTCPConnectionFrm::TTCPConnectionFrm(QWidget* parent)
-    : TConnectionDialog(parent), ui(new Ui::TCPConnectionFrm) {
+TTCPConnectionFrm::TTCPConnectionFrm(QWidget* parent, IConnectionTrial<TTCPConnectionInfo>& trial)
+    : TConnectionDialog(parent, trial), ui(new Ui::TCPConnectionFrm) {
     ui->setupUi(this);
     FFrame = ui->TCPConnectionParametersFram1;
     SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
-    IsConnected = [] {
-        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline;
-    };
-    Connect = [](TTCPConnectionInfo& info) {
-        return ConnectionsModule && ConnectionsModule->ConnectServer(info);
-    };
 }
 
 TTCPConnectionFrm::~TTCPConnectionFrm() {
@@ -87,15 +111,12 @@ bool TTCPConnectionFrm::Validate() {
 
 // ---- database dialog ----
 
-TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent)
-    : TConnectionDialog(parent), ui(new Ui::DatabaseConnectionFrm) {
+TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent,
+                                               IConnectionTrial<TDatabaseConnectionInfo>& trial)
+    : TConnectionDialog(parent, trial), ui(new Ui::DatabaseConnectionFrm) {
     ui->setupUi(this);
     FFrame = ui->DatabaseConnectionParametersFram1;
     SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
-    IsConnected = [] { return ConnectionsModule && ConnectionsModule->DatabaseConnected(); };
-    Connect = [](TDatabaseConnectionInfo& info) {
-        return ConnectionsModule && ConnectionsModule->ConnectDatabase(info, true);
-    };
 }
 
 TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
@@ -137,4 +158,18 @@ bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info) {
     if (ProgramEnding())
         return false;
     return RunConnectionDialog<TDatabaseConnectionFrm>(info);
+}
+
+bool RunDatabaseDialog(TDatabaseConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
+                                      : ShowDatabaseConnectionForm(info);
+}
+
+bool RunServerDialog(TTCPConnectionInfo& info) {
+    if (ProgramEnding())
+        return false;
+    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
+                                    : ShowTCPConnectionDialog(info);
 }

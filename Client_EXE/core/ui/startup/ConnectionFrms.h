@@ -13,6 +13,17 @@ class TCPConnectionFrm;
 class DatabaseConnectionFrm;
 } // namespace Ui
 
+// The link a connection dialog sets up: whether it works now, and a connect with the record.
+// The connection module's by default; tests hand in their own.
+template <class Info> class IConnectionTrial {
+public:
+    virtual ~IConnectionTrial() = default;
+    virtual bool IsConnected() const = 0;
+    virtual bool Connect(Info& info) = 0;
+};
+IConnectionTrial<TTCPConnectionInfo>& ServerLinkTrial();
+IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial();
+
 // What the two connection dialogs share: try the typed values, store them once they work, and
 // offer to end the program when the dialog is closed without a working connection.
 class TConnectionDialogBase : public QDialog {
@@ -20,9 +31,6 @@ class TConnectionDialogBase : public QDialog {
 public:
     static constexpr int FinishResult = 2;
     using QDialog::QDialog;
-
-    // Whether the link this dialog sets up is working now (module state by default).
-    std::function<bool()> IsConnected;
 
     void done(int result) override;
 
@@ -34,7 +42,8 @@ protected:
     virtual bool InfoComplete() const = 0;
     virtual bool StoreInfo() = 0;
     virtual bool TryConnect() = 0;
-    bool Connected() const;
+    // Whether the link this dialog sets up is working now.
+    virtual bool Connected() const = 0;
     // Wires the form's two buttons; called once its widgets are made.
     void SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish);
 
@@ -45,13 +54,12 @@ private:
 // The dialog over one connection record and the parameters frame that edits it.
 template <class Info, class Frame> class TConnectionDialog : public TConnectionDialogBase {
 public:
-    using TConnectionDialogBase::TConnectionDialogBase;
+    TConnectionDialog(QWidget* parent, IConnectionTrial<Info>& trial)
+        : TConnectionDialogBase(parent), FTrial(trial) {}
     void Bind(Info* info) {
         FInfo = info;
         FFrame->LoadFromInfo(info);
     }
-    // Connects with the record (the connection module by default).
-    std::function<bool(Info&)> Connect;
 
 protected:
     Frame* FFrame = nullptr; // the form's frame, set once its widgets are made
@@ -62,10 +70,12 @@ protected:
     bool StoreInfo() override { return FInfo->Save(); }
     bool TryConnect() override {
         FInfo->Complete = false;
-        return Connect && Connect(*FInfo);
+        return FTrial.Connect(*FInfo);
     }
+    bool Connected() const override { return FTrial.IsConnected(); }
 
 private:
+    IConnectionTrial<Info>& FTrial;
     Info* FInfo = nullptr;
 };
 
@@ -73,7 +83,8 @@ class TTCPConnectionFrm
     : public TConnectionDialog<TTCPConnectionInfo, TTCPConnectionParametersFram> {
     Q_OBJECT
 public:
-    explicit TTCPConnectionFrm(QWidget* parent = nullptr);
+    explicit TTCPConnectionFrm(QWidget* parent = nullptr,
+                               IConnectionTrial<TTCPConnectionInfo>& trial = ServerLinkTrial());
     ~TTCPConnectionFrm() override;
     Ui::TCPConnectionFrm* ui;
 
@@ -85,7 +96,9 @@ class TDatabaseConnectionFrm
     : public TConnectionDialog<TDatabaseConnectionInfo, TDatabaseConnectionParametersFram> {
     Q_OBJECT
 public:
-    explicit TDatabaseConnectionFrm(QWidget* parent = nullptr);
+    explicit TDatabaseConnectionFrm(
+        QWidget* parent = nullptr,
+        IConnectionTrial<TDatabaseConnectionInfo>& trial = DatabaseTrial());
     ~TDatabaseConnectionFrm() override;
     Ui::DatabaseConnectionFrm* ui;
 };
@@ -93,3 +106,8 @@ public:
 // The runners: true when the dialog ended with a working connection.
 bool ShowTCPConnectionDialog(TTCPConnectionInfo& info);
 bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info);
+
+// The manual dialogs of the start-up and the reconnection (a test's answers when it gave
+// some); true when they ended with a working connection.
+bool RunDatabaseDialog(TDatabaseConnectionInfo& info);
+bool RunServerDialog(TTCPConnectionInfo& info);

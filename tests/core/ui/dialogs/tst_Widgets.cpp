@@ -1,5 +1,6 @@
 #include "CalendarFrm.h"
 #include "DateTimeFrames.h"
+#include "MessageBoxFrm.h"
 #include "WaitFrm.h"
 #include "WindowHandler.h"
 #include "WindowTitleHandler.h"
@@ -125,7 +126,11 @@ void TestWidgets::timeFrameTyping() {
 void TestWidgets::dateFrameRefusesYear() {
     TDateFrame frame;
     QStringList told;
-    frame.ShowRefusal = [&told](const QString& text) { told << text; };
+    MessageBoxSeam = [&told](const TShownMessage& m) {
+        told << m.Text;
+        return int(mrOk);
+    };
+    const auto answered = qScopeGuard([] { MessageBoxSeam = nullptr; });
     QSignalSpy refused(&frame, &TDateFrame::YearRefused);
     auto* edit = frame.findChild<QLineEdit*>(QStringLiteral("DateEdit"));
     frame.SetText(QStringLiteral("1900.05.06"));
