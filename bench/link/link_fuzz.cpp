@@ -1,6 +1,6 @@
 // libFuzzer target: bytes as the server might send them go through the line splitter, the code
 // page, the field parser, the command table and the confirmed-command buffer.
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"

@@ -1,6 +1,7 @@
 #include "ConnectionsModule.h"
 
 #include "CommandHandler.h"
+#include "Globals.h"
 
 #include "Session.h"
 #include "ProgramLog.h"
@@ -24,6 +25,10 @@ TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
 TConnectionsModule::~TConnectionsModule() {
     if (ConnectionsModule == this)
         ConnectionsModule = nullptr;
+    // Globals outlives the module in tests and at the program's end: it must not read through
+    // a store that is gone.
+    if (Globals && Globals->Settings.IsConnected() && Globals->Settings.Get() == &SettingsStore)
+        Globals->Settings.Connect(nullptr);
 }
 
 bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, int timeoutMs) {

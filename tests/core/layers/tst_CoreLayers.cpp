@@ -24,7 +24,7 @@ QSet<QString> WidgetHeaders() {
 // (with or without the module prefix) or a generated form header.
 QStringList WidgetIncludes(const QString& folder, const QSet<QString>& widgetHeaders) {
     static const QRegularExpression include(
-        QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"));
+        QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
     QStringList found;
     QDirIterator it(CoreDir + u'/' + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
                     QDir::Files, QDirIterator::Subdirectories);

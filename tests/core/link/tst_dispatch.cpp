@@ -1,7 +1,7 @@
 // The incoming command table: dispatch rule, handlers and the signals they give.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StationData.h"

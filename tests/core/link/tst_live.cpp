@@ -1,10 +1,10 @@
 // The server link against the monitoring-server stand-in, on loopback ports the system picks.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "MessageBoxFrm.h"
+#include "MonitoringServer.h"
+#include "OperatorMessages.h"
 #include "ProgramLog.h"
 #include "Session.h"
-#include "MonitoringServer.h"
 #include "TimeoutBuffer.h"
 #include "sql/Connection.h"
 

@@ -1,6 +1,7 @@
 // Option loaders, per-operator settings and grid layouts, read and written through the hooks
 // of Globals, here filled by a fake settings store.
 #include "ColumnLayout.h"
+#include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Options.h"
 
@@ -21,9 +22,11 @@ struct FakeStore : ISettingsStore {
     QMap<QString, QVariantMap> Sql; // statement part -> first row
     QStringList Written;
 
+    bool Answers = true;
+
     void Attach(TGlobals& g) { g.Settings.Connect(this); }
 
-    bool Ready() const override { return true; }
+    bool Ready() const override { return Answers; }
     bool GetVariable(const QString& title, QString& text, bool global) override {
         const auto& rows = global ? Global : Operator;
         if (!rows.contains(title))
@@ -97,6 +100,8 @@ private slots:
     void applyEmptyLayoutShowsPlainFields();
     void layoutRoundTrip();
     void loadLayoutFallsBack();
+    void nothingReadBeforeTheDatabase();
+    void moduleGoneLeavesNoStore();
 
 private:
     QTemporaryDir Dir;
@@ -409,6 +414,32 @@ void TestSettings::loadLayoutFallsBack() {
     view.setModel(MakeModel({"a", "b"}, &view));
     LoadTableLayout(&view);
     QCOMPARE(GetTableLayout(&view), QStringLiteral("a_64;b_64;"));
+}
+
+void TestSettings::nothingReadBeforeTheDatabase() {
+    // Until the database has been connected the store is not asked, and nothing is written.
+    Store.Answers = false;
+    Store.Operator.insert(QStringLiteral("DefaultMap"), {QStringLiteral("5"), {}, {}});
+    Store.Sql.insert(QStringLiteral("alarmStateSettings"), MakeRow({{"Priority", "4"}}));
+    G->LoadUserSettings();
+    G->LoadAlarmStateSettings();
+    G->SaveUserSettings();
+    QCOMPARE(G->DefaultMap, 0);
+    QCOMPARE(G->AlarmStatePriority, 5);
+    QVERIFY(Store.Written.isEmpty());
+    QVERIFY(!G->SettingsStore());
+}
+
+void TestSettings::moduleGoneLeavesNoStore() {
+    auto* module = new TConnectionsModule;
+    G->Settings.Connect(&module->SettingsStore);
+    delete module;
+    QVERIFY(!G->Settings.IsConnected());
+    // Another's store stays where it is.
+    module = new TConnectionsModule;
+    Store.Attach(*G);
+    delete module;
+    QVERIFY(G->Settings.IsConnected());
 }
 
 QTEST_MAIN(TestSettings)

@@ -1,7 +1,7 @@
 #pragma once
 // A private registry and key file per test program, and capture of what the start-up shows.
 
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "StartupUi.h"
 
 #include "registry/Registry.h"

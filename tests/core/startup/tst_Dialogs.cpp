@@ -1,7 +1,7 @@
 // The manual connection dialogs and the server list, offscreen.
 #include "ConnectionFrms.h"
 #include "ConnectionParametersFram.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "ServerListFrm.h"
 #include "StartupFixture.h"
 

@@ -1,6 +1,6 @@
 #include "CalendarFrm.h"
 #include "DateTimeFrames.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 #include "WaitFrm.h"
 #include "WindowHandler.h"
 #include "WindowTitleHandler.h"
