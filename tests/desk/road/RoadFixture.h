@@ -1,9 +1,12 @@
 #pragma once
 
+#include "EventRoadServices.h"
 #include "EventStatus.h"
 #include "StationFixture.h"
 
 #include <QStringList>
+
+#include <functional>
 
 // A station copy with the desk's status engine on its own connection, recording what it
 // sends to the server and what it reports.
@@ -59,3 +62,79 @@ inline qint64 InsertEvent(sql::Connection& c, int status = 0, int lockedBy = 0, 
 inline int Count(sql::Connection& c, const QString& statement, const sql::Params& params = {}) {
     return StationFixture::scalar(c, statement, params).toInt();
 }
+
+// The road's services as a test gives them: the desk showing events, the session, the server
+// link, the messages, the lists' connection and the notices. Lines sent are recorded unless a
+// hook of the test takes them.
+struct RoadServices : IEventDesk,
+                      IDeskSession,
+                      IEventServerLink,
+                      IOperatorMessages,
+                      IEventLists,
+                      IForwardNotices,
+                      IEventRequester {
+    sql::Connection* Db = nullptr;
+    QString User = QStringLiteral("2");
+    bool Single = false;
+    QDateTime Now;                                               // invalid: the workstation's clock
+    std::function<bool()> OnConnected;                           // default: connected
+    std::function<bool(const QString& id)> OnCanRead;            // default: approved
+    std::function<bool(const QString& line)> OnSend;             // default: recorded in Sent
+    std::function<void(const QString& command)> OnSendConfirmed; // default: in Confirmed
+    TFormState State = TFormState::Empty;
+    QString Shown;
+    QStringList Sent, Confirmed, Requested, Warnings;
+
+    TEventRoadServices Services() { return {this, this, this, this, this}; }
+
+    TFormState FormState() const override { return State; }
+    void SetFormState(TFormState s) override { State = s; }
+    QString ShownEventId() const override { return Shown; }
+    bool CloseOpenEvent() override { return true; }
+    bool ShowEvent(const QString& id, const QString&) override {
+        Shown = id;
+        return true;
+    }
+    void StartLateTest(const QString&) override {}
+    bool ObjectCardEditing() const override { return false; }
+    void OpenNewEvent(const TEventRow&) override {}
+
+    bool MayOpenEvents() const override { return true; }
+    int UserType() const override { return 0; }
+    QString UserId() const override { return User; }
+    bool LockSingleEvent() const override { return Single; }
+    bool AutoOpenEnabled() const override { return false; }
+    int AutoOpenIdleSeconds() const override { return 0; }
+
+    bool Connected() const override { return !OnConnected || OnConnected(); }
+    bool CanRead(const QString& id) override { return !OnCanRead || OnCanRead(id); }
+    bool Send(const QString& line) override {
+        if (OnSend)
+            return OnSend(line);
+        Sent << line;
+        return true;
+    }
+    void SendConfirmed(const QString& command) override {
+        if (OnSendConfirmed)
+            OnSendConfirmed(command);
+        else
+            Confirmed << command;
+    }
+    QDateTime ServerNow() const override {
+        return Now.isValid() ? Now : QDateTime::currentDateTime();
+    }
+
+    void Warn(const QString& key, const QString& argument) override {
+        Warnings << key + u':' + argument;
+    }
+    void Log(const QString&) override {}
+    sql::Connection* MainConnection() override { return Db; }
+    bool DatabaseOpen() override { return Db && Db->isOpen(); }
+    std::vector<TEventRow> NewRows() const override { return {}; }
+    void SelectNewRow(int) override {}
+    void RefreshOpenLists() override {}
+    void StopSound() override {}
+    void ArmSound(const QString&) override {}
+    bool Contains(const QString&) const override { return false; }
+    void RequestPath(const TEventRow& row) override { Requested << row.Id; }
+};
