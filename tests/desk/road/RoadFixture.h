@@ -8,25 +8,28 @@
 
 #include <functional>
 
+struct RoadDesk;
+
+// The desk a test's status engine works for: its own connection and operator, recording what it
+// sends to the server and what it reports.
+struct RoadStatusDesk : IEventStatusDesk {
+    explicit RoadStatusDesk(RoadDesk* desk) : Desk(desk) {}
+    sql::Connection* Connection() override;
+    bool Send(const QString& line) override;
+    QString UserId() const override;
+    QString UserName() const override;
+    bool LockSingleEvent() const override;
+    QList<qint64> KeptLocks() const override { return {}; }
+    void Report(const QString& kind, const QString& message) override;
+    RoadDesk* Desk;
+};
+
 // A station copy with the desk's status engine on its own connection, recording what it
 // sends to the server and what it reports.
 struct RoadDesk {
     explicit RoadDesk(const QString& path, int userId = 2, QString userName = "operator")
         : Db(StationFixture::open(path, QStringLiteral("desk%1").arg(userId))), UserId(userId),
-          UserName(std::move(userName)), Changer(TEventStatusChanger::TContext{
-                                             [this] { return &Db; },
-                                             [this](const QString& line) {
-                                                 Sent << line;
-                                                 return true;
-                                             },
-                                             [this] { return QString::number(UserId); },
-                                             [this] { return UserName; },
-                                             [this] { return Single; },
-                                             [this](const QString& kind, const QString& message) {
-                                                 Reports << kind + QStringLiteral(": ") + message;
-                                             },
-                                             {},
-                                             {}}) {
+          UserName(std::move(userName)) {
         // Tests need no durability against power loss; the locking stays as it is.
         for (const QVariantList& row :
              Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
@@ -40,8 +43,29 @@ struct RoadDesk {
     bool Single = false;
     QStringList Sent;
     QStringList Reports;
-    TEventStatusChanger Changer;
+    RoadStatusDesk StatusSide{this};
+    TEventStatusChanger Changer{&StatusSide};
 };
+
+inline sql::Connection* RoadStatusDesk::Connection() {
+    return &Desk->Db;
+}
+inline bool RoadStatusDesk::Send(const QString& line) {
+    Desk->Sent << line;
+    return true;
+}
+inline QString RoadStatusDesk::UserId() const {
+    return QString::number(Desk->UserId);
+}
+inline QString RoadStatusDesk::UserName() const {
+    return Desk->UserName;
+}
+inline bool RoadStatusDesk::LockSingleEvent() const {
+    return Desk->Single;
+}
+inline void RoadStatusDesk::Report(const QString& kind, const QString& message) {
+    Desk->Reports << kind + QStringLiteral(": ") + message;
+}
 
 // A new event of the test object (receiver 1, line 1, object number objectNr, no relation id).
 inline qint64 InsertEvent(sql::Connection& c, int status = 0, int lockedBy = 0, int objectNr = 9001,

@@ -175,15 +175,14 @@ void TestRoad::road() {
         server->faults.replyDelayMs = 3000;
     desk->Sent.clear();
     RoadDesk& d = *desk;
-    d.Changer = TEventStatusChanger(TEventStatusChanger::TContext{
-        [&d] { return &d.Db; },
-        [this](const QString& l) { return module->SendCommand(l); },
-        [] { return QStringLiteral("2"); },
-        [] { return QStringLiteral("operator"); },
-        [&d] { return d.Single; },
-        [&d](const QString& kind, const QString& m) { d.Reports << kind + ": " + m; },
-        {},
-        {}});
+    // The status engine sends to the stand-in server here.
+    struct LinkedStatusDesk : RoadStatusDesk {
+        using RoadStatusDesk::RoadStatusDesk;
+        TConnectionsModule* Module = nullptr;
+        bool Send(const QString& line) override { return Module->SendCommand(line); }
+    } statusDesk(&d);
+    statusDesk.Module = module.get();
+    TEventStatusChanger changer(&statusDesk);
     RoadServices services;
     services.Db = &d.Db;
     services.Single = d.Single;
@@ -198,7 +197,7 @@ void TestRoad::road() {
     const TFormState& state = services.State;
     const QString& shown = services.Shown;
     const QStringList& requested = services.Requested;
-    TEventOpener opener(&d.Changer, &services, services.Services());
+    TEventOpener opener(&changer, &services, services.Services());
     opener.Requests.Connect(&services);
     refreshed.clear();
     QCOMPARE(int(opener.Open(TEventOpener::FromNew, row, true)), open);
@@ -234,7 +233,7 @@ void TestRoad::road() {
         {{"id", id}});
 
     // Finish or repeat.
-    TEventCloser closer(&d.Changer, services.Services());
+    TEventCloser closer(&changer, services.Services());
     TReminderChoice reminder;
     reminder.On = variant.startsWith("reminder");
     reminder.Minutes = variant == "reminder" ? 30 : 0;
