@@ -152,6 +152,8 @@ public:
     void NarrowEventPanel();
     void WidenEventPanel();
     TEventRoad* Road() const { return FRoad; }
+    // The event road the program assembled: the card's banner and buttons join the window.
+    void PlaceRoad(TEventRoad* road);
 
     // ---- the objects tab (MainFrmObjects.cpp) ----
     // Puts the object list frame on the objects tab.

@@ -192,8 +192,6 @@ void TMainFrm::AttachEvents(TEventsControlDM* events) {
         RepaintEventGrids();
     });
     FEvents = events;
-    // Opening, the card, Finish and Repeat.
-    FRoad = new TEventRoad(this, events);
 }
 
 void TMainFrm::RepaintEventGrids() {

@@ -83,12 +83,7 @@ void TMainFrm::BuildGrids() {
 
     // The banner across the top of the card's data page.
     AlarmStateBanner = new TAlarmStateBanner(this);
-    QWidget* data = FRoad ? FRoad->Card()->findChild<QWidget*>(QStringLiteral("DataSht")) : nullptr;
-    if (auto* layout = data ? qobject_cast<QBoxLayout*>(data->layout()) : nullptr)
-        layout->insertWidget(0, AlarmStateBanner);
     connect(&exclamationBlinkTmr, &QTimer::timeout, AlarmStateBanner, &TAlarmStateBanner::Blink);
-    if (FRoad)
-        connect(FRoad, &TEventRoad::CardChanged, this, &TMainFrm::ShowAlarmStateBanner);
 }
 
 void TMainFrm::UpdateGridColors() {

@@ -1,5 +1,6 @@
 // The main window's part in the road of an alarm: the notices of pending requests, the
 // late-test dialog's timer and the card panel between events.
+#include "AlarmStateBanner.h"
 #include "ConnectionsModule.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -21,13 +22,20 @@ namespace {
 constexpr int NarrowWidth = 6;
 } // namespace
 
+void TMainFrm::PlaceRoad(TEventRoad* road) {
+    FRoad = road;
+    QWidget* data = road->Card()->findChild<QWidget*>(QStringLiteral("DataSht"));
+    if (auto* layout = data ? qobject_cast<QBoxLayout*>(data->layout()) : nullptr)
+        layout->insertWidget(0, AlarmStateBanner);
+    connect(road, &TEventRoad::CardChanged, this, &TMainFrm::ShowAlarmStateBanner);
+    BuildObjectActions();
+}
+
 void TMainFrm::BuildInfoStack(QWidget* central) {
     InfoPanel = new QWidget(central);
     InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
     central->layout()->addWidget(InfoPanel);
     InfoStack = new TInfoStackPanel(InfoPanel);
-    // Freed once the handler that removed it (its own "X" button, maybe) has returned.
-    InfoStack->FreePanel = [this](QWidget* panel) { PostFreePanel(panel); };
 }
 
 void TMainFrm::RemoveForwardNotice(const QString& key) {

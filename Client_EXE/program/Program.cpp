@@ -9,6 +9,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
@@ -80,6 +81,8 @@ TProgram::TProgram() {
     FEvents = new TEventsControlDM(&FRoot);
     FMainFrm = new TMainFrm(nullptr, FEvents);
     MainFrm = FMainFrm;
+    // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
+    FEventDesk = AssembleEventDesk(FMainFrm, FEvents);
     // The objects tab: the object list with its search frame and the object card.
     FObjects = new TObjectsFra(FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
@@ -235,7 +238,7 @@ void TProgram::Connect() {
                      &TEventsControlDM::RefreshObjectsColors);
 
     // ---- the desk's own parts ----
-    events->Opening.Connect(road);
+    events->Opening.Connect(FEventDesk);
     // The alarm-state counter: built anew when the new list opens, fed by every list read.
     TAlarmStateHandler* alarmState = FAlarmState;
     alarmState->MainConnection = [module] { return &module->MSConnection; };
@@ -257,7 +260,7 @@ void TProgram::Connect() {
 
     // ---- patrol drivers on the desk ----
     // The dispatch library picks drivers for the card's event and reports back.
-    TPatrolDispatch* patrol = road->Patrol();
+    TPatrolDispatch* patrol = FEventDesk->Patrol();
     patrol->Assignment.Connect(FNavigator);
     QObject::connect(FNavigator, &TOrvexNavManager::EventAssigned, patrol,
                      &TPatrolDispatch::NavEventAssigned);
@@ -342,7 +345,7 @@ void TProgram::Connect() {
     });
 
     // ---- forwarding and requesting events between operators; notes from other operators ----
-    TEventForwarding* forwarding = road->Forwarding();
+    TEventForwarding* forwarding = FEventDesk->Forwarding();
     module->ForwardAcceptance.Connect(forwarding);
     QObject::connect(commands, &TClientCommandHandler::ForwardRequested, forwarding,
                      &TEventForwarding::ForwardRequested);

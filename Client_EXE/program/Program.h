@@ -11,6 +11,7 @@ class TChangeTestTimeRunner;
 class TClientCommandHandler;
 class TConnectionWatch;
 class TConnectionsModule;
+class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
 class TMainFrm;
@@ -50,6 +51,8 @@ public:
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
     TMainFrm* MainWindow() const { return FMainFrm; }
+    // The main window's event road with its card, patrol dispatch and forwarding.
+    TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TObjectStateFra* ObjectState() const { return FObjectState; }
 
@@ -71,6 +74,7 @@ private:
     TOrvexNavManager* FNavigator = nullptr;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
+    TEventDesk* FEventDesk = nullptr; // owned by the main window
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;

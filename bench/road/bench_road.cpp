@@ -62,15 +62,19 @@ int main(int argc, char** argv) {
     QTemporaryDir deskDir, bareDir;
     sql::Connection desk = openStation(deskDir);
     sql::Connection bare = openStation(bareDir);
-    TEventStatusChanger changer(
-        TEventStatusChanger::TContext{[&] { return &desk; },
-                                      [](const QString&) { return true; },
-                                      [] { return QStringLiteral("2"); },
-                                      [] { return QStringLiteral("operator"); },
-                                      [] { return false; },
-                                      [](const QString&, const QString&) {},
-                                      {},
-                                      {}});
+    // Operator 2's status engine on the desk's station; it sends and reports nowhere.
+    struct StatusDesk : IEventStatusDesk {
+        sql::Connection* Db = nullptr;
+        sql::Connection* Connection() override { return Db; }
+        bool Send(const QString&) override { return true; }
+        QString UserId() const override { return QStringLiteral("2"); }
+        QString UserName() const override { return QStringLiteral("operator"); }
+        bool LockSingleEvent() const override { return false; }
+        QList<qint64> KeptLocks() const override { return {}; }
+        void Report(const QString&, const QString&) override {}
+    } side;
+    side.Db = &desk;
+    TEventStatusChanger changer(&side);
 
     qint64 deskNs = 0, bareNs = 0;
     QElapsedTimer t;

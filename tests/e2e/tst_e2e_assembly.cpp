@@ -2,6 +2,12 @@
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
 
+#include "EventDeskAssembly.h"
+#include "EventForwarding.h"
+#include "EventRoad.h"
+#include "ObjectFra.h"
+#include "ObjectsFra.h"
+#include "PatrolDispatch.h"
 #include "Wiring.h"
 
 class TestAssembly : public QObject {
@@ -39,6 +45,37 @@ private slots:
         QVERIFY2(connectedAfterAll.isEmpty(),
                  qPrintable(QStringLiteral("connected but still listed as waiting: ") +
                             connectedAfterAll.join(QStringLiteral(", "))));
+    }
+
+    void theEventRoadIsJoinedToTheProgramsParts() {
+        // The road's ports lead to the parts the program built: the patrol dispatch, the
+        // forwarding between operators, and the desk that answers for the openers.
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TEventDesk* desk = f.program->EventDesk();
+        QVERIFY(desk);
+        TEventRoad* road = desk->Road();
+        QCOMPARE(f.window()->Road(), road);
+        const struct {
+            const char* Port;
+            const void* Target;
+            const void* Expected;
+        } joins[] = {
+            {"EventRoad.Drivers", road->Drivers.Get(),
+             static_cast<IDriverDispatch*>(desk->Patrol())},
+            {"EventOpener.Requests", road->Opener().Requests.Get(),
+             static_cast<IEventRequester*>(desk->Forwarding())},
+            {"EventsControlDM.Opening", f.events()->Opening.Get(),
+             static_cast<IEventOpening*>(desk)},
+            {"EventRoad.ObjectCard", road->ObjectCard.Get(),
+             static_cast<IObjectCardState*>(f.program->Objects()->ObjectFra1)},
+        };
+        for (const auto& join : joins)
+            QVERIFY2(join.Target && join.Target == join.Expected, join.Port);
+        // The card in the window's event panel is the road's.
+        QWidget* panel = f.window()->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
+        QVERIFY(panel);
+        QCOMPARE(panel->findChild<TEventCardFra*>(), road->Card());
     }
 
     void theWholeGraphGoesAway() {

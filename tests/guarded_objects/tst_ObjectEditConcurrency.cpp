@@ -22,15 +22,19 @@ struct OtherDesk {
         Db.open(settings);
     }
     sql::Connection Db;
-    TEventStatusChanger Changer{
-        TEventStatusChanger::TContext{[this] { return &Db; },
-                                      [](const QString&) { return true; },
-                                      [] { return QStringLiteral("3"); },
-                                      [] { return QStringLiteral("other"); },
-                                      [] { return false; },
-                                      [](const QString&, const QString&) {},
-                                      {},
-                                      {}}};
+    // Operator 3's status engine, on its own connection; it sends and reports nowhere.
+    struct StatusDesk : IEventStatusDesk {
+        explicit StatusDesk(sql::Connection* db) : Db(db) {}
+        sql::Connection* Connection() override { return Db; }
+        bool Send(const QString&) override { return true; }
+        QString UserId() const override { return QStringLiteral("3"); }
+        QString UserName() const override { return QStringLiteral("other"); }
+        bool LockSingleEvent() const override { return false; }
+        QList<qint64> KeptLocks() const override { return {}; }
+        void Report(const QString&, const QString&) override {}
+        sql::Connection* Db;
+    } Side{&Db};
+    TEventStatusChanger Changer{&Side};
 
     QString NewEvent() {
         Db.exec(QStringLiteral(

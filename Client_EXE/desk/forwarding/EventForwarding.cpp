@@ -147,30 +147,32 @@ void TEventForwarding::ForwardThisEventBtnClick() {
 }
 
 void TEventForwarding::RequestPath(const TEventRow& row) {
-    TEventRequest request;
-    request.Translate = [](const QString& key) { return Tr(key); };
-    request.ShowRequest = [this](const TEventRow& r, const QString& objectNumber) {
-        return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
-                                r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
-                                LockSingleEvent, QStringLiteral("nedu.dbo."), CurrentUserName,
-                                Window);
-    };
-    request.Ask = [this](const QString& text, int icon, int buttons) {
-        return ShowMessageBoxFor(text, icon, buttons, Window);
-    };
-    request.Send = [](const QString& holder, const QString& objectNumber,
-                      const QString& eventCode, const QString& eventId) {
-        return ConnectionsModule &&
-               ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
-    };
-    request.NoticeExists = [this](const QString& key) {
-        return Window->InfoStack && Window->InfoStack->Contains(key);
-    };
-    request.AddNotice = [this](const QString& text, const TForwardInfo& info) {
-        AddNotice(text, info);
-    };
     TAsking asking(Window->InfoStack);
-    request.Run(row, LockSingleEvent);
+    TEventRequest(this).Run(row, LockSingleEvent);
+}
+
+QString TEventForwarding::Translate(const QString& key) const {
+    return Tr(key);
+}
+
+bool TEventForwarding::ShowRequest(const TEventRow& r, const QString& objectNumber) {
+    return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
+                            r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
+                            LockSingleEvent, QStringLiteral("nedu.dbo."), CurrentUserName, Window);
+}
+
+int TEventForwarding::Ask(const QString& text, int icon, int buttons) {
+    return ShowMessageBoxFor(text, icon, buttons, Window);
+}
+
+bool TEventForwarding::SendRequest(const QString& holder, const QString& objectNumber,
+                                   const QString& eventCode, const QString& eventId) {
+    return ConnectionsModule &&
+           ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
+}
+
+bool TEventForwarding::NoticeExists(const QString& key) const {
+    return Window->InfoStack && Window->InfoStack->Contains(key);
 }
 
 void TEventForwarding::ForwardRequested(const QStringList& fields, const QString& sender,

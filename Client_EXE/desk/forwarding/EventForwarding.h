@@ -5,6 +5,7 @@
 
 #include "ConnectionsModule.h"
 #include "EventOpener.h"
+#include "EventRequest.h"
 
 #include <QObject>
 
@@ -13,7 +14,10 @@ class TEventsControlDM;
 class TMainFrm;
 struct TForwardInfo;
 
-class TEventForwarding : public QObject, public IForwardAcceptance {
+class TEventForwarding : public QObject,
+                         public IForwardAcceptance,
+                         public IEventRequester,
+                         private IEventRequestHost {
     Q_OBJECT
 public:
     TEventForwarding(TMainFrm* window, TEventRoad* road, TEventsControlDM* events);
@@ -22,7 +26,7 @@ public:
     // event goes back to the active list and a notice waits for the answer.
     void ForwardThisEventBtnClick();
     // Opening an event another operator holds: the request dialog, then the request.
-    void RequestPath(const TEventRow& row);
+    void RequestPath(const TEventRow& row) override;
 
     // ---- the server's lines ----
     // "ForwardEvent_" for this operator: queued, asked once the handler has returned.
@@ -45,7 +49,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AddNotice(const QString& text, const TForwardInfo& info);
+    // Asking the holder of an event for it.
+    QString Translate(const QString& key) const override;
+    bool ShowRequest(const TEventRow& row, const QString& objectNumber) override;
+    int Ask(const QString& text, int icon, int buttons) override;
+    bool SendRequest(const QString& holder, const QString& objectNumber, const QString& eventCode,
+                     const QString& eventId) override;
+    bool NoticeExists(const QString& key) const override;
+    void AddNotice(const QString& text, const TForwardInfo& info) override;
 
     TMainFrm* Window;
     TEventRoad* Road;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventRoadServices.h"
 #include "OrvexNavManager.h"
 #include "Wiring.h"
 
@@ -15,7 +16,7 @@ class Connection;
 // The event desk's side of dispatching a patrol driver through the patrol-dispatch library:
 // the card's send-driver button with its wait box, Finish held back while a driver is assigned
 // in the library, and the library's three callbacks.
-class TPatrolDispatch : public QObject {
+class TPatrolDispatch : public QObject, public IDriverDispatch {
     Q_OBJECT
 public:
     TPatrolDispatch(TEventRoad* road, TEventsControlDM* events);
@@ -28,7 +29,7 @@ public:
     void SendDriverBtnClick();
     // An event just opened into the card (or its assignment given up): Finish stays off while
     // a driver of the library holds the event.
-    void UpdateDriverButtons(const QString& eventId);
+    void UpdateDriverButtons(const QString& eventId) override;
 
     // The library's callbacks (through TOrvexNavManager).
     void NavEventAssigned(int EventId);

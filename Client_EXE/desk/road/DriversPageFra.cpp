@@ -336,17 +336,17 @@ void TDriversPageFra::DriversLbxClick() {
     SetDriverPanelEnabled(TPanel::Acquire, holder < 0 || holder == ui->DriversLbx->currentRow());
 }
 
-void TDriversPageFra::StartWaitTimer(int interval, std::function<void()> handler) {
+void TDriversPageFra::StartWaitTimer(int interval, TWaitHandler handler) {
     WaitTimer.stop();
     WaitTimer.setInterval(interval);
-    WaitHandler = std::move(handler);
+    WaitHandler = handler;
     WaitTimer.start();
 }
 
 void TDriversPageFra::WaitTimerTimer() {
     WaitTimer.stop();
     if (auto handler = std::exchange(WaitHandler, nullptr))
-        handler();
+        (this->*handler)();
 }
 
 void TDriversPageFra::AcquireTimeout() {
@@ -382,7 +382,7 @@ void TDriversPageFra::SendGPSBtnClick() {
                                          coordinates ? ui->LongitudeEdt->text() : QString());
     SetDriverPanelEnabled(TPanel::Acquire, false);
     Host->DriverSent();
-    StartWaitTimer(AcquireWaitMs, [this] { AcquireTimeout(); });
+    StartWaitTimer(AcquireWaitMs, &TDriversPageFra::AcquireTimeout);
 }
 
 void TDriversPageFra::DriverAcquired(const QString& driverId) {

@@ -82,7 +82,9 @@ private:
     enum class TPanel { Acquire, Messages, History };
     void TranslateTexts();
     void SetDriverPanelEnabled(TPanel panel, bool enabled);
-    void StartWaitTimer(int interval, std::function<void()> handler);
+    // The page's own step that runs when the wait ends unanswered.
+    using TWaitHandler = void (TDriversPageFra::*)();
+    void StartWaitTimer(int interval, TWaitHandler handler);
     void WaitTimerTimer();
     void AcquireTimeout();
     void SendGPSBtnClick();
@@ -105,7 +107,7 @@ private:
     Ui::TDriversPageFra* ui;
     IDriversPageHost* Host;
     QTimer WaitTimer;
-    std::function<void()> WaitHandler;
+    TWaitHandler WaitHandler = nullptr;
     QMenu* DriverMenuPop = nullptr;
     bool ResponsesLoaded = false;
     bool Checking = false; // the answers' rules are ticking lines themselves

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+bool TEventAutoOpen::Ready() const {
+    return Services.Session->MayOpenEvents() && Services.Lists->DatabaseOpen();
+}
+
 void TEventAutoOpen::Tick() {
-    if ((Ctx.Ready && !Ctx.Ready()) || !Ctx.Enabled || !Ctx.Enabled())
+    if (!Ready() || !Services.Session->AutoOpenEnabled())
         return;
-    if (Ctx.GetFormState() != TFormState::Empty) {
+    if (Desk->FormState() != TFormState::Empty) {
         AutoOpenCounting = false;
         return;
     }
@@ -13,25 +17,24 @@ void TEventAutoOpen::Tick() {
     AutoOpenCounting = true;
 
     // A negative setting counts as none; the product cannot overflow for any sane value.
-    const qint64 wanted = qint64(std::max(0, Ctx.IdleSeconds ? Ctx.IdleSeconds() : 0)) * 1000;
+    const qint64 wanted = qint64(std::max(0, Services.Session->AutoOpenIdleSeconds())) * 1000;
     if (AutoOpenIdleMs < wanted)
         return;
-    const std::vector<TEventRow> rows = Ctx.NewRows ? Ctx.NewRows() : std::vector<TEventRow>();
+    const std::vector<TEventRow> rows = Services.Lists->NewRows();
     const auto free =
         std::find_if(rows.begin(), rows.end(), [](const TEventRow& r) { return !r.Locked; });
     if (free == rows.end())
         return;
-    if (Ctx.SelectRow)
-        Ctx.SelectRow(int(free - rows.begin()));
-    // The operator is busy in the object card: the alarm keeps calling instead.
-    if (Ctx.ObjectCardEditing && Ctx.ObjectCardEditing()) {
+    Services.Lists->SelectNewRow(int(free - rows.begin()));
+    // The operator is busy in the object card: the alarm keeps calling instead (operators
+    // only).
+    if (Desk->ObjectCardEditing()) {
         if (free->PlaySound) {
             AutoOpenIdleMs = 0;
-            if (Ctx.ArmSound)
-                Ctx.ArmSound(*free);
+            if (Services.Session->UserType() == 0)
+                Services.Lists->ArmSound(free->Sound);
         }
         return;
     }
-    if (Ctx.Open)
-        Ctx.Open(*free);
+    Desk->OpenNewEvent(*free);
 }

@@ -24,17 +24,19 @@ QDateTime ReminderTime(const TReminderChoice& choice, const QDateTime& serverNow
     return choice.At.isValid() && choice.At > serverNow ? choice.At : QDateTime();
 }
 
-TEventCloser::TEventCloser(TContext context) : Ctx(std::move(context)) {}
+TEventCloser::TEventCloser(TEventStatusChanger* changer, const TEventRoadServices& services)
+    : Changer(changer), Services(services) {}
 
 void TEventCloser::FinishedReading(const QString& eventId, const QString& how) {
     qint64 id = 0;
-    if (!IsId(eventId, &id) || !Ctx.Send)
+    if (!IsId(eventId, &id))
         return;
-    Ctx.Send(QStringLiteral("FinishedReading_%1_%2_%3").arg(id).arg(Ctx.UserId(), how));
+    Services.Link->Send(
+        QStringLiteral("FinishedReading_%1_%2_%3").arg(id).arg(Services.Session->UserId(), how));
 }
 
 void TEventCloser::SetAction(const QString& eventId, int action) {
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Services.Lists->MainConnection();
     qint64 id = 0;
     if (action < 0 || !db || !IsId(eventId, &id))
         return;
@@ -48,7 +50,7 @@ void TEventCloser::SetAction(const QString& eventId, int action) {
 
 bool TEventCloser::WriteReminder(const QString& eventId, const QDateTime& at,
                                  QVariantList* previous) {
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Services.Lists->MainConnection();
     qint64 id = 0;
     if (!db || !IsId(eventId, &id))
         return false;
@@ -73,7 +75,7 @@ bool TEventCloser::WriteReminder(const QString& eventId, const QDateTime& at,
 }
 
 void TEventCloser::RestoreReminder(const QString& eventId, const QVariantList& previous) {
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Services.Lists->MainConnection();
     qint64 id = 0;
     if (!db || !IsId(eventId, &id) || previous.size() < 6)
         return;
@@ -104,8 +106,7 @@ TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status,
     QVariantList previous;
     bool reminded = false;
     if (reminder.On) {
-        const QDateTime at =
-            ReminderTime(reminder, Ctx.ServerNow ? Ctx.ServerNow() : QDateTime::currentDateTime());
+        const QDateTime at = ReminderTime(reminder, Services.Link->ServerNow());
         if (!at.isValid())
             return TCloseResult::WrongTime;
         if (!WriteReminder(eventId, at, &previous))
@@ -113,26 +114,26 @@ TCloseResult TEventCloser::Finish(const QString& eventId, const QString& status,
         reminded = true;
     }
     qint64 id = 0;
-    if (driverHeld && IsId(eventId, &id) && Ctx.Send) {
-        Ctx.Send(QStringLiteral("ReleaseDriver_%1").arg(id));
+    if (driverHeld && IsId(eventId, &id)) {
+        Services.Link->Send(QStringLiteral("ReleaseDriver_%1").arg(id));
         DriverReleased = true;
     }
 
-    const TStatusResult moved = Ctx.Changer->SetEventStatus(eventId, esArchived, rlAll);
+    const TStatusResult moved = Changer->SetEventStatus(eventId, esArchived, rlAll);
     if (moved == TStatusResult::NotAvailable) {
         // Already gone from the list (archived elsewhere): nothing is left to hold open.
-        LastError = Ctx.Changer->LastError;
+        LastError = Changer->LastError;
         return TCloseResult::Closed;
     }
     if (moved != TStatusResult::Ok) {
-        LastError = Ctx.Changer->LastError;
+        LastError = Changer->LastError;
         if (reminded)
             RestoreReminder(eventId, previous);
         return TCloseResult::Failed;
     }
     // The server reminds of an event only once it is in the archive.
-    if (reminded && IsId(eventId, &id) && Ctx.SendConfirmed)
-        Ctx.SendConfirmed(QStringLiteral("AddToRemindersList_%1").arg(id));
+    if (reminded && IsId(eventId, &id))
+        Services.Link->SendConfirmed(QStringLiteral("AddToRemindersList_%1").arg(id));
     FinishedReading(eventId, reminder.On ? QStringLiteral("Remind") : QStringLiteral("Finish"));
     return TCloseResult::Closed;
 }
@@ -142,9 +143,9 @@ TCloseResult TEventCloser::Repeat(const QString& eventId, int action) {
     qint64 id = 0;
     if (!IsId(eventId, &id))
         return TCloseResult::Closed;
-    const TStatusResult result = Ctx.Changer->SetEventStatus(eventId, esRepeated, rlNew | rlActive);
+    const TStatusResult result = Changer->SetEventStatus(eventId, esRepeated, rlNew | rlActive);
     if (result != TStatusResult::Ok) {
-        LastError = Ctx.Changer->LastError;
+        LastError = Changer->LastError;
         if (result != TStatusResult::NotAvailable)
             return TCloseResult::Failed;
         // An event that left the list or went to another operator is no longer this card's, and

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "EventRoadServices.h"
 #include "EventStatus.h"
 
 #include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 // The reminder box of the card as the operator left it.
 struct TReminderChoice {
@@ -30,16 +29,9 @@ enum class TCloseResult {
 // driver's release, the status change and the notice to the server.
 class TEventCloser {
 public:
-    struct TContext {
-        TEventStatusChanger* Changer = nullptr;
-        std::function<sql::Connection*()> Connection;
-        std::function<bool(const QString& line)> Send;             // plain command
-        std::function<void(const QString& command)> SendConfirmed; // resent until "OK"
-        std::function<QString()> UserId;
-        std::function<QDateTime()> ServerNow;
-    };
-
-    explicit TEventCloser(TContext context);
+    // The database, the server link (its clock included) and the operator's id come from the
+    // services.
+    TEventCloser(TEventStatusChanger* changer, const TEventRoadServices& services);
 
     // status is the card's status_ ("3" for a taken event; anything else only records the
     // action, which matches no row for an archived event). action < 0: none selected.
@@ -59,5 +51,6 @@ private:
     bool WriteReminder(const QString& eventId, const QDateTime& at, QVariantList* previous);
     void RestoreReminder(const QString& eventId, const QVariantList& previous);
 
-    TContext Ctx;
+    TEventStatusChanger* Changer;
+    TEventRoadServices Services;
 };

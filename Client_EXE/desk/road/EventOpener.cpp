@@ -20,7 +20,9 @@ struct TBusy {
 
 } // namespace
 
-TEventOpener::TEventOpener(TContext context) : Ctx(std::move(context)) {}
+TEventOpener::TEventOpener(TEventStatusChanger* changer, IEventDesk* desk,
+                           const TEventRoadServices& services)
+    : Changer(changer), Desk(desk), Services(services) {}
 
 QString TEventOpener::ObjectNumberWithoutSubgroup(const QString& objectNr) {
     QStringList parts = objectNr.split(u'-');
@@ -46,52 +48,54 @@ TOpenResult TEventOpener::Open(TSource source, TEventRow row, bool byMouse) {
 
 // Status 3 for this operator. A refused take leaves the card empty and the lists re-read.
 bool TEventOpener::CardFree() {
-    return Ctx.CloseOpenEvent() && Ctx.GetFormState() != TFormState::ActiveEvent &&
-           Ctx.GetFormState() != TFormState::ArchiveEvent;
+    return Desk->CloseOpenEvent() && Desk->FormState() != TFormState::ActiveEvent &&
+           Desk->FormState() != TFormState::ArchiveEvent;
 }
 
 TOpenResult TEventOpener::ReadAndTake(const TEventRow& row) {
     // The row was copied before this wait; what the server approves is what is taken.
-    if (!Ctx.CanRead(row.Id))
+    if (!Services.Link->CanRead(row.Id))
         return TOpenResult::Refused;
     if (!CardFree())
         return TOpenResult::Ignored;
-    Ctx.SetFormState(TFormState::ActiveEvent);
-    const TStatusResult result = Ctx.Changer->SetEventStatus(row.Id, esTaken, rlNew | rlActive);
+    Desk->SetFormState(TFormState::ActiveEvent);
+    const TStatusResult result = Changer->SetEventStatus(row.Id, esTaken, rlNew | rlActive);
     if (result == TStatusResult::Ok)
         return TOpenResult::Opened;
-    LastError = Ctx.Changer->LastError;
-    Ctx.SetFormState(TFormState::Empty);
-    Ctx.Warn(result == TStatusResult::NotAvailable ? QStringLiteral("EventTakenByOther")
-                                                   : QStringLiteral("EventTakeFailed"),
-             result == TStatusResult::NotAvailable ? row.EventCode : LastError);
-    if (Ctx.ListsChanged)
-        Ctx.ListsChanged();
+    LastError = Changer->LastError;
+    Desk->SetFormState(TFormState::Empty);
+    Services.Messages->Warn(result == TStatusResult::NotAvailable
+                                ? QStringLiteral("EventTakenByOther")
+                                : QStringLiteral("EventTakeFailed"),
+                            result == TStatusResult::NotAvailable ? row.EventCode : LastError);
+    Services.Lists->RefreshOpenLists();
     return TOpenResult::NotTaken;
 }
 
 TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
-    if (!Ctx.MayOpen()) {
-        Ctx.Log(QStringLiteral("Tried to open event (NEW) without activated user right."));
+    if (!Services.Session->MayOpenEvents()) {
+        Services.Messages->Log(
+            QStringLiteral("Tried to open event (NEW) without activated user right."));
         return TOpenResult::Ignored;
     }
-    if (Ctx.UserType() == 1) {
-        Ctx.Log(QStringLiteral("Technician tried to open the event (NEW)."));
+    if (Services.Session->UserType() == 1) {
+        Services.Messages->Log(QStringLiteral("Technician tried to open the event (NEW)."));
         return TOpenResult::Ignored;
     }
-    if (!Ctx.LinkConnected())
+    if (!Services.Link->Connected())
         return TOpenResult::NoLink;
-    if (row.Id.isEmpty() || row.Id == Ctx.ShownEventId())
+    if (row.Id.isEmpty() || row.Id == Desk->ShownEventId())
         return TOpenResult::Ignored;
     TBusy busy(OpeningEvent);
 
     const QString number = ObjectNumberWithoutSubgroup(row.ObjectNr);
-    if (Ctx.NoticeExists(number)) {
-        Ctx.Warn(QStringLiteral("ObjectIsBeingForwarded"), number);
+    if (Services.Notices->Contains(number)) {
+        Services.Messages->Warn(QStringLiteral("ObjectIsBeingForwarded"), number);
         return TOpenResult::Forwarding;
     }
     if (row.Locked) {
-        Ctx.RequestPath(row);
+        if (IEventRequester* requests = Requests.Get())
+            requests->RequestPath(row);
         return TOpenResult::Requested;
     }
     if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
@@ -101,63 +105,65 @@ TOpenResult TEventOpener::OpenNew(const TEventRow& row, bool byMouse) {
     const bool lateTest = row.EventSource == 6;
     if (lateTest) {
         busy.Keep = true;
-        Ctx.StartLateTest(row.Id);
-    } else if (!Ctx.PrepareEventData(row.Id, CurrentDb)) {
+        Desk->StartLateTest(row.Id);
+    } else if (!Desk->ShowEvent(row.Id, CurrentDb)) {
         return GiveBack(row);
     }
-    if (Ctx.UserType() == 0 && row.PlaySound && Ctx.Sound)
-        Ctx.Sound(row, byMouse);
+    if (Services.Session->UserType() == 0 && row.PlaySound)
+        Sound(row, byMouse);
     return lateTest ? TOpenResult::LateTest : TOpenResult::Opened;
 }
 
 TOpenResult TEventOpener::OpenActive(const TEventRow& row) {
-    if (!Ctx.LinkConnected()) {
-        Ctx.Warn(QStringLiteral("ConnectToServerToContinue"), QString());
+    if (!Services.Link->Connected()) {
+        Services.Messages->Warn(QStringLiteral("ConnectToServerToContinue"), QString());
         return TOpenResult::NoLink;
     }
-    if (!Ctx.MayOpen()) {
-        Ctx.Log(QStringLiteral("Tried to open event (Active) without activated user right."));
+    if (!Services.Session->MayOpenEvents()) {
+        Services.Messages->Log(
+            QStringLiteral("Tried to open event (Active) without activated user right."));
         return TOpenResult::Ignored;
     }
-    if (Ctx.UserType() == 1) {
-        Ctx.Log(QStringLiteral("Technician tried to open the event (Active)."));
+    if (Services.Session->UserType() == 1) {
+        Services.Messages->Log(QStringLiteral("Technician tried to open the event (Active)."));
         return TOpenResult::Ignored;
     }
-    if (row.Id.isEmpty() || row.Id == Ctx.ShownEventId())
+    if (row.Id.isEmpty() || row.Id == Desk->ShownEventId())
         return TOpenResult::Ignored;
     TBusy busy(OpeningEvent);
     if (row.Locked) {
-        Ctx.RequestPath(row);
+        if (IEventRequester* requests = Requests.Get())
+            requests->RequestPath(row);
         return TOpenResult::Requested;
     }
-    const bool single = Ctx.LockSingleEvent();
-    if (!single && Ctx.NoticeExists(row.ObjectNrNoSub)) {
-        Ctx.Warn(QStringLiteral("ObjectIsBeingForwarded"), row.ObjectNr);
+    const bool single = Services.Session->LockSingleEvent();
+    if (!single && Services.Notices->Contains(row.ObjectNrNoSub)) {
+        Services.Messages->Warn(QStringLiteral("ObjectIsBeingForwarded"), row.ObjectNr);
         return TOpenResult::Forwarding;
     }
-    if (single && Ctx.NoticeExists(row.Id)) {
-        Ctx.Warn(QStringLiteral("EventIsBeingForwarded"), row.EventCode);
+    if (single && Services.Notices->Contains(row.Id)) {
+        Services.Messages->Warn(QStringLiteral("EventIsBeingForwarded"), row.EventCode);
         return TOpenResult::Forwarding;
     }
     if (row.Status == esTaken)
         return TOpenResult::Ignored;
     if (const TOpenResult taken = ReadAndTake(row); taken != TOpenResult::Opened)
         return taken;
-    if (!Ctx.PrepareEventData(row.Id, CurrentDb))
+    if (!Desk->ShowEvent(row.Id, CurrentDb))
         return GiveBack(row);
     return TOpenResult::Opened;
 }
 
 TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
-    if (!Ctx.LinkConnected()) {
-        Ctx.Warn(QStringLiteral("ConnectToServerToContinue"), QString());
+    if (!Services.Link->Connected()) {
+        Services.Messages->Warn(QStringLiteral("ConnectToServerToContinue"), QString());
         return TOpenResult::NoLink;
     }
     if (row.Id.isEmpty() || !CardFree())
         return TOpenResult::Ignored;
-    Ctx.SetFormState(TFormState::ArchiveEvent);
-    if (!Ctx.PrepareEventData(row.Id, ArchiveDb)) {
-        Ctx.SetFormState(TFormState::Empty);
+    Desk->SetFormState(TFormState::ArchiveEvent);
+    if (!Desk->ShowEvent(row.Id, ArchiveDb)) {
+        Desk->SetFormState(TFormState::Empty);
         return TOpenResult::CardFailed;
     }
     return TOpenResult::Opened;
@@ -166,11 +172,17 @@ TOpenResult TEventOpener::OpenArchive(const TEventRow& row) {
 TOpenResult TEventOpener::GiveBack(const TEventRow& row) {
     // Taken but not shown: nobody could work it, so it goes back to the active list (as
     // Repeat would) and the desk is free again.
-    if (Ctx.Changer->SetEventStatus(row.Id, esRepeated, rlNew | rlActive) == TStatusResult::Failed)
-        Ctx.Log(QStringLiteral("Event %1 could not be given back: %2")
-                    .arg(row.Id, Ctx.Changer->LastError));
-    Ctx.SetFormState(TFormState::Empty);
-    if (Ctx.ListsChanged)
-        Ctx.ListsChanged();
+    if (Changer->SetEventStatus(row.Id, esRepeated, rlNew | rlActive) == TStatusResult::Failed)
+        Services.Messages->Log(
+            QStringLiteral("Event %1 could not be given back: %2").arg(row.Id, Changer->LastError));
+    Desk->SetFormState(TFormState::Empty);
+    Services.Lists->RefreshOpenLists();
     return TOpenResult::CardFailed;
+}
+
+void TEventOpener::Sound(const TEventRow& row, bool byMouse) {
+    if (byMouse)
+        Services.Lists->StopSound();
+    else
+        Services.Lists->ArmSound(row.Sound);
 }

@@ -1,28 +1,10 @@
 #pragma once
 
+#include "EventRoadServices.h"
 #include "EventStatus.h"
+#include "Wiring.h"
 
 #include <QString>
-
-#include <functional>
-
-// The list row an opener works on, copied before any wait: a refresh that runs during the
-// server's answer must not change which event is taken.
-struct TEventRow {
-    QString Id;             // id_
-    int Status = 0;         // status_
-    bool Locked = false;    // locked_
-    QString LockedBy;       // LockedBy_ / lockedby_
-    QString ObjectNr;       // objectnr
-    QString ObjectNrNoSub;  // objectnr_no_sub_
-    QString EventCode;      // eventcode
-    QString ObjectId;       // objectid_
-    int EventSource = 0;    // eventsource_
-    bool PlaySound = false; // playsound_ = "Yes"
-    QString Sound;          // sound_
-};
-
-enum class TFormState { Empty = 0, ActiveEvent = 1, ArchiveEvent = 2, Settings = 3, Closing = 4 };
 
 enum class TOpenResult {
     Opened,     // the card shows the event (taken for the new and active lists)
@@ -36,33 +18,17 @@ enum class TOpenResult {
     CardFailed, // the card could not be filled: a taken event went back to the active list
 };
 
-// The three openers of the event lists, free of widgets: the main window fills the context.
+// The three openers of the event lists, free of widgets: the desk, the session, the server link,
+// the lists and the notices are handed in.
 class TEventOpener {
 public:
     enum TSource { FromNew, FromActive, FromArchive };
-    struct TContext {
-        TEventStatusChanger* Changer = nullptr;
-        std::function<bool()> MayOpen; // permission 7
-        std::function<int()> UserType; // 0 operator, 1 technician
-        std::function<bool()> LinkConnected;
-        std::function<QString()> ShownEventId; // the card's event, empty when none
-        std::function<bool()> LockSingleEvent;
-        std::function<bool(const QString& key)> NoticeExists;
-        std::function<bool(const QString& id)> CanRead; // "CanRead_" with its 2 s wait
-        std::function<bool()> CloseOpenEvent;
-        std::function<TFormState()> GetFormState;
-        std::function<void(TFormState)> SetFormState; // logs the change
-        // Fills the card; false (the operator told) when the event could not be read.
-        std::function<bool(const QString& id, const QString& prefix)> PrepareEventData;
-        std::function<void(const TEventRow& row)> RequestPath;
-        std::function<void(const QString& key, const QString& argument)> Warn; // message box
-        std::function<void(const QString& line)> Log;
-        std::function<void(const TEventRow& row, bool byMouse)> Sound; // operators only
-        std::function<void(const QString& id)> StartLateTest;
-        std::function<void()> ListsChanged; // re-read the new and active lists
-    };
 
-    explicit TEventOpener(TContext context);
+    TEventOpener(TEventStatusChanger* changer, IEventDesk* desk,
+                 const TEventRoadServices& services);
+
+    // Opening an event another operator holds: the forwarding between operators.
+    TPort<IEventRequester> Requests{"EventOpener.Requests"};
 
     // byMouse: a double click (else Enter or the automatic opening).
     // The row is taken by value: it is the caller's snapshot before any wait.
@@ -85,5 +51,11 @@ private:
     TOpenResult ReadAndTake(const TEventRow& row);
     TOpenResult GiveBack(const TEventRow& row);
 
-    TContext Ctx;
+    // Operators only: a double click silences, Enter and the automatic opening make the opened
+    // event's own alarm repeat.
+    void Sound(const TEventRow& row, bool byMouse);
+
+    TEventStatusChanger* Changer;
+    IEventDesk* Desk;
+    TEventRoadServices Services;
 };

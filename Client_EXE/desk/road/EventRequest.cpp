@@ -18,7 +18,7 @@ QString Format(QString text, const QString& first, const QString& second = QStri
 
 QString TEventRequest::Tr(const char* key) const {
     const QString k = QString::fromLatin1(key);
-    return Translate ? Translate(k) : k;
+    return Host->Translate(k);
 }
 
 TEventRequest::TResult TEventRequest::Run(const TEventRow& row, bool singleEventLocking) const {
@@ -26,24 +26,22 @@ TEventRequest::TResult TEventRequest::Run(const TEventRow& row, bool singleEvent
     const QString objectNumber = row.ObjectNrNoSub.isEmpty()
                                      ? TEventOpener::ObjectNumberWithoutSubgroup(row.ObjectNr)
                                      : row.ObjectNrNoSub;
-    if (!ShowRequest || !ShowRequest(row, objectNumber))
+    if (!Host->ShowRequest(row, objectNumber))
         return NotAsked;
-    if (!Send || !Send(row.LockedBy, objectNumber, row.EventCode, row.Id))
+    if (!Host->SendRequest(row.LockedBy, objectNumber, row.EventCode, row.Id))
         return NotRelayed;
 
     const QString key = singleEventLocking ? row.Id : objectNumber;
-    if (NoticeExists && NoticeExists(key)) {
+    if (Host->NoticeExists(key)) {
         QString message = Tr("alreadyRequestingEvents");
         message.replace(QLatin1String("\\n"), QLatin1String("\n"));
-        if (Ask)
-            Ask(message, IconError, ButtonOk);
+        Host->Ask(message, IconError, ButtonOk);
         return AlreadyAsked;
     }
     const TForwardInfo info{row.LockedBy, objectNumber, row.EventCode, row.Id, true};
     const QString notice = singleEventLocking
                                ? Format(Tr("requestingSingleEvent"), row.EventCode, row.LockedBy)
                                : Format(Tr("requestingEvent"), objectNumber, row.LockedBy);
-    if (AddNotice)
-        AddNotice(notice, info);
+    Host->AddNotice(notice, info);
     return Requested;
 }

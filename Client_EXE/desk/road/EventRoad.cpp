@@ -2,18 +2,11 @@
 
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
-#include "EventForwarding.h"
 #include "EventGrid.h"
 #include "EventListModel.h"
 #include "EventsControlDM.h"
-#include "InfoStackPanel.h"
-#include "Language.h"
-#include "MainFrm.h"
-#include "MessageBoxFrm.h"
 #include "Options.h"
-#include "PatrolDispatch.h"
 #include "SQLHelpers.h"
-#include "ServerClock.h"
 #include "Session.h"
 #include "StationData.h"
 
@@ -23,8 +16,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
-#include <QVBoxLayout>
 
 TEventRow CaptureEventRow(const TEventListModel& list, int row) {
     TEventRow r;
@@ -48,131 +39,41 @@ TEventRow CaptureEventRow(const TEventListModel& list, int row) {
     return r;
 }
 
-TEventRoad::TEventRoad(TMainFrm* window, TEventsControlDM* events)
-    : QObject(window), Window(window), Events(events) {
-
-    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
-    FCard = new TEventCardFra(this, panel);
-    if (panel) {
-        auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
-        layout->addWidget(FCard);
-    }
-    // The card follows the new list: the object's state, its counts and its current events.
-    connect(events, &TEventsControlDM::ListRefreshed, FCard, [this](int kind) {
-        if (kind == 0)
-            FCard->FollowLists();
-    });
-    connect(FCard, &TEventCardFra::FinishClicked, this, [this] { FinishBtnClick(); });
-    connect(FCard, &TEventCardFra::RepeatClicked, this, [this] { RepeatBtnClick(); });
-    FPatrol = new TPatrolDispatch(this, events);
-    FForwarding = new TEventForwarding(window, this, events);
-    connect(FCard, &TEventCardFra::SendDriverClicked, FPatrol,
-            &TPatrolDispatch::SendDriverBtnClick);
-    if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
-        connect(item, &QAction::triggered, this, &TEventRoad::SMSExamplesMmiClick);
+TEventRoad::TEventRoad(const TEventRoadParts& parts)
+    : QObject(parts.Window), Window(parts.Window), WindowSide(parts.WindowSide),
+      Events(parts.Events),
+      FCard(parts.Card), FGrids{parts.Grids[0], parts.Grids[1], parts.Grids[2]},
+      Services(parts.Services), FOpener(&parts.Events->StatusChanger(), this, parts.Services),
+      FCloser(&parts.Events->StatusChanger(), parts.Services), FAutoOpen(this, parts.Services) {
+    // Enter opens the grid's event; a double click is connected by the assembly.
+    for (TEventGrid* grid : FGrids)
+        if (grid)
+            grid->installEventFilter(this);
     ShowSMSExamplesItem();
-
-    TEventOpener::TContext c;
-    c.Changer = &events->StatusChanger();
-    c.MayOpen = [] { return HasPermission(pcSeeEventsWindow); };
-    c.UserType = [] { return int(CurrentUserType); };
-    c.LinkConnected = [] { return ConnectionsModule && ConnectionsModule->ServerLinkConnected(); };
-    c.ShownEventId = [this] { return CurrentEventId(); };
-    c.LockSingleEvent = [] { return LockSingleEvent; };
-    c.NoticeExists = [window](const QString& key) {
-        return window->InfoStack && window->InfoStack->Contains(key);
-    };
-    c.CanRead = [events](const QString& id) { return events->CanRead(id); };
-    c.CloseOpenEvent = [this] { return CloseOpenEvent(); };
-    c.GetFormState = [] { return TFormState(int(FormState)); };
-    c.SetFormState = [](TFormState s) { SetFormState(TMainFormState(int(s))); };
-    c.PrepareEventData = [this](const QString& id, const QString& prefix) {
-        Window->WidenEventPanel();
-        return PrepareEventData(id, prefix);
-    };
-    c.RequestPath = [this](const TEventRow& row) { FForwarding->RequestPath(row); };
-    c.Warn = [this](const QString& key, const QString& argument) { Message(key, argument); };
-    c.Log = [](const QString& line) { ProgramLog(line); };
-    // A late test goes to the archive once the test-time dialog has been shown.
-    c.StartLateTest = [this](const QString& id) {
-        Window->LateTestEventId = id;
-        Window->TimerShowTestNotOnTimeFrm.start();
-    };
-    // Operators only (the opener checks): a double click silences, Enter and the automatic
-    // opening make the opened event's own alarm repeat.
-    c.Sound = [events](const TEventRow& row, bool byMouse) {
-        if (byMouse)
-            events->StopSound(false);
-        else
-            events->ArmSound(row.Sound);
-    };
-    c.ListsChanged = [events] {
-        events->RefreshNewEvents(false);
-        events->RefreshActiveEvents(false);
-    };
-    FOpener = std::make_unique<TEventOpener>(std::move(c));
-
-    TEventCloser::TContext k;
-    k.Changer = &events->StatusChanger();
-    k.Connection = [events] { return events->MainConnection ? events->MainConnection() : nullptr; };
-    k.Send = [](const QString& line) {
-        return ConnectionsModule && ConnectionsModule->SendCommand(line);
-    };
-    k.SendConfirmed = [](const QString& command) {
-        if (ConnectionsModule)
-            ConnectionsModule->SendCommandWithAnswer(command);
-    };
-    k.UserId = [events] { return events->CurrentUserId ? events->CurrentUserId() : CurrentUserId; };
-    k.ServerNow = [] { return ServerNow(); };
-    FCloser = std::make_unique<TEventCloser>(std::move(k));
-
-    for (auto source :
-         {TEventOpener::FromNew, TEventOpener::FromActive, TEventOpener::FromArchive}) {
-        TEventGrid* grid = Grid(source);
-        if (!grid)
-            continue;
-        grid->installEventFilter(this);
-        connect(grid, &QAbstractItemView::doubleClicked, this,
-                [this, source] { OpenFrom(source, true); });
-    }
-    TEventAutoOpen::TContext a;
-    a.Ready = [events] {
-        sql::Connection* db = events->MainConnection ? events->MainConnection() : nullptr;
-        return ConnectionsModule && HasPermission(pcSeeEventsWindow) && db && db->isOpen();
-    };
-    a.Enabled = [] { return ShowEventAfter; };
-    a.IdleSeconds = [] { return ShowEventAfterTime; };
-    a.GetFormState = [] { return TFormState(int(FormState)); };
-    a.ObjectCardEditing = [this] { return ObjectCardEditing(); };
-    a.NewRows = [events] {
-        std::vector<TEventRow> rows;
-        if (events->NewEvents)
-            for (int i = 0; i < events->NewEvents->RowCount(); ++i)
-                rows.push_back(CaptureEventRow(*events->NewEvents, i));
-        return rows;
-    };
-    a.SelectRow = [events](int index) {
-        if (events->NewEvents)
-            events->NewEvents->SetCurrentRow(index);
-    };
-    a.Open = [this](const TEventRow& row) { FOpener->Open(TEventOpener::FromNew, row, false); };
-    // While the object card is edited the top free event's alarm keeps calling.
-    a.ArmSound = [events](const TEventRow& row) {
-        if (CurrentUserType == 0)
-            events->ArmSound(row.Sound);
-    };
-    FAutoOpen = std::make_unique<TEventAutoOpen>(std::move(a));
 }
 
 TEventRoad::~TEventRoad() = default;
 
-QDateTime TEventRoad::ServerNow() {
-    return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
-                                               : QDateTime::currentDateTime();
+TFormState TEventRoad::FormState() const {
+    return WindowSide->FormState();
 }
 
-sql::Connection* TEventRoad::CardConnection() {
-    return Events->MainConnection ? Events->MainConnection() : nullptr;
+void TEventRoad::SetFormState(TFormState state) {
+    WindowSide->SetFormState(state);
+}
+
+bool TEventRoad::ShowEvent(const QString& id, const QString& prefix) {
+    WindowSide->WidenEventPanel();
+    return PrepareEventData(id, prefix);
+}
+
+void TEventRoad::OpenNewEvent(const TEventRow& row) {
+    FOpener.Open(TEventOpener::FromNew, row, false);
+}
+
+// A late test goes to the archive once the test-time dialog has been shown.
+void TEventRoad::StartLateTest(const QString& id) {
+    WindowSide->StartLateTest(id);
 }
 
 bool TEventRoad::ObjectCardEditing() const {
@@ -186,7 +87,7 @@ void TEventRoad::WorkTimeAnswered(const QString& objectId, const QString& eventI
 }
 
 void TEventRoad::ReloadEventLocking(const QString& argument) {
-    if (argument.trimmed() == QLatin1String("0") && FormState == TMainFormState::ActiveEvent &&
+    if (argument.trimmed() == QLatin1String("0") && FormState() == TFormState::ActiveEvent &&
         !CurrentEventId().isEmpty())
         Events->StatusChanger().LockRelatedEvents(CurrentEventId());
     Events->ReloadEventLocking();
@@ -221,7 +122,7 @@ void TEventRoad::ObjectStatusUpdated(const QString& objectIds) {
 }
 
 void TEventRoad::ReturnOpenEvent() {
-    if (FormState == TMainFormState::ActiveEvent && !CurrentEventId().isEmpty())
+    if (FormState() == TFormState::ActiveEvent && !CurrentEventId().isEmpty())
         RepeatBtnClick();
 }
 
@@ -230,15 +131,7 @@ QString TEventRoad::CurrentEventId() const {
 }
 
 TEventGrid* TEventRoad::Grid(TEventOpener::TSource source) const {
-    switch (source) {
-    case TEventOpener::FromNew:
-        return Window->NewEventsDbg;
-    case TEventOpener::FromActive:
-        return Window->ActiveEventsDbg;
-    case TEventOpener::FromArchive:
-        return Window->ArchiveEventsDbg;
-    }
-    return nullptr;
+    return FGrids[source];
 }
 
 TEventListModel* TEventRoad::List(TEventOpener::TSource source) const {
@@ -275,18 +168,19 @@ TOpenResult TEventRoad::OpenFrom(TEventOpener::TSource source, bool byMouse) {
         return TOpenResult::Ignored;
     // The row is copied now: the server's answer is awaited with the lists still refreshing.
     const TEventRow row = CaptureEventRow(*list, list->CurrentRow());
-    return FOpener->Open(source, row, byMouse);
+    return FOpener.Open(source, row, byMouse);
 }
 
 bool TEventRoad::PrepareEventData(const QString& id, const QString& prefix) {
-    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    sql::Connection* db = Services.Lists->MainConnection();
     try {
         if (!db)
             throw std::runtime_error("no database connection");
         FCard->ShowEvent(::PrepareEventData(*db, id, prefix));
         Events->CardEventId = id;
         if (FCard->Shown().Field("status_") != QLatin1String("2"))
-            FPatrol->UpdateDriverButtons(id);
+            if (IDriverDispatch* drivers = Drivers.Get())
+                drivers->UpdateDriverButtons(id);
         emit CardChanged();
         return true;
     } catch (const std::exception& e) {
@@ -303,43 +197,42 @@ void TEventRoad::CloseCard() {
     FCard->Clear();
     Events->CardEventId.clear();
     emit CardChanged();
-    SetFormState(TMainFormState::Empty);
-    TEventGrid* grid = Window->NewEventsDbg;
-    if (grid && grid->isVisible() && grid->isEnabled() &&
-        Window->MainPGC->currentWidget() == Window->EventsTBS)
+    SetFormState(TFormState::Empty);
+    TEventGrid* grid = Grid(TEventOpener::FromNew);
+    if (grid && grid->isVisible() && grid->isEnabled() && WindowSide->EventsPageShown())
         grid->setFocus();
     if (HideEventScreen)
-        Window->NarrowEventPanel();
+        WindowSide->NarrowEventPanel();
     // The top new event calls again, for operators.
     if (Events->NewEvents->RowCount() > 0 && CurrentUserType == 0)
         Events->StartEventSound(false);
 }
 
 bool TEventRoad::CloseOpenEvent() {
-    if (FormState == TMainFormState::ActiveEvent && FCard->CanRepeat()) {
+    if (FormState() == TFormState::ActiveEvent && FCard->CanRepeat()) {
         RepeatBtnClick();
-        return FormState == TMainFormState::Empty;
+        return FormState() == TFormState::Empty;
     }
-    if (FormState == TMainFormState::ArchiveEvent && FCard->CanFinish()) {
+    if (FormState() == TFormState::ArchiveEvent && FCard->CanFinish()) {
         FinishBtnClick();
         return true;
     }
-    return FormState == TMainFormState::Empty;
+    return FormState() == TFormState::Empty;
 }
 
 TCloseResult TEventRoad::FinishBtnClick() {
     Events->StopSound(false);
-    const TCloseResult result = FCloser->Finish(
+    const TCloseResult result = FCloser.Finish(
         FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
         FCard->ReminderChoice(), StationData && !StationData->AcquiredDriver().isEmpty());
-    if (FCloser->DriverReleased)
+    if (FCloser.DriverReleased)
         FCard->ReleaseDriverControls();
     // A refused reminder time or a failed move keeps the card as it was, a note being written
     // included: the operator corrects it and finishes again.
     if (result == TCloseResult::WrongTime) {
         Message(QStringLiteral("WrongEnteredTime"), QString());
     } else if (result == TCloseResult::Failed) {
-        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+        Message(QStringLiteral("EventCloseFailed"), FCloser.LastError);
     } else {
         FCard->CancelNote();
         CloseCard();
@@ -349,23 +242,23 @@ TCloseResult TEventRoad::FinishBtnClick() {
 
 TCloseResult TEventRoad::FinishAssignedEvent(const QString& eventId) {
     const TReminderChoice noReminder;
-    if (FormState != TMainFormState::ActiveEvent || eventId != CurrentEventId()) {
+    if (FormState() != TFormState::ActiveEvent || eventId != CurrentEventId()) {
         const TCloseResult result =
-            FCloser->Finish(eventId, QStringLiteral("3"), -1, noReminder, false);
+            FCloser.Finish(eventId, QStringLiteral("3"), -1, noReminder, false);
         if (result == TCloseResult::Failed)
             ProgramLog(QStringLiteral("[Patrol] Event %1 could not be archived: %2")
-                           .arg(eventId, FCloser->LastError));
+                           .arg(eventId, FCloser.LastError));
         return result;
     }
     FCard->CancelNote();
     Events->StopSound(false);
     const TCloseResult result =
-        FCloser->Finish(eventId, QStringLiteral("3"), FCard->SelectedAction(), noReminder,
-                        StationData && !StationData->AcquiredDriver().isEmpty());
-    if (FCloser->DriverReleased)
+        FCloser.Finish(eventId, QStringLiteral("3"), FCard->SelectedAction(), noReminder,
+                       StationData && !StationData->AcquiredDriver().isEmpty());
+    if (FCloser.DriverReleased)
         FCard->ReleaseDriverControls();
     if (result == TCloseResult::Failed)
-        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+        Message(QStringLiteral("EventCloseFailed"), FCloser.LastError);
     else
         CloseCard();
     return result;
@@ -376,16 +269,16 @@ TCloseResult TEventRoad::RepeatBtnClick() {
         return TCloseResult::Closed;
     FCard->CancelNote();
     Events->StopSound(false);
-    const TCloseResult result = FCloser->Repeat(FCard->EventId(), FCard->SelectedAction());
+    const TCloseResult result = FCloser.Repeat(FCard->EventId(), FCard->SelectedAction());
     if (result == TCloseResult::Failed)
-        Message(QStringLiteral("EventCloseFailed"), FCloser->LastError);
+        Message(QStringLiteral("EventCloseFailed"), FCloser.LastError);
     else
         CloseCard();
     return result;
 }
 
 QString TEventRoad::LateTestText(const QString& id) const {
-    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    sql::Connection* db = Services.Lists->MainConnection();
     if (!db)
         return QString();
     try {
@@ -411,16 +304,15 @@ QString TEventRoad::LateTestText(const QString& id) const {
 }
 
 void TEventRoad::ShowLateTest() {
-    const QString id = Window->LateTestEventId;
-    if (ITestTimeDialog* dialog = Window->TestTimeDialog.Get())
-        dialog->ShowChangeTestTime(id, LateTestText(id));
+    const QString id = WindowSide->LateTestEventId();
+    WindowSide->ShowChangeTestTime(id, LateTestText(id));
     // The dialog's buttons silence the alarm, whichever is pressed.
     Events->StopSound(false);
     // The test is archived whatever the operator chose, and every list is re-read.
     const TStatusResult moved = Events->SetEventStatus(id, esArchived, rlAll);
-    Window->LateTestEventId.clear();
-    SetFormState(TMainFormState::Empty);
-    FOpener->OpeningEvent = false;
+    WindowSide->ClearLateTest();
+    SetFormState(TFormState::Empty);
+    FOpener.OpeningEvent = false;
     if (moved == TStatusResult::Failed)
         Message(QStringLiteral("EventCloseFailed"), Events->StatusChanger().LastError);
 }
@@ -441,17 +333,12 @@ void TEventRoad::SMSExamplesMmiClick() {
         editor->ShowSMSExamples();
     ProgramLog(QStringLiteral("SMS example form closed."));
     // A transaction the editor left open on the main connection ends here.
-    CommitTransaction(CardConnection(), true);
+    CommitTransaction(Services.Lists->MainConnection(), true);
     // The server sends with the templates it has read: it reads them again.
     if (ConnectionsModule)
         ConnectionsModule->SendReloadSMS();
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {
-    QString text = Tr(key);
-    if (text.contains(QLatin1String("%s")))
-        text.replace(QLatin1String("%s"), argument);
-    else if (!argument.isEmpty())
-        text += u' ' + argument;
-    ShowPlainMessage(text);
+    Services.Messages->Warn(key, argument);
 }

@@ -4,38 +4,45 @@
 #include "EventCardFra.h"
 #include "EventFinish.h"
 #include "EventOpener.h"
-#include "FormState.h"
+#include "EventRoadServices.h"
 #include "ObjectCardState.h"
 #include "SMSExamplesDialog.h"
 #include "Wiring.h"
 
 #include <QObject>
 
-#include <memory>
-
 class TEventGrid;
 class TEventListModel;
 class TEventsControlDM;
-class TMainFrm;
-class TEventForwarding;
-class TPatrolDispatch;
 struct TLogEntry;
 
 // The row of an event list as the openers need it, copied out of the list.
 TEventRow CaptureEventRow(const TEventListModel& list, int row);
 
+// What the road works with, made and connected by the program's assembly.
+struct TEventRoadParts {
+    QWidget* Window = nullptr;          // the main window: the SMS items, the road's parent
+    IEventWindow* WindowSide = nullptr; // the window's state, panels and late-test timer
+    TEventsControlDM* Events = nullptr;
+    TEventCardFra* Card = nullptr;
+    TEventGrid* Grids[3] = {}; // the new, active and archive lists
+    TEventRoadServices Services;
+};
+
 // The road of one alarm on the main window: the three grids open events (double click and
 // Enter), the card shows them, Finish and Repeat close them.
-class TEventRoad : public QObject, public IEventOpening, public IEventCardDatabase {
+class TEventRoad : public QObject, public IEventDesk {
     Q_OBJECT
 public:
-    TEventRoad(TMainFrm* window, TEventsControlDM* events);
+    explicit TEventRoad(const TEventRoadParts& parts);
     ~TEventRoad() override;
 
     // The object card, whose edit keeps the automatic opening from taking an event.
     TPort<IObjectCardState> ObjectCard{"EventRoad.ObjectCard"};
     // The SMS templates editor of the main menu's SMS templates item.
     TPort<ISMSExamplesDialog> SMSExamples{"EventRoad.SMSExamples"};
+    // The patrol dispatch, told of each event opened into the card.
+    TPort<IDriverDispatch> Drivers{"EventRoad.Drivers"};
 
     TOpenResult OpenFrom(TEventOpener::TSource source, bool byMouse);
     TCloseResult FinishBtnClick();
@@ -43,7 +50,6 @@ public:
     // The dispatch window finished an event for its driver: it goes to the archive as Finish
     // would take it (the open event's card closes), with no reminder.
     TCloseResult FinishAssignedEvent(const QString& eventId);
-    bool CloseOpenEvent();
     // The late test waiting in the window: the test-time dialog, then the archive.
     void ShowLateTest();
     // The main menu's SMS templates: the editor, then the server reloads the templates.
@@ -52,18 +58,10 @@ public:
     void ShowSMSExamplesItem();
 
     TEventCardFra* Card() const { return FCard; }
-    TEventOpener& Opener() { return *FOpener; }
-    TEventAutoOpen& AutoOpen() { return *FAutoOpen; }
-    // Driver dispatch through the patrol-dispatch library.
-    TPatrolDispatch* Patrol() const { return FPatrol; }
-    // Forwarding and requesting events between operators.
-    TEventForwarding* Forwarding() const { return FForwarding; }
+    TEventOpener& Opener() { return FOpener; }
+    TEventAutoOpen& AutoOpen() { return FAutoOpen; }
     QString CurrentEventId() const;
-    bool EventOpening() const override { return FOpener->OpeningEvent; }
-    // The card reads and writes on the desk's main connection.
-    sql::Connection* CardConnection() override;
-    // Reminder times count from the server's clock; the workstation's until it is read.
-    static QDateTime ServerNow();
+    bool EventOpening() const { return FOpener.OpeningEvent; }
 
     // ---- what the server and the reconnection ask of the open card ----
     // "IsWorkTime_" for the object whose contacts are listed.
@@ -80,6 +78,16 @@ public:
     // After a reconnection or a refused re-check: the open event goes back to the active list.
     void ReturnOpenEvent();
 
+    // ---- the desk as the openers see it ----
+    TFormState FormState() const override;
+    void SetFormState(TFormState state) override;
+    QString ShownEventId() const override { return CurrentEventId(); }
+    bool CloseOpenEvent() override;
+    bool ShowEvent(const QString& id, const QString& prefix) override;
+    void StartLateTest(const QString& id) override;
+    bool ObjectCardEditing() const override;
+    void OpenNewEvent(const TEventRow& row) override;
+
 signals:
     // The card shows another event, or none (the alarm-state banner follows it).
     void CardChanged();
@@ -89,19 +97,19 @@ protected:
 
 private:
     bool PrepareEventData(const QString& id, const QString& prefix);
-    bool ObjectCardEditing() const;
     void CloseCard();
     QString LateTestText(const QString& id) const;
     void Message(const QString& key, const QString& argument);
     TEventGrid* Grid(TEventOpener::TSource source) const;
     TEventListModel* List(TEventOpener::TSource source) const;
 
-    TMainFrm* Window;
+    QWidget* Window;
+    IEventWindow* WindowSide;
     TEventsControlDM* Events;
-    TEventCardFra* FCard = nullptr;
-    std::unique_ptr<TEventOpener> FOpener;
-    std::unique_ptr<TEventCloser> FCloser;
-    std::unique_ptr<TEventAutoOpen> FAutoOpen;
-    TPatrolDispatch* FPatrol = nullptr;
-    TEventForwarding* FForwarding = nullptr;
+    TEventCardFra* FCard;
+    TEventGrid* FGrids[3];
+    TEventRoadServices Services;
+    TEventOpener FOpener;
+    TEventCloser FCloser;
+    TEventAutoOpen FAutoOpen;
 };

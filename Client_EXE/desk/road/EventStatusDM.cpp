@@ -12,22 +12,45 @@
 
 #include "crash/crash.h"
 
-TEventStatusChanger& TEventsControlDM::StatusChanger() {
-    if (!FStatusChanger) {
-        TEventStatusChanger::TContext c;
-        c.Connection = [this] { return MainConnection ? MainConnection() : nullptr; };
-        c.Send = [](const QString& line) {
-            return ConnectionsModule && ConnectionsModule->SendCommand(line);
-        };
-        c.UserId = [this] { return CurrentUserId ? CurrentUserId() : ::CurrentUserId; };
-        c.UserName = [] { return CurrentUserName; };
-        c.LockSingleEvent = [] { return LockSingleEvent; };
-        c.Report = [](const QString& kind, const QString& message) {
-            crash::reportHandled(kind, message);
-        };
-        c.KeptLocks = [this] { return KeptLocks ? KeptLocks() : QList<qint64>(); };
-        FStatusChanger = std::make_unique<TEventStatusChanger>(std::move(c));
+namespace {
+// The desk the data module's status engine works for: the module's connection and kept locks,
+// the server link, the session, and the crash reporter for failures nobody is shown.
+class TDMStatusDesk : public IEventStatusDesk {
+public:
+    explicit TDMStatusDesk(TEventsControlDM* events) : Events(events) {}
+    sql::Connection* Connection() override {
+        return Events->MainConnection ? Events->MainConnection() : nullptr;
     }
+    bool Send(const QString& line) override {
+        return ConnectionsModule && ConnectionsModule->SendCommand(line);
+    }
+    QString UserId() const override {
+        return Events->CurrentUserId ? Events->CurrentUserId() : ::CurrentUserId;
+    }
+    QString UserName() const override { return CurrentUserName; }
+    bool LockSingleEvent() const override { return ::LockSingleEvent; }
+    QList<qint64> KeptLocks() const override {
+        return Events->KeptLocks ? Events->KeptLocks() : QList<qint64>();
+    }
+    void Report(const QString& kind, const QString& message) override {
+        crash::reportHandled(kind, message);
+    }
+
+private:
+    TEventsControlDM* Events;
+};
+
+// The status engine with the desk it works for.
+class TDMStatusChanger : private TDMStatusDesk, public TEventStatusChanger {
+public:
+    explicit TDMStatusChanger(TEventsControlDM* events)
+        : TDMStatusDesk(events), TEventStatusChanger(this) {}
+};
+} // namespace
+
+TEventStatusChanger& TEventsControlDM::StatusChanger() {
+    if (!FStatusChanger)
+        FStatusChanger = std::make_unique<TDMStatusChanger>(this);
     return *FStatusChanger;
 }
 

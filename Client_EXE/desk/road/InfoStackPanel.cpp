@@ -8,7 +8,6 @@
 #include <algorithm>
 
 TInfoStackPanel::TInfoStackPanel(QWidget* host) : QObject(host), Host(host) {
-    FreePanel = [](QWidget* panel) { panel->deleteLater(); };
     if (!Host)
         return;
     if (!Host->layout()) {
@@ -110,8 +109,8 @@ void TInfoStackPanel::Detach(QWidget* panel) {
         Host->layout()->removeWidget(panel);
     if (Host && Count() == 0)
         Host->hide();
-    if (FreePanel)
-        FreePanel(panel);
+    // Freed once the handler that removed it (its own "X" button, maybe) has returned.
+    panel->deleteLater();
 }
 
 bool TInfoStackPanel::Remove(const QString& key) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventRoadServices.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -34,7 +36,7 @@ struct TForwardInfo {
 // The row of notices on the main window, one per pending conversation, each with an "X"
 // button. The host panel is hidden while the row is empty. Every operation takes the row's
 // lock: the server's answers reach it from handlers that run inside modal dialogs.
-class TInfoStackPanel : public QObject {
+class TInfoStackPanel : public QObject, public IForwardNotices {
     Q_OBJECT
 public:
     using TCloseProc = std::function<void(const TForwardInfo&)>;
@@ -54,15 +56,12 @@ public:
     void EndAsking();
     // Removes every notice whose object number or event id equals the key.
     bool Remove(const QString& key);
-    bool Contains(const QString& key) const;
+    bool Contains(const QString& key) const override;
     int Count() const;
     // The first notice's conversation, none when the row is empty.
     std::optional<TForwardInfo> First() const;
     // Every pending conversation, in the order the notices were added.
     QList<TForwardInfo> Infos() const;
-
-    // Frees a removed notice panel once the running handler has returned (default: deleteLater).
-    std::function<void(QWidget*)> FreePanel;
 
 private:
     struct TInfoItem {

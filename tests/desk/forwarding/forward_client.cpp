@@ -23,6 +23,7 @@
 #include "DeskProcessMain.h"
 #include "DeskProcessStation.h"
 #include "EventCardFra.h"
+#include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
@@ -97,7 +98,8 @@ public:
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
         Events->ReloadEventLocking();
         Window = std::make_unique<TMainFrm>(nullptr, Events.get());
-        TEventRoad* road = Window->Road();
+        TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get());
+        TEventRoad* road = desk->Road();
         // The program's wiring of the road and of the forwarding.
         TClientCommandHandler* commands = ClientCommandHandler;
         connect(commands, &TClientCommandHandler::RefreshEventListRequested, Events.get(),
@@ -106,7 +108,7 @@ public:
                 &TEventRoad::ReloadEventLocking);
         connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, Window.get(),
                 &TMainFrm::RemoveForwardNotice);
-        TEventForwarding* forwarding = road->Forwarding();
+        TEventForwarding* forwarding = desk->Forwarding();
         Module->ForwardAcceptance.Connect(forwarding);
         connect(commands, &TClientCommandHandler::ForwardRequested, forwarding,
                 &TEventForwarding::ForwardRequested);

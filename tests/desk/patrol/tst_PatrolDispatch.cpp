@@ -69,7 +69,7 @@ struct PatrolDesk : WindowDesk {
         navigator = std::make_unique<TOrvexNavManager>(nullptr, Library);
         if (!navigator->BindLibrary())
             return false;
-        patrol = road->Patrol();
+        patrol = desk->Patrol();
         patrol->Assignment.Connect(navigator.get());
         QObject::connect(navigator.get(), &TOrvexNavManager::EventAssigned, patrol,
                          &TPatrolDispatch::NavEventAssigned);

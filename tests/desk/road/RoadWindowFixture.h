@@ -3,6 +3,7 @@
 // the client's own server link: the road as an operator meets it.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "EventDeskAssembly.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -39,6 +40,7 @@ struct WindowDesk {
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
+    TEventDesk* desk = nullptr;
     TEventRoad* road = nullptr;
     QStringList messages;
     QStringList dialogs; // the test-time dialogs shown: "id|text"
@@ -82,6 +84,7 @@ struct WindowDesk {
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
         testTime.Shown = &dialogs;
         window->TestTimeDialog.Connect(&testTime);
+        desk = AssembleEventDesk(window.get(), dm.get());
         road = window->Road();
         if (!road)
             return false;

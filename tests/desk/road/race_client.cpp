@@ -28,11 +28,17 @@
 
 namespace {
 
-class TRaceDesk {
+// The desk's side of the opener: the card is the Shown id, the session this operator.
+class TRaceDesk : public IEventDesk,
+                  public IDeskSession,
+                  public IEventServerLink,
+                  public IOperatorMessages,
+                  public IEventLists,
+                  public IForwardNotices {
 public:
     TRaceDesk(const QString& station, quint16 port, QString userId, QString userName)
-        : UserId(std::move(userId)), UserName(std::move(userName)) {
-        CurrentUserId = UserId;
+        : OperatorId(std::move(userId)), UserName(std::move(userName)) {
+        CurrentUserId = OperatorId;
         CurrentUserName = UserName;
         CurrentUserType = 0;
         MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
@@ -55,38 +61,13 @@ public:
         Events = std::make_unique<TEventsControlDM>();
         Events->MainConnection = [this] { return &Db; };
         Events->LoggedIn = [] { return true; };
-        Events->CurrentUserId = [this] { return UserId; };
+        Events->CurrentUserId = [this] { return OperatorId; };
         Events->ReloadEventLocking();
         QObject::connect(Table.get(), &TClientCommandHandler::RefreshEventListRequested,
                          Events.get(), [this](TEventList list) { Events->RefreshList(list, true); });
 
-        TEventOpener::TContext c;
-        c.Changer = &Events->StatusChanger();
-        c.MayOpen = [] { return true; };
-        c.UserType = [] { return 0; };
-        c.LinkConnected = [this] { return Module->ServerLinkConnected(); };
-        c.ShownEventId = [this] { return Shown; };
-        c.LockSingleEvent = [] { return LockSingleEvent; };
-        c.NoticeExists = [](const QString&) { return false; };
-        c.CanRead = [this](const QString& id) { return Events->CanRead(id); };
-        // The card closes without a status change: the test decides what becomes of an event.
-        c.CloseOpenEvent = [this] {
-            Shown.clear();
-            State = TFormState::Empty;
-            return true;
-        };
-        c.GetFormState = [this] { return State; };
-        c.SetFormState = [this](TFormState s) { State = s; };
-        c.PrepareEventData = [this](const QString& id, const QString&) {
-            Shown = id;
-            return true;
-        };
-        c.RequestPath = [](const TEventRow&) {};
-        c.Warn = [](const QString&, const QString&) {};
-        c.Log = [](const QString&) {};
-        c.StartLateTest = [](const QString&) {};
-        c.ListsChanged = [this] { Events->RefreshNewEvents(false); };
-        Opener = std::make_unique<TEventOpener>(std::move(c));
+        Opener = std::make_unique<TEventOpener>(&Events->StatusChanger(), this,
+                                                TEventRoadServices{this, this, this, this, this});
     }
 
     ~TRaceDesk() {
@@ -136,7 +117,49 @@ public:
     }
 
 private:
-    QString UserId;
+    // ---- the desk: the card closes without a status change, the test decides what becomes of
+    // an event ----
+    TFormState FormState() const override { return State; }
+    void SetFormState(TFormState s) override { State = s; }
+    QString ShownEventId() const override { return Shown; }
+    bool CloseOpenEvent() override {
+        Shown.clear();
+        State = TFormState::Empty;
+        return true;
+    }
+    bool ShowEvent(const QString& id, const QString&) override {
+        Shown = id;
+        return true;
+    }
+    void StartLateTest(const QString&) override {}
+    bool ObjectCardEditing() const override { return false; }
+    void OpenNewEvent(const TEventRow&) override {}
+    // ---- the session ----
+    bool MayOpenEvents() const override { return true; }
+    int UserType() const override { return 0; }
+    QString UserId() const override { return OperatorId; }
+    bool LockSingleEvent() const override { return ::LockSingleEvent; }
+    bool AutoOpenEnabled() const override { return false; }
+    int AutoOpenIdleSeconds() const override { return 0; }
+    // ---- the server link ----
+    bool Connected() const override { return Module->ServerLinkConnected(); }
+    bool CanRead(const QString& id) override { return Events->CanRead(id); }
+    bool Send(const QString& line) override { return Module->SendCommand(line); }
+    void SendConfirmed(const QString& command) override { Module->SendCommandWithAnswer(command); }
+    QDateTime ServerNow() const override { return QDateTime::currentDateTime(); }
+    // ---- messages, lists, notices ----
+    void Warn(const QString&, const QString&) override {}
+    void Log(const QString&) override {}
+    sql::Connection* MainConnection() override { return &Db; }
+    bool DatabaseOpen() override { return Db.isOpen(); }
+    std::vector<TEventRow> NewRows() const override { return {}; }
+    void SelectNewRow(int) override {}
+    void RefreshOpenLists() override { Events->RefreshNewEvents(false); }
+    void StopSound() override {}
+    void ArmSound(const QString&) override {}
+    bool Contains(const QString&) const override { return false; }
+
+    QString OperatorId;
     QString UserName;
     sql::Connection Db;
     std::unique_ptr<TConnectionsModule> Module;

@@ -15,10 +15,12 @@ TEventRow Row(const QString& id, bool locked, bool playSound = true) {
     return r;
 }
 
-struct FakeWindow {
+// The desk, the session and the new list, recorded.
+struct FakeWindow : IEventDesk, IDeskSession, IEventLists {
     bool ready = true;
     bool enabled = true;
     int idleSeconds = 0;
+    int userType = 0;
     TFormState state = TFormState::Empty;
     bool editing = false;
     std::vector<TEventRow> rows;
@@ -26,22 +28,39 @@ struct FakeWindow {
     QStringList opened;
     QStringList armed;
 
-    TEventAutoOpen::TContext context() {
-        TEventAutoOpen::TContext c;
-        c.Ready = [this] { return ready; };
-        c.Enabled = [this] { return enabled; };
-        c.IdleSeconds = [this] { return idleSeconds; };
-        c.GetFormState = [this] { return state; };
-        c.ObjectCardEditing = [this] { return editing; };
-        c.NewRows = [this] { return rows; };
-        c.SelectRow = [this](int i) { selected = i; };
-        c.Open = [this](const TEventRow& r) {
-            opened << r.Id;
-            state = TFormState::ActiveEvent;
-        };
-        c.ArmSound = [this](const TEventRow& r) { armed << r.Sound; };
-        return c;
+    TEventRoadServices services() {
+        TEventRoadServices s;
+        s.Session = this;
+        s.Lists = this;
+        return s;
     }
+
+    TFormState FormState() const override { return state; }
+    void SetFormState(TFormState s) override { state = s; }
+    QString ShownEventId() const override { return QString(); }
+    bool CloseOpenEvent() override { return true; }
+    bool ShowEvent(const QString&, const QString&) override { return true; }
+    void StartLateTest(const QString&) override {}
+    bool ObjectCardEditing() const override { return editing; }
+    void OpenNewEvent(const TEventRow& r) override {
+        opened << r.Id;
+        state = TFormState::ActiveEvent;
+    }
+
+    bool MayOpenEvents() const override { return ready; }
+    int UserType() const override { return userType; }
+    QString UserId() const override { return QStringLiteral("1"); }
+    bool LockSingleEvent() const override { return false; }
+    bool AutoOpenEnabled() const override { return enabled; }
+    int AutoOpenIdleSeconds() const override { return idleSeconds; }
+
+    sql::Connection* MainConnection() override { return nullptr; }
+    bool DatabaseOpen() override { return true; }
+    std::vector<TEventRow> NewRows() const override { return rows; }
+    void SelectNewRow(int index) override { selected = index; }
+    void RefreshOpenLists() override {}
+    void StopSound() override {}
+    void ArmSound(const QString& sound) override { armed << sound; }
 };
 
 } // namespace
@@ -72,7 +91,7 @@ void TstEventAutoOpen::opensAfterIdleTime() {
     w.idleSeconds = idleSeconds;
     // Held events sort first here on purpose: the pick is the first free row, not row 0.
     w.rows = {Row("7", true), Row("8", false), Row("9", false)};
-    TEventAutoOpen auto_(w.context());
+    TEventAutoOpen auto_(&w, w.services());
     for (int i = 0; i < ticksBeforeOpen; ++i) {
         auto_.Tick();
         QVERIFY2(w.opened.isEmpty(), qPrintable(QString("opened early at tick %1").arg(i)));
@@ -91,7 +110,7 @@ void TstEventAutoOpen::countRestartsAfterCard() {
     FakeWindow w;
     w.idleSeconds = 1;
     w.rows = {Row("1", false)};
-    TEventAutoOpen auto_(w.context());
+    TEventAutoOpen auto_(&w, w.services());
     auto_.Tick();
     auto_.Tick();                      // 500 ms idle
     w.state = TFormState::ActiveEvent; // an event opened by hand
@@ -107,7 +126,7 @@ void TstEventAutoOpen::countRestartsAfterCard() {
     // Nothing free (every new event held by someone else) or no rows: nothing opens.
     FakeWindow held;
     held.rows = {Row("2", true), Row("3", true)};
-    TEventAutoOpen heldAuto(held.context());
+    TEventAutoOpen heldAuto(&held, held.services());
     heldAuto.Tick();
     heldAuto.Tick();
     QVERIFY(held.opened.isEmpty());
@@ -121,7 +140,7 @@ void TstEventAutoOpen::nothingWithoutOptionOrReadiness() {
     FakeWindow w;
     w.rows = {Row("1", false)};
     w.enabled = false;
-    TEventAutoOpen auto_(w.context());
+    TEventAutoOpen auto_(&w, w.services());
     auto_.Tick();
     auto_.Tick();
     QVERIFY(w.opened.isEmpty());
@@ -139,7 +158,7 @@ void TstEventAutoOpen::editingArmsSoundInstead() {
     w.idleSeconds = 1;
     w.editing = true;
     w.rows = {Row("4", true), Row("5", false), Row("6", false)};
-    TEventAutoOpen auto_(w.context());
+    TEventAutoOpen auto_(&w, w.services());
     for (int i = 0; i < 3; ++i)
         auto_.Tick();
     // The sound is armed once the idle time is reached, and the count starts over.
@@ -157,7 +176,7 @@ void TstEventAutoOpen::editingArmsSoundInstead() {
     FakeWindow quiet;
     quiet.editing = true;
     quiet.rows = {Row("7", false, false)};
-    TEventAutoOpen quietAuto(quiet.context());
+    TEventAutoOpen quietAuto(&quiet, quiet.services());
     quietAuto.Tick();
     quietAuto.Tick();
     QVERIFY(quiet.armed.isEmpty());
@@ -167,6 +186,17 @@ void TstEventAutoOpen::editingArmsSoundInstead() {
     quiet.editing = false;
     quietAuto.Tick();
     QCOMPARE(quiet.opened, QStringList{"7"});
+
+    // A technician's desk does not call: the idle count restarts all the same.
+    FakeWindow technician;
+    technician.userType = 1;
+    technician.editing = true;
+    technician.rows = {Row("8", false)};
+    TEventAutoOpen technicianAuto(&technician, technician.services());
+    technicianAuto.Tick();
+    QVERIFY(technician.armed.isEmpty());
+    QCOMPARE(technician.selected, 0);
+    QCOMPARE(technicianAuto.IdleMs(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstEventAutoOpen)

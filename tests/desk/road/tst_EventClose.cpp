@@ -129,16 +129,16 @@ void TestEventClose::close() {
         desk.Db.exec(QStringLiteral("INSERT INTO nedu_archive.dbo.events (id, status) VALUES "
                                     "(:id, 2)"),
                      {{"id", id}});
-    QStringList sentConfirmed;
     const QDateTime now = QDateTime::currentDateTime();
-    TEventCloser closer(
-        TEventCloser::TContext{&desk.Changer, [&] { return &desk.Db; },
-                               [&](const QString& line) {
-                                   desk.Sent << line;
-                                   return true;
-                               },
-                               [&](const QString& command) { sentConfirmed << command; },
-                               [] { return QStringLiteral("2"); }, [&] { return now; }});
+    RoadServices services;
+    services.Db = &desk.Db;
+    services.Now = now;
+    services.OnSend = [&](const QString& line) {
+        desk.Sent << line;
+        return true;
+    };
+    const QStringList& sentConfirmed = services.Confirmed;
+    TEventCloser closer(&desk.Changer, services.Services());
     TReminderChoice reminder;
     reminder.On = reminderHours >= 0;
     reminder.Hours = qMax(0, reminderHours);

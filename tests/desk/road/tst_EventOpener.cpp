@@ -7,8 +7,14 @@
 
 namespace {
 
-// What the main window would do, recorded.
-struct FakeWindow {
+// What the main window, the session, the server link and the lists would do, recorded.
+struct FakeWindow : IEventDesk,
+                    IDeskSession,
+                    IEventServerLink,
+                    IOperatorMessages,
+                    IEventLists,
+                    IForwardNotices,
+                    IEventRequester {
     bool mayOpen = true;
     int userType = 0;
     bool link = true;
@@ -22,47 +28,62 @@ struct FakeWindow {
     std::function<void()> duringWait;
     QStringList calls;
 
-    TEventOpener::TContext context(TEventStatusChanger* changer) {
-        TEventOpener::TContext c;
-        c.Changer = changer;
-        c.MayOpen = [this] { return mayOpen; };
-        c.UserType = [this] { return userType; };
-        c.LinkConnected = [this] { return link; };
-        c.ShownEventId = [this] { return shown; };
-        c.LockSingleEvent = [this] { return single; };
-        c.NoticeExists = [this](const QString& key) { return notices.contains(key); };
-        c.CanRead = [this](const QString& id) {
-            calls << "CanRead_" + id;
-            if (duringWait)
-                duringWait();
-            return canRead == "Yes";
-        };
-        c.CloseOpenEvent = [this] {
-            if (state == TFormState::ActiveEvent && !repeatEnabled)
-                return false;
-            calls << "close";
-            state = TFormState::Empty;
-            return true;
-        };
-        c.GetFormState = [this] { return state; };
-        c.SetFormState = [this](TFormState s) { state = s; };
-        c.PrepareEventData = [this](const QString& id, const QString& prefix) {
-            calls << "card " + id + " " + prefix;
-            if (cardFails)
-                return false;
-            shown = id;
-            return true;
-        };
-        c.RequestPath = [this](const TEventRow& row) { calls << "request " + row.Id; };
-        c.Warn = [this](const QString& key, const QString& arg) { calls << key + ":" + arg; };
-        c.Log = [this](const QString& line) { calls << "log " + line; };
-        c.Sound = [this](const TEventRow&, bool byMouse) {
-            calls << (byMouse ? "stop sound" : "arm sound");
-        };
-        c.StartLateTest = [this](const QString& id) { calls << "late test " + id; };
-        c.ListsChanged = [this] { calls << "refresh lists"; };
-        return c;
+    TEventRoadServices services() { return {this, this, this, this, this}; }
+
+    // ---- the desk ----
+    TFormState FormState() const override { return state; }
+    void SetFormState(TFormState s) override { state = s; }
+    QString ShownEventId() const override { return shown; }
+    bool CloseOpenEvent() override {
+        if (state == TFormState::ActiveEvent && !repeatEnabled)
+            return false;
+        calls << "close";
+        state = TFormState::Empty;
+        return true;
     }
+    bool ShowEvent(const QString& id, const QString& prefix) override {
+        calls << "card " + id + " " + prefix;
+        if (cardFails)
+            return false;
+        shown = id;
+        return true;
+    }
+    void StartLateTest(const QString& id) override { calls << "late test " + id; }
+    bool ObjectCardEditing() const override { return false; }
+    void OpenNewEvent(const TEventRow&) override {}
+
+    // ---- the session ----
+    bool MayOpenEvents() const override { return mayOpen; }
+    int UserType() const override { return userType; }
+    QString UserId() const override { return QStringLiteral("1"); }
+    bool LockSingleEvent() const override { return single; }
+    bool AutoOpenEnabled() const override { return false; }
+    int AutoOpenIdleSeconds() const override { return 0; }
+
+    // ---- the server link ----
+    bool Connected() const override { return link; }
+    bool CanRead(const QString& id) override {
+        calls << "CanRead_" + id;
+        if (duringWait)
+            duringWait();
+        return canRead == "Yes";
+    }
+    bool Send(const QString&) override { return true; }
+    void SendConfirmed(const QString&) override {}
+    QDateTime ServerNow() const override { return QDateTime::currentDateTime(); }
+
+    // ---- messages, lists, notices, requests ----
+    void Warn(const QString& key, const QString& arg) override { calls << key + ":" + arg; }
+    void Log(const QString& line) override { calls << "log " + line; }
+    sql::Connection* MainConnection() override { return nullptr; }
+    bool DatabaseOpen() override { return true; }
+    std::vector<TEventRow> NewRows() const override { return {}; }
+    void SelectNewRow(int) override {}
+    void RefreshOpenLists() override { calls << "refresh lists"; }
+    void StopSound() override { calls << "stop sound"; }
+    void ArmSound(const QString&) override { calls << "arm sound"; }
+    bool Contains(const QString& key) const override { return notices.contains(key); }
+    void RequestPath(const TEventRow& row) override { calls << "request " + row.Id; }
 };
 
 } // namespace
@@ -143,7 +164,8 @@ void TestEventOpener::openNew() {
         window.shown = "1";
     } else if (setup == "stolen")
         desk.Db.exec("UPDATE events SET status = 3, lockedby = 1 WHERE id = :id", {{"id", id}});
-    TEventOpener opener(window.context(&desk.Changer));
+    TEventOpener opener(&desk.Changer, &window, window.services());
+    opener.Requests.Connect(&window);
     QCOMPARE(int(opener.Open(TEventOpener::FromNew, row, true)), result);
     // A late test keeps the opening busy until its dialog has closed.
     QCOMPARE(opener.OpeningEvent, result == int(TOpenResult::LateTest));
@@ -190,7 +212,8 @@ void TestEventOpener::cardThatCannotBeReadGivesTheEventBack() {
     row.ObjectNr = "1 - 1 - 2329 - 0";
     FakeWindow window;
     window.cardFails = true;
-    TEventOpener opener(window.context(&desk.Changer));
+    TEventOpener opener(&desk.Changer, &window, window.services());
+    opener.Requests.Connect(&window);
     QCOMPARE(opener.Open(TEventOpener::TSource(source), row, true), TOpenResult::CardFailed);
     QCOMPARE(window.state, TFormState::Empty);
     QVERIFY(!opener.OpeningEvent);
@@ -213,7 +236,8 @@ void TestEventOpener::approvedRowIsTaken() {
     current.ObjectNr = "1 - 1 - 2329 - 0";
     FakeWindow window;
     window.duringWait = [&] { current.Id = QString::number(second); };
-    TEventOpener opener(window.context(&desk.Changer));
+    TEventOpener opener(&desk.Changer, &window, window.services());
+    opener.Requests.Connect(&window);
     QCOMPARE(opener.Open(TEventOpener::FromNew, current, false), TOpenResult::Opened);
     QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", first}}), 3);
     QCOMPARE(Count(desk.Db, "SELECT status FROM events WHERE id = :id", {{"id", second}}), 0);
@@ -273,7 +297,8 @@ void TestEventOpener::openActiveAndArchive() {
         window.canRead = "No";
     else if (setup == "stolen")
         desk.Db.exec("UPDATE events SET status = 3, lockedby = 1 WHERE id = :id", {{"id", id}});
-    TEventOpener opener(window.context(&desk.Changer));
+    TEventOpener opener(&desk.Changer, &window, window.services());
+    opener.Requests.Connect(&window);
     QCOMPARE(int(opener.Open(TEventOpener::TSource(source), row, true)), result);
     if (result == int(TOpenResult::Refused) || result == int(TOpenResult::NotTaken)) {
         // Nothing of this operator's is left on the row and no card is shown.

@@ -82,33 +82,42 @@ void TstEventRequest::requestLine() {
     row.LockedBy = "petras";
     row.ObjectNr = "1 - 2 - 3 - 0";
     row.EventCode = "E 130 001";
-    QStringList shown; // what the request dialog was given
-    QStringList errors;
-    QString added;
-    TEventRequest run;
-    run.Translate = [](const QString& key) { return key; };
-    run.ShowRequest = [&](const TEventRow& r, const QString& objectNumber) {
-        shown << r.Id << r.LockedBy << r.EventCode << objectNumber;
-        return request;
-    };
-    run.Ask = [&](const QString& text, int icon, int buttons) {
-        errors << QStringLiteral("%1|%2|%3").arg(text).arg(icon).arg(buttons);
-        return 1;
-    };
-    run.Send = [&module](const QString& holder, const QString& objectNumber,
-                         const QString& eventCode, const QString& eventId) {
-        return module.SendRequestEvent(holder, objectNumber, eventCode, eventId);
-    };
-    run.NoticeExists = [&](const QString&) { return pending; };
-    run.AddNotice = [&](const QString&, const TForwardInfo& info) {
-        QVERIFY(info.IsRequest);
-        added = single ? info.EventId : info.ObjectNr;
-    };
+    // The forwarding's side, recorded; the request goes through the real server link.
+    struct Host : IEventRequestHost {
+        TConnectionsModule* Module = nullptr;
+        bool Request = false, Pending = false, Single = false;
+        QStringList Shown; // what the request dialog was given
+        QStringList Errors;
+        QString Added;
+        QString Translate(const QString& key) const override { return key; }
+        bool ShowRequest(const TEventRow& r, const QString& objectNumber) override {
+            Shown << r.Id << r.LockedBy << r.EventCode << objectNumber;
+            return Request;
+        }
+        int Ask(const QString& text, int icon, int buttons) override {
+            Errors << QStringLiteral("%1|%2|%3").arg(text).arg(icon).arg(buttons);
+            return 1;
+        }
+        bool SendRequest(const QString& holder, const QString& objectNumber,
+                         const QString& eventCode, const QString& eventId) override {
+            return Module->SendRequestEvent(holder, objectNumber, eventCode, eventId);
+        }
+        bool NoticeExists(const QString&) const override { return Pending; }
+        void AddNotice(const QString&, const TForwardInfo& info) override {
+            if (info.IsRequest)
+                Added = Single ? info.EventId : info.ObjectNr;
+        }
+    } host;
+    host.Module = &module;
+    host.Request = request;
+    host.Pending = pending;
+    host.Single = single;
+    const TEventRequest run(&host);
     QCOMPARE(int(run.Run(row, single)), result);
     // The dialog shows the event's holder and the object number without its subgroup.
-    QCOMPARE(shown, (QStringList{"55", "petras", "E 130 001", "1 - 2 - 3"}));
-    QCOMPARE(added, noticeKey);
-    QCOMPARE(errors, pending ? QStringList{"alreadyRequestingEvents|1|4"} : QStringList());
+    QCOMPARE(host.Shown, (QStringList{"55", "petras", "E 130 001", "1 - 2 - 3"}));
+    QCOMPARE(host.Added, noticeKey);
+    QCOMPARE(host.Errors, pending ? QStringList{"alreadyRequestingEvents|1|4"} : QStringList());
     if (line.isEmpty()) {
         QTest::qWait(50);
         QVERIFY(received.isEmpty());

@@ -173,45 +173,32 @@ void TestRoad::road() {
     const int canReadMs = variant == "silent" ? 300 : TConnectionsModule::CanReadMs;
     if (variant == "silent")
         server->faults.replyDelayMs = 3000;
-    TFormState state = TFormState::Empty;
-    QString shown;
-    QStringList requested;
     desk->Sent.clear();
     RoadDesk& d = *desk;
-    d.Changer = TEventStatusChanger(TEventStatusChanger::TContext{
-        [&d] { return &d.Db; },
-        [this](const QString& l) { return module->SendCommand(l); },
-        [] { return QStringLiteral("2"); },
-        [] { return QStringLiteral("operator"); },
-        [&d] { return d.Single; },
-        [&d](const QString& kind, const QString& m) { d.Reports << kind + ": " + m; },
-        {},
-        {}});
-    TEventOpener::TContext oc;
-    oc.Changer = &d.Changer;
-    oc.MayOpen = [] { return true; };
-    oc.UserType = [] { return 0; };
-    oc.LinkConnected = [this] { return module->ServerLinkConnected(); };
-    oc.ShownEventId = [&] { return shown; };
-    oc.LockSingleEvent = [&d] { return d.Single; };
-    oc.NoticeExists = [](const QString&) { return false; };
-    oc.CanRead = [&](const QString& eventId) {
+    // The status engine sends to the stand-in server here.
+    struct LinkedStatusDesk : RoadStatusDesk {
+        using RoadStatusDesk::RoadStatusDesk;
+        TConnectionsModule* Module = nullptr;
+        bool Send(const QString& line) override { return Module->SendCommand(line); }
+    } statusDesk(&d);
+    statusDesk.Module = module.get();
+    TEventStatusChanger changer(&statusDesk);
+    RoadServices services;
+    services.Db = &d.Db;
+    services.Single = d.Single;
+    services.OnConnected = [this] { return module->ServerLinkConnected(); };
+    services.OnCanRead = [&](const QString& eventId) {
         return module->CanReadWait.Wait(
             [&] { return module->SendCommand(QStringLiteral("CanRead_") + eventId + "_2"); },
             canReadMs);
     };
-    oc.CloseOpenEvent = [] { return true; };
-    oc.GetFormState = [&] { return state; };
-    oc.SetFormState = [&](TFormState s) { state = s; };
-    oc.PrepareEventData = [&](const QString& eventId, const QString&) {
-        shown = eventId;
-        return true;
-    };
-    oc.RequestPath = [&](const TEventRow& r) { requested << r.Id; };
-    oc.Warn = [](const QString&, const QString&) {};
-    oc.Log = [](const QString&) {};
-    oc.StartLateTest = [](const QString&) {};
-    TEventOpener opener(oc);
+    services.OnSend = [this](const QString& l) { return module->SendCommand(l); };
+    services.OnSendConfirmed = [this](const QString& c) { module->SendCommandWithAnswer(c); };
+    const TFormState& state = services.State;
+    const QString& shown = services.Shown;
+    const QStringList& requested = services.Requested;
+    TEventOpener opener(&changer, &services, services.Services());
+    opener.Requests.Connect(&services);
     refreshed.clear();
     QCOMPARE(int(opener.Open(TEventOpener::FromNew, row, true)), open);
     if (open == int(TOpenResult::Requested))
@@ -246,11 +233,7 @@ void TestRoad::road() {
         {{"id", id}});
 
     // Finish or repeat.
-    TEventCloser closer(TEventCloser::TContext{
-        &d.Changer, [&d] { return &d.Db; },
-        [this](const QString& l) { return module->SendCommand(l); },
-        [this](const QString& c) { module->SendCommandWithAnswer(c); },
-        [] { return QStringLiteral("2"); }, [] { return QDateTime::currentDateTime(); }});
+    TEventCloser closer(&changer, services.Services());
     TReminderChoice reminder;
     reminder.On = variant.startsWith("reminder");
     reminder.Minutes = variant == "reminder" ? 30 : 0;

@@ -2,6 +2,7 @@
 // their cancel, the forward-notice refusals of the openers, and logging out.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "EventDeskAssembly.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "InfoStackPanel.h"
@@ -107,6 +108,7 @@ struct Shell {
         dm = std::make_unique<TEventsControlDM>();
         dm->MainConnection = [] { return nullptr; };
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
+        AssembleEventDesk(window.get(), dm.get());
         // The parts of the program's wiring this shell uses.
         QObject::connect(table.get(), &TClientCommandHandler::ForwardNoticeRemoved, window.get(),
                          &TMainFrm::RemoveForwardNotice);

@@ -4,8 +4,6 @@
 
 #include "sql/Connection.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 qint64 IdOf(const QString& text) {
@@ -20,40 +18,24 @@ QString What(const std::exception& e) {
 
 } // namespace
 
-TEventStatusChanger::TEventStatusChanger(TContext context) : Ctx(std::move(context)) {}
-
-void TEventStatusChanger::Report(const QString& kind, const QString& message) {
-    if (Ctx.Report)
-        Ctx.Report(kind, message);
-}
-
-void TEventStatusChanger::Trace(const QString& line) {
-    if (Ctx.Trace)
-        Ctx.Trace(line);
-}
-
 void TEventStatusChanger::SendRefreshCommand(int refreshBits) {
     static const char* const names[] = {"Refresh0", "Refresh1", "Refresh2"};
     for (int i = 0; i < 3; ++i) {
         if ((refreshBits & (1 << i)) == 0)
             continue;
         const QString name = QString::fromLatin1(names[i]);
-        if (Ctx.Send)
-            Ctx.Send(name);
-        Trace(name);
+        Desk->Send(name);
     }
 }
 
 TStatusResult TEventStatusChanger::SetEventStatus(const QString& eventId, int status,
                                                   int refreshBits) {
     LastError.clear();
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (!db || !db->isOpen()) {
         LastError = QStringLiteral("The database is not connected.");
         return TStatusResult::Failed;
     }
-    QElapsedTimer timer;
-    timer.start();
     TStatusResult result;
     if (status == esArchived) {
         const qint64 id = IdOf(eventId);
@@ -65,20 +47,19 @@ TStatusResult TEventStatusChanger::SetEventStatus(const QString& eventId, int st
         result = ChangeStatus(*db, eventId, status);
         if (result != TStatusResult::Ok)
             return result;
-        LockEvents(*db, eventId, Ctx.LockSingleEvent && Ctx.LockSingleEvent());
+        LockEvents(*db, eventId, Desk->LockSingleEvent());
     }
-    Trace(QStringLiteral("Query: ") + QString::number(timer.elapsed()));
     SendRefreshCommand(refreshBits);
     return result;
 }
 
 TStatusResult TEventStatusChanger::ChangeStatus(sql::Connection& db, const QString& eventId,
                                                 int status) {
-    const bool single = Ctx.LockSingleEvent && Ctx.LockSingleEvent();
+    const bool single = Desk->LockSingleEvent();
     const sql::Params params = {{QStringLiteral("id"), IdOf(eventId)},
                                 {QStringLiteral("status"), status},
-                                {QStringLiteral("username"), Ctx.UserName()},
-                                {QStringLiteral("uid"), IdOf(Ctx.UserId())},
+                                {QStringLiteral("username"), Desk->UserName()},
+                                {QStringLiteral("uid"), IdOf(Desk->UserId())},
                                 {QStringLiteral("single"), single ? 1 : 0}};
     qint64 changed = 0;
     try {
@@ -96,7 +77,7 @@ TStatusResult TEventStatusChanger::ChangeStatus(sql::Connection& db, const QStri
 }
 
 void TEventStatusChanger::LockRelatedEvents(const QString& eventId) {
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (db && db->isOpen())
         LockEvents(*db, eventId, false);
 }
@@ -107,34 +88,33 @@ void TEventStatusChanger::LockEvents(sql::Connection& db, const QString& eventId
                                        : QStringLiteral("e1.status IN (1,3) and e2.id IS NOT NULL");
     try {
         db.exec(EventStatusSql::LockedBy,
-                {{QStringLiteral("eid"), id}, {QStringLiteral("uid"), IdOf(Ctx.UserId())}},
+                {{QStringLiteral("eid"), id}, {QStringLiteral("uid"), IdOf(Desk->UserId())}},
                 {{QStringLiteral("lockingWhat"), lockingWhat}}, QStringLiteral("MSLockedByQuery"));
         if (single)
             UnlockOwnEvents(db);
     } catch (const std::exception& e) {
-        Report(QStringLiteral("EOrvexLockEvents"), What(e));
+        Desk->Report(QStringLiteral("EOrvexLockEvents"), What(e));
     }
 }
 
 void TEventStatusChanger::UnlockOwnEvents(sql::Connection& db) {
     QStringList kept;
-    if (Ctx.KeptLocks)
-        for (qint64 id : Ctx.KeptLocks())
-            kept << QString::number(id);
+    for (qint64 id : Desk->KeptLocks())
+        kept << QString::number(id);
     if (kept.isEmpty())
         kept << QStringLiteral("0");
-    db.exec(EventStatusSql::UnlockEvents, {{QStringLiteral("uid"), IdOf(Ctx.UserId())}},
+    db.exec(EventStatusSql::UnlockEvents, {{QStringLiteral("uid"), IdOf(Desk->UserId())}},
             {{QStringLiteral("kept"), kept.join(u',')}}, QStringLiteral("MSUnlockEventsQuery"));
 }
 
 void TEventStatusChanger::ReleaseOwnLocks() {
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (!db || !db->isOpen())
         return;
     try {
         UnlockOwnEvents(*db);
     } catch (const std::exception& e) {
-        Report(QStringLiteral("EOrvexLockEvents"), What(e));
+        Desk->Report(QStringLiteral("EOrvexLockEvents"), What(e));
     }
 }
 
@@ -144,14 +124,14 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
     try {
         db.exec(callProc, procParams);
     } catch (const std::exception& e) {
-        Report(QStringLiteral("EOrvexToTempTable"), What(e));
+        Desk->Report(QStringLiteral("EOrvexToTempTable"), What(e));
     }
 
     try {
         db.runScript(EventStatusSql::MoveStart);
     } catch (const std::exception& e) {
         LastError = What(e);
-        Report(QStringLiteral("EOrvexMoveToArchive"), LastError);
+        Desk->Report(QStringLiteral("EOrvexMoveToArchive"), LastError);
         // The session must not stay inside the half-begun transaction at SERIALIZABLE.
         try {
             if (db.transactionCount() > 0)
@@ -167,7 +147,7 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
 
     sql::Params params = moveParams;
     params.insert(QStringLiteral("status"), 2);
-    params.insert(QStringLiteral("closedby"), Ctx.UserName ? Ctx.UserName() : QString());
+    params.insert(QStringLiteral("closedby"), Desk->UserName());
     TStatusResult result = TStatusResult::Ok;
     bool moved = false;
     try {
@@ -190,7 +170,7 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
         LastError = QStringLiteral("Failed to move event to archive with an exception [ %1 ]. "
                                    "\r\n\r\nExecuted query is [ %2 ].")
                         .arg(What(e), moveSql);
-        Report(QStringLiteral("EOrvexMoveToArchive"), LastError);
+        Desk->Report(QStringLiteral("EOrvexMoveToArchive"), LastError);
         result = What(e).contains(QLatin1String("PK__events")) ? TStatusResult::DuplicateId
                                                                : TStatusResult::MoveFailed;
     }
@@ -198,7 +178,7 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
     try {
         db.exec(moved ? EventStatusSql::MoveCommit : EventStatusSql::MoveRollback);
     } catch (const std::exception& e) {
-        Report(QStringLiteral("EOrvexMoveToArchive"), What(e));
+        Desk->Report(QStringLiteral("EOrvexMoveToArchive"), What(e));
         if (moved) {
             LastError = What(e);
             result = TStatusResult::MoveFailed;
@@ -212,11 +192,11 @@ TStatusResult TEventStatusChanger::Move(sql::Connection& db, const QString& call
     try {
         db.runScript(EventStatusSql::MoveEnd);
     } catch (const std::exception& e) {
-        Report(QStringLiteral("EOrvexMoveToArchive"), What(e));
+        Desk->Report(QStringLiteral("EOrvexMoveToArchive"), What(e));
     }
 
-    if (result == TStatusResult::DuplicateId && Ctx.Send)
-        Ctx.Send(QStringLiteral("FixDuplicateEventIDs"));
+    if (result == TStatusResult::DuplicateId)
+        Desk->Send(QStringLiteral("FixDuplicateEventIDs"));
     return result;
 }
 
@@ -224,7 +204,7 @@ TStatusResult TEventStatusChanger::SetEventsToArchive(const QString& classifier,
                                                       const QString& eventCode,
                                                       const QString& zone) {
     LastError.clear();
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (!db || !db->isOpen())
         return TStatusResult::Failed;
     const sql::Params keys = {{QStringLiteral("classificator"), classifier.left(2)},
@@ -236,7 +216,7 @@ TStatusResult TEventStatusChanger::SetEventsToArchive(const QString& classifier,
 
 TStatusResult TEventStatusChanger::SetObjectEventsToArchive(const QString& objectId) {
     LastError.clear();
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (!db || !db->isOpen())
         return TStatusResult::Failed;
     const sql::Params keys = {{QStringLiteral("id"), IdOf(objectId)}};
@@ -249,7 +229,7 @@ TStatusResult TEventStatusChanger::SetObjectEventsToArchive(const QString& recei
                                                             const QString& subgroup,
                                                             const QString& objectNr) {
     LastError.clear();
-    sql::Connection* db = Ctx.Connection ? Ctx.Connection() : nullptr;
+    sql::Connection* db = Desk->Connection();
     if (!db || !db->isOpen())
         return TStatusResult::Failed;
     const sql::Params keys = {{QStringLiteral("rc"), IdOf(receiver)},

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-
-#include <functional>
 
 namespace sql {
 class Connection;
@@ -20,29 +19,36 @@ enum class TStatusResult {
 
 // Every status change this client makes to an event: taking (3) and repeating (1) with the
 // event locks, and finishing (2), which moves the row and its notes to the archive in one
-// serializable transaction. UI-free: the event data module fills the context.
+// serializable transaction. UI-free: the desk it works for is handed in.
 // Event status values of events.status.
 enum TEventStatus { esNew = 0, esRepeated = 1, esArchived = 2, esTaken = 3 };
 // The lists whose refresh commands a status change sends ("Refresh0", "Refresh1", "Refresh2").
 enum TRefreshLists { rlNew = 1, rlActive = 2, rlArchive = 4, rlAll = 7 };
 
+// What the status engine needs from the desk it works for.
+class IEventStatusDesk {
+public:
+    virtual ~IEventStatusDesk() = default;
+    // The main connection; nullptr while the database is down.
+    virtual sql::Connection* Connection() = 0;
+    // A plain server command; false when it could not be written.
+    virtual bool Send(const QString& line) = 0;
+    virtual QString UserId() const = 0;
+    virtual QString UserName() const = 0;
+    virtual bool LockSingleEvent() const = 0;
+    // Events this operator keeps locked while another operator is asked to take them
+    // (single-event locking frees every other lock of his on each take and repeat).
+    virtual QList<qint64> KeptLocks() const = 0;
+    // Failures nobody is shown (the crash reporter's handled reports).
+    virtual void Report(const QString& kind, const QString& message) = 0;
+};
+
 class TEventStatusChanger {
 public:
-    struct TContext {
-        std::function<sql::Connection*()> Connection;  // the main connection; nullptr when down
-        std::function<bool(const QString& line)> Send; // a plain server command
-        std::function<QString()> UserId;
-        std::function<QString()> UserName;
-        std::function<bool()> LockSingleEvent;
-        // Failures nobody is shown (the crash reporter's handled reports).
-        std::function<void(const QString& kind, const QString& message)> Report;
-        std::function<void(const QString& line)> Trace;
-        // Events this operator keeps locked while another operator is asked to take them
-        // (single-event locking frees every other lock of his on each take and repeat).
-        std::function<QList<qint64>()> KeptLocks;
-    };
-
-    explicit TEventStatusChanger(TContext context);
+    explicit TEventStatusChanger(IEventStatusDesk* desk) : Desk(desk) {}
+    virtual ~TEventStatusChanger() = default;
+    TEventStatusChanger(const TEventStatusChanger&) = default;
+    TEventStatusChanger& operator=(const TEventStatusChanger&) = default;
 
     // Changes the event's status, then sends the refresh commands of refreshBits. A take
     // (status 3) succeeds only when the event is new or repeated and neither it nor (with
@@ -80,8 +86,5 @@ private:
     // test. callProc names the ToTempTable procedure call; moveSql is the move script.
     TStatusResult Move(sql::Connection& db, const QString& callProc, const QVariantMap& procParams,
                        const QString& moveSql, const QVariantMap& moveParams);
-    void Report(const QString& kind, const QString& message);
-    void Trace(const QString& line);
-
-    TContext Ctx;
+    IEventStatusDesk* Desk;
 };

@@ -1,0 +1,222 @@
+#include "EventDeskAssembly.h"
+
+#include "ConnectionsModule.h"
+#include "EventForwarding.h"
+#include "EventGrid.h"
+#include "EventListModel.h"
+#include "EventRoad.h"
+#include "EventsControlDM.h"
+#include "InfoStackPanel.h"
+#include "Language.h"
+#include "MainFrm.h"
+#include "MessageBoxFrm.h"
+#include "Options.h"
+#include "PatrolDispatch.h"
+#include "ProgramLog.h"
+#include "ServerClock.h"
+#include "Session.h"
+
+#include "sql/Connection.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- the session
+
+bool TDeskSession::MayOpenEvents() const {
+    return HasPermission(pcSeeEventsWindow);
+}
+
+int TDeskSession::UserType() const {
+    return int(CurrentUserType);
+}
+
+QString TDeskSession::UserId() const {
+    return Events->CurrentUserId ? Events->CurrentUserId() : CurrentUserId;
+}
+
+bool TDeskSession::LockSingleEvent() const {
+    return ::LockSingleEvent;
+}
+
+bool TDeskSession::AutoOpenEnabled() const {
+    return ShowEventAfter;
+}
+
+int TDeskSession::AutoOpenIdleSeconds() const {
+    return ShowEventAfterTime;
+}
+
+// ---------------------------------------------------------------- the server link
+
+bool TDeskServerLink::Connected() const {
+    return ConnectionsModule && ConnectionsModule->ServerLinkConnected();
+}
+
+bool TDeskServerLink::CanRead(const QString& eventId) {
+    return ConnectionsModule && ConnectionsModule->CanRead(eventId);
+}
+
+bool TDeskServerLink::Send(const QString& line) {
+    return ConnectionsModule && ConnectionsModule->SendCommand(line);
+}
+
+void TDeskServerLink::SendConfirmed(const QString& command) {
+    if (ConnectionsModule)
+        ConnectionsModule->SendCommandWithAnswer(command);
+}
+
+QDateTime TDeskServerLink::ServerNow() const {
+    return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
+                                               : QDateTime::currentDateTime();
+}
+
+// ---------------------------------------------------------------- the operator's messages
+
+void TDeskMessages::Warn(const QString& key, const QString& argument) {
+    QString text = Tr(key);
+    if (text.contains(QLatin1String("%s")))
+        text.replace(QLatin1String("%s"), argument);
+    else if (!argument.isEmpty())
+        text += u' ' + argument;
+    ShowPlainMessage(text);
+}
+
+void TDeskMessages::Log(const QString& line) {
+    ProgramLog(line);
+}
+
+// ---------------------------------------------------------------- the event lists
+
+sql::Connection* TDeskEventLists::MainConnection() {
+    return Events->MainConnection ? Events->MainConnection() : nullptr;
+}
+
+bool TDeskEventLists::DatabaseOpen() {
+    const sql::Connection* db = MainConnection();
+    return db && db->isOpen();
+}
+
+std::vector<TEventRow> TDeskEventLists::NewRows() const {
+    std::vector<TEventRow> rows;
+    if (Events->NewEvents)
+        for (int i = 0; i < Events->NewEvents->RowCount(); ++i)
+            rows.push_back(CaptureEventRow(*Events->NewEvents, i));
+    return rows;
+}
+
+void TDeskEventLists::SelectNewRow(int index) {
+    if (Events->NewEvents)
+        Events->NewEvents->SetCurrentRow(index);
+}
+
+void TDeskEventLists::RefreshOpenLists() {
+    Events->RefreshNewEvents(false);
+    Events->RefreshActiveEvents(false);
+}
+
+void TDeskEventLists::StopSound() {
+    Events->StopSound(false);
+}
+
+void TDeskEventLists::ArmSound(const QString& sound) {
+    Events->ArmSound(sound);
+}
+
+// ---------------------------------------------------------------- the window
+
+TFormState TDeskWindow::FormState() const {
+    return TFormState(int(::FormState));
+}
+
+void TDeskWindow::SetFormState(TFormState state) {
+    ::SetFormState(TMainFormState(int(state)));
+}
+
+void TDeskWindow::WidenEventPanel() {
+    Window->WidenEventPanel();
+}
+
+void TDeskWindow::NarrowEventPanel() {
+    Window->NarrowEventPanel();
+}
+
+bool TDeskWindow::EventsPageShown() const {
+    return Window->MainPGC->currentWidget() == Window->EventsTBS;
+}
+
+void TDeskWindow::StartLateTest(const QString& id) {
+    Window->LateTestEventId = id;
+    Window->TimerShowTestNotOnTimeFrm.start();
+}
+
+QString TDeskWindow::LateTestEventId() const {
+    return Window->LateTestEventId;
+}
+
+void TDeskWindow::ClearLateTest() {
+    Window->LateTestEventId.clear();
+}
+
+void TDeskWindow::ShowChangeTestTime(const QString& id, const QString& text) {
+    if (ITestTimeDialog* dialog = Window->TestTimeDialog.Get())
+        dialog->ShowChangeTestTime(id, text);
+}
+
+// ---------------------------------------------------------------- the assembly
+
+TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events)
+    : QObject(window), Session(events), Lists(events), WindowSide(window) {
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
+    FCard = new TEventCardFra(&Lists, panel);
+    if (panel) {
+        auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
+        layout->addWidget(FCard);
+    }
+
+    TEventRoadParts parts;
+    parts.Window = window;
+    parts.WindowSide = &WindowSide;
+    parts.Events = events;
+    parts.Card = FCard;
+    parts.Grids[TEventOpener::FromNew] = window->NewEventsDbg;
+    parts.Grids[TEventOpener::FromActive] = window->ActiveEventsDbg;
+    parts.Grids[TEventOpener::FromArchive] = window->ArchiveEventsDbg;
+    parts.Services = {&Session, &Link, &Messages, &Lists, window->InfoStack};
+    FRoad = new TEventRoad(parts);
+    FPatrol = new TPatrolDispatch(FRoad, events);
+    FForwarding = new TEventForwarding(window, FRoad, events);
+    FRoad->Drivers.Connect(FPatrol);
+    FRoad->Opener().Requests.Connect(FForwarding);
+
+    // The card follows the new list: the object's state, its counts and its current events.
+    connect(events, &TEventsControlDM::ListRefreshed, FCard, [card = FCard](int kind) {
+        if (kind == 0)
+            card->FollowLists();
+    });
+    connect(FCard, &TEventCardFra::FinishClicked, FRoad, &TEventRoad::FinishBtnClick);
+    connect(FCard, &TEventCardFra::RepeatClicked, FRoad, &TEventRoad::RepeatBtnClick);
+    connect(FCard, &TEventCardFra::SendDriverClicked, FPatrol,
+            &TPatrolDispatch::SendDriverBtnClick);
+    if (auto* item = window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
+        connect(item, &QAction::triggered, FRoad, &TEventRoad::SMSExamplesMmiClick);
+    for (auto source : {TEventOpener::FromNew, TEventOpener::FromActive, TEventOpener::FromArchive})
+        if (TEventGrid* grid = parts.Grids[source])
+            connect(grid, &QAbstractItemView::doubleClicked, FRoad,
+                    [road = FRoad, source] { road->OpenFrom(source, true); });
+    window->PlaceRoad(FRoad);
+}
+
+TEventDesk::~TEventDesk() {
+    // The road and its parts use the services this object holds: they go first.
+    delete FRoad;
+}
+
+bool TEventDesk::EventOpening() const {
+    return FRoad->EventOpening();
+}
+
+TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events) {
+    return new TEventDesk(window, events);
+}
