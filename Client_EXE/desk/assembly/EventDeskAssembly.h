@@ -41,7 +41,7 @@ public:
 };
 
 // Message boxes in the program's language, and the program log.
-class TDeskMessages : public IOperatorMessages {
+class TDeskMessages : public IEventWarnings {
 public:
     void Warn(const QString& key, const QString& argument) override;
     void Log(const QString& line) override;

@@ -61,9 +61,9 @@ public:
 };
 
 // What the operator is told, and the program log.
-class IOperatorMessages {
+class IEventWarnings {
 public:
-    virtual ~IOperatorMessages() = default;
+    virtual ~IEventWarnings() = default;
     // The translation of key in a message box, "%s" replaced by the argument (or the argument
     // appended when the text has none).
     virtual void Warn(const QString& key, const QString& argument) = 0;
@@ -158,7 +158,7 @@ public:
 struct TEventRoadServices {
     IDeskSession* Session = nullptr;
     IEventServerLink* Link = nullptr;
-    IOperatorMessages* Messages = nullptr;
+    IEventWarnings* Messages = nullptr;
     IEventLists* Lists = nullptr;
     IForwardNotices* Notices = nullptr;
 };

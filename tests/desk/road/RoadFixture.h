@@ -93,7 +93,7 @@ inline int Count(sql::Connection& c, const QString& statement, const sql::Params
 struct RoadServices : IEventDesk,
                       IDeskSession,
                       IEventServerLink,
-                      IOperatorMessages,
+                      IEventWarnings,
                       IEventLists,
                       IForwardNotices,
                       IEventRequester {

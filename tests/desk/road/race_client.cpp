@@ -32,7 +32,7 @@ namespace {
 class TRaceDesk : public IEventDesk,
                   public IDeskSession,
                   public IEventServerLink,
-                  public IOperatorMessages,
+                  public IEventWarnings,
                   public IEventLists,
                   public IForwardNotices {
 public:

@@ -11,7 +11,7 @@ namespace {
 struct FakeWindow : IEventDesk,
                     IDeskSession,
                     IEventServerLink,
-                    IOperatorMessages,
+                    IEventWarnings,
                     IEventLists,
                     IForwardNotices,
                     IEventRequester {
