@@ -2,7 +2,6 @@
 
 #include "KastrelTranslator.h"
 #include "ManagerDatabase.h"
-#include "Pictures.h"
 #include "SettingsManager.h"
 #include "eventlog/EventLog.h"
 #include "module/ModulePath.h"
@@ -45,7 +44,6 @@ struct State {
     int64_t permissions = 0;
     TLogOperation logger; // the log file, set by the first opening
     QString logFolder;
-    QImage objectAlarmed, objectUnknown, objectOpen, objectClosed;
 };
 
 // Never destroyed: the library is not unloaded and its window outlives any static teardown.
@@ -88,8 +86,7 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
             return;
         // A selection given up while the database was probed (Escape, closing, the host's
         // cancel) is not entered afterwards for an event that was already reported cancelled.
-        const bool givenUp =
-            mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
+        const bool givenUp = mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
         window->OpenedWithDatabase(givenUp ? ManagerMode::Free : mode);
     });
 }
@@ -608,38 +605,6 @@ void ManagerClass::InvokeThis(QObject* owner, const QString& component,
 void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
                                    std::function<void()> function) {
     Invoke(owner, component, std::move(function), Qt::QueuedConnection);
-}
-
-namespace {
-QImage StateImage(QImage State::*image, const char* name) {
-    QMutexLocker lock(&S().stateLock);
-    QImage& held = S().*image;
-    if (held.isNull())
-        held = Pictures::Image(QLatin1String(name));
-    return held;
-}
-} // namespace
-
-QImage ManagerClass::ObjectAlarmed() {
-    return StateImage(&State::objectAlarmed, "object_alarmed");
-}
-QImage ManagerClass::ObjectUnknown() {
-    return StateImage(&State::objectUnknown, "object_unknown");
-}
-QImage ManagerClass::ObjectOpen() {
-    return StateImage(&State::objectOpen, "object_open");
-}
-QImage ManagerClass::ObjectClosed() {
-    return StateImage(&State::objectClosed, "object_closed");
-}
-
-void ManagerClass::SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
-                                        const QImage& open, const QImage& closed) {
-    QMutexLocker lock(&S().stateLock);
-    S().objectAlarmed = alarmed;
-    S().objectUnknown = unknown;
-    S().objectOpen = open;
-    S().objectClosed = closed;
 }
 
 double ManagerClass::GetDouble(const QString& text) {

@@ -95,14 +95,7 @@ SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Settings
 SettingsFrm::~SettingsFrm() = default;
 
 const QList<MapProviderComboItem>& SettingsFrm::MapProviders() {
-    static const QList<MapProviderComboItem> providers = {
-        {QStringLiteral("Bing"), 11},       {QStringLiteral("Czech"), 50},
-        {QStringLiteral("Google"), 17},     {QStringLiteral("Yandex"), 35},
-        {QStringLiteral("Lithuanian"), 38}, {QStringLiteral("Open street map"), 1},
-        {QStringLiteral("Ovi"), 31},        {QStringLiteral("WikiMapia"), 10},
-        {QStringLiteral("ArcGIS"), 61},
-    };
-    return providers;
+    return MapProviderList::Choices();
 }
 
 void SettingsFrm::FillElementLists() {

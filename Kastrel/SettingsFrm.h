@@ -2,6 +2,7 @@
 // The settings dialog: edits a copy of the settings record that the caller owns.
 
 #include "ManagerConfig.h"
+#include "MapProviders.h"
 
 #include <QDialog>
 
@@ -11,11 +12,6 @@
 namespace Ui {
 class SettingsFrm;
 }
-
-struct MapProviderComboItem {
-    QString Name;
-    int32_t Index;
-};
 
 class SettingsFrm : public QDialog {
     Q_OBJECT

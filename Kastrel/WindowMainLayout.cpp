@@ -5,6 +5,7 @@
 #include "DriverTable.h"
 #include "KastrelTranslator.h"
 #include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "MapControl.h"
 #include "Pictures.h"
 #include "ResultSetModel.h"
@@ -87,7 +88,7 @@ WindowMain::WindowMain(QWidget* parent)
     auto* splitter = Named(new QSplitter(Qt::Horizontal, this), "mainSplitter");
     splitter->setHandleWidth(6);
     splitter->setChildrenCollapsible(false);
-    FMainMap = Named(new MapControl(splitter), "MainMap");
+    FMainMap = Named(new MapControl(ManagerClass::Context().ForMap(), splitter), "MainMap");
     FRightContainer = Named(new QTabWidget(splitter), "rightContainerTbc");
     FRightContainer->tabBar()->hide();
     FDriversAndEventsPage = BuildDriversAndEventsPage();

@@ -1,5 +1,7 @@
 #include "DriverState.h"
 
+#include "Pictures.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -74,16 +76,5 @@ QString DriverState::TimeToString(int seconds) {
 }
 
 QColor DriverState::ColorByPriority(int priority) {
-    switch (priority) {
-    case 2:
-        return QColor(140, 198, 63);
-    case 3:
-        return QColor(236, 192, 40);
-    case 4:
-        return QColor(238, 154, 35);
-    case 5:
-        return QColor(237, 31, 36);
-    default:
-        return QColor(84, 185, 78);
-    }
+    return Pictures::PriorityColor(priority);
 }

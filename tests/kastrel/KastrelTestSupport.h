@@ -5,6 +5,7 @@
 #include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "SettingsManager.h"
+#include "kastrel/map/MapTestServices.h"
 
 #include <QStringList>
 
@@ -37,6 +38,23 @@ struct LogLines {
     }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
+};
+
+// The map's services with the delivered English texts.
+class EnglishMapServices : public MapTestServices {
+public:
+    EnglishMapServices() {
+        FTexts.SetFile(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel"), QStringLiteral("Language"),
+                       QStringLiteral("Kastrel.csv"));
+        FTexts.LoadLanguage(QStringLiteral("English"));
+    }
+    QString Text(const QString& key) const override { return FTexts.Translate(key); }
+    QString Hint(const QString& key) const override {
+        return FTexts.Translate(key, Translator::Hint);
+    }
+
+private:
+    Translator FTexts;
 };
 
 } // namespace kastrel_test
