@@ -1,6 +1,8 @@
 #include "ManagerClass.h"
 
+#include "Invoke.h"
 #include "KastrelTranslator.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
 #include "SettingsManager.h"
 #include "eventlog/EventLog.h"
@@ -143,7 +145,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.eventAssigned = AAssignedEvent;
             s.eventCancelled = ACancelledEvent;
             s.eventFinished = AFinishedEvent;
-            s.window = new WindowMain;
+            s.window = new WindowMain(Context());
             s.translator.TranslateWindow(s.window);
             s.window->SetServerStatus(false);
             s.window->SetSQLStatus(false);
@@ -569,42 +571,14 @@ void ManagerClass::SQLServerState(bool on) {
                     [window, on] { window->SetSQLStatus(on); });
 }
 
-namespace {
-void Invoke(QObject* owner, const QString& component, std::function<void()> function,
-            Qt::ConnectionType type) {
-    if (!owner)
-        return;
-    const bool required = QThread::currentThread() != owner->thread();
-    auto guarded = [component, required, function = std::move(function)] {
-        try {
-            function();
-        } catch (const std::exception& e) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
-                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
-                         QString::fromUtf8(e.what()), component));
-        } catch (...) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
-                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
-                         QStringLiteral("unknown failure"), component));
-        }
-    };
-    if (!required && type == Qt::BlockingQueuedConnection)
-        guarded();
-    else
-        QMetaObject::invokeMethod(owner, std::move(guarded), type);
-}
-} // namespace
-
 void ManagerClass::InvokeThis(QObject* owner, const QString& component,
                               std::function<void()> function) {
-    Invoke(owner, component, std::move(function), Qt::BlockingQueuedConnection);
+    InvokeOn(owner, component, std::move(function), Qt::BlockingQueuedConnection, &Context());
 }
 
 void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
                                    std::function<void()> function) {
-    Invoke(owner, component, std::move(function), Qt::QueuedConnection);
+    InvokeOn(owner, component, std::move(function), Qt::QueuedConnection, &Context());
 }
 
 double ManagerClass::GetDouble(const QString& text) {

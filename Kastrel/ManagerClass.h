@@ -27,8 +27,6 @@ class ManagerClass : public ManagerQueries {
 public:
     ManagerClass() = delete;
 
-    static constexpr int MapZoomingInterval = 5;
-
     // The common body of the four opening entry points.
     static void OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
                             TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,

@@ -3,6 +3,7 @@
 #include "KastrelTranslator.h"
 #include "ManagerClass.h"
 #include "ManagerContext.h"
+#include "SettingsManager.h"
 
 namespace {
 
@@ -12,6 +13,11 @@ public:
     QString Text(const QString& key) const override { return ManagerClass::Translate(key); }
     QString Hint(const QString& key) const override { return ManagerClass::Translate(key, 1); }
     Translator& Translation() override { return ManagerClass::Translation(); }
+    QString LibraryFolder() const override { return ManagerClass::LibraryFolder(); }
+    void LoadTranslation() override {
+        if (SettingsManager* settings = ManagerClass::Settings())
+            settings->LoadTranslation(ManagerClass::Translation());
+    }
 
     ManagerConfig CurrentSettings() const override { return ManagerClass::CurrentSettings(); }
     bool ReplaceSettings(const ManagerConfig& config) override {

@@ -5,6 +5,7 @@
 // (ManagerClass::Context()). The map sees the same object through its own three small services
 // (log, texts, settings).
 
+#include "Invoke.h"
 #include "ManagerConfig.h"
 #include "ManagerDatabase.h"
 #include "ManagerMode.h"
@@ -21,6 +22,11 @@ class ManagerContext : public MapLog, public MapTranslation, public MapSettingsS
 public:
     // ---- Texts and log (Log, Text and Hint come from the map's services) ----
     virtual Translator& Translation() = 0;
+
+    // The library's folder (its settings file, its tile servers).
+    virtual QString LibraryFolder() const = 0;
+    // The texts of the settings' language, loaded anew.
+    virtual void LoadTranslation() = 0;
 
     // ---- Settings ----
     // A copy of the current settings; a fresh record before the first opening.
@@ -54,6 +60,15 @@ public:
         return MapSettings{c.MapProviderIndex, c.ShowDriverTooltip, c.ShowObjectTooltip,
                            c.DriverTooltipElements, c.ObjectTooltipElements};
     }
+    // Runs `work` on `owner`'s thread: waits (InvokeThis) or posts (BeginInvokeThis); a failure
+    // is logged.
+    void InvokeThis(QObject* owner, const QString& component, std::function<void()> work) {
+        InvokeOn(owner, component, std::move(work), Qt::BlockingQueuedConnection, this);
+    }
+    void BeginInvokeThis(QObject* owner, const QString& component, std::function<void()> work) {
+        InvokeOn(owner, component, std::move(work), Qt::QueuedConnection, this);
+    }
+
     // The map's services over this context.
     MapServices ForMap() { return MapServices{this, this, this, nullptr}; }
 };

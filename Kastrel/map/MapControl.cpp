@@ -1,12 +1,12 @@
 #include "MapControl.h"
 
 #include "ImageButton.h"
+#include "Invoke.h"
 #include "Pictures.h"
 #include "sql/ResultSet.h"
 
 #include <QResizeEvent>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -125,27 +125,8 @@ MapControl::MapControl(const MapServices& services, QWidget* parent)
 MapControl::~MapControl() = default;
 
 void MapControl::Invoke(const char* component, std::function<void()> work) {
-    QObject* owner = ParentOwner();
-    const bool required = QThread::currentThread() != owner->thread();
-    auto guarded = [this, component, required, work = std::move(work)] {
-        const auto fail = [&](const QString& error) {
-            FServices.Log(
-                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
-                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"), error,
-                         QLatin1String(component)));
-        };
-        try {
-            work();
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-        } catch (...) {
-            fail(QStringLiteral("unknown failure"));
-        }
-    };
-    if (required)
-        QMetaObject::invokeMethod(owner, std::move(guarded), Qt::BlockingQueuedConnection);
-    else
-        guarded();
+    InvokeOn(ParentOwner(), QLatin1String(component), std::move(work), Qt::BlockingQueuedConnection,
+             FServices.Logger);
 }
 
 // ---- Start and the limits -----------------------------------------------------------------------
