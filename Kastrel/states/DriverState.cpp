@@ -1,6 +1,7 @@
 #include "DriverState.h"
 
 #include "Pictures.h"
+#include "TimeText.h"
 
 #include <QStringList>
 
@@ -66,13 +67,7 @@ int DriverState::TimeToInt(const QString& time) {
 }
 
 QString DriverState::TimeToString(int seconds) {
-    const int hours = seconds / 3600;
-    const int minutes = (seconds - hours * 3600) / 60;
-    const int rest = seconds - hours * 3600 - minutes * 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(std::min(hours, 99), 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(rest, 2, 10, QLatin1Char('0'));
+    return TimeText(seconds);
 }
 
 QColor DriverState::ColorByPriority(int priority) {
