@@ -21,14 +21,12 @@ const QColor StatesListModel::ReadOnlyColor(224, 224, 224);
 
 namespace {
 
-QList<ListProperty<DriverState>> StateProperties(ManagerContext& context, bool defaults) {
+// The built-in states' names are translated by the model (PropertyValue).
+QList<ListProperty<DriverState>> StateProperties(bool defaults) {
     using P = ListProperty<DriverState>;
-    const auto none = std::function<void(DriverState&, const QVariant&)>();
+    void (*const none)(DriverState&, const QVariant&) = nullptr;
     return {
-        P{QStringLiteral("Name"),
-          [defaults, &context](const DriverState& s) -> QVariant {
-              return defaults ? context.Text(s.Name) : s.Name;
-          },
+        P{QStringLiteral("Name"), [](const DriverState& s) -> QVariant { return s.Name; },
           defaults ? none : [](DriverState& s, const QVariant& v) { s.Name = v.toString(); }},
         P{QStringLiteral("Priority"),
           [](const DriverState& s) -> QVariant {
@@ -113,8 +111,14 @@ void SetUpGrid(QTableView* grid, StatesListModel* model, bool defaults, QObject*
 // ---- StatesListModel ----------------------------------------------------------------------------
 
 StatesListModel::StatesListModel(ManagerContext& context, bool defaults, QObject* parent)
-    : SortableBindingList<DriverState>(StateProperties(context, defaults), parent),
-      FContext(context), FDefaults(defaults) {}
+    : SortableBindingList<DriverState>(StateProperties(defaults), parent), FContext(context),
+      FDefaults(defaults) {}
+
+QVariant StatesListModel::PropertyValue(const DriverState& item, int column) const {
+    if (FDefaults && column == NameCol)
+        return FContext.Text(item.Name);
+    return SortableBindingList<DriverState>::PropertyValue(item, column);
+}
 
 // Of a built-in state only the times of states 2 to 4 and the text of state 5 change.
 bool StatesListModel::CanEdit(const QModelIndex& index) const {

@@ -32,6 +32,9 @@ public:
 
     static const QColor ReadOnlyColor;
 
+protected:
+    QVariant PropertyValue(const DriverState& item, int column) const override;
+
 private:
     bool CanEdit(const QModelIndex& index) const;
     ManagerContext& FContext;
