@@ -136,7 +136,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
         if (!s.logger)
             s.logger = &LogToFile;
         if (!s.settings)
-            s.settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+            s.settings = new SettingsManager(LibraryFolder(), &Context());
         if (!s.settings->LoadSettings())
             s.settings->LoadSettingsFromOrvexRegistry();
         s.settings->LoadTranslation(s.translator);
@@ -151,7 +151,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.window->SetSQLStatus(false);
         }
         if (!s.connection) {
-            s.connection = new ManagerConnection(&ManagerClass::DoLog);
+            s.connection = new ManagerConnection(&Context());
             QObject::connect(s.connection, &ManagerConnection::OnConnectionStateChanged,
                              &ManagerClass::ConnectionStateChanged);
             QObject::connect(s.connection, &ManagerConnection::OnMessageReceived,
@@ -213,7 +213,7 @@ void ManagerClass::CheckHealth() {
     State& s = S();
     QMutexLocker stateLock(&s.stateLock);
     if (!s.settings) {
-        auto* settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+        auto* settings = new SettingsManager(LibraryFolder(), &Context());
         if (!settings->LoadSettings()) {
             delete settings;
             return;
@@ -231,7 +231,7 @@ void ManagerClass::CheckHealth() {
         !QCoreApplication::instance() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    auto* temporary = new ManagerConnection(&ManagerClass::DoLog);
+    auto* temporary = new ManagerConnection(&Context());
     QObject::connect(temporary, &ManagerConnection::OnConnected, temporary, [temporary] {
         temporary->Send(ManagerMessages::CheckHealth());
         temporary->Dispose();
@@ -358,8 +358,7 @@ SettingsManager* ManagerClass::Settings() {
 SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
     QMutexLocker lock(&S().stateLock);
     if (!S().settings)
-        S().settings =
-            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &ManagerClass::DoLog);
+        S().settings = new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &Context());
     return S().settings;
 }
 
