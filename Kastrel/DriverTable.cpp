@@ -1,7 +1,7 @@
 #include "DriverTable.h"
 
 #include "DriverState.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "Pictures.h"
 #include "sql/SqliteFunctions.h"
 
@@ -144,7 +144,8 @@ QPixmap Picture(const QString& name) {
 
 } // namespace
 
-DriverListModel::DriverListModel(QObject* parent) : QAbstractTableModel(parent) {}
+DriverListModel::DriverListModel(ManagerContext& context, QObject* parent)
+    : QAbstractTableModel(parent), FContext(context) {}
 
 QString DriverListModel::ColumnName(int column) {
     return column >= 0 && column < ColumnCount ? QLatin1String(Columns[column].Name) : QString();
@@ -220,9 +221,9 @@ QString DriverListModel::Text(int row, int column) const {
     case DriverState: {
         const QVariant id = Value(row, QStringLiteral("StateID"));
         if (IsEmptyValue(id))
-            return ManagerClass::Translate(QStringLiteral("unknown"));
+            return FContext.Text(QStringLiteral("unknown"));
         const QString name = Value(row, QStringLiteral("State")).toString();
-        return DriverState::IsDefault(id.toInt()) ? ManagerClass::Translate(name) : name;
+        return DriverState::IsDefault(id.toInt()) ? FContext.Text(name) : name;
     }
     case DriverGSMImage:
     case DriverGPSImage:
@@ -277,7 +278,7 @@ QVariant DriverListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (const QString name = PictureName(row, column); !name.isEmpty())
-            return ManagerClass::Translate(name, 1);
+            return FContext.Hint(name);
         return {};
     case Qt::BackgroundRole:
         return RowColour(row);
@@ -293,7 +294,7 @@ QVariant DriverListModel::headerData(int section, Qt::Orientation orientation, i
     if (!Shown(section))
         return QLatin1String(Columns[section].Header);
     const QString key = QStringLiteral("KastrelFrm.") + ColumnName(section);
-    const QString caption = ManagerClass::Translate(key);
+    const QString caption = FContext.Text(key);
     return caption == key ? QLatin1String(Columns[section].Header) : caption;
 }
 

@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 
-#include <functional>
+class ManagerContext;
 
 namespace DriverTable {
 
@@ -65,7 +65,7 @@ public:
         ColumnCount
     };
 
-    explicit DriverListModel(QObject* parent = nullptr);
+    explicit DriverListModel(ManagerContext& context, QObject* parent = nullptr);
 
     static QString ColumnName(int column);
     // The table column a grid column shows; empty for the columns drawn from others.
@@ -87,7 +87,8 @@ public:
     void SetValue(int row, const QString& column, const QVariant& value);
 
     // Whether the manager link is up: while it is down every GSM and GPS picture says so.
-    std::function<bool()> LinkConnected = [] { return false; };
+    bool LinkConnected() const { return FLinkConnected; }
+    void SetLinkConnected(bool connected) { FLinkConnected = connected; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -105,6 +106,8 @@ public:
 private:
     int TableColumn(const QString& name) const;
 
+    ManagerContext& FContext;
+    bool FLinkConnected = false;
     sql::ResultSet FTable;
     QList<int> FOrder;             // grid row -> table row
     QHash<int, int> FRowOfDriver;  // driver id -> grid row

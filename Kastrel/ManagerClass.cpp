@@ -1,8 +1,9 @@
 #include "ManagerClass.h"
 
+#include "Invoke.h"
 #include "KastrelTranslator.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
-#include "Pictures.h"
 #include "SettingsManager.h"
 #include "eventlog/EventLog.h"
 #include "module/ModulePath.h"
@@ -45,7 +46,6 @@ struct State {
     int64_t permissions = 0;
     TLogOperation logger; // the log file, set by the first opening
     QString logFolder;
-    QImage objectAlarmed, objectUnknown, objectOpen, objectClosed;
 };
 
 // Never destroyed: the library is not unloaded and its window outlives any static teardown.
@@ -88,8 +88,7 @@ void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
             return;
         // A selection given up while the database was probed (Escape, closing, the host's
         // cancel) is not entered afterwards for an event that was already reported cancelled.
-        const bool givenUp =
-            mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
+        const bool givenUp = mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
         window->OpenedWithDatabase(givenUp ? ManagerMode::Free : mode);
     });
 }
@@ -137,7 +136,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
         if (!s.logger)
             s.logger = &LogToFile;
         if (!s.settings)
-            s.settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+            s.settings = new SettingsManager(LibraryFolder(), &Context());
         if (!s.settings->LoadSettings())
             s.settings->LoadSettingsFromOrvexRegistry();
         s.settings->LoadTranslation(s.translator);
@@ -146,13 +145,13 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.eventAssigned = AAssignedEvent;
             s.eventCancelled = ACancelledEvent;
             s.eventFinished = AFinishedEvent;
-            s.window = new WindowMain;
+            s.window = new WindowMain(Context());
             s.translator.TranslateWindow(s.window);
             s.window->SetServerStatus(false);
             s.window->SetSQLStatus(false);
         }
         if (!s.connection) {
-            s.connection = new ManagerConnection(&ManagerClass::DoLog);
+            s.connection = new ManagerConnection(&Context());
             QObject::connect(s.connection, &ManagerConnection::OnConnectionStateChanged,
                              &ManagerClass::ConnectionStateChanged);
             QObject::connect(s.connection, &ManagerConnection::OnMessageReceived,
@@ -214,7 +213,7 @@ void ManagerClass::CheckHealth() {
     State& s = S();
     QMutexLocker stateLock(&s.stateLock);
     if (!s.settings) {
-        auto* settings = new SettingsManager(LibraryFolder(), &ManagerClass::DoLog);
+        auto* settings = new SettingsManager(LibraryFolder(), &Context());
         if (!settings->LoadSettings()) {
             delete settings;
             return;
@@ -232,7 +231,7 @@ void ManagerClass::CheckHealth() {
         !QCoreApplication::instance() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    auto* temporary = new ManagerConnection(&ManagerClass::DoLog);
+    auto* temporary = new ManagerConnection(&Context());
     QObject::connect(temporary, &ManagerConnection::OnConnected, temporary, [temporary] {
         temporary->Send(ManagerMessages::CheckHealth());
         temporary->Dispose();
@@ -359,8 +358,7 @@ SettingsManager* ManagerClass::Settings() {
 SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
     QMutexLocker lock(&S().stateLock);
     if (!S().settings)
-        S().settings =
-            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &ManagerClass::DoLog);
+        S().settings = new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &Context());
     return S().settings;
 }
 
@@ -572,74 +570,14 @@ void ManagerClass::SQLServerState(bool on) {
                     [window, on] { window->SetSQLStatus(on); });
 }
 
-namespace {
-void Invoke(QObject* owner, const QString& component, std::function<void()> function,
-            Qt::ConnectionType type) {
-    if (!owner)
-        return;
-    const bool required = QThread::currentThread() != owner->thread();
-    auto guarded = [component, required, function = std::move(function)] {
-        try {
-            function();
-        } catch (const std::exception& e) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
-                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
-                         QString::fromUtf8(e.what()), component));
-        } catch (...) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while invoking '%3'. Ivoke was required? - %1. E:%2")
-                    .arg(required ? QStringLiteral("True") : QStringLiteral("False"),
-                         QStringLiteral("unknown failure"), component));
-        }
-    };
-    if (!required && type == Qt::BlockingQueuedConnection)
-        guarded();
-    else
-        QMetaObject::invokeMethod(owner, std::move(guarded), type);
-}
-} // namespace
-
 void ManagerClass::InvokeThis(QObject* owner, const QString& component,
                               std::function<void()> function) {
-    Invoke(owner, component, std::move(function), Qt::BlockingQueuedConnection);
+    InvokeOn(owner, component, std::move(function), Qt::BlockingQueuedConnection, &Context());
 }
 
 void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
                                    std::function<void()> function) {
-    Invoke(owner, component, std::move(function), Qt::QueuedConnection);
-}
-
-namespace {
-QImage StateImage(QImage State::*image, const char* name) {
-    QMutexLocker lock(&S().stateLock);
-    QImage& held = S().*image;
-    if (held.isNull())
-        held = Pictures::Image(QLatin1String(name));
-    return held;
-}
-} // namespace
-
-QImage ManagerClass::ObjectAlarmed() {
-    return StateImage(&State::objectAlarmed, "object_alarmed");
-}
-QImage ManagerClass::ObjectUnknown() {
-    return StateImage(&State::objectUnknown, "object_unknown");
-}
-QImage ManagerClass::ObjectOpen() {
-    return StateImage(&State::objectOpen, "object_open");
-}
-QImage ManagerClass::ObjectClosed() {
-    return StateImage(&State::objectClosed, "object_closed");
-}
-
-void ManagerClass::SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
-                                        const QImage& open, const QImage& closed) {
-    QMutexLocker lock(&S().stateLock);
-    S().objectAlarmed = alarmed;
-    S().objectUnknown = unknown;
-    S().objectOpen = open;
-    S().objectClosed = closed;
+    InvokeOn(owner, component, std::move(function), Qt::QueuedConnection, &Context());
 }
 
 double ManagerClass::GetDouble(const QString& text) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class ManagerContext;
 class SettingsManager;
 class Translator;
 class QObject;
@@ -25,8 +26,6 @@ enum TPermission : int64_t { upChangeDriverSettings = 22 };
 class ManagerClass : public ManagerQueries {
 public:
     ManagerClass() = delete;
-
-    static constexpr int MapZoomingInterval = 5;
 
     // The common body of the four opening entry points.
     static void OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
@@ -53,6 +52,9 @@ public:
     static int64_t UserPermissions();
     static void SetShowObjectFilter(TShowObjectFilter callback);
     static TShowObjectFilter ShowObjectFilter();
+
+    // The state as the parts are handed it.
+    static ManagerContext& Context();
 
     static WindowMain* mainWindow();
     static ManagerConnection* Connection();
@@ -102,15 +104,6 @@ public:
                                 std::function<void()> function);
 
     static double GetDouble(const QString& text);
-
-    // The object-state pictures every object marker shares: the library's own until the
-    // guarded-object layer colours them from the station's settings.
-    static QImage ObjectAlarmed();
-    static QImage ObjectUnknown();
-    static QImage ObjectOpen();
-    static QImage ObjectClosed();
-    static void SetObjectStateImages(const QImage& alarmed, const QImage& unknown,
-                                     const QImage& open, const QImage& closed);
 
     // Writes an escaped failure to the system's error log (source "Kastrel_{user}").
     static void ReportFailure(const QString& message, const QString& detail);

@@ -1,5 +1,7 @@
 #include "ManagerConnection.h"
 
+#include "MapServices.h"
+
 #include "JsonMessageCodec.h"
 
 #include <QTcpSocket>
@@ -18,9 +20,9 @@ QString WithoutBlanks(const QString& address) {
 }
 } // namespace
 
-ManagerConnection::ManagerConnection(TLogOperation log, std::shared_ptr<const MessageCodec> codec,
+ManagerConnection::ManagerConnection(MapLog* log, std::shared_ptr<const MessageCodec> codec,
                                      QObject* parent)
-    : QObject(parent), m_log(std::move(log)), m_codec(std::move(codec)) {
+    : QObject(parent), m_log(log), m_codec(std::move(codec)) {
     qRegisterMetaType<ManagerMessagePtr>();
     if (!m_codec)
         m_codec = std::make_shared<JsonMessageCodec>();
@@ -296,5 +298,5 @@ void ManagerConnection::Deliver() {
 
 void ManagerConnection::Log(const QString& message) const {
     if (m_log)
-        m_log(message);
+        m_log->Log(message);
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class MapLog;
 class QTcpSocket;
 
 using TLogOperation = std::function<void(const QString& AMessage)>;
@@ -31,8 +32,8 @@ public:
     static constexpr int ReconnectInterval = 1000; // ms
 
     // Registers the message classes with the codec (the JSON codec when none is given) and
-    // starts the pinger. `log` receives the link's own log lines.
-    explicit ManagerConnection(TLogOperation log = {},
+    // starts the pinger. `log` receives the link's own log lines (none: not written).
+    explicit ManagerConnection(MapLog* log = nullptr,
                                std::shared_ptr<const MessageCodec> codec = {},
                                QObject* parent = nullptr);
     ~ManagerConnection() override;
@@ -89,7 +90,7 @@ private:
     void Log(const QString& message) const;
     bool Refused(const ManagerMessage& message);
 
-    TLogOperation m_log;
+    MapLog* m_log;
     std::shared_ptr<const MessageCodec> m_codec;
     std::unique_ptr<MessageDecoder> m_decoder;
     QByteArray m_pingFrame;

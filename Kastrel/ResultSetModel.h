@@ -2,14 +2,14 @@
 // A read-only grid model over a loaded table: the lists of assigned and queued events show
 // their rows through it, the window reads their values by column name.
 
+#include "MapServices.h"
+#include "MessagePopups.h"
 #include "sql/ResultSet.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
-
-#include <functional>
 
 class ResultSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -30,13 +30,12 @@ public:
     }
     // A column of times, shown in the system's short date and long time.
     void SetTimeColumn(const QString& name) { FTimeColumn = name; }
-    // A column of state names, shown as `shown` makes them from the row's state id (null when
-    // empty) and the name.
-    void SetStateColumn(const QString& name, const QString& idColumn,
-                        std::function<QString(const QVariant&, const QString&)> shown) {
+    // A column of state names, shown in `texts` as the driver table shows them: unknown
+    // without a state id, the built-in states translated.
+    void SetStateColumn(const QString& name, const QString& idColumn, const MapTranslation* texts) {
         FStateColumn = name;
         FStateIdColumn = idColumn;
-        FStateShown = std::move(shown);
+        FStateTexts = texts;
     }
     // The row whose column holds the value; -1 when none does.
     int RowOf(const QString& column, const QVariant& value) const {
@@ -62,9 +61,9 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         const QVariant value = FTable.value(index.row(), index.column());
-        if (role == Qt::DisplayRole && FStateShown &&
+        if (role == Qt::DisplayRole && FStateTexts &&
             FTable.columns.at(index.column()).compare(FStateColumn, Qt::CaseInsensitive) == 0)
-            return FStateShown(Value(index.row(), FStateIdColumn), value.toString());
+            return StateShown(Value(index.row(), FStateIdColumn), value.toString());
         if (role == Qt::DisplayRole && !value.isNull() && !FTimeColumn.isEmpty() &&
             FTable.columns.at(index.column()).compare(FTimeColumn, Qt::CaseInsensitive) == 0) {
             QDateTime time = value.toDateTime();
@@ -87,9 +86,15 @@ public:
     }
 
 private:
+    QString StateShown(const QVariant& id, const QString& name) const {
+        if (id.isNull() || id.toString().isEmpty())
+            return FStateTexts->Text(QStringLiteral("unknown"));
+        return ShownStateName(*FStateTexts, id.toInt(), name);
+    }
+
     sql::ResultSet FTable;
     QHash<QString, QString> FHeaders;
     QString FTimeColumn;
     QString FStateColumn, FStateIdColumn;
-    std::function<QString(const QVariant&, const QString&)> FStateShown;
+    const MapTranslation* FStateTexts = nullptr;
 };

@@ -1,7 +1,8 @@
 #include "SettingsFrm.h"
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
+#include "Questions.h"
 #include "sqlbrowser/SqlBrowser.h"
 #include "ui_SettingsFrm.h"
 
@@ -26,14 +27,24 @@ bool ProbeServer(const QString& host, quint16 port) {
     return connected;
 }
 
-bool ProbeDatabase(const QString& server, const QString& user, const QString& password) {
-    const auto failure =
-        ManagerDatabase::Probe(DatabaseSettings{server, user, password, kDatabaseTimeoutSeconds});
-    if (failure)
-        ManagerClass::DoLog(QStringLiteral("[SETTINGS] Database test connection failed. ") +
-                            *failure);
-    return !failure;
-}
+// The real probes: a connection to the manager server, a session of the database.
+class NetworkProbes final : public SettingsProbes {
+public:
+    explicit NetworkProbes(ManagerContext& context) : FContext(context) {}
+    bool ServerProbe(const QString& host, quint16 port) override { return ProbeServer(host, port); }
+    bool DatabaseProbe(const QString& server, const QString& user,
+                       const QString& password) override {
+        const auto failure = ManagerDatabase::Probe(
+            DatabaseSettings{server, user, password, kDatabaseTimeoutSeconds});
+        if (failure)
+            FContext.Log(QStringLiteral("[SETTINGS] Database test connection failed. ") + *failure);
+        return !failure;
+    }
+    QStringList ListSqlServers() override { return sqlbrowser::listInstances(); }
+
+private:
+    ManagerContext& FContext;
+};
 
 void SetChecked(QListWidget* list, int row, bool on) {
     list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -55,20 +66,18 @@ QString WithoutBlanks(QString text) {
 
 } // namespace
 
-SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), ui(new Ui::SettingsFrm) {
+SettingsFrm::SettingsFrm(ManagerContext& context, SettingsProbes* probes, Questions* questions,
+                         QWidget* parent)
+    : QDialog(parent), FContext(context),
+      FOwnProbes(probes ? nullptr : std::make_unique<NetworkProbes>(context)),
+      FProbes(probes ? probes : FOwnProbes.get()),
+      FOwnQuestions(questions ? nullptr
+                              : std::make_unique<MessageBoxQuestions>(this, QMessageBox::Warning,
+                                                                      QMessageBox::Critical)),
+      FQuestions(questions ? questions : FOwnQuestions.get()), ui(new Ui::SettingsFrm) {
     ui->setupUi(this);
-    ServerProbe = ProbeServer;
-    DatabaseProbe = ProbeDatabase;
-    ShowError = [this](const QString& text, const QString& caption) {
-        QMessageBox::critical(this, caption, text, QMessageBox::Ok);
-    };
-    AskYesNo = [this](const QString& text, const QString& caption) {
-        return QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    ListSqlServers = [] { return sqlbrowser::listInstances(); };
 
-    const Translator& translator = ManagerClass::Translation();
+    const Translator& translator = FContext.Translation();
     if (const auto languages = translator.AvailableLanguages())
         ui->languageCmb->addItems(*languages);
     FillElementLists();
@@ -95,18 +104,11 @@ SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Settings
 SettingsFrm::~SettingsFrm() = default;
 
 const QList<MapProviderComboItem>& SettingsFrm::MapProviders() {
-    static const QList<MapProviderComboItem> providers = {
-        {QStringLiteral("Bing"), 11},       {QStringLiteral("Czech"), 50},
-        {QStringLiteral("Google"), 17},     {QStringLiteral("Yandex"), 35},
-        {QStringLiteral("Lithuanian"), 38}, {QStringLiteral("Open street map"), 1},
-        {QStringLiteral("Ovi"), 31},        {QStringLiteral("WikiMapia"), 10},
-        {QStringLiteral("ArcGIS"), 61},
-    };
-    return providers;
+    return MapProviderList::Choices();
 }
 
 void SettingsFrm::FillElementLists() {
-    const Translator& t = ManagerClass::Translation();
+    const Translator& t = FContext.Translation();
     for (const char* key : {"driverTooltipName", "driverTooltipSpeed", "driverTooltipLatitude",
                             "driverTooltipLongitude"})
         ui->driverElementsLst->addItem(t.Translate(QLatin1String(key)));
@@ -180,7 +182,7 @@ bool SettingsFrm::eventFilter(QObject* watched, QEvent* event) {
         !FServersListed && ui->sqlServerCmb->count() == 0) {
         FServersListed = true;
         const QString typed = ui->sqlServerCmb->currentText();
-        ui->sqlServerCmb->addItems(ListSqlServers());
+        ui->sqlServerCmb->addItems(FProbes->ListSqlServers());
         const int match = ui->sqlServerCmb->findText(typed, Qt::MatchFixedString);
         if (match >= 0)
             ui->sqlServerCmb->setCurrentIndex(match);
@@ -191,39 +193,39 @@ bool SettingsFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool SettingsFrm::CheckServer() {
-    const Translator& t = ManagerClass::Translation();
+    const Translator& t = FContext.Translation();
     const QString address = WithoutBlanks(ui->serverIPTxt->text());
     if (QHostAddress(address).protocol() != QAbstractSocket::IPv4Protocol) {
-        ShowError(t.Translate(QStringLiteral("serverIPInvalid")),
-                  t.Translate(QStringLiteral("Error")));
+        FQuestions->ShowError(t.Translate(QStringLiteral("serverIPInvalid")),
+                              t.Translate(QStringLiteral("Error")));
         ui->serverIPTxt->setFocus();
         return false;
     }
     const auto port = quint16(ui->serverPortSpn->value());
     if (ui->serverIPTxt->text() == FInitialIP && port == FInitialPort)
         return true;
-    if (ServerProbe(address, port))
+    if (FProbes->ServerProbe(address, port))
         return true;
-    if (AskYesNo(t.TranslateLines(QStringLiteral("failConnect_Server")),
-                 t.Translate(QStringLiteral("cannotConnect"))))
+    if (FQuestions->AskYesNo(t.TranslateLines(QStringLiteral("failConnect_Server")),
+                             t.Translate(QStringLiteral("cannotConnect"))))
         return true;
     ui->serverPortSpn->setFocus();
     return false;
 }
 
 bool SettingsFrm::CheckDatabase() {
-    const Translator& t = ManagerClass::Translation();
-    if (DatabaseProbe(ui->sqlServerCmb->currentText(), ui->sqlUserNameTxt->text(),
-                      ui->sqlPasswordTxt->text())) {
-        ManagerClass::SQLServerState(true);
+    const Translator& t = FContext.Translation();
+    if (FProbes->DatabaseProbe(ui->sqlServerCmb->currentText(), ui->sqlUserNameTxt->text(),
+                               ui->sqlPasswordTxt->text())) {
+        FContext.SQLServerState(true);
         return true;
     }
-    if (!AskYesNo(t.TranslateLines(QStringLiteral("failConnect_SQLServer")),
-                  t.Translate(QStringLiteral("cannotConnect")))) {
+    if (!FQuestions->AskYesNo(t.TranslateLines(QStringLiteral("failConnect_SQLServer")),
+                              t.Translate(QStringLiteral("cannotConnect")))) {
         ui->sqlServerCmb->setFocus();
         return false;
     }
-    ManagerClass::SQLServerState(false);
+    FContext.SQLServerState(false);
     return true;
 }
 

@@ -2,25 +2,37 @@
 // The settings dialog: edits a copy of the settings record that the caller owns.
 
 #include "ManagerConfig.h"
+#include "MapProviders.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
+
+class ManagerContext;
+class Questions;
 
 namespace Ui {
 class SettingsFrm;
 }
 
-struct MapProviderComboItem {
-    QString Name;
-    int32_t Index;
+// What Save checks outside the dialog: the manager server answers, the database opens; and the
+// database servers the network offers. Handed in, so that a test answers in their place.
+class SettingsProbes {
+public:
+    virtual ~SettingsProbes() = default;
+    virtual bool ServerProbe(const QString& host, quint16 port) = 0;
+    virtual bool DatabaseProbe(const QString& server, const QString& user,
+                               const QString& password) = 0;
+    virtual QStringList ListSqlServers() = 0;
 };
 
 class SettingsFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsFrm(QWidget* parent = nullptr);
+    // Without `probes` the dialog probes the network and the database itself; without
+    // `questions` it asks with message boxes.
+    explicit SettingsFrm(ManagerContext& context, SettingsProbes* probes = nullptr,
+                         Questions* questions = nullptr, QWidget* parent = nullptr);
     ~SettingsFrm() override;
 
     static const QList<MapProviderComboItem>& MapProviders();
@@ -28,14 +40,6 @@ public:
     // Shows `config` for editing; Save writes the changes into it. The record must outlive
     // the dialog.
     void SetDataSource(ManagerConfig* config);
-
-    // The outside effects of Save, replaceable for tests.
-    std::function<bool(const QString& host, quint16 port)> ServerProbe;
-    std::function<bool(const QString& server, const QString& user, const QString& password)>
-        DatabaseProbe;
-    std::function<void(const QString& text, const QString& caption)> ShowError;
-    std::function<bool(const QString& text, const QString& caption)> AskYesNo;
-    std::function<QStringList()> ListSqlServers;
 
     Ui::SettingsFrm& Form() { return *ui; }
 
@@ -49,6 +53,11 @@ private:
     void FillElementLists();
     void WriteBack();
 
+    ManagerContext& FContext;
+    std::unique_ptr<SettingsProbes> FOwnProbes;
+    SettingsProbes* FProbes;
+    std::unique_ptr<Questions> FOwnQuestions;
+    Questions* FQuestions;
     std::unique_ptr<Ui::SettingsFrm> ui;
     ManagerConfig* FConfig = nullptr;
     QString FInitialIP;

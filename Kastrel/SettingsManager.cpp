@@ -33,8 +33,8 @@ QString ReadValue(const QString& key, const QString& name, QString& failure) {
 
 } // namespace
 
-SettingsManager::SettingsManager(QString folder, Logger logger)
-    : Settings(FreshSettings()), FFolder(std::move(folder)), FLogger(std::move(logger)) {}
+SettingsManager::SettingsManager(QString folder, MapLog* log)
+    : Settings(FreshSettings()), FFolder(std::move(folder)), FLog(log) {}
 
 QString SettingsManager::SettingsPath() const {
     return QDir::toNativeSeparators(QDir(FFolder).filePath(QStringLiteral("Kastrel.xml")));
@@ -124,7 +124,7 @@ bool SettingsManager::SaveSettings() {
 
 void SettingsManager::LoadTranslation(Translator& translator) {
     Log(QStringLiteral("[SETTINGS] Loading translation."));
-    translator.SetLogger(FLogger);
+    translator.SetLogger(FLog);
     translator.SetFile(FFolder, QStringLiteral("Language"), QStringLiteral("Kastrel.csv"));
     const auto languages = translator.AvailableLanguages();
     if (!languages) {

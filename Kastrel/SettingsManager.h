@@ -4,6 +4,7 @@
 // current user's registry; and loads the plug-in's translation.
 
 #include "ManagerConfig.h"
+#include "MapServices.h"
 
 #include <functional>
 
@@ -11,10 +12,9 @@ class Translator;
 
 class SettingsManager {
 public:
-    using Logger = std::function<void(const QString&)>;
-
-    // `folder`: where Kastrel.xml and the "Language" folder live (the library's folder).
-    SettingsManager(QString folder, Logger logger);
+    // `folder`: where Kastrel.xml and the "Language" folder live (the library's folder); `log`
+    // receives its log lines (none: not written).
+    SettingsManager(QString folder, MapLog* log);
 
     ManagerConfig Settings;
 
@@ -31,10 +31,10 @@ public:
 
 private:
     void Log(const QString& text) const {
-        if (FLogger)
-            FLogger(text);
+        if (FLog)
+            FLog->Log(text);
     }
 
     QString FFolder;
-    Logger FLogger;
+    MapLog* FLog;
 };

@@ -4,7 +4,8 @@
 #include "KastrelTranslator.h"
 #include "ManageNotesFrm.h"
 #include "ManageStatesFrm.h"
-#include "ManagerClass.h"
+#include "ManagerConnection.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
 #include "MapControl.h"
 #include "Pictures.h"
@@ -36,18 +37,16 @@ void WindowMain::SetReady(bool ready) {
 // ---- Modes --------------------------------------------------------------------------------------
 
 void WindowMain::SetManagerMode(ManagerMode mode) {
-    ManagerClass::InvokeThis(this, QStringLiteral("KastrelFrm"),
-                             [this, mode] { SwitchMode(mode); });
+    FContext.InvokeThis(this, QStringLiteral("KastrelFrm"), [this, mode] { SwitchMode(mode); });
 }
 
 void WindowMain::SwitchMode(ManagerMode mode) {
-    const ManagerMode old = ManagerClass::CurrentManagerMode();
+    const ManagerMode old = FContext.CurrentManagerMode();
     if (old == mode)
         return;
     LeaveMode(old);
-    ManagerClass::SetCurrentManagerMode(mode);
-    ManagerClass::DoLog(
-        QStringLiteral("[MAIN] Setting manager mode to '%1'.").arg(ManagerModeName(mode)));
+    FContext.SetCurrentManagerMode(mode);
+    FContext.Log(QStringLiteral("[MAIN] Setting manager mode to '%1'.").arg(ManagerModeName(mode)));
     if (!EnterMode(mode))
         return; // it went on to another mode, which did the rest
     UpdateTitle();
@@ -66,7 +65,7 @@ void WindowMain::LeaveMode(ManagerMode mode) {
         FAssignedGrid->setEnabled(true);
         FAssignButton->setEnabled(false);
         FMenuBar->setEnabled(true);
-        ManagerClass::SetEventID(-1);
+        FContext.SetEventID(-1);
         FZoomingObject.reset();
         FZoomingEventId = -1;
         break;
@@ -90,7 +89,7 @@ bool WindowMain::EnterMode(ManagerMode mode) {
         // A window first opened for an assignment has no free view yet: the one kept in the
         // settings, or else the map stays where the assignment left it (its markers in sight).
         if (!FMainMap->HasSavedLocation()) {
-            const ManagerConfig c = ManagerClass::CurrentSettings();
+            const ManagerConfig c = FContext.CurrentSettings();
             SetMapLocation(c.MapLatitude, c.MapLongitude, c.MapZoom);
         }
         FMainMap->RestoreLocation();
@@ -120,15 +119,15 @@ bool WindowMain::EnterMode(ManagerMode mode) {
 }
 
 void WindowMain::UpdateTitle() {
-    switch (ManagerClass::CurrentManagerMode()) {
+    switch (FContext.CurrentManagerMode()) {
     case ManagerMode::Free:
-        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_freeMode")));
+        setWindowTitle(FContext.Text(QStringLiteral("mainTitle_freeMode")));
         break;
     case ManagerMode::DriverSelection:
-        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_selectionMode")));
+        setWindowTitle(FContext.Text(QStringLiteral("mainTitle_selectionMode")));
         break;
     case ManagerMode::ZoomToObjectAndDriver:
-        setWindowTitle(ManagerClass::Translate(QStringLiteral("mainTitle_driverObjectZoom")));
+        setWindowTitle(FContext.Text(QStringLiteral("mainTitle_driverObjectZoom")));
         break;
     default:
         break;
@@ -138,12 +137,12 @@ void WindowMain::UpdateTitle() {
 // The opening's probe found the database: the mode is set and the tables and routes loaded.
 // The driver table goes first for an event, so that the map zooms among current drivers.
 void WindowMain::OpenedWithDatabase(ManagerMode mode) {
-    const ManagerMode before = ManagerClass::CurrentManagerMode();
+    const ManagerMode before = FContext.CurrentManagerMode();
     if (mode == ManagerMode::DriverSelection) {
         RefreshActiveDriverTable();
         // Already picking (the window was hidden in that mode): the map turns to the new
         // event's object, never the earlier event's.
-        if (before == mode && FZoomingEventId != ManagerClass::EventID())
+        if (before == mode && FZoomingEventId != FContext.EventID())
             ZoomToEventObject();
     }
     SetManagerMode(mode);
@@ -159,24 +158,24 @@ void WindowMain::OpenedWithDatabase(ManagerMode mode) {
 
 void WindowMain::SetMapLocation(double latitude, double longitude, double zoom) {
     if (!FMainMap) {
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("[MAP] Cannot set map location. The object is not initialized."));
         return;
     }
     if (latitude == 0.0 && longitude == 0.0) {
-        ManagerClass::DoLog(QStringLiteral(
+        FContext.Log(QStringLiteral(
             "[MAP] Cannot set map locaton. Latitude and longitude are pointing to 0.0"));
         return;
     }
     if (zoom == 0.0) {
-        ManagerClass::DoLog(QStringLiteral("[MAP] Cannot set map location. Zoom level is 0"));
+        FContext.Log(QStringLiteral("[MAP] Cannot set map location. Zoom level is 0"));
         return;
     }
-    ManagerClass::DoLog(QStringLiteral("[MAP] Setting map location to %1:%2 and zoom level %3.")
-                            .arg(latitude)
-                            .arg(longitude)
-                            .arg(zoom));
-    ManagerClass::InvokeThis(this, QStringLiteral("MainMap"), [this, latitude, longitude, zoom] {
+    FContext.Log(QStringLiteral("[MAP] Setting map location to %1:%2 and zoom level %3.")
+                     .arg(latitude)
+                     .arg(longitude)
+                     .arg(zoom));
+    FContext.InvokeThis(this, QStringLiteral("MainMap"), [this, latitude, longitude, zoom] {
         FMainMap->ApplyLocationAndSave(latitude, longitude, zoom);
     });
 }
@@ -196,19 +195,19 @@ void WindowMain::Stop() {
         FUnassignForm->HideSilent();
     StopStatusTimer();
     FDriverListChangedTimer->stop();
-    if (ManagerClass::CurrentManagerMode() == ManagerMode::Free)
+    if (FContext.CurrentManagerMode() == ManagerMode::Free)
         FMainMap->SaveLocation();
     double latitude = 0, longitude = 0, zoom = 0;
     FMainMap->GetCurrentLocation(latitude, longitude, zoom);
-    ManagerClass::DoLog(QStringLiteral("[MAP] Current map positions %1:%2 and zoom level is %3")
-                            .arg(latitude)
-                            .arg(longitude)
-                            .arg(zoom));
-    ManagerConfig settings = ManagerClass::CurrentSettings();
+    FContext.Log(QStringLiteral("[MAP] Current map positions %1:%2 and zoom level is %3")
+                     .arg(latitude)
+                     .arg(longitude)
+                     .arg(zoom));
+    ManagerConfig settings = FContext.CurrentSettings();
     settings.MapLatitude = latitude;
     settings.MapLongitude = longitude;
     settings.MapZoom = zoom;
-    ManagerClass::ReplaceSettings(settings);
+    FContext.ReplaceSettings(settings);
 }
 
 void WindowMain::showEvent(QShowEvent* event) {
@@ -216,11 +215,11 @@ void WindowMain::showEvent(QShowEvent* event) {
     if (FShown)
         return;
     FShown = true;
-    ManagerClass::DoLog(
+    FContext.Log(
         QStringLiteral("Window opened by user %1. Current event ID is %2. Current region ID is %3.")
-            .arg(ManagerClass::UserID())
-            .arg(ManagerClass::EventID())
-            .arg(ManagerClass::EventRegionID()));
+            .arg(FContext.UserID())
+            .arg(FContext.EventID())
+            .arg(FContext.EventRegionID()));
 }
 
 // Closing only hides the window: a driver selection still open is given up (once), the
@@ -228,17 +227,17 @@ void WindowMain::showEvent(QShowEvent* event) {
 // messages go. The mode stays for the next opening to decide.
 void WindowMain::closeEvent(QCloseEvent* event) {
     event->ignore();
-    ManagerClass::DoLog(QStringLiteral("Hiding Kastrel window."));
+    FContext.Log(QStringLiteral("Hiding Kastrel window."));
     hide();
-    const int32_t eventId = ManagerClass::EventID();
+    const int32_t eventId = FContext.EventID();
     if (eventId != -1) {
-        ManagerClass::DoLog(QStringLiteral("Calling event cancelled event."));
-        ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+        FContext.Log(QStringLiteral("Calling event cancelled event."));
+        FContext.Log(QStringLiteral("Sender pointer is : %1").arg(FContext.Sender()));
         // Told once: a later close or shut-down of the hidden window has no event to cancel.
-        ManagerClass::SetEventID(-1);
-        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
+        FContext.SetEventID(-1);
+        FContext.CallEventCancelled(FContext.Sender(), eventId);
     }
-    ManagerConnection* connection = ManagerClass::Connection();
+    ManagerConnection* connection = FContext.Connection();
     if (connection)
         connection->Dispose();
     Stop();
@@ -250,20 +249,20 @@ void WindowMain::closeEvent(QCloseEvent* event) {
 // ---- Keys and the wheel -------------------------------------------------------------------------
 
 void WindowMain::OnEscape() {
-    ManagerClass::DoLog(QStringLiteral("[MAIN] ESC button pressed."));
-    if (ManagerClass::CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver) {
-        ManagerClass::DoLog(QStringLiteral("[MAIN] Cancelling from object and driver zoom mode."));
+    FContext.Log(QStringLiteral("[MAIN] ESC button pressed."));
+    if (FContext.CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver) {
+        FContext.Log(QStringLiteral("[MAIN] Cancelling from object and driver zoom mode."));
         SetManagerMode(ManagerMode::Free);
         return;
     }
-    if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection)
+    if (FContext.CurrentManagerMode() != ManagerMode::DriverSelection)
         return;
-    const int32_t eventId = ManagerClass::EventID();
-    ManagerClass::DoLog(QStringLiteral("[MAIN] Cancelling from driver selection mode."));
+    const int32_t eventId = FContext.EventID();
+    FContext.Log(QStringLiteral("[MAIN] Cancelling from driver selection mode."));
     SetManagerMode(ManagerMode::Free);
-    ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+    FContext.Log(QStringLiteral("Sender pointer is : %1").arg(FContext.Sender()));
     if (eventId != -1)
-        ManagerClass::CallEventCancelled(ManagerClass::Sender(), eventId);
+        FContext.CallEventCancelled(FContext.Sender(), eventId);
 }
 
 void WindowMain::keyPressEvent(QKeyEvent* event) {
@@ -311,7 +310,7 @@ void WindowMain::wheelEvent(QWheelEvent* event) {
 // ---- Indicators ---------------------------------------------------------------------------------
 
 void WindowMain::StartStatusTimer() {
-    ManagerClass::InvokeThis(this, QStringLiteral("StatusTimer"), [this] {
+    FContext.InvokeThis(this, QStringLiteral("StatusTimer"), [this] {
         if (!FStatusTimer->isActive())
             FStatusTimer->start();
     });
@@ -341,31 +340,31 @@ void WindowMain::UpdateIndicators() {
 void WindowMain::ShowIndicator(QLabel* label, const QString& hintPrefix, int phase) {
     static const char* pictures[] = {"connection_lost_1", "connection_lost_2", "connection_good"};
     label->setPixmap(QPixmap::fromImage(Pictures::Image(QLatin1String(pictures[phase]))));
-    label->setToolTip(ManagerClass::Translate(hintPrefix + QString::number(phase), 1));
+    label->setToolTip(FContext.Hint(hintPrefix + QString::number(phase)));
 }
 
 void WindowMain::SetServerStatus(bool on) {
-    ManagerClass::DoLog(on ? QStringLiteral("Connected to server")
-                           : QStringLiteral("Disconnected from server"));
+    FContext.Log(on ? QStringLiteral("Connected to server")
+                    : QStringLiteral("Disconnected from server"));
     FServerStatus = on;
+    FDriverModel->SetLinkConnected(on);
 }
 
 void WindowMain::SetSQLStatus(bool on) {
     if (on != FSQLStatus)
-        ManagerClass::DoLog(on ? QStringLiteral("Connected to SQL server")
-                               : QStringLiteral("Disconnected from SQL server"));
+        FContext.Log(on ? QStringLiteral("Connected to SQL server")
+                        : QStringLiteral("Disconnected from SQL server"));
     FSQLStatus = on;
 }
 
 ManagerDatabase::KeptConnection* WindowMain::SQLConnect() {
     try {
-        FDatabase.Ensure(ManagerClass::DatabaseConnection());
+        FDatabase.Ensure(FContext.DatabaseConnection());
         SetSQLStatus(true);
         return &FDatabase;
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to connect to SQL server. ") +
-            QString::fromUtf8(e.what()));
+        FContext.Log(QStringLiteral("Error occured while trying to connect to SQL server. ") +
+                     QString::fromUtf8(e.what()));
         SetSQLStatus(false);
         throw;
     }
@@ -374,19 +373,18 @@ ManagerDatabase::KeptConnection* WindowMain::SQLConnect() {
 // ---- Messages to the manager server and to the operator -----------------------------------------
 
 bool WindowMain::SendToServer(const ManagerMessage& message) {
-    ManagerConnection* connection = ManagerClass::Connection();
+    ManagerConnection* connection = FContext.Connection();
     return connection && connection->Send(message); // dropped while the link is down
 }
 
 void WindowMain::ShowMessage(const QString& textKey, const QString& captionKey, int icon) {
-    ShowMessageText(ManagerClass::Translation().TranslateLines(textKey), captionKey, icon);
+    ShowMessageText(FContext.Translation().TranslateLines(textKey), captionKey, icon);
 }
 
 void WindowMain::ShowMessageText(const QString& text, const QString& captionKey, int icon) {
-    auto* box =
-        new QMessageBox(QMessageBox::Icon(icon),
-                        captionKey.isEmpty() ? QString() : ManagerClass::Translate(captionKey),
-                        text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Icon(icon),
+                                captionKey.isEmpty() ? QString() : FContext.Text(captionKey), text,
+                                QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("kastrelMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -402,20 +400,20 @@ void WindowMain::Refresh() {
 }
 
 void WindowMain::OpenSettings() {
-    ManagerClass::DoLog(QStringLiteral("Opening settings window."));
-    ManagerConfig copy = ManagerClass::CurrentSettings();
-    SettingsFrm dialog(this);
-    ManagerClass::Translation().TranslateWindow(&dialog);
+    FContext.Log(QStringLiteral("Opening settings window."));
+    ManagerConfig copy = FContext.CurrentSettings();
+    SettingsFrm dialog(FContext, nullptr, nullptr, this);
+    FContext.Translation().TranslateWindow(&dialog);
     dialog.SetDataSource(&copy);
     if (dialog.exec() != QDialog::Accepted) {
-        ManagerClass::DoLog(QStringLiteral("Cancelled out from settings form."));
+        FContext.Log(QStringLiteral("Cancelled out from settings form."));
         return;
     }
     ApplySettings(copy);
 }
 
 void WindowMain::ApplySettings(const ManagerConfig& edited) {
-    const ManagerConfig old = ManagerClass::CurrentSettings();
+    const ManagerConfig old = FContext.CurrentSettings();
     const bool inactiveChanged = old.InactiveTime != edited.InactiveTime;
     const bool historyChanged = old.HistoryTime != edited.HistoryTime;
     const bool serverChanged =
@@ -430,21 +428,20 @@ void WindowMain::ApplySettings(const ManagerConfig& edited) {
                                  !(old.ObjectTooltipElements == edited.ObjectTooltipElements);
     const bool providerChanged = old.MapProviderIndex != edited.MapProviderIndex;
 
-    ManagerClass::ReplaceSettings(edited);
+    FContext.ReplaceSettings(edited);
 
     bool drivers = false, history = false, events = false;
     if (databaseChanged)
-        ManagerClass::BuildConnectionString();
+        FContext.BuildConnectionString();
     if (serverChanged) {
-        if (ManagerConnection* connection = ManagerClass::Connection()) {
+        if (ManagerConnection* connection = FContext.Connection()) {
             connection->Stop();
             connection->Disconnect();
             connection->Connect(edited.ServerIP, edited.ServerPort);
         }
     }
     if (languageChanged) {
-        if (SettingsManager* settings = ManagerClass::Settings())
-            settings->LoadTranslation(ManagerClass::Translation());
+        FContext.LoadTranslation();
         Retranslate();
         ActiveDriverListVisualRefresh();
     }
@@ -468,12 +465,12 @@ void WindowMain::ApplySettings(const ManagerConfig& edited) {
         RefreshAssignedEventsTable();
     if (history)
         RefreshDriverHistory();
-    ManagerClass::DoLog(QStringLiteral("New settings saved."));
+    FContext.Log(QStringLiteral("New settings saved."));
 }
 
 // Every caption again in the current language; the title follows the mode.
 void WindowMain::Retranslate() {
-    ManagerClass::Translation().TranslateWindow(this);
+    FContext.Translation().TranslateWindow(this);
     UpdateTitle();
     FDriverModel->Retranslate();
     ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), FServerPhase);
@@ -481,25 +478,25 @@ void WindowMain::Retranslate() {
 }
 
 void WindowMain::ManageStates() {
-    ManagerClass::DoLog(QStringLiteral("Opening state managment window."));
-    ManageStatesFrm dialog(this);
-    ManagerClass::Translation().TranslateWindow(&dialog);
+    FContext.Log(QStringLiteral("Opening state managment window."));
+    ManageStatesFrm dialog(FContext, nullptr, this);
+    FContext.Translation().TranslateWindow(&dialog);
     dialog.LoadStates();
     const bool saved = dialog.exec() == QDialog::Accepted;
-    ManagerClass::DoLog(saved ? QStringLiteral("State list managment window closed.")
-                              : QStringLiteral("State list managment window cancelled out."));
+    FContext.Log(saved ? QStringLiteral("State list managment window closed.")
+                       : QStringLiteral("State list managment window cancelled out."));
     if (dialog.Changed())
         SendToServer(ManagerMessages::StateListChanged());
 }
 
 void WindowMain::ManageNotes() {
-    ManagerClass::DoLog(QStringLiteral("Opening note managment window."));
-    ManageNotesFrm dialog(this);
-    ManagerClass::Translation().TranslateWindow(&dialog);
+    FContext.Log(QStringLiteral("Opening note managment window."));
+    ManageNotesFrm dialog(FContext, nullptr, this);
+    FContext.Translation().TranslateWindow(&dialog);
     dialog.LoadNotes();
     const bool saved = dialog.exec() == QDialog::Accepted;
-    ManagerClass::DoLog(saved ? QStringLiteral("Note list managment window closed.")
-                              : QStringLiteral("Note list managment window cancelled out."));
+    FContext.Log(saved ? QStringLiteral("Note list managment window closed.")
+                       : QStringLiteral("Note list managment window cancelled out."));
     if (dialog.Changed())
         SendToServer(ManagerMessages::NoteListChanged());
 }

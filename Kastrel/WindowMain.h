@@ -6,7 +6,7 @@
 // hides it.
 //
 // All of its work runs on the host's user-interface thread; the operations other threads may
-// call pass their work there through ManagerClass::InvokeThis.
+// call pass their work there through the context's InvokeThis.
 
 #include "Haversine.h"
 #include "ManagerConfig.h"
@@ -14,6 +14,7 @@
 #include "ManagerMessages.h"
 #include "ManagerMode.h"
 #include "MessagePopups.h"
+#include "Questions.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -48,10 +49,14 @@ namespace sql {
 class Connection;
 }
 
+class ManagerContext;
+
 class WindowMain : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowMain(QWidget* parent = nullptr);
+    static constexpr int MapZoomingInterval = 5; // seconds
+
+    explicit WindowMain(ManagerContext& context, QWidget* parent = nullptr);
     ~WindowMain() override;
 
     bool Ready() const;
@@ -73,7 +78,7 @@ public:
     MapControl* MainMap() const { return FMainMap; }
     QMenuBar* MenuBar() const { return FMenuBar; }
     // How often positions zoom the map to the event's object again while a driver is picked
-    // (ms; ManagerClass::MapZoomingInterval seconds unless a test shortens it).
+    // (ms; MapZoomingInterval seconds unless a test shortens it).
     void SetMapZoomingInterval(int ms) { FMapZoomingIntervalMs = ms; }
 
     // ---- The driver table and the drivers' positions ----
@@ -137,8 +142,8 @@ public:
     // The items the strip holds, from the left.
     QList<UserMessageItem*> DockedMessages() const { return FDocked; }
 
-    // The operator's yes-or-no questions (replaceable for tests).
-    std::function<bool(const QString& textKey, const QString& captionKey)> AskYesNo;
+    // Who answers the operator's yes-or-no questions: message boxes unless a test answers.
+    void SetQuestions(Questions* questions);
 
     // ---- Object markers ----
     void SetBaseObjectMarkerQuery(const QString& query);
@@ -173,6 +178,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks the operator the question of `textKey`, captioned by `captionKey`.
+    bool AskYesNo(const QString& textKey, const QString& captionKey);
     // Building (WindowMain.cpp)
     void BuildMenus();
     QWidget* BuildStatusPanel();
@@ -244,6 +251,10 @@ private:
     QList<int> FQueuedDrivers; // in the order their first position came
     bool FPositionsPosted = false;
     int FFoldedPositions = 0;
+
+    ManagerContext& FContext;
+    std::unique_ptr<Questions> FOwnQuestions;
+    Questions* FQuestions;
 
     mutable QMutex FCS; // guards FReady and FBaseObjectMarkerQuery
     bool FReady = false;

@@ -4,7 +4,9 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
-#include "ManagerClass.h"
+#include "ManagerConnection.h"
+#include "ManagerContext.h"
+#include "ManagerQueries.h"
 #include "MapControl.h"
 #include "sql/Connection.h"
 
@@ -23,7 +25,7 @@ int Number(const QVariant& value) {
     return value.isNull() || value.toString().isEmpty() ? -1 : value.toInt();
 }
 double Coordinate(const QVariant& value) {
-    return value.isNull() ? 0.0 : ManagerClass::GetDouble(value.toString());
+    return value.isNull() ? 0.0 : ParseDegrees(value.toString());
 }
 
 } // namespace
@@ -31,7 +33,7 @@ double Coordinate(const QVariant& value) {
 // The event's object with its five nearest drivers; an object without a position is not
 // zoomed to, and position messages then do not zoom either.
 void WindowMain::ZoomToEventObject() {
-    FZoomingEventId = ManagerClass::EventID();
+    FZoomingEventId = FContext.EventID();
     FZoomingObject = GetOrvexObject(FZoomingEventId);
     if (FZoomingObject && FZoomingObject->Latitude != 0.0 && FZoomingObject->Longitude != 0.0) {
         FLastZoomingTime = QDateTime::currentDateTime();
@@ -63,14 +65,13 @@ std::optional<OrvexObject> WindowMain::GetOrvexObject(int eventId) {
         object.Latitude = Coordinate(value("latitude"));
         object.Longitude = Coordinate(value("longitude"));
         if (!object.IsValid()) {
-            ManagerClass::DoLog(QStringLiteral("[MAIN][GetOrvexObject] Object had invalid data."));
+            FContext.Log(QStringLiteral("[MAIN][GetOrvexObject] Object had invalid data."));
             return std::nullopt;
         }
         return object;
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(QStringLiteral("[MAIN][GetOrvexObject] Exception occured: ") +
-                            ErrorText(e));
+        FContext.Log(QStringLiteral("[MAIN][GetOrvexObject] Exception occured: ") + ErrorText(e));
         return std::nullopt;
     }
 }
@@ -86,42 +87,42 @@ void WindowMain::AssignSelectedDriver() {
 }
 
 void WindowMain::AssignDriverAt(int row) {
-    ManagerClass::DoLog(QStringLiteral("Trying to assign an event."));
+    FContext.Log(QStringLiteral("Trying to assign an event."));
     const int driverId = FDriverModel->DriverId(row);
     const QString name = FDriverModel->Value(row, QStringLiteral("DriverName")).toString();
-    ManagerClass::DoLog(QStringLiteral("Trying to assign event to driver '%1' with ID of '%2'.")
-                            .arg(name)
-                            .arg(driverId));
+    FContext.Log(QStringLiteral("Trying to assign event to driver '%1' with ID of '%2'.")
+                     .arg(name)
+                     .arg(driverId));
     // The window stays in selection: the operator can pick again once the link is back.
     const auto notConnected = [this] {
-        ManagerClass::DoLog(QStringLiteral("Failed to assign event. The manager server is not "
-                                           "connected."));
+        FContext.Log(QStringLiteral("Failed to assign event. The manager server is not "
+                                    "connected."));
         ShowMessage(QStringLiteral("serverNotConnected"), QStringLiteral("cannotAssign"),
                     QMessageBox::Warning);
     };
-    ManagerConnection* connection = ManagerClass::Connection();
+    ManagerConnection* connection = FContext.Connection();
     if (!connection || !connection->Connected()) {
         notConnected();
         return;
     }
     if (!CanAssignEvent(driverId)) {
-        ManagerClass::DoLog(QStringLiteral("Failed to assign event."));
+        FContext.Log(QStringLiteral("Failed to assign event."));
         return;
     }
     ManagerMessages::AssignEvent request;
     request.DriverID = driverId;
-    request.EventID = ManagerClass::EventID();
+    request.EventID = FContext.EventID();
     if (!connection->Send(request)) {
         notConnected();
         return;
     }
     FAssignRequests.append({request.DriverID, request.EventID});
-    ManagerClass::DoLog(QStringLiteral("Server notified about event assignment."));
+    FContext.Log(QStringLiteral("Server notified about event assignment."));
 }
 
 // The event must still exist, and this driver must not already hold it (active or queued).
 bool WindowMain::CanAssignEvent(int driverId) {
-    const int32_t eventId = ManagerClass::EventID();
+    const int32_t eventId = FContext.EventID();
     if (eventId < 1 || driverId < 1)
         return false;
     try {
@@ -148,8 +149,7 @@ bool WindowMain::CanAssignEvent(int driverId) {
         return true;
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to assign event: ") +
-                            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while trying to assign event: ") + ErrorText(e));
         return false;
     }
 }
@@ -161,8 +161,8 @@ bool WindowMain::CanAssignEvent(int driverId) {
 // request's.
 void WindowMain::HandleAssignEvent(const ManagerMessages::AssignEvent& answer) {
     const bool echoed = answer.DriverID != 0 && answer.EventID != 0;
-    const bool selecting = ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection;
-    const int32_t selected = ManagerClass::EventID();
+    const bool selecting = FContext.CurrentManagerMode() == ManagerMode::DriverSelection;
+    const int32_t selected = FContext.EventID();
     QList<int> candidates;
     for (int i = 0; i < FAssignRequests.size(); ++i) {
         const QPair<int, int>& asked = FAssignRequests.at(i);
@@ -173,19 +173,19 @@ void WindowMain::HandleAssignEvent(const ManagerMessages::AssignEvent& answer) {
             candidates << i;
     }
     if (candidates.isEmpty() || (!echoed && candidates.size() != 1)) {
-        ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 matches "
-                                           "no request of this window; ignored.")
-                                .arg(answer.DriverID)
-                                .arg(answer.EventID));
+        FContext.Log(QStringLiteral("Assignment answer for driver %1 and event %2 matches "
+                                    "no request of this window; ignored.")
+                         .arg(answer.DriverID)
+                         .arg(answer.EventID));
         return;
     }
     const QPair<int, int> asked = FAssignRequests.takeAt(candidates.first());
-    if (ManagerClass::CurrentManagerMode() != ManagerMode::DriverSelection ||
-        ManagerClass::EventID() != asked.second) {
-        ManagerClass::DoLog(QStringLiteral("Assignment answer for driver %1 and event %2 came "
-                                           "after the selection ended; ignored.")
-                                .arg(asked.first)
-                                .arg(asked.second));
+    if (FContext.CurrentManagerMode() != ManagerMode::DriverSelection ||
+        FContext.EventID() != asked.second) {
+        FContext.Log(QStringLiteral("Assignment answer for driver %1 and event %2 came "
+                                    "after the selection ended; ignored.")
+                         .arg(asked.first)
+                         .arg(asked.second));
         return;
     }
     using ManagerMessages::AssignmentResult;
@@ -200,15 +200,15 @@ void WindowMain::HandleAssignEvent(const ManagerMessages::AssignEvent& answer) {
         break;
     case AssignmentResult::Assigned:
     case AssignmentResult::Queued: {
-        const int32_t eventId = ManagerClass::EventID();
-        const int32_t sender = ManagerClass::Sender();
+        const int32_t eventId = FContext.EventID();
+        const int32_t sender = FContext.Sender();
         SetManagerMode(ManagerMode::Free);
-        ManagerClass::DoLog(answer.Result == AssignmentResult::Assigned
-                                ? QStringLiteral("Event assigned as Active event. Calling event "
-                                                 "assigned event.")
-                                : QStringLiteral("Event assigned as Queue event. Calling event "
-                                                 "assigned event."));
-        ManagerClass::CallEventAssigned(sender, eventId);
+        FContext.Log(answer.Result == AssignmentResult::Assigned
+                         ? QStringLiteral("Event assigned as Active event. Calling event "
+                                          "assigned event.")
+                         : QStringLiteral("Event assigned as Queue event. Calling event "
+                                          "assigned event."));
+        FContext.CallEventAssigned(sender, eventId);
         break;
     }
     default:

@@ -3,7 +3,8 @@
 #include "WindowMain.h"
 
 #include "DriverTable.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
+#include "ManagerQueries.h"
 #include "MapControl.h"
 #include "ResultSetModel.h"
 #include "sql/Connection.h"
@@ -40,32 +41,29 @@ int SelectedRow(const QTableView* grid) {
 // ---- The driver table ---------------------------------------------------------------------------
 
 void WindowMain::RefreshActiveDriverTable() {
-    ManagerClass::InvokeThis(this, QStringLiteral("driverListGrd"),
-                             [this] { ReloadDriverTable(); });
+    FContext.InvokeThis(this, QStringLiteral("driverListGrd"), [this] { ReloadDriverTable(); });
 }
 
 // Freeing and loading are separate steps: a failed freeing does not stop the load, and a
 // failed load keeps the rows and markers shown before.
 void WindowMain::ReloadDriverTable() {
     const int freed = FreeDriversWithoutEvent();
-    ManagerClass::DoLog(
-        QStringLiteral("Refreshing active driver list. SQL [%1].").arg(Bool(SQLStatus())));
+    FContext.Log(QStringLiteral("Refreshing active driver list. SQL [%1].").arg(Bool(SQLStatus())));
     try {
         sql::ResultSet table =
             SQLConnect()->queryFirst(ManagerQueries::GQuery_LoadActiveDriverList);
         SetSQLStatus(true);
         const int selected = SelectedDriverId();
-        const DriverTable::Order order = DriverTable::Prioritize(
-            table, ManagerClass::CurrentManagerMode(), ManagerClass::EventRegionID());
+        const DriverTable::Order order =
+            DriverTable::Prioritize(table, FContext.CurrentManagerMode(), FContext.EventRegionID());
         QList<int> rows = DriverTable::SortedRows(table, order);
         FDriverModel->SetTable(std::move(table), std::move(rows));
         SelectDriver(selected); // the operator's choice stays through a reload
         FMainMap->DrawDriverMarkers(FDriverModel->Table(), FMainMap->MaxInactiveTime());
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to refresh active drivers: ") +
-            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while trying to refresh active drivers: ") +
+                     ErrorText(e));
     }
     ApplyDriverColumns();
     LoadPendingEvents();
@@ -77,19 +75,18 @@ void WindowMain::ReloadDriverTable() {
 
 // Drivers whose assignment, or its alarm event, no longer exists are idle again.
 int WindowMain::FreeDriversWithoutEvent() {
-    ManagerClass::DoLog(
-        QStringLiteral("Setting drivers free if they no longer have a valid event."));
+    FContext.Log(QStringLiteral("Setting drivers free if they no longer have a valid event."));
     int freed = 0;
     try {
         freed = int(SQLConnect()->exec(ManagerQueries::Query_FreeDriversWithoutEvent));
         SetSQLStatus(true);
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("Error while trying to set drivers free. %1.").arg(ErrorText(e)));
         freed = 0;
     }
-    ManagerClass::DoLog(QStringLiteral("%1 drivers freed.").arg(freed));
+    FContext.Log(QStringLiteral("%1 drivers freed.").arg(freed));
     return freed;
 }
 
@@ -117,8 +114,8 @@ void WindowMain::ApplyColumnWeights() {
 }
 
 void WindowMain::ActiveDriverListVisualRefresh() {
-    ManagerClass::InvokeThis(this, QStringLiteral("driverListGrd"),
-                             [this] { FDriverGrid->viewport()->update(); });
+    FContext.InvokeThis(this, QStringLiteral("driverListGrd"),
+                        [this] { FDriverGrid->viewport()->update(); });
 }
 
 int WindowMain::SelectedDriverRow() const {
@@ -145,9 +142,9 @@ void WindowMain::DriverCellClicked() {
 void WindowMain::DriverRowDoubleClicked(int row) {
     if (row < 0 || row >= FDriverModel->rowCount())
         return;
-    switch (ManagerClass::CurrentManagerMode()) {
+    switch (FContext.CurrentManagerMode()) {
     case ManagerMode::DriverSelection:
-        if (ManagerClass::EventID() > 0)
+        if (FContext.EventID() > 0)
             AssignDriverAt(row);
         break;
     case ManagerMode::Free:
@@ -163,13 +160,13 @@ void WindowMain::DriverRowDoubleClicked(int row) {
 void WindowMain::PanToSelectedDriver(bool requireAutoPan) {
     if (requireAutoPan && !FAutoPan->isChecked())
         return;
-    const ManagerMode mode = ManagerClass::CurrentManagerMode();
+    const ManagerMode mode = FContext.CurrentManagerMode();
     if (mode != ManagerMode::Free && mode != ManagerMode::None)
         return;
     const int driverId = SelectedDriverId();
     if (driverId == 0)
         return;
-    ManagerClass::DoLog(QStringLiteral("Centering selected driver %1.").arg(driverId));
+    FContext.Log(QStringLiteral("Centering selected driver %1.").arg(driverId));
     FMainMap->PanToDriver(driverId);
 }
 
@@ -186,20 +183,20 @@ void WindowMain::MoveDriverRow(int step) {
 // ---- Positions ----------------------------------------------------------------------------------
 
 void WindowMain::GPSChange(const ManagerMessages::DriverGPSChanged& message) {
-    ManagerClass::DoLog(QStringLiteral("Received [%1] GPS data. %2:%3")
-                            .arg(message.DriverName)
-                            .arg(message.NewLocation.Latitude)
-                            .arg(message.NewLocation.Longitude));
-    ManagerClass::InvokeThis(this, QStringLiteral("driverListGrd"),
-                             [this, message] { ApplyPosition(message); });
+    FContext.Log(QStringLiteral("Received [%1] GPS data. %2:%3")
+                     .arg(message.DriverName)
+                     .arg(message.NewLocation.Latitude)
+                     .arg(message.NewLocation.Longitude));
+    FContext.InvokeThis(this, QStringLiteral("driverListGrd"),
+                        [this, message] { ApplyPosition(message); });
 }
 
 void WindowMain::QueueGPSChange(const ManagerMessages::DriverGPSChanged& message) {
-    ManagerClass::DoLog(QStringLiteral("Received [%1] GPS data. %2:%3")
-                            .arg(message.DriverName)
-                            .arg(message.NewLocation.Latitude)
-                            .arg(message.NewLocation.Longitude));
-    ManagerClass::InvokeThis(this, QStringLiteral("driverListGrd"), [this, message] {
+    FContext.Log(QStringLiteral("Received [%1] GPS data. %2:%3")
+                     .arg(message.DriverName)
+                     .arg(message.NewLocation.Latitude)
+                     .arg(message.NewLocation.Longitude));
+    FContext.InvokeThis(this, QStringLiteral("driverListGrd"), [this, message] {
         const auto queued = FQueuedPositions.find(message.DriverID);
         if (queued == FQueuedPositions.end()) {
             FQueuedPositions.insert(message.DriverID, message);
@@ -235,7 +232,7 @@ void WindowMain::ApplyQueuedPositions() {
 void WindowMain::ApplyPosition(const ManagerMessages::DriverGPSChanged& message) {
     const int selected = SelectedDriverId();
     const std::optional<QPair<int, int>> assigned = SelectedAssignedEvent();
-    const ManagerMode mode = ManagerClass::CurrentManagerMode();
+    const ManagerMode mode = FContext.CurrentManagerMode();
     const ManagerMessages::LocationRecord& at = message.NewLocation;
     const int row = FDriverModel->RowOfDriver(message.DriverID);
     if (row >= 0 && !(at.Latitude == 0.0 && at.Longitude == 0.0)) {
@@ -270,8 +267,7 @@ void WindowMain::ApplyPosition(const ManagerMessages::DriverGPSChanged& message)
 // With no history duration set there is nothing to draw; the database is still tried while
 // its indicator is off, so that the indicator shows how it is.
 void WindowMain::RefreshDriverHistory() {
-    ManagerClass::DoLog(
-        QStringLiteral("Refreshing driver history list. SQL[%1].").arg(Bool(SQLStatus())));
+    FContext.Log(QStringLiteral("Refreshing driver history list. SQL[%1].").arg(Bool(SQLStatus())));
     const int seconds = FMainMap->MaxHistoryTime();
     try {
         if (seconds == 0) {
@@ -288,8 +284,8 @@ void WindowMain::RefreshDriverHistory() {
     } catch (const std::exception& e) {
         if (seconds != 0) {
             SetSQLStatus(false);
-            ManagerClass::DoLog(QStringLiteral("Error occured while refreshing driver history. ") +
-                                ErrorText(e));
+            FContext.Log(QStringLiteral("Error occured while refreshing driver history. ") +
+                         ErrorText(e));
         }
     }
 }
@@ -299,8 +295,8 @@ void WindowMain::RefreshDriverHistory() {
 // The active list and its objects on the map; a failed load keeps the rows shown before. The
 // object-and-driver view ends when no active event is left to show.
 void WindowMain::RefreshAssignedEventsTable() {
-    ManagerClass::InvokeThis(this, QStringLiteral("assignedEventsGrd"), [this] {
-        ManagerClass::DoLog(
+    FContext.InvokeThis(this, QStringLiteral("assignedEventsGrd"), [this] {
+        FContext.Log(
             QStringLiteral("Refreshing assigned event list. SQL [%1].").arg(Bool(SQLStatus())));
         bool loaded = false;
         // The operator's row stays selected through a reload (the object-and-driver view
@@ -322,19 +318,17 @@ void WindowMain::RefreshAssignedEventsTable() {
             loaded = FAssignedModel->rowCount() > 0;
         } catch (const std::exception& e) {
             SetSQLStatus(false);
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while trying to refresh Assigned events: ") +
-                ErrorText(e));
+            FContext.Log(QStringLiteral("Error occured while trying to refresh Assigned events: ") +
+                         ErrorText(e));
         }
         ApplyEventColumns();
-        if (ManagerClass::CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver && !loaded)
+        if (FContext.CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver && !loaded)
             SwitchMode(ManagerMode::Free);
     });
 }
 
 void WindowMain::LoadPendingEvents() {
-    ManagerClass::DoLog(
-        QStringLiteral("Refreshing pending event list. SQL [%1].").arg(Bool(SQLStatus())));
+    FContext.Log(QStringLiteral("Refreshing pending event list. SQL [%1].").arg(Bool(SQLStatus())));
     const int driverId = SelectedDriverId();
     if (driverId == 0) {
         FPendingModel->SetTable({});
@@ -348,9 +342,8 @@ void WindowMain::LoadPendingEvents() {
         SetSQLStatus(true);
     } catch (const std::exception& e) {
         SetSQLStatus(false);
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to refresh pending events: ") +
-            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while trying to refresh pending events: ") +
+                     ErrorText(e));
     }
     ApplyEventColumns();
 }

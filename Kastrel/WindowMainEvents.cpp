@@ -5,7 +5,8 @@
 
 #include "DriverTable.h"
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
+#include "ManagerQueries.h"
 #include "MapControl.h"
 #include "MessagePopups.h"
 #include "Pictures.h"
@@ -78,13 +79,12 @@ constexpr int ReleaseDelayMs = 2000;
 // Only the lists' own columns are shown, in their order, under their translated headers; the
 // state column shows the state's name as the driver table does.
 void WindowMain::ApplyEventColumns() {
-    const auto apply = [](QTableView* grid, ResultSetModel* model, const auto& columns) {
+    const auto apply = [this](QTableView* grid, ResultSetModel* model, const auto& columns) {
         const sql::ResultSet& table = model->Table();
         QHash<QString, QString> headers;
         for (const EventColumn& c : columns)
-            headers.insert(
-                QString::fromLatin1(c.Bound).toLower(),
-                ManagerClass::Translate(QStringLiteral("KastrelFrm.") + QLatin1String(c.Name)));
+            headers.insert(QString::fromLatin1(c.Bound).toLower(),
+                           FContext.Text(QStringLiteral("KastrelFrm.") + QLatin1String(c.Name)));
         model->SetHeaders(headers);
         model->SetTimeColumn(QStringLiteral("EventTime"));
         for (int c = 0; c < table.columns.size(); ++c)
@@ -101,12 +101,7 @@ void WindowMain::ApplyEventColumns() {
     };
     // The state as the driver table shows it.
     FAssignedModel->SetStateColumn(QStringLiteral("AssignedDriverState"), QStringLiteral("StateID"),
-                                   [](const QVariant& id, const QString& name) {
-                                       if (!Id(id))
-                                           return ManagerClass::Translate(
-                                               QStringLiteral("unknown"));
-                                       return ShownStateName(id.toInt(), name);
-                                   });
+                                   &FContext);
     apply(FAssignedGrid, FAssignedModel, AssignedColumns);
     apply(FPendingGrid, FPendingModel, PendingColumns);
     ApplyEventWeights(FAssignedGrid);
@@ -140,9 +135,9 @@ void WindowMain::ApplyEventWeights(QTableView* grid) {
 
 // A double click shows the event's object with its driver, and keeps them in view.
 void WindowMain::AssignedRowDoubleClicked() {
-    if (ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection)
+    if (FContext.CurrentManagerMode() == ManagerMode::DriverSelection)
         return;
-    if (ManagerClass::CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver) {
+    if (FContext.CurrentManagerMode() == ManagerMode::ZoomToObjectAndDriver) {
         if (const auto selected = SelectedAssignedEvent())
             FMainMap->CenterObjectAndDriver(selected->first, selected->second);
         return;
@@ -168,23 +163,23 @@ void WindowMain::SendOwnership(int driverId, bool allowed, Operation operation, 
 void WindowMain::TryTakeOwnership(int driverId) {
     if (FOwnedDrivers.contains(driverId))
         return;
-    ManagerClass::DoLog(QStringLiteral("Trying to take ownership over %1").arg(driverId));
+    FContext.Log(QStringLiteral("Trying to take ownership over %1").arg(driverId));
     SendOwnership(driverId, false, Operation::None, OwneshipType::Take);
 }
 
 // Only an answer to a request of this window counts: a late answer for a request that was
 // replaced or already answered, or one about a driver never asked for, changes nothing.
 void WindowMain::HandleOwnership(const ManagerMessages::OwnershipRequest& answer) {
-    ManagerClass::DoLog(
+    FContext.Log(
         QStringLiteral("Ownership message received for driver '%1'. Allowed? - %2.")
             .arg(answer.DriverID)
             .arg(answer.OwnershipAllowed ? QStringLiteral("True") : QStringLiteral("False")));
     const int request = int(FOwnershipRequests.indexOf(
         OwnershipAsk{answer.DriverID, answer.PendingOperation, answer.RequestType}));
     if (request < 0) {
-        ManagerClass::DoLog(QStringLiteral("Ownership answer for driver %1 matches no request of "
-                                           "this window; ignored.")
-                                .arg(answer.DriverID));
+        FContext.Log(QStringLiteral("Ownership answer for driver %1 matches no request of "
+                                    "this window; ignored.")
+                         .arg(answer.DriverID));
         return;
     }
     FOwnershipRequests.removeAt(request);
@@ -216,15 +211,15 @@ void WindowMain::HandleOwnership(const ManagerMessages::OwnershipRequest& answer
 // ---- Cancelling ---------------------------------------------------------------------------------
 
 void WindowMain::CancelEvent(bool pending) {
-    ManagerClass::DoLog(pending ? QStringLiteral("Clicked on 'cancel pending event'.")
-                                : QStringLiteral("Clicked on 'cancel event'."));
+    FContext.Log(pending ? QStringLiteral("Clicked on 'cancel pending event'.")
+                         : QStringLiteral("Clicked on 'cancel event'."));
     QTableView* grid = pending ? FPendingGrid : FAssignedGrid;
     const ResultSetModel* model = pending ? FPendingModel : FAssignedModel;
     const int row = SelectedRow(grid);
     if (row < 0) {
         ShowMessage(QStringLiteral("selectRecord"), QStringLiteral("mustSelect"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("No records selected."));
+        FContext.Log(QStringLiteral("No records selected."));
         return;
     }
     if (!AskYesNo(QStringLiteral("cancelEventConfirm"), QStringLiteral("cancel")))
@@ -234,7 +229,7 @@ void WindowMain::CancelEvent(bool pending) {
     if (!driverId) {
         ShowMessage(QStringLiteral("failedGetDriverId"), QStringLiteral("Error"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("Driver id is NULL."));
+        FContext.Log(QStringLiteral("Driver id is NULL."));
         return;
     }
     const auto assignmentId = Id(model->Value(row, QStringLiteral("EventID")));
@@ -266,20 +261,20 @@ void WindowMain::SendUnassignAndNote(int driverId, int assignmentId, int orvexId
     unassign.AssignmentID = assignmentId;
     unassign.EventID = orvexId;
     SendToServer(unassign);
-    ManagerClass::DoLog(QStringLiteral("Unassignment sent: driver %1, assignment %2, event %3.")
-                            .arg(driverId)
-                            .arg(assignmentId)
-                            .arg(orvexId));
+    FContext.Log(QStringLiteral("Unassignment sent: driver %1, assignment %2, event %3.")
+                     .arg(driverId)
+                     .arg(assignmentId)
+                     .arg(orvexId));
     GenerateEventNote note;
     note.NoteKind = kind;
-    note.UserID = ManagerClass::UserID();
+    note.UserID = FContext.UserID();
     note.DriverID = driverId;
     note.EventID = orvexId;
     QTimer::singleShot(NoteGapMs, this, [this, note] {
         SendToServer(note);
-        ManagerClass::DoLog(QStringLiteral("Event note request sent: driver %1, event %2.")
-                                .arg(note.DriverID)
-                                .arg(note.EventID));
+        FContext.Log(QStringLiteral("Event note request sent: driver %1, event %2.")
+                         .arg(note.DriverID)
+                         .arg(note.EventID));
     });
 }
 
@@ -288,33 +283,33 @@ void WindowMain::SendUnassignAndNote(int driverId, int assignmentId, int orvexId
 // The assignment is taken from the row the operator chose, not from whatever row is selected
 // when the manager server answers.
 void WindowMain::FinishEarly() {
-    ManagerClass::DoLog(QStringLiteral("Clicked on 'Unassign event'."));
+    FContext.Log(QStringLiteral("Clicked on 'Unassign event'."));
     const int row = SelectedRow(FAssignedGrid);
     if (row < 0) {
         ShowMessage(QStringLiteral("selectRecord"), QStringLiteral("mustSelect"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("No records selected."));
+        FContext.Log(QStringLiteral("No records selected."));
         return;
     }
     const auto driverId = Id(FAssignedModel->Value(row, QStringLiteral("DriverID")));
     if (!driverId) {
         ShowMessage(QStringLiteral("failedGetDriverId"), QStringLiteral("Error"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("Driver id is NULL."));
+        FContext.Log(QStringLiteral("Driver id is NULL."));
         return;
     }
     const auto assignmentId = Id(FAssignedModel->Value(row, QStringLiteral("EventID")));
     if (!assignmentId) {
         ShowMessage(QStringLiteral("failedGetEventId"), QStringLiteral("Error"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("Event id is NULL."));
+        FContext.Log(QStringLiteral("Event id is NULL."));
         return;
     }
     const auto orvexId = Id(FAssignedModel->Value(row, QStringLiteral("OrvexID")));
     if (!orvexId) {
         ShowMessage(QStringLiteral("failedGetEventId"), QStringLiteral("Error"),
                     QMessageBox::Critical);
-        ManagerClass::DoLog(QStringLiteral("Orvex event id is NULL."));
+        FContext.Log(QStringLiteral("Orvex event id is NULL."));
         return;
     }
     FEarlyFinishRequest =
@@ -337,9 +332,9 @@ void WindowMain::OpenEarlyFinish(int driverId) {
         name = rows.value(0, QStringLiteral("Name")).toString();
         text = rows.value(0, QStringLiteral("Text")).toString();
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to retrieve state text for "
-                                           "completion confirmation. ") +
-                            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while trying to retrieve state text for "
+                                    "completion confirmation. ") +
+                     ErrorText(e));
         return;
     }
     if (FUnassignForm)
@@ -351,7 +346,7 @@ void WindowMain::OpenEarlyFinish(int driverId) {
     message->DriverName = request.DriverName;
     message->DriverID = request.DriverID;
     message->DoFinish = true;
-    auto* popup = new ConfirmFinishMessageFrm(this);
+    auto* popup = new ConfirmFinishMessageFrm(FContext, this);
     popup->SetMessage(message);
     popup->SetButtons(MessageButtons::FinishCancel);
     popup->PrepareEx(request.AssignmentID);
@@ -378,25 +373,24 @@ void WindowMain::EarlyFinishConfirmed(bool finishInOrvex) {
     const std::optional<int> others = OtherDriversOnEvent(f.DriverID, f.OrvexID);
     QTimer::singleShot(ReleaseDelayMs, this, [this, f, others, finishInOrvex] {
         if (FOwnedDrivers.contains(f.DriverID))
-            ManagerClass::DoLog(
-                QStringLiteral("[Unassign] Driver %1 ownership removed.").arg(f.DriverID));
-        ManagerClass::DoLog(QStringLiteral("Sending driver ownership Release request."));
+            FContext.Log(QStringLiteral("[Unassign] Driver %1 ownership removed.").arg(f.DriverID));
+        FContext.Log(QStringLiteral("Sending driver ownership Release request."));
         ReleaseDriver(f.DriverID);
         if (!others) {
-            ManagerClass::DoLog(QStringLiteral("The drivers of event %1 could not be counted; "
-                                               "the event is not finished.")
-                                    .arg(f.OrvexID));
+            FContext.Log(QStringLiteral("The drivers of event %1 could not be counted; "
+                                        "the event is not finished.")
+                             .arg(f.OrvexID));
             return;
         }
         if (*others > 0) {
-            ManagerClass::DoLog(QStringLiteral("There are %1 drivers currently assigned to this "
-                                               "event so it will not be finished yet.")
-                                    .arg(*others));
+            FContext.Log(QStringLiteral("There are %1 drivers currently assigned to this "
+                                        "event so it will not be finished yet.")
+                             .arg(*others));
             return;
         }
         if (finishInOrvex) {
-            ManagerClass::DoLog(QStringLiteral("Event will also be finished in orvex."));
-            ManagerClass::CallEventFinished(f.OrvexID);
+            FContext.Log(QStringLiteral("Event will also be finished in orvex."));
+            FContext.CallEventFinished(f.OrvexID);
         }
     });
 }
@@ -413,10 +407,10 @@ std::optional<int> WindowMain::OtherDriversOnEvent(int driverId, int orvexId) {
             {{QStringLiteral("driver"), driverId}, {QStringLiteral("orvexEvent"), orvexId}});
         return rows.isEmpty() || rows.value(0, 0).isNull() ? 0 : rows.value(0, 0).toInt();
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while counting the drivers of event "
-                                           "%1. ")
-                                .arg(orvexId) +
-                            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while counting the drivers of event "
+                                    "%1. ")
+                         .arg(orvexId) +
+                     ErrorText(e));
         return std::nullopt;
     }
 }
@@ -429,7 +423,7 @@ void WindowMain::FinishConfirmed(UserMessageItem* item) {
         return;
     const bool finishInOrvex = item->FinishEventInOrvex();
     const int driverId = message->DriverID;
-    ManagerClass::DoLog(QStringLiteral("Event finish confirmed."));
+    FContext.Log(QStringLiteral("Event finish confirmed."));
     std::optional<int> orvexId;
     bool readFailed = false;
     try {
@@ -440,42 +434,39 @@ void WindowMain::FinishConfirmed(UserMessageItem* item) {
             orvexId = Id(rows.value(0, 0));
     } catch (const std::exception& e) {
         readFailed = true;
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to retrieve assigned event id. ") +
-            ErrorText(e));
+        FContext.Log(QStringLiteral("Error occured while trying to retrieve assigned event id. ") +
+                     ErrorText(e));
     }
     // The driver hears the operator's decision whatever the station said.
     SendToServer(*message);
     if (readFailed)
         return;
     if (!orvexId) {
-        ManagerClass::DoLog(
-            QStringLiteral("Unable to complete event finish because EventID is null"));
+        FContext.Log(QStringLiteral("Unable to complete event finish because EventID is null"));
         return;
     }
-    ManagerClass::DoLog(QStringLiteral("Calling 'Event finished' event."));
-    ManagerClass::DoLog(QStringLiteral("Sender pointer is : %1").arg(ManagerClass::Sender()));
+    FContext.Log(QStringLiteral("Calling 'Event finished' event."));
+    FContext.Log(QStringLiteral("Sender pointer is : %1").arg(FContext.Sender()));
     DeleteAllMessagesFrom(driverId);
     const std::optional<int> others = OtherDriversOnEvent(driverId, *orvexId);
     if (!others)
         return;
     if (*others > 0) {
-        ManagerClass::DoLog(QStringLiteral("There are %1 drivers currently assigned to this event "
-                                           "so it will not be finished yet.")
-                                .arg(*others));
+        FContext.Log(QStringLiteral("There are %1 drivers currently assigned to this event "
+                                    "so it will not be finished yet.")
+                         .arg(*others));
         return;
     }
     if (finishInOrvex) {
-        ManagerClass::DoLog(QStringLiteral("Event will also be finished in orvex."));
-        ManagerClass::CallEventFinished(*orvexId);
+        FContext.Log(QStringLiteral("Event will also be finished in orvex."));
+        FContext.CallEventFinished(*orvexId);
     }
-    ManagerClass::DoLog(
-        QStringLiteral("Sending driver ownership Release request. [%1]").arg(driverId));
+    FContext.Log(QStringLiteral("Sending driver ownership Release request. [%1]").arg(driverId));
     ReleaseDriver(driverId);
 }
 
 void WindowMain::FinishDenied(UserMessageItem* item) {
-    ManagerClass::DoLog(QStringLiteral("Event finish denied."));
+    FContext.Log(QStringLiteral("Event finish denied."));
     if (const CommonMessagePtr message = item->Message())
         SendToServer(*message);
 }
@@ -505,7 +496,7 @@ void WindowMain::SetObjectCoordinates() {
 void WindowMain::HandleObjectCoorinatesResponse(
     const ManagerMessages::SetObjectCoordinatesResponse& answer) {
     if (FCoordinateRequests <= 0) {
-        ManagerClass::DoLog(QStringLiteral("Object coordinate answer without a request; ignored."));
+        FContext.Log(QStringLiteral("Object coordinate answer without a request; ignored."));
         return;
     }
     --FCoordinateRequests;
@@ -516,7 +507,7 @@ void WindowMain::HandleObjectCoorinatesResponse(
     const auto show = [this](const char* key, const QStringList& arguments, const char* caption,
                              int icon) {
         ShowMessageText(
-            FormatText(ManagerClass::Translation().TranslateLines(QLatin1String(key)), arguments),
+            FormatText(FContext.Translation().TranslateLines(QLatin1String(key)), arguments),
             QLatin1String(caption), icon);
     };
     switch (answer.Result) {

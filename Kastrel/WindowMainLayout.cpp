@@ -4,7 +4,7 @@
 
 #include "DriverTable.h"
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "MapControl.h"
 #include "Pictures.h"
 #include "ResultSetModel.h"
@@ -59,10 +59,12 @@ constexpr int DriverListChangedDelayMs = 1000;
 
 } // namespace
 
-WindowMain::WindowMain(QWidget* parent)
-    : QWidget(parent), FStatusTimer(new QTimer(this)), FDriverListChangedTimer(new QTimer(this)),
-      FDriverModel(new DriverListModel(this)), FPendingModel(new ResultSetModel(this)),
-      FAssignedModel(new ResultSetModel(this)) {
+WindowMain::WindowMain(ManagerContext& context, QWidget* parent)
+    : QWidget(parent), FContext(context), FOwnQuestions(std::make_unique<MessageBoxQuestions>(
+                                              this, QMessageBox::Question, QMessageBox::Warning)),
+      FQuestions(FOwnQuestions.get()), FStatusTimer(new QTimer(this)),
+      FDriverListChangedTimer(new QTimer(this)), FDriverModel(new DriverListModel(context, this)),
+      FPendingModel(new ResultSetModel(this)), FAssignedModel(new ResultSetModel(this)) {
     setObjectName(QStringLiteral("KastrelFrm"));
     setWindowTitle(QStringLiteral("Kastrel"));
     setFont(QFont(QStringLiteral("Verdana"), 9));
@@ -87,7 +89,7 @@ WindowMain::WindowMain(QWidget* parent)
     auto* splitter = Named(new QSplitter(Qt::Horizontal, this), "mainSplitter");
     splitter->setHandleWidth(6);
     splitter->setChildrenCollapsible(false);
-    FMainMap = Named(new MapControl(splitter), "MainMap");
+    FMainMap = Named(new MapControl(FContext.ForMap(), splitter), "MainMap");
     FRightContainer = Named(new QTabWidget(splitter), "rightContainerTbc");
     FRightContainer->tabBar()->hide();
     FDriversAndEventsPage = BuildDriversAndEventsPage();
@@ -114,8 +116,8 @@ WindowMain::WindowMain(QWidget* parent)
 
     BuildMap();
     FLastZoomingTime = QDateTime::currentDateTime();
-    FMapZoomingIntervalMs = ManagerClass::MapZoomingInterval * 1000;
-    ManagerClass::DoLog(QStringLiteral("Initialize Kastrel window."));
+    FMapZoomingIntervalMs = MapZoomingInterval * 1000;
+    FContext.Log(QStringLiteral("Initialize Kastrel window."));
 
     FStatusTimer->setObjectName(QStringLiteral("StatusTimer"));
     FStatusTimer->setInterval(StatusIntervalMs);
@@ -133,18 +135,21 @@ WindowMain::WindowMain(QWidget* parent)
     for (QTableView* grid : {FDriverGrid, FAssignedGrid, FPendingGrid})
         grid->viewport()->installEventFilter(this);
 
-    AskYesNo = [this](const QString& textKey, const QString& captionKey) {
-        return QMessageBox::question(this, ManagerClass::Translate(captionKey),
-                                     ManagerClass::Translation().TranslateLines(textKey),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-
     FServerPhase = FSQLPhase = 0;
     ShowIndicator(FServerStatusImg, QStringLiteral("serverState_"), 0);
     ShowIndicator(FSqlStatusImg, QStringLiteral("sqlState_"), 0);
 }
 
 WindowMain::~WindowMain() = default;
+
+void WindowMain::SetQuestions(Questions* questions) {
+    FQuestions = questions ? questions : FOwnQuestions.get();
+}
+
+bool WindowMain::AskYesNo(const QString& textKey, const QString& captionKey) {
+    return FQuestions->AskYesNo(FContext.Translation().TranslateLines(textKey),
+                                FContext.Text(captionKey));
+}
 
 void WindowMain::BuildMenus() {
     QMenu* action = Named(FMenuBar->addMenu(QStringLiteral("Action")), "actionMnu");
@@ -170,7 +175,7 @@ void WindowMain::BuildMenus() {
     action->addSeparator();
     connect(AddItem(action, "closeMnu", QStringLiteral("Close"), QStringLiteral("close_box_red")),
             &QAction::triggered, this, [this] {
-                ManagerClass::DoLog(QStringLiteral("Closing manager using Close menu."));
+                FContext.Log(QStringLiteral("Closing manager using Close menu."));
                 close();
             });
 
@@ -236,7 +241,6 @@ QWidget* WindowMain::BuildDriversAndEventsPage() {
     FDriverGrid->verticalHeader()->setDefaultSectionSize(26);
     FDriverGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     driversLayout->addWidget(FDriverGrid);
-    FDriverModel->LinkConnected = [this] { return ServerStatus(); };
     ApplyDriverColumns();
 
     auto* events = Named(new QSplitter(Qt::Vertical, split), "eventsSplitter");
@@ -328,19 +332,19 @@ QWidget* WindowMain::BuildZonesPage() {
 // The map is started once the window is built: its tile servers, the limits of the settings.
 void WindowMain::BuildMap() {
     FMainMap->Parent(this);
-    const QString path = MapProviderList::FilePath(ManagerClass::LibraryFolder());
+    const QString path = MapProviderList::FilePath(FContext.LibraryFolder());
     QString error;
     const auto providers = MapProviderList::FromFile(path, &error);
     if (!providers)
-        ManagerClass::DoLog(QStringLiteral("[MAP] Map providers in '%1' cannot be read: %2. "
-                                           "The map shows no tiles.")
-                                .arg(path, error));
+        FContext.Log(QStringLiteral("[MAP] Map providers in '%1' cannot be read: %2. "
+                                    "The map shows no tiles.")
+                         .arg(path, error));
     FMainMap->SetProviders(providers.value_or(MapProviderList::BuiltIn()));
     FMainMap->MainMap()->SetTileCache(TileCache::DefaultFolder(),
                                       providers ? providers->CacheBytes
                                                 : MapProviderList::DefaultCacheBytes);
     FMainMap->SetRedrawAfter(2);
-    const ManagerConfig settings = ManagerClass::CurrentSettings();
+    const ManagerConfig settings = FContext.CurrentSettings();
     FMainMap->SetMaxHistoryTime(settings.HistoryTime);
     FMainMap->SetMaxInactiveTime(settings.InactiveTime);
     FMainMap->Start();

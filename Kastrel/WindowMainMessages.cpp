@@ -2,7 +2,7 @@
 // message strip that holds the popups put aside, and the answers to state requests.
 #include "WindowMain.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "UserMessageItem.h"
 
 #include <QHBoxLayout>
@@ -13,21 +13,20 @@ constexpr int StripHeight = 50;
 }
 
 void WindowMain::DisplayTimeoutMessage(const ManagerMessages::StateTimeout& message) {
-    ManagerClass::DoLog(QStringLiteral("Time out message received: ") + message.StateName);
+    FContext.Log(QStringLiteral("Time out message received: ") + message.StateName);
     DisplayMessage(message, MessageType::Timeout);
 }
 
 void WindowMain::DisplayStateRequestMessage(const ManagerMessages::StateRequest& message) {
     if (message.NewStateID == 1)
         return; // going back to idle asks nobody
-    ManagerClass::DoLog(QStringLiteral("State change request message received: ") +
-                        message.StateName);
+    FContext.Log(QStringLiteral("State change request message received: ") + message.StateName);
     DisplayMessage(message, MessageType::StateChange);
 }
 
 void WindowMain::DisplayFinishConfrimMessage(const ManagerMessages::RPCConfirmFinish& message) {
-    ManagerClass::DoLog(QStringLiteral("Event finish confirmation message received: ") +
-                        message.StateName);
+    FContext.Log(QStringLiteral("Event finish confirmation message received: ") +
+                 message.StateName);
     if (message.StateID != 5)
         return;
     ManagerMessages::RPCConfirmFinish request = message;
@@ -47,7 +46,7 @@ void WindowMain::DisplayMessage(const ManagerMessages::CommonMessage& message, M
             break;
         }
     if (!item) {
-        item = new UserMessageItem(type, this);
+        item = new UserMessageItem(FContext, type, this);
         // The strip keeps it, shown only while it is put aside there.
         item->setParent(FMessageHolder);
         item->hide();
@@ -66,7 +65,7 @@ void WindowMain::DisplayMessage(const ManagerMessages::CommonMessage& message, M
         }
         item->SetMessage(CopyMessage(message));
         FUserMessages << item;
-        ManagerClass::DoLog(QStringLiteral("Message item added to the internal list."));
+        FContext.Log(QStringLiteral("Message item added to the internal list."));
     } else {
         item->SetMessage(CopyMessage(message));
     }
@@ -84,7 +83,7 @@ void WindowMain::DockMessage(UserMessageItem* item) {
     item->show();
     FDocked << item;
     FMessageHolder->setFixedHeight(StripHeight);
-    ManagerClass::DoLog(QStringLiteral("Message item added to message panel."));
+    FContext.Log(QStringLiteral("Message item added to message panel."));
 }
 
 void WindowMain::UndockMessage(UserMessageItem* item) {
@@ -94,13 +93,13 @@ void WindowMain::UndockMessage(UserMessageItem* item) {
     item->hide();
     if (FDocked.isEmpty())
         FMessageHolder->setFixedHeight(0);
-    ManagerClass::DoLog(QStringLiteral("Message item removed from message panel."));
+    FContext.Log(QStringLiteral("Message item removed from message panel."));
 }
 
 void WindowMain::RemoveMessageItem(UserMessageItem* item) {
     UndockMessage(item);
     if (FUserMessages.removeOne(item)) {
-        ManagerClass::DoLog(QStringLiteral("Message item removed from internal list."));
+        FContext.Log(QStringLiteral("Message item removed from internal list."));
         item->deleteLater();
     }
 }
@@ -110,22 +109,22 @@ void WindowMain::AnswerStateRequest(UserMessageItem* item, bool allowed) {
     const auto* request = dynamic_cast<const ManagerMessages::StateRequest*>(item->Message().get());
     if (!request)
         return;
-    ManagerClass::DoLog((allowed ? QStringLiteral("State request allowed for '%1'")
-                                 : QStringLiteral("State request denied for '%1'"))
-                            .arg(request->StateName));
+    FContext.Log((allowed ? QStringLiteral("State request allowed for '%1'")
+                          : QStringLiteral("State request denied for '%1'"))
+                     .arg(request->StateName));
     ManagerMessages::StateRequest answer = *request;
     if (allowed)
         answer.StateID = request->NewStateID;
     if (!SendToServer(answer)) {
-        ManagerClass::DoLog(QStringLiteral("The answer to the state request of driver %1 was not "
-                                           "sent: the manager server is not connected.")
-                                .arg(request->DriverID));
+        FContext.Log(QStringLiteral("The answer to the state request of driver %1 was not "
+                                    "sent: the manager server is not connected.")
+                         .arg(request->DriverID));
         ShowMessage(QStringLiteral("answerNotSent"), QStringLiteral("Error"), QMessageBox::Warning);
     }
 }
 
 void WindowMain::DeleteAllMessagesFrom(int driverId) {
-    ManagerClass::DoLog(
+    FContext.Log(
         QStringLiteral("Deleting all messages which belong to driver with ID of %1").arg(driverId));
     const QList<UserMessageItem*> items = FUserMessages;
     for (UserMessageItem* item : items)
@@ -136,7 +135,7 @@ void WindowMain::DeleteAllMessagesFrom(int driverId) {
 }
 
 void WindowMain::DeleteAllMessages() {
-    ManagerClass::DoLog(QStringLiteral("Deleting all messages."));
+    FContext.Log(QStringLiteral("Deleting all messages."));
     const QList<UserMessageItem*> items = FUserMessages;
     for (UserMessageItem* item : items) {
         UndockMessage(item);

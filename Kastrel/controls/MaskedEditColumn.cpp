@@ -1,6 +1,6 @@
 #include "MaskedEditColumn.h"
 
-#include "DriverState.h"
+#include "TimeText.h"
 
 #include <QKeyEvent>
 #include <QStringList>
@@ -32,7 +32,7 @@ void MaskedTimeControl::ApplyEditingText() {
 void MaskedTimeControl::SetValue(const QVariant& value) {
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
         value.typeId() == QMetaType::Double) {
-        setText(DriverState::TimeToString(value.toInt()));
+        setText(TimeText(value.toInt()));
         return;
     }
     // Shown in the mask's own form: a locale's long time form would not fit "##:##:##".

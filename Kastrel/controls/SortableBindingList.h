@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <functional>
 
 // Compares two property values by their type's default order: numbers by value, texts by the
 // current locale's text order; descending turns the result round.
@@ -40,10 +39,12 @@ protected:
     Qt::SortOrder FSortDirection = Qt::AscendingOrder;
 };
 
+// A column: its property's name, how a record's value is read and (none: read-only) written.
+// A list whose values depend on more than the record overrides PropertyValue.
 template <typename T> struct ListProperty {
     QString Name;
-    std::function<QVariant(const T&)> Get;
-    std::function<void(T&, const QVariant&)> Set; // none: the column is read-only
+    QVariant (*Get)(const T&) = nullptr;
+    void (*Set)(T&, const QVariant&) = nullptr;
 };
 
 template <typename T> class SortableBindingList : public SortableListBase {
@@ -93,10 +94,10 @@ public:
         if (column < 0)
             return;
         const PropertyComparer comparer(direction);
-        const auto& get = FProperties.at(column).Get;
         beginResetModel();
-        std::sort(FItems.begin(), FItems.end(),
-                  [&](const T& a, const T& b) { return comparer.Compare(get(a), get(b)) < 0; });
+        std::sort(FItems.begin(), FItems.end(), [&](const T& a, const T& b) {
+            return comparer.Compare(PropertyValue(a, column), PropertyValue(b, column)) < 0;
+        });
         FSorted = true;
         FSortProperty = FProperties.at(column).Name;
         FSortDirection = direction;
@@ -115,8 +116,7 @@ public:
         if (column < 0)
             return -1;
         for (int row = 0; row < Count(); ++row)
-            if (PropertyComparer::CompareValues(FProperties.at(column).Get(FItems.at(row)), key) ==
-                0)
+            if (PropertyComparer::CompareValues(PropertyValue(FItems.at(row), column), key) == 0)
                 return row;
         return -1;
     }
@@ -137,7 +137,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
-        return FProperties.at(index.column()).Get(FItems.at(index.row()));
+        return PropertyValue(FItems.at(index.row()), index.column());
     }
     bool setData(const QModelIndex& index, const QVariant& value,
                  int role = Qt::EditRole) override {
@@ -165,6 +165,11 @@ public:
     }
 
 protected:
+    // The value a record shows, sorts and is found by in a column.
+    virtual QVariant PropertyValue(const T& item, int column) const {
+        return FProperties.at(column).Get(item);
+    }
+
     QList<ListProperty<T>> FProperties;
     QList<T> FItems;
 };

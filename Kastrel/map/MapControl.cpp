@@ -1,8 +1,7 @@
 #include "MapControl.h"
 
-#include "DriverState.h"
 #include "ImageButton.h"
-#include "ManagerClass.h"
+#include "Invoke.h"
 #include "Pictures.h"
 #include "sql/ResultSet.h"
 
@@ -25,7 +24,7 @@ QMutex& LimitsLock() {
 
 double ToDouble(const QVariant& value) {
     if (value.typeId() == QMetaType::QString)
-        return ManagerClass::GetDouble(value.toString());
+        return ParseDegrees(value.toString());
     return value.toDouble();
 }
 
@@ -65,9 +64,10 @@ QString ErrorText(const std::exception& e) {
 
 } // namespace
 
-MapControl::MapControl(QWidget* parent)
-    : QWidget(parent), FMap(new SlippyMapWidget(this)), FZoomPlus(new ImageButton(this)),
-      FZoomMinus(new ImageButton(this)), FRefresher(new QTimer(this)) {
+MapControl::MapControl(const MapServices& services, QWidget* parent)
+    : QWidget(parent), FServices(services), FMap(new SlippyMapWidget(this, services.Logger)),
+      FZoomPlus(new ImageButton(this, services.Translation)),
+      FZoomMinus(new ImageButton(this, services.Translation)), FRefresher(new QTimer(this)) {
     setFocusPolicy(Qt::NoFocus);
     FMap->setObjectName(QStringLiteral("MainMap"));
     FMap->SetZoomLimits(2.0, 18.0);
@@ -109,10 +109,7 @@ MapControl::MapControl(QWidget* parent)
                     nav->Click();
             });
     connect(FMap, &SlippyMapWidget::PolygonClick, this,
-            [this](MapPolygon* polygon, Qt::MouseButton) {
-                if (OnPolygonSelect)
-                    OnPolygonSelect(polygon->Name);
-            });
+            [this](MapPolygon* polygon, Qt::MouseButton) { emit PolygonSelected(polygon->Name); });
 
     FRefresher->setObjectName(QStringLiteral("MapRefresher"));
     FRefresher->setInterval(RefresherIntervalMs);
@@ -128,13 +125,14 @@ MapControl::MapControl(QWidget* parent)
 MapControl::~MapControl() = default;
 
 void MapControl::Invoke(const char* component, std::function<void()> work) {
-    ManagerClass::InvokeThis(ParentOwner(), QLatin1String(component), std::move(work));
+    InvokeOn(ParentOwner(), QLatin1String(component), std::move(work), Qt::BlockingQueuedConnection,
+             FServices.Logger);
 }
 
 // ---- Start and the limits -----------------------------------------------------------------------
 
 void MapControl::Start() {
-    ManagerClass::DoLog(QStringLiteral("Starting map refresher."));
+    FServices.Log(QStringLiteral("Starting map refresher."));
     SetProvider();
     SetEnabledMapRefresh(true);
     if (!FRefresher->isActive())
@@ -142,7 +140,7 @@ void MapControl::Start() {
 }
 
 void MapControl::SetProvider() {
-    FMap->SetMapProvider(FProviders.ProviderFor(ManagerClass::CurrentSettings().MapProviderIndex));
+    FMap->SetMapProvider(FProviders.ProviderFor(FServices.Current().ProviderIndex));
 }
 
 bool MapControl::RefresherRunning() const {
@@ -245,6 +243,10 @@ QImage MapControl::IconByPriority(int priority) {
     return Pictures::Image(IconNameByPriority(priority));
 }
 
+QColor MapControl::ColorByPriority(int priority) {
+    return Pictures::PriorityColor(priority);
+}
+
 std::shared_ptr<DriverMarker> MapControl::FindDriverMarker(int driverId) const {
     for (const MapMarkerPtr& marker : Overlay(DriversOverlay)->Markers())
         if (auto driver = std::dynamic_pointer_cast<DriverMarker>(marker);
@@ -265,12 +267,11 @@ std::shared_ptr<ObjectMarker> MapControl::FindObjectMarker(int objectId) const {
 std::shared_ptr<DriverMarker> MapControl::NewDriverMarker(int driverId, int priority,
                                                           const PointLatLng& position,
                                                           const QString& name, float speed) {
-    auto marker =
-        std::make_shared<DriverMarker>(position, IconByPriority(priority), driverId, name, speed);
-    marker->TooltipTextFormat = ManagerClass::Translate(QStringLiteral("driverMarkerFormat"));
-    marker->TooltipCompactTextFormat =
-        ManagerClass::Translate(QStringLiteral("driverMarkerFormat_compact"));
-    marker->SetTooltipStrokeColor(DriverState::ColorByPriority(priority));
+    auto marker = std::make_shared<DriverMarker>(FServices, position, IconByPriority(priority),
+                                                 driverId, name, speed);
+    marker->TooltipTextFormat = FServices.Text(QStringLiteral("driverMarkerFormat"));
+    marker->TooltipCompactTextFormat = FServices.Text(QStringLiteral("driverMarkerFormat_compact"));
+    marker->SetTooltipStrokeColor(ColorByPriority(priority));
     marker->Refresh();
     return marker;
 }
@@ -284,7 +285,7 @@ void MapControl::DrawDriverMarkers(const sql::ResultSet& table, int maxInactiveM
             QSet<int> present;
             for (int row = 0; row < table.rowCount(); ++row) {
                 const QString lastGps = table.value(row, QStringLiteral("LastGPS")).toString();
-                ManagerClass::DoLog(QStringLiteral("GPS string is ") + lastGps);
+                FServices.Log(QStringLiteral("GPS string is ") + lastGps);
                 const QVariant idValue = table.value(row, QStringLiteral("ID"));
                 if (IsEmpty(idValue))
                     continue;
@@ -314,13 +315,12 @@ void MapControl::DrawDriverMarkers(const sql::ResultSet& table, int maxInactiveM
                     drop();
                     continue;
                 }
-                const PointLatLng position{ManagerClass::GetDouble(parts.at(2)),
-                                           ManagerClass::GetDouble(parts.at(3))};
+                const PointLatLng position{ParseDegrees(parts.at(2)), ParseDegrees(parts.at(3))};
                 present.insert(id);
                 if (marker) {
                     marker->SetPosition(position);
                     marker->SetMarkerImage(IconByPriority(priority));
-                    marker->SetTooltipStrokeColor(DriverState::ColorByPriority(priority));
+                    marker->SetTooltipStrokeColor(ColorByPriority(priority));
                 } else {
                     drivers->AddMarker(NewDriverMarker(
                         id, priority, position,
@@ -334,9 +334,8 @@ void MapControl::DrawDriverMarkers(const sql::ResultSet& table, int maxInactiveM
                     drivers->RemoveMarkerAt(i);
             }
         } catch (const std::exception& e) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while trying to draw driver markers. ") +
-                ErrorText(e));
+            FServices.Log(QStringLiteral("Error occured while trying to draw driver markers. ") +
+                          ErrorText(e));
         }
     });
 }
@@ -348,7 +347,7 @@ void MapControl::UpdateDriverMarker(int driverId, int priority, double latitude,
         marker->SetPosition(position);
         marker->SetMarkerImage(IconByPriority(priority));
         marker->SetSpeed(speed);
-        marker->SetTooltipStrokeColor(DriverState::ColorByPriority(priority));
+        marker->SetTooltipStrokeColor(ColorByPriority(priority));
         return;
     }
     Overlay(DriversOverlay)
@@ -360,8 +359,8 @@ void MapControl::RemoveDriverMarker(int driverId) {
         if (const auto marker = FindDriverMarker(driverId))
             Overlay(DriversOverlay)->RemoveMarker(marker.get());
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to remove driver marker. ") +
-                            ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to remove driver marker. ") +
+                      ErrorText(e));
     }
 }
 
@@ -369,17 +368,17 @@ void MapControl::PanToDriver(int driverId) {
     Invoke("MainMap", [this, driverId] {
         const auto marker = FindDriverMarker(driverId);
         if (!marker) {
-            ManagerClass::DoLog(
+            FServices.Log(
                 QStringLiteral("No marker on the map. Cannot pan to driver %1").arg(driverId));
             return;
         }
         const PointLatLng position = marker->Position();
-        ManagerClass::DoLog(QStringLiteral("Panning to driver %1. Lat:%2; Lon:%3.")
-                                .arg(driverId)
-                                .arg(position.Lat)
-                                .arg(position.Lng));
+        FServices.Log(QStringLiteral("Panning to driver %1. Lat:%2; Lon:%3.")
+                          .arg(driverId)
+                          .arg(position.Lat)
+                          .arg(position.Lng));
         if (position.Lat == 0.0 && position.Lng == 0.0) {
-            ManagerClass::DoLog(QStringLiteral("Cannot pan. Invalid coordinates."));
+            FServices.Log(QStringLiteral("Cannot pan. Invalid coordinates."));
             return;
         }
         FMap->SetPosition(position);
@@ -392,11 +391,11 @@ std::shared_ptr<ObjectMarker> MapControl::NewObjectMarker(int objectId, const Po
                                                           const QString& name,
                                                           const QString& number,
                                                           const QString& address) {
-    auto marker = std::make_shared<ObjectMarker>(
-        position, Pictures::Image(QStringLiteral("target")), objectId, name, number, address);
-    marker->TooltipTextFormat = ManagerClass::Translate(QStringLiteral("objectMarkerFormat"));
-    marker->TooltipCompactTextFormat =
-        ManagerClass::Translate(QStringLiteral("objectMarkerFormat_compact"));
+    auto marker = std::make_shared<ObjectMarker>(FServices, position,
+                                                 Pictures::Image(QStringLiteral("target")),
+                                                 objectId, name, number, address);
+    marker->TooltipTextFormat = FServices.Text(QStringLiteral("objectMarkerFormat"));
+    marker->TooltipCompactTextFormat = FServices.Text(QStringLiteral("objectMarkerFormat_compact"));
     marker->TooltipCompact = true;
     return marker;
 }
@@ -423,8 +422,8 @@ void MapControl::DrawObjectMarkers(const sql::ResultSet& table) {
                 table.value(row, QStringLiteral("ObjectAddress")).toString()));
         }
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to draw object markers. ") +
-                            ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to draw object markers. ") +
+                      ErrorText(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Haversine.h"
 #include "MapMarkers.h"
 #include "MapProviders.h"
+#include "MapServices.h"
 #include "SlippyMapWidget.h"
 
 #include <QDateTime>
@@ -25,16 +26,10 @@ class ResultSet;
 class ImageButton;
 class QTimer;
 
-struct ObjectStateInfo {
-    TObjectState State = TObjectState::Unknown;
-    bool Alarmed = false;
-};
-using ObjectStates = QHash<int, ObjectStateInfo>;
-
 class MapControl : public QWidget {
     Q_OBJECT
 public:
-    explicit MapControl(QWidget* parent = nullptr);
+    explicit MapControl(const MapServices& services, QWidget* parent = nullptr);
     ~MapControl() override;
 
     static inline const QString HistoryOverlay = QStringLiteral("History");
@@ -78,6 +73,7 @@ public:
     // ---- Drivers and objects ----
     static QString IconNameByPriority(int priority);
     static QImage IconByPriority(int priority);
+    static QColor ColorByPriority(int priority);
     void DrawDriverMarkers(const sql::ResultSet& table, int maxInactiveMinutes);
     void UpdateDriverMarker(int driverId, int priority, double latitude, double longitude,
                             const QString& driverName, float speed);
@@ -114,24 +110,20 @@ public:
     void RefresherTick();
     bool RefresherRunning() const;
 
-    // Callbacks: the zone editor's and the window's (each may be unset).
-    std::function<bool(const PointLatLng&)> OnAddPolygonPoint;
-    std::function<void(const QString&)> OnPolygonSelect;
-    std::function<void(double latitude, double longitude, int position)> OnPolygonPointChange;
-    std::function<ObjectStates(const QList<int>&)> OnRequestObjectStates;
-    std::function<ObjectStates()> OnRequestSimplifiedObjectStates;
-    std::function<QList<int>()> OnRequestObjectAlarms;
-    std::function<QList<int>()> OnRequestObjectStateColors;
+    const MapServices& Services() const { return FServices; }
 
-    // The clock of the refresher and the routes (tests set it).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+signals:
+    // A zone polygon was clicked.
+    void PolygonSelected(const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Runs `work` on the parent's thread and waits for it; a failure is logged.
     void Invoke(const char* component, std::function<void()> work);
+    QDateTime Clock() const { return FServices.Now(); }
     void LayoutZoomButtons();
     std::shared_ptr<DriverMarker> NewDriverMarker(int driverId, int priority,
                                                   const PointLatLng& position, const QString& name,
@@ -144,6 +136,7 @@ private:
     // `onlyIfTrimmed` an untouched route is left as it is drawn.
     void SyncRoute(int driverId, bool onlyIfTrimmed);
 
+    MapServices FServices;
     SlippyMapWidget* FMap;
     ImageButton* FZoomPlus;
     ImageButton* FZoomMinus;

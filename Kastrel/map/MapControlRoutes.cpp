@@ -2,7 +2,6 @@
 
 #include "MapControl.h"
 
-#include "ManagerClass.h"
 #include "Pictures.h"
 #include "sql/ResultSet.h"
 
@@ -13,7 +12,7 @@ QString ErrorText(const std::exception& e) {
 
 double ToDouble(const QVariant& value) {
     if (value.typeId() == QMetaType::QString)
-        return ManagerClass::GetDouble(value.toString());
+        return ParseDegrees(value.toString());
     return value.toDouble();
 }
 
@@ -61,11 +60,11 @@ void MapControl::DrawDriverHistory(const sql::ResultSet& table) {
                 drivers << id.toInt();
         }
         if (skipped > 0)
-            ManagerClass::DoLog(
+            FServices.Log(
                 QStringLiteral("%1 driver history row(s) without a time were passed over.")
                     .arg(skipped));
         if (offTheGlobe > 0)
-            ManagerClass::DoLog(
+            FServices.Log(
                 QStringLiteral("%1 driver history row(s) with a position off the globe were "
                                "passed over.")
                     .arg(offTheGlobe));
@@ -73,8 +72,8 @@ void MapControl::DrawDriverHistory(const sql::ResultSet& table) {
             history->AddRoute(std::make_shared<MapRoute>(QString::number(driverId),
                                                          FHistory.GetRouteFor(driverId)));
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to draw driver history. ") +
-                            ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to draw driver history. ") +
+                      ErrorText(e));
     }
 }
 
@@ -85,8 +84,8 @@ void MapControl::UpdateDriverHistory(int driverId, const QDateTime& time, double
         UpdateDriverHistory(driverId);
         AddDriverToRefreshQueue(driverId);
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to update driver history. ") + ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to update driver history. ") +
+                      ErrorText(e));
     }
 }
 
@@ -119,8 +118,8 @@ void MapControl::SyncRoute(int driverId, bool onlyIfTrimmed) {
         route->Stroke = MapRoute::RoundStroke();
         history->AddRoute(route);
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to update driver history. ") + ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to update driver history. ") +
+                      ErrorText(e));
     }
 }
 
@@ -131,8 +130,8 @@ void MapControl::DeleteHistory(int driverId) {
             history->RemoveRoute(route.get());
         FHistory.RemoveRoute(driverId);
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(
-            QStringLiteral("Error occured while trying to delete driver history. ") + ErrorText(e));
+        FServices.Log(QStringLiteral("Error occured while trying to delete driver history. ") +
+                      ErrorText(e));
     }
 }
 
@@ -152,9 +151,8 @@ void MapControl::AddDriverToRefreshQueue(int driverId) {
             FDriverQueueIndex.insert(driverId, now);
             FDriverQueue[now] << driverId;
         } catch (const std::exception& e) {
-            ManagerClass::DoLog(
-                QStringLiteral("Error occured while trying to add to refresh queue. ") +
-                ErrorText(e));
+            FServices.Log(QStringLiteral("Error occured while trying to add to refresh queue. ") +
+                          ErrorText(e));
         }
     });
 }
@@ -163,25 +161,25 @@ void MapControl::AddDriverToRefreshQueue(int driverId) {
 
 void MapControl::ZoomToObjectAndClosestDrivers(const OrvexObject& object, int count) {
     const QString tag = QStringLiteral("[MAP][ZoomObjectAndDrivers] ");
-    ManagerClass::DoLog(tag + QStringLiteral("Zooming to object %1 and %2 closest drivers "
-                                             "around it.")
-                                  .arg(object.DbId)
-                                  .arg(count));
+    FServices.Log(tag + QStringLiteral("Zooming to object %1 and %2 closest drivers "
+                                       "around it.")
+                            .arg(object.DbId)
+                            .arg(count));
     MapOverlay* zoom = Overlay(CustomZoomOverlay);
     zoom->ClearMarkers();
     std::shared_ptr<ObjectMarker> objectMarker = FindObjectMarker(object.DbId);
     if (objectMarker) {
-        ManagerClass::DoLog(tag + QStringLiteral("Object marker found in the object markers. "
-                                                 "Lat:%1, Lon:%2")
-                                      .arg(objectMarker->Position().Lat)
-                                      .arg(objectMarker->Position().Lng));
+        FServices.Log(tag + QStringLiteral("Object marker found in the object markers. "
+                                           "Lat:%1, Lon:%2")
+                                .arg(objectMarker->Position().Lat)
+                                .arg(objectMarker->Position().Lng));
     } else {
         objectMarker = NewObjectMarker(object.DbId, {object.Latitude, object.Longitude},
                                        object.Name, object.ObjectNr_Full(), object.Address);
-        ManagerClass::DoLog(tag + QStringLiteral("Object marker was not found in the object "
-                                                 "markers. Created new with Lat:%1, Lon:%2")
-                                      .arg(object.Latitude)
-                                      .arg(object.Longitude));
+        FServices.Log(tag + QStringLiteral("Object marker was not found in the object "
+                                           "markers. Created new with Lat:%1, Lon:%2")
+                                .arg(object.Latitude)
+                                .arg(object.Longitude));
     }
     const Position at{objectMarker->Position().Lat, objectMarker->Position().Lng};
     const QList<MapMarkerPtr> drivers = Overlay(DriversOverlay)->Markers();
@@ -193,9 +191,9 @@ void MapControl::ZoomToObjectAndClosestDrivers(const OrvexObject& object, int co
     for (int index : NearestIndexes(distances, count)) {
         const MapMarkerPtr& driver = drivers.at(index);
         zoom->AddMarker(driver);
-        ManagerClass::DoLog(tag + QStringLiteral("Driver marker added. Lat:%1, Lon:%2")
-                                      .arg(driver->Position().Lat)
-                                      .arg(driver->Position().Lng));
+        FServices.Log(tag + QStringLiteral("Driver marker added. Lat:%1, Lon:%2")
+                                .arg(driver->Position().Lat)
+                                .arg(driver->Position().Lng));
     }
     if (zoom->Markers().size() > 1) {
         FMap->SuspendLayout();
@@ -208,24 +206,24 @@ void MapControl::ZoomToObjectAndClosestDrivers(const OrvexObject& object, int co
 
 void MapControl::CenterObjectAndDriver(int objectId, int driverId) {
     Invoke("MainMap", [this, objectId, driverId] {
-        ManagerClass::DoLog(
+        FServices.Log(
             QStringLiteral("Center object '%1' and driver '%2'.").arg(objectId).arg(driverId));
         MapOverlay* zoom = Overlay(CustomZoomOverlay);
         zoom->ClearMarkers();
         const auto object = FindObjectMarker(objectId);
         if (!object) {
-            ManagerClass::DoLog(QStringLiteral("Cannot center. No object marker on the map."));
+            FServices.Log(QStringLiteral("Cannot center. No object marker on the map."));
             return;
         }
         zoom->AddMarker(object);
         const auto driver = FindDriverMarker(driverId);
         if (!driver) {
             zoom->ClearMarkers();
-            ManagerClass::DoLog(QStringLiteral("Cannot center. No driver marker on the map."));
+            FServices.Log(QStringLiteral("Cannot center. No driver marker on the map."));
             return;
         }
         zoom->AddMarker(driver);
-        ManagerClass::DoLog(
+        FServices.Log(
             QStringLiteral("Zooming to LAt:%1, Lon:%2 and Lat:%3, Lon:%4 markers on the map.")
                 .arg(object->Position().Lat)
                 .arg(object->Position().Lng)
@@ -233,7 +231,7 @@ void MapControl::CenterObjectAndDriver(int objectId, int driverId) {
                 .arg(driver->Position().Lng));
         const auto rect = FMap->GetRectOfAllMarkers(CustomZoomOverlay);
         if (!rect) {
-            ManagerClass::DoLog(QStringLiteral("Unable to get rectangle for zoom markers."));
+            FServices.Log(QStringLiteral("Unable to get rectangle for zoom markers."));
             zoom->ClearMarkers();
             return;
         }

@@ -1,6 +1,5 @@
 #include "MapMarkers.h"
 
-#include "ManagerClass.h"
 #include "Pictures.h"
 
 #include <QLocale>
@@ -36,13 +35,14 @@ namespace {
 const QString LineBreak = QStringLiteral("[n]");
 }
 
-void ApplyElement(QString& format, const QString& key, bool shown, const QString& value) {
+void ApplyElement(QString& format, const QString& key, bool shown, const QString& value,
+                  const MapServices& services) {
     const QString placeholder = QLatin1Char('[') + key + QLatin1Char(']');
     const qsizetype at = format.indexOf(placeholder);
     if (at < 0)
         return;
     if (shown) {
-        format.replace(placeholder, FormatText(ManagerClass::Translate(key), {value}));
+        format.replace(placeholder, FormatText(services.Text(key), {value}));
         return;
     }
     const bool breakAfter = QStringView(format).mid(at + placeholder.size()).startsWith(LineBreak);
@@ -78,26 +78,27 @@ QRecursiveMutex& OrvexNavMarker::MarkerLock() {
     return lock;
 }
 
-OrvexNavMarker::OrvexNavMarker(const PointLatLng& position, const QImage& image, int id)
-    : GMapMarkerImage(position, image, id) {
+OrvexNavMarker::OrvexNavMarker(const MapServices& services, const PointLatLng& position,
+                               const QImage& image, int id)
+    : GMapMarkerImage(position, image, id), FServices(services) {
     SetToolTipMode(TooltipMode::Never);
 }
 
 void OrvexNavMarker::Enter() {
-    ManagerClass::DoLog(QStringLiteral("Entered marker %1.").arg(ID));
+    FServices.Log(QStringLiteral("Entered marker %1.").arg(ID));
     FActive = true;
     GenerateTooltipText();
 }
 
 void OrvexNavMarker::Leave() {
-    ManagerClass::DoLog(QStringLiteral("Left marker %1.").arg(ID));
+    FServices.Log(QStringLiteral("Left marker %1.").arg(ID));
     FActive = false;
     FActivatedByClick = false;
     GenerateTooltipText();
 }
 
 void OrvexNavMarker::Click() {
-    ManagerClass::DoLog(QStringLiteral("Marker %1 clicked.").arg(ID));
+    FServices.Log(QStringLiteral("Marker %1 clicked.").arg(ID));
     FActivatedByClick = true;
     GenerateTooltipText();
 }
@@ -134,9 +135,10 @@ void OrvexNavMarker::ApplyTooltip(const QString& result) {
 
 // ---- DriverMarker -------------------------------------------------------------------------------
 
-DriverMarker::DriverMarker(const PointLatLng& position, const QImage& image, int driverId,
-                           const QString& driverName, float speed)
-    : OrvexNavMarker(position, image, driverId), FDriverName(driverName), FSpeed(speed) {
+DriverMarker::DriverMarker(const MapServices& services, const PointLatLng& position,
+                           const QImage& image, int driverId, const QString& driverName,
+                           float speed)
+    : OrvexNavMarker(services, position, image, driverId), FDriverName(driverName), FSpeed(speed) {
     GenerateTooltipText();
 }
 
@@ -147,7 +149,7 @@ void DriverMarker::SetSpeed(float speed) {
 
 void DriverMarker::GenerateTooltipText() {
     QMutexLocker lock(&MarkerLock());
-    const ManagerConfig settings = ManagerClass::CurrentSettings();
+    const MapSettings settings = Services().Current();
     if (!settings.ShowDriverTooltip) {
         HideTooltip();
         return;
@@ -155,22 +157,24 @@ void DriverMarker::GenerateTooltipText() {
     const DriverTooltipConfig& show = settings.DriverTooltipElements;
     QString text = ChooseFormat();
     TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Name"), show.ShowName,
-                              FDriverName);
+                              FDriverName, Services());
     TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Speed"), show.ShowSpeed,
                               FSpeed == 0.0f ? QStringLiteral("--")
-                                             : QLocale().toString(double(FSpeed), 'f', 1));
+                                             : QLocale().toString(double(FSpeed), 'f', 1),
+                              Services());
     TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Latitude"),
-                              show.ShowLatitude, Number(Position().Lat));
+                              show.ShowLatitude, Number(Position().Lat), Services());
     TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Longitude"),
-                              show.ShowLongitude, Number(Position().Lng));
+                              show.ShowLongitude, Number(Position().Lng), Services());
     ApplyTooltip(text);
 }
 
 // ---- ObjectMarker -------------------------------------------------------------------------------
 
-ObjectMarker::ObjectMarker(const PointLatLng& position, const QImage& image, int objectId,
-                           const QString& name, const QString& number, const QString& address)
-    : OrvexNavMarker(position, image, objectId) {
+ObjectMarker::ObjectMarker(const MapServices& services, const PointLatLng& position,
+                           const QImage& image, int objectId, const QString& name,
+                           const QString& number, const QString& address)
+    : OrvexNavMarker(services, position, image, objectId) {
     FRecord.ID = objectId;
     FRecord.Name = name;
     FRecord.Number = number;
@@ -255,31 +259,39 @@ QList<int> ObjectMarker::GetSubIds(bool alarmed) const {
     return ids;
 }
 
+// Every object marker shares the four pictures.
+QImage ObjectMarker::StateImage(TObjectState state) {
+    static const QImage alarmed = Pictures::Image(QStringLiteral("object_alarmed"));
+    static const QImage unknown = Pictures::Image(QStringLiteral("object_unknown"));
+    static const QImage open = Pictures::Image(QStringLiteral("object_open"));
+    static const QImage closed = Pictures::Image(QStringLiteral("object_closed"));
+    switch (state) {
+    case TObjectState::Alarmed:
+        return alarmed;
+    case TObjectState::Open:
+        return open;
+    case TObjectState::Close:
+        return closed;
+    case TObjectState::Unknown:
+        break;
+    }
+    return unknown;
+}
+
 void ObjectMarker::UpdateImage() {
     QMutexLocker lock(&MarkerLock());
     if (Alarmed()) {
-        SetMarkerImage(ManagerClass::ObjectAlarmed().copy());
+        SetMarkerImage(StateImage(TObjectState::Alarmed).copy());
         return;
     }
-    switch (FRecord.State) {
-    case TObjectState::Unknown:
-        SetMarkerImage(ManagerClass::ObjectUnknown().copy());
-        break;
-    case TObjectState::Open:
-        SetMarkerImage(ManagerClass::ObjectOpen().copy());
-        break;
-    case TObjectState::Close:
-        SetMarkerImage(ManagerClass::ObjectClosed().copy());
-        break;
-    case TObjectState::Alarmed:
-        break;
-    }
+    if (FRecord.State != TObjectState::Alarmed)
+        SetMarkerImage(StateImage(FRecord.State).copy());
 }
 
 std::shared_ptr<ObjectMarker> ObjectMarker::Copy() const {
     QMutexLocker lock(&MarkerLock());
-    auto copy = std::make_shared<ObjectMarker>(Position(), MarkerImage(), ID, FRecord.Name,
-                                               FRecord.Number, FRecord.Address);
+    auto copy = std::make_shared<ObjectMarker>(Services(), Position(), MarkerImage(), ID,
+                                               FRecord.Name, FRecord.Number, FRecord.Address);
     copy->FRecord = FRecord;
     copy->TooltipCompact = TooltipCompact;
     copy->TooltipTextFormat = TooltipTextFormat;
@@ -293,7 +305,7 @@ std::shared_ptr<ObjectMarker> ObjectMarker::Copy() const {
 
 void ObjectMarker::GenerateTooltipText() {
     QMutexLocker lock(&MarkerLock());
-    const ManagerConfig settings = ManagerClass::CurrentSettings();
+    const MapSettings settings = Services().Current();
     if (!settings.ShowObjectTooltip) {
         HideTooltip();
         return;
@@ -302,28 +314,28 @@ void ObjectMarker::GenerateTooltipText() {
     const QString format = ChooseFormat();
     QString text = format;
     TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Name"), show.ShowName,
-                              FRecord.Name);
+                              FRecord.Name, Services());
     TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Address"), show.ShowAddress,
-                              FRecord.Address);
+                              FRecord.Address, Services());
     TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Number"), show.ShowNumber,
-                              FRecord.Number);
+                              FRecord.Number, Services());
     TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Latitude"),
-                              show.ShowLatitude, Number(Position().Lat));
+                              show.ShowLatitude, Number(Position().Lat), Services());
     TooltipText::ApplyElement(text, QStringLiteral("objectMarkerElement_Longitude"),
-                              show.ShowLongitude, Number(Position().Lng));
+                              show.ShowLongitude, Number(Position().Lng), Services());
     if (FIsMultiPart)
         for (const ObjectTooltipRecord& sub : FSubs) {
             QString part = format;
             TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Name"),
-                                      show.ShowName, sub.Name);
+                                      show.ShowName, sub.Name, Services());
             TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Address"), false,
-                                      sub.Address);
+                                      sub.Address, Services());
             TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Number"),
-                                      show.ShowNumber, sub.Number);
+                                      show.ShowNumber, sub.Number, Services());
             TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Latitude"), false,
-                                      QString());
+                                      QString(), Services());
             TooltipText::ApplyElement(part, QStringLiteral("objectMarkerElement_Longitude"), false,
-                                      QString());
+                                      QString(), Services());
             text += QStringLiteral("[n]----------[n]") + part;
         }
     ApplyTooltip(text);

@@ -7,8 +7,8 @@
 // "[<element key>]" and "[n]" is a line break; an element the operator switched off is cut out
 // together with one line break next to it.
 
-#include "ManagerConfig.h"
 #include "MapOverlay.h"
+#include "MapServices.h"
 
 #include <QImage>
 #include <QRecursiveMutex>
@@ -38,7 +38,8 @@ private:
 namespace TooltipText {
 // Applies one element to the format: its place-holder replaced by the translated element text
 // with the value, or cut out with one adjacent "[n]" when the element is not shown.
-void ApplyElement(QString& format, const QString& key, bool shown, const QString& value);
+void ApplyElement(QString& format, const QString& key, bool shown, const QString& value,
+                  const MapServices& services);
 // The text shown: a leading blank, each "[n]" a line break followed by a blank, no trailing
 // white space.
 QString Finish(const QString& text);
@@ -46,7 +47,8 @@ QString Finish(const QString& text);
 
 class OrvexNavMarker : public GMapMarkerImage {
 public:
-    OrvexNavMarker(const PointLatLng& position, const QImage& image, int id);
+    OrvexNavMarker(const MapServices& services, const PointLatLng& position, const QImage& image,
+                   int id);
 
     QString TooltipTextFormat = QStringLiteral("N/A");
     QString TooltipCompactTextFormat = QStringLiteral("N/A");
@@ -69,6 +71,7 @@ public:
     static QRecursiveMutex& MarkerLock();
 
 protected:
+    const MapServices& Services() const { return FServices; }
     // The format for the next generation (compact or full), by the marker's flags.
     QString ChooseFormat();
     // Shows the text as the tooltip, or no tooltip for an empty text.
@@ -76,6 +79,7 @@ protected:
     void HideTooltip();
 
 private:
+    MapServices FServices;
     bool FActive = false;
     bool FActivatedByClick = false;
     bool FUseCompact = false;
@@ -83,8 +87,8 @@ private:
 
 class DriverMarker : public OrvexNavMarker {
 public:
-    DriverMarker(const PointLatLng& position, const QImage& image, int driverId,
-                 const QString& driverName, float speed = 0.0f);
+    DriverMarker(const MapServices& services, const PointLatLng& position, const QImage& image,
+                 int driverId, const QString& driverName, float speed = 0.0f);
 
     QString DriverName() const { return FDriverName; }
     float Speed() const { return FSpeed; }
@@ -109,8 +113,8 @@ struct ObjectTooltipRecord {
 
 class ObjectMarker : public OrvexNavMarker {
 public:
-    ObjectMarker(const PointLatLng& position, const QImage& image, int objectId,
-                 const QString& name, const QString& number = QString(),
+    ObjectMarker(const MapServices& services, const PointLatLng& position, const QImage& image,
+                 int objectId, const QString& name, const QString& number = QString(),
                  const QString& address = QString());
 
     const ObjectTooltipRecord& Record() const { return FRecord; }
@@ -132,6 +136,7 @@ public:
     QList<int> GetSubIds(bool alarmed) const;
     // The shared picture of the marker's state (alarmed first).
     void UpdateImage();
+    static QImage StateImage(TObjectState state);
     std::shared_ptr<ObjectMarker> Copy() const;
 
     void GenerateTooltipText() override;

@@ -76,3 +76,9 @@ double ZoomToFit(const RectLatLng& rect, const QSizeF& view, double minZoom, dou
 }
 
 } // namespace MapProjection
+
+double ParseDegrees(const QString& text) {
+    QString value = text;
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    return value.trimmed().toDouble();
+}

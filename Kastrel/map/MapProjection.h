@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 
 #include <optional>
 
@@ -53,3 +54,6 @@ double ZoomToFit(const RectLatLng& rect, const QSizeF& view, double minZoom, dou
                  double margin);
 
 } // namespace MapProjection
+
+// A coordinate as text, with a decimal comma or point; 0 when it holds no number.
+double ParseDegrees(const QString& text);

@@ -1,7 +1,5 @@
 #include "MapProviders.h"
 
-#include "SettingsFrm.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -32,9 +30,20 @@ QString MapProvider::CacheKey() const {
     return QStringLiteral("%1_%2").arg(Index).arg(QString::fromLatin1(hash));
 }
 
+const QList<MapProviderComboItem>& MapProviderList::Choices() {
+    static const QList<MapProviderComboItem> providers = {
+        {QStringLiteral("Bing"), 11},       {QStringLiteral("Czech"), 50},
+        {QStringLiteral("Google"), 17},     {QStringLiteral("Yandex"), 35},
+        {QStringLiteral("Lithuanian"), 38}, {QStringLiteral("Open street map"), 1},
+        {QStringLiteral("Ovi"), 31},        {QStringLiteral("WikiMapia"), 10},
+        {QStringLiteral("ArcGIS"), 61},
+    };
+    return providers;
+}
+
 MapProviderList MapProviderList::BuiltIn() {
     MapProviderList list;
-    for (const MapProviderComboItem& item : SettingsFrm::MapProviders()) {
+    for (const MapProviderComboItem& item : Choices()) {
         MapProvider provider;
         provider.Index = item.Index;
         provider.Name = item.Name;

@@ -18,7 +18,14 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
 #include <optional>
+
+// A provider as the settings dialog offers it.
+struct MapProviderComboItem {
+    QString Name;
+    int32_t Index;
+};
 
 struct MapProvider {
     int Index = 0;
@@ -38,6 +45,8 @@ struct MapProvider {
 class MapProviderList {
 public:
     static constexpr int OpenStreetMap = 1;
+    // The providers the settings offer, by name and index.
+    static const QList<MapProviderComboItem>& Choices();
     static constexpr qint64 DefaultCacheBytes = 256LL * 1024 * 1024;
     static inline const QString FileName = QStringLiteral("KastrelMaps.xml");
 

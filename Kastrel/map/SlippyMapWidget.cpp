@@ -1,6 +1,5 @@
 #include "SlippyMapWidget.h"
 
-#include "ManagerClass.h"
 #include "TileCache.h"
 #include "TileLoader.h"
 
@@ -18,13 +17,12 @@ const QColor NeutralTileEdge(220, 220, 218);
 constexpr int DragThreshold = 3; // pixels a press may move and still be a click
 } // namespace
 
-SlippyMapWidget::SlippyMapWidget(QWidget* parent)
+SlippyMapWidget::SlippyMapWidget(QWidget* parent, MapLog* log)
     : QWidget(parent), FCache(std::make_unique<TileCache>(QString(), 0)),
-      FLoader(new TileLoader(FCache.get(), this)) {
+      FLoader(new TileLoader(FCache.get(), log, this)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FLoader->Log = [](const QString& text) { ManagerClass::DoLog(text); };
     connect(FLoader, &TileLoader::TileReady, this, &SlippyMapWidget::Invalidate);
 }
 

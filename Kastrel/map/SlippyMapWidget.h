@@ -16,12 +16,14 @@
 #include <memory>
 #include <optional>
 
+class MapLog;
 class TileLoader;
 
 class SlippyMapWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit SlippyMapWidget(QWidget* parent = nullptr);
+    // The tile loader writes its failures to `log` (none: not written).
+    explicit SlippyMapWidget(QWidget* parent = nullptr, MapLog* log = nullptr);
     ~SlippyMapWidget() override;
 
     // ---- The view ----

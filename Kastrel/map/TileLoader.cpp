@@ -1,16 +1,23 @@
 #include "TileLoader.h"
 
+#include "MapServices.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
-TileLoader::TileLoader(TileCache* cache, QObject* parent)
-    : QObject(parent), FCache(cache), FNetwork(new QNetworkAccessManager(this)),
+TileLoader::TileLoader(TileCache* cache, MapLog* log, QObject* parent)
+    : QObject(parent), FCache(cache), FLog(log), FNetwork(new QNetworkAccessManager(this)),
       FRetryTimer(new QTimer(this)) {
     FRetryTimer->setSingleShot(true);
     connect(FRetryTimer, &QTimer::timeout, this, &TileLoader::Pump);
     connect(FNetwork, &QNetworkAccessManager::finished, this, &TileLoader::Finished);
+}
+
+void TileLoader::Log(const QString& text) {
+    if (FLog)
+        FLog->Log(text);
 }
 
 QByteArray TileLoader::UserAgent() {
@@ -148,7 +155,7 @@ void TileLoader::BackOff(const QString& reason) {
     const bool first = FRetryMs == 0;
     FRetryMs = first ? FFirstRetryMs : std::min(FRetryMs * 2, FLastRetryMs);
     FRetryAt = QDateTime::currentDateTime().addMSecs(FRetryMs);
-    if (first && Log)
+    if (first)
         Log(QStringLiteral("[MAP] Map tiles cannot be loaded from %1: %2. Cached tiles are shown; "
                            "trying again in %3 s.")
                 .arg(FProvider.TileUrl(0, 0, 0).host(), reason)
@@ -171,7 +178,7 @@ void TileLoader::Finished(QNetworkReply* reply) {
             FCache->PutMemory(key, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
             FCache->PutDisk(key, data);
             FStale.remove(key);
-            if (FRetryMs > 0 && Log)
+            if (FRetryMs > 0)
                 Log(QStringLiteral("[MAP] Map tiles are loaded again."));
             FRetryMs = 0;
             emit TileReady();

@@ -15,8 +15,7 @@
 #include <QObject>
 #include <QSet>
 
-#include <functional>
-
+class MapLog;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -35,7 +34,8 @@ public:
     static constexpr int MissingTileRetryMs = 10 * 60 * 1000;
     static constexpr int RefreshAfterDays = 7;
 
-    TileLoader(TileCache* cache, QObject* parent = nullptr);
+    // Failures are written to `log` (none: not written).
+    TileLoader(TileCache* cache, MapLog* log = nullptr, QObject* parent = nullptr);
 
     void SetProvider(const MapProvider& provider);
     // Another cache: what was asked for is forgotten.
@@ -51,9 +51,6 @@ public:
     bool Offline() const { return FRetryMs > 0; }
     qint64 RequestsSent() const { return FRequestsSent; }
 
-    // Where failures are written (the plug-in's log); nothing when empty.
-    std::function<void(const QString&)> Log;
-
 signals:
     // A tile (or an ancestor standing in for it) is in the memory cache now.
     void TileReady();
@@ -66,7 +63,10 @@ private:
     void BackOff(const QString& reason);
     bool IsAvailable(const TileKey& key) const;
 
+    void Log(const QString& text);
+
     TileCache* FCache;
+    MapLog* FLog;
     MapProvider FProvider;
     QNetworkAccessManager* FNetwork;
     QTimer* FRetryTimer;

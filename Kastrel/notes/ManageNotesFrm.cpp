@@ -1,7 +1,8 @@
 #include "ManageNotesFrm.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
+#include "ManagerQueries.h"
 #include "Pictures.h"
 #include "sql/Connection.h"
 
@@ -56,8 +57,8 @@ QString Text(const std::exception& e) {
 
 // ---- NotesListModel -----------------------------------------------------------------------------
 
-NotesListModel::NotesListModel(QObject* parent)
-    : SortableBindingList<NavigatorNote>(NoteProperties(), parent) {}
+NotesListModel::NotesListModel(ManagerContext& context, QObject* parent)
+    : SortableBindingList<NavigatorNote>(NoteProperties(), parent), FContext(context) {}
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const {
     if (index.isValid() && index.column() == PositionCol) {
@@ -74,13 +75,18 @@ QVariant NotesListModel::headerData(int section, Qt::Orientation orientation, in
         SortableBindingList<NavigatorNote>::headerData(section, orientation, role);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return name;
-    return ManagerClass::Translate(QStringLiteral("manageNotesFrm.%1Col").arg(name.toString()));
+    return FContext.Text(QStringLiteral("manageNotesFrm.%1Col").arg(name.toString()));
 }
 
 // ---- ManageNotesFrm -----------------------------------------------------------------------------
 
-ManageNotesFrm::ManageNotesFrm(QWidget* parent)
-    : QDialog(parent), FNotes(new NotesListModel(this)) {
+ManageNotesFrm::ManageNotesFrm(ManagerContext& context, Questions* questions, QWidget* parent)
+    : QDialog(parent), FContext(context),
+      FOwnQuestions(questions ? nullptr
+                              : std::make_unique<MessageBoxQuestions>(this, QMessageBox::Question,
+                                                                      QMessageBox::Critical)),
+      FQuestions(questions ? questions : FOwnQuestions.get()),
+      FNotes(new NotesListModel(context, this)) {
     setObjectName(QStringLiteral("manageNotesFrm"));
     setWindowTitle(QStringLiteral("ManageNotes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -145,13 +151,6 @@ ManageNotesFrm::ManageNotesFrm(QWidget* parent)
             &ManageNotesFrm::SetButtons);
     connect(FNotes, &QAbstractItemModel::modelReset, this, &ManageNotesFrm::SetButtons);
 
-    AskYesNo = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    ShowError = [this](const QString& text, const QString& caption) {
-        QMessageBox::critical(this, caption, text);
-    };
     SetButtons();
 }
 
@@ -177,7 +176,7 @@ void ManageNotesFrm::LoadNotes() {
         return v.isNull() || v.toString().isEmpty() ? -1 : v.toInt();
     };
     try {
-        const auto db = ManagerDatabase::OpenForWindow();
+        const auto db = ManagerDatabase::OpenForWindow(FContext);
         const sql::ResultSet rows = db->queryFirst(ManagerQueries::Query_LoadAllNavigatorNotes);
         for (int row = 0; row < rows.rowCount(); ++row) {
             NavigatorNote note;
@@ -193,8 +192,7 @@ void ManageNotesFrm::LoadNotes() {
             working << note;
         }
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("[ManageNotes] Error occured while loading notes. ") +
-                            Text(e));
+        FContext.Log(QStringLiteral("[ManageNotes] Error occured while loading notes. ") + Text(e));
     }
     FNotes->SetItems(working);
     FNotes->ApplySort(QStringLiteral("Position"), Qt::AscendingOrder);
@@ -245,8 +243,8 @@ void ManageNotesFrm::RemoveNote() {
     const int at = position < 1 ? -1 : RowOfPosition(position);
     if (at < 0)
         return;
-    if (!AskYesNo(ManagerClass::Translate(QStringLiteral("deleteNoteConfirm")),
-                  ManagerClass::Translate(QStringLiteral("delete"))))
+    if (!FQuestions->AskYesNo(FContext.Text(QStringLiteral("deleteNoteConfirm")),
+                              FContext.Text(QStringLiteral("delete"))))
         return;
     FNotes->RemoveAt(at);
     for (int r = 0; r < FNotes->Count(); ++r) {
@@ -299,7 +297,7 @@ bool ManageNotesFrm::Write(sql::Connection& db) {
             deleted = db.exec(Q::Query_DeleteAllNotes,
                               {{QStringLiteral("Type"), int(NoteType::Finishing)}});
         });
-        ManagerClass::DoLog(QStringLiteral("[ManageNotes] Deleted %1 note(s).").arg(deleted));
+        FContext.Log(QStringLiteral("[ManageNotes] Deleted %1 note(s).").arg(deleted));
         return changed;
     }
     QList<NavigatorNote> inserts, updates;
@@ -322,20 +320,19 @@ bool ManageNotesFrm::Write(sql::Connection& db) {
     }
     changed = changed || !inserts.isEmpty() || !updates.isEmpty() || !removals.isEmpty();
 
-    ManagerClass::DoLog(QStringLiteral("[ManageNotes] Removing %1 note(s).").arg(removals.size()));
+    FContext.Log(QStringLiteral("[ManageNotes] Removing %1 note(s).").arg(removals.size()));
     for (int id : removals)
         Run("Error occured while removing note. {0}", [&] {
             db.exec(Q::Query_RemoveNote, {{QStringLiteral("NoteId"), id}});
         });
-    ManagerClass::DoLog(QStringLiteral("[ManageNotes] Updating %1 note(s).").arg(updates.size()));
+    FContext.Log(QStringLiteral("[ManageNotes] Updating %1 note(s).").arg(updates.size()));
     for (const NavigatorNote& note : updates)
         Run("Error occured while updating note. {0}", [&] {
             db.exec(Q::Query_UpdateNote, {{QStringLiteral("Text"), note.Text},
                                           {QStringLiteral("Position"), note.Position},
                                           {QStringLiteral("NoteId"), note.Id}});
         });
-    ManagerClass::DoLog(
-        QStringLiteral("[ManageNotes] Inserting %1 new note(s).").arg(inserts.size()));
+    FContext.Log(QStringLiteral("[ManageNotes] Inserting %1 new note(s).").arg(inserts.size()));
     for (const NavigatorNote& note : inserts)
         Run("Error occured while inserting note. {0}", [&] {
             db.exec(Q::Query_InsertNote, {{QStringLiteral("Text"), note.Text},
@@ -357,7 +354,7 @@ bool ManageNotesFrm::SaveNotes() {
         if (FNotes->At(row).Text.trimmed().isEmpty())
             blank << row;
     if (!blank.isEmpty()) {
-        if (!AskYesNo(ManagerClass::Translate(QStringLiteral("someNotesAreEmpty")), QString()))
+        if (!FQuestions->AskYesNo(FContext.Text(QStringLiteral("someNotesAreEmpty")), QString()))
             return false;
         QList<NavigatorNote> rest;
         for (int row = 0; row < FNotes->Count(); ++row)
@@ -370,7 +367,7 @@ bool ManageNotesFrm::SaveNotes() {
     std::unique_ptr<sql::Connection> db;
     try {
         try {
-            db = ManagerDatabase::OpenForWindow();
+            db = ManagerDatabase::OpenForWindow(FContext);
             db->exec(QStringLiteral("BEGIN TRANSACTION SavingFinishingNoteList"));
         } catch (const std::exception& e) {
             throw StatementFailed(QStringLiteral("%1"), e);
@@ -381,7 +378,7 @@ bool ManageNotesFrm::SaveNotes() {
         return true;
     } catch (const StatementFailed& e) {
         if (e.LogFormat != QLatin1String("%1"))
-            ManagerClass::DoLog(FormatText(e.LogFormat, {Text(e)}));
+            FContext.Log(FormatText(e.LogFormat, {Text(e)}));
         if (db && db->isOpen()) {
             try {
                 if (db->transactionCount() > 0)
@@ -390,9 +387,9 @@ bool ManageNotesFrm::SaveNotes() {
                 // the connection goes with the failure; nothing was committed
             }
         }
-        ManagerClass::DoLog(QStringLiteral("[ManageNotes] Error occured while saving notes. ") +
-                            Text(e));
-        ShowError(QStringLiteral("Could not save because of error."), QStringLiteral("Error"));
+        FContext.Log(QStringLiteral("[ManageNotes] Error occured while saving notes. ") + Text(e));
+        FQuestions->ShowError(QStringLiteral("Could not save because of error."),
+                              QStringLiteral("Error"));
         return false;
     }
 }

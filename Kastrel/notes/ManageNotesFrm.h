@@ -3,11 +3,12 @@
 // up and down), written in one transaction on Save.
 
 #include "NavigatorNote.h"
+#include "Questions.h"
 #include "SortableBindingList.h"
 
 #include <QDialog>
 
-#include <functional>
+#include <memory>
 
 class QPushButton;
 class QTableView;
@@ -18,15 +19,20 @@ class Connection;
 class NotesListModel : public SortableBindingList<NavigatorNote> {
 public:
     enum Column { PositionCol, NoteCol, IdCol };
-    explicit NotesListModel(QObject* parent = nullptr);
+    explicit NotesListModel(ManagerContext& context, QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    ManagerContext& FContext;
 };
 
 class ManageNotesFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit ManageNotesFrm(QWidget* parent = nullptr);
+    // Without `questions` the dialog asks with message boxes.
+    explicit ManageNotesFrm(ManagerContext& context, Questions* questions = nullptr,
+                            QWidget* parent = nullptr);
 
     // Reads the finishing notes; the opener calls it before showing the dialog.
     void LoadNotes();
@@ -44,16 +50,15 @@ public:
     void MoveDown();   // "Move down"
     bool SaveNotes();  // "Save": true when written (the dialog then closes with OK)
 
-    // The questions and messages, replaceable for tests.
-    std::function<bool(const QString& text, const QString& caption)> AskYesNo;
-    std::function<void(const QString& text, const QString& caption)> ShowError;
-
 private:
     void SetButtons();
     void Move(int step);
     int RowOfPosition(int position) const;
     bool Write(sql::Connection& db);
 
+    ManagerContext& FContext;
+    std::unique_ptr<Questions> FOwnQuestions;
+    Questions* FQuestions;
     NotesListModel* FNotes;
     QList<NavigatorNote> FSnapshot;
     bool FChanged = false;

@@ -1,6 +1,6 @@
 #include "NavigatorNote.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 
 void UserNoteContainer::Add(const UserNote& note) {
     beginInsertRows({}, Count(), Count());
@@ -57,6 +57,6 @@ Qt::ItemFlags UserNoteContainer::flags(const QModelIndex& index) const {
 QVariant UserNoteContainer::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return ManagerClass::Translate(section == OriginCol ? QStringLiteral("noteOrigin")
-                                                        : QStringLiteral("noteText"));
+    return FContext.Text(section == OriginCol ? QStringLiteral("noteOrigin")
+                                              : QStringLiteral("noteText"));
 }

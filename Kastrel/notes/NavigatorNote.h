@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class ManagerContext;
+
 enum class NoteType : int32_t { Finishing = 16 };
 
 // One finishing note as the notes dialog edits it.
@@ -43,7 +45,8 @@ class UserNoteContainer : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { OriginCol, TextCol };
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit UserNoteContainer(ManagerContext& context, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), FContext(context) {}
 
     void Add(const UserNote& note);
     void Clear();
@@ -61,6 +64,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    ManagerContext& FContext;
     QList<UserNote> FNotes;
     QString FDriverText = QStringLiteral("driver");
     QString FUserText = QStringLiteral("operator");

@@ -1,8 +1,9 @@
 #include "MessagePopups.h"
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
+#include "ManagerQueries.h"
 #include "Pictures.h"
 #include "sql/Connection.h"
 
@@ -30,10 +31,6 @@ QString Text(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QString Tr(const char* key) {
-    return ManagerClass::Translate(QLatin1String(key));
-}
-
 // The widest note the station keeps.
 constexpr int NoteColumnWidth = 1000;
 constexpr int NoteFieldLength = 255;
@@ -46,16 +43,17 @@ CommonMessagePtr CopyMessage(const ManagerMessages::CommonMessage& message) {
 }
 
 // A state the message gives no name for is shown as unknown, never as an empty "".
-QString ShownStateName(int stateId, const QString& name) {
+QString ShownStateName(const MapTranslation& texts, int stateId, const QString& name) {
     if (name.trimmed().isEmpty())
-        return ManagerClass::Translate(QStringLiteral("unknown"));
-    return stateId >= 1 && stateId <= 5 ? ManagerClass::Translate(name) : name;
+        return texts.Text(QStringLiteral("unknown"));
+    return stateId >= 1 && stateId <= 5 ? texts.Text(name) : name;
 }
 
 // ---- CommonMessageFrm ---------------------------------------------------------------------------
 
-CommonMessageFrm::CommonMessageFrm(QWidget* parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+CommonMessageFrm::CommonMessageFrm(ManagerContext& context, QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FContext(context) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::Box);
     setLineWidth(2);
@@ -120,6 +118,10 @@ int CommonMessageFrm::DriverID() const {
     return FMessage ? FMessage->DriverID : 0;
 }
 
+QString CommonMessageFrm::Tr(const char* key) const {
+    return FContext.Text(QLatin1String(key));
+}
+
 void CommonMessageFrm::SetMessage(CommonMessagePtr message) {
     FMessage = std::move(message);
 }
@@ -142,8 +144,8 @@ void CommonMessageFrm::RefreshContent() {
 }
 
 void CommonMessageFrm::SetButtonCaptions(const QString& first, const QString& second, bool hide) {
-    FFirst->setText(ManagerClass::Translate(first));
-    FSecond->setText(ManagerClass::Translate(second));
+    FFirst->setText(FContext.Text(first));
+    FSecond->setText(FContext.Text(second));
     FHide->setVisible(hide);
 }
 
@@ -283,7 +285,8 @@ bool CommonMessageFrm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TimeoutMessageFrm --------------------------------------------------------------------------
 
-TimeoutMessageFrm::TimeoutMessageFrm(QWidget* parent) : CommonMessageFrm(parent) {
+TimeoutMessageFrm::TimeoutMessageFrm(ManagerContext& context, QWidget* parent)
+    : CommonMessageFrm(context, parent) {
     setObjectName(QStringLiteral("timeoutMessageFrm"));
     setWindowTitle(QStringLiteral("State timeout"));
     SetButtonCaptions(QStringLiteral("ok"), QString(), true);
@@ -295,19 +298,21 @@ TimeoutMessageFrm::TimeoutMessageFrm(QWidget* parent) : CommonMessageFrm(parent)
 }
 
 void TimeoutMessageFrm::Prepare() {
-    ManagerClass::Translation().TranslateWindow(this);
+    FContext.Translation().TranslateWindow(this);
     CommonMessageFrm::Prepare();
     RefreshContent();
 }
 
 void TimeoutMessageFrm::RefreshContent() {
     CommonMessageFrm::RefreshContent();
-    FText->setText(FormatText(Tr("didNotFinishInTime"), {ShownStateName(StateID(), StateName())}));
+    FText->setText(
+        FormatText(Tr("didNotFinishInTime"), {ShownStateName(FContext, StateID(), StateName())}));
 }
 
 // ---- StateRequestMessageFrm ---------------------------------------------------------------------
 
-StateRequestMessageFrm::StateRequestMessageFrm(QWidget* parent) : CommonMessageFrm(parent) {
+StateRequestMessageFrm::StateRequestMessageFrm(ManagerContext& context, QWidget* parent)
+    : CommonMessageFrm(context, parent) {
     setObjectName(QStringLiteral("stateRequestMessageFrm"));
     SetButtonCaptions(QStringLiteral("allow"), QStringLiteral("deny"), true);
     connect(FFirst, &QPushButton::clicked, this, &StateRequestMessageFrm::OnAllow);
@@ -315,7 +320,7 @@ StateRequestMessageFrm::StateRequestMessageFrm(QWidget* parent) : CommonMessageF
 }
 
 void StateRequestMessageFrm::Prepare() {
-    ManagerClass::Translation().TranslateWindow(this);
+    FContext.Translation().TranslateWindow(this);
     CommonMessageFrm::Prepare();
     RefreshContent();
 }
@@ -328,13 +333,14 @@ void StateRequestMessageFrm::RefreshContent() {
     }
     const auto* request = dynamic_cast<const ManagerMessages::StateRequest*>(FMessage.get());
     const int requested = request ? request->NewStateID : 0;
-    FText->setText(FormatText(Tr("driverSetsState"), {ShownStateName(requested, StateName())}));
+    FText->setText(
+        FormatText(Tr("driverSetsState"), {ShownStateName(FContext, requested, StateName())}));
 }
 
 // ---- ConfirmFinishMessageFrm --------------------------------------------------------------------
 
-ConfirmFinishMessageFrm::ConfirmFinishMessageFrm(QWidget* parent)
-    : CommonMessageFrm(parent), FNotes(&FOwnNotes) {
+ConfirmFinishMessageFrm::ConfirmFinishMessageFrm(ManagerContext& context, QWidget* parent)
+    : CommonMessageFrm(context, parent), FOwnNotes(context), FNotes(&FOwnNotes) {
     setObjectName(QStringLiteral("confirmFinishMessageFrm"));
     setMinimumWidth(460);
     auto* details = new QVBoxLayout;
@@ -377,7 +383,7 @@ ConfirmFinishMessageFrm::ConfirmFinishMessageFrm(QWidget* parent)
     FContent->addWidget(FNotesGrid);
     FDoNotFinish = new QCheckBox(QStringLiteral("Do not finish this event in OrvexMS."), this);
     FDoNotFinish->setObjectName(QStringLiteral("doNotFinishChk"));
-    FDoNotFinish->setChecked(ManagerClass::CurrentSettings().EventFinishAction);
+    FDoNotFinish->setChecked(FContext.CurrentSettings().EventFinishAction);
     FContent->addWidget(FDoNotFinish);
 
     SetDataSource(nullptr);
@@ -423,7 +429,7 @@ void ConfirmFinishMessageFrm::SetDataSource(UserNoteContainer* notes) {
 
 void ConfirmFinishMessageFrm::Prepare() {
     const MessageButtons buttons = FButtons;
-    ManagerClass::Translation().TranslateWindow(this);
+    FContext.Translation().TranslateWindow(this);
     CommonMessageFrm::Prepare();
     RefreshContent();
     LoadQuickNotes();
@@ -434,7 +440,7 @@ void ConfirmFinishMessageFrm::Prepare() {
 
 void ConfirmFinishMessageFrm::PrepareEx(int assignmentId) {
     const MessageButtons buttons = FButtons;
-    ManagerClass::Translation().TranslateWindow(this);
+    FContext.Translation().TranslateWindow(this);
     CommonMessageFrm::Prepare();
     LoadQuickNotes();
     LoadDetails(true, assignmentId);
@@ -450,22 +456,23 @@ void ConfirmFinishMessageFrm::RefreshContent() {
         FText->setText(Tr("operatorFinishesEarly"));
         return;
     }
-    FText->setText(!StateText().isEmpty() ? StateText()
-                                          : FormatText(Tr("stateCompletion"),
-                                                       {ShownStateName(StateID(), StateName())}));
+    FText->setText(!StateText().isEmpty()
+                       ? StateText()
+                       : FormatText(Tr("stateCompletion"),
+                                    {ShownStateName(FContext, StateID(), StateName())}));
 }
 
 void ConfirmFinishMessageFrm::LoadQuickNotes() {
     FQuickNotes->clear();
     try {
-        const sql::ResultSet rows =
-            ManagerDatabase::OpenForWindow()->queryFirst(ManagerQueries::Query_LoadQuickNotes);
+        const sql::ResultSet rows = ManagerDatabase::OpenForWindow(FContext)->queryFirst(
+            ManagerQueries::Query_LoadQuickNotes);
         for (int row = 0; row < rows.rowCount(); ++row)
             FQuickNotes->addItem(rows.value(row, 0).toString());
         if (FQuickNotes->count() > 0)
             FQuickNotes->setCurrentIndex(0);
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while loading quick notes. ") + Text(e));
+        FContext.Log(QStringLiteral("Error occured while loading quick notes. ") + Text(e));
     }
 }
 
@@ -476,10 +483,10 @@ void ConfirmFinishMessageFrm::LoadDetails(bool byAssignment, int id) {
     FObjectLab->clear();
     FAddressLab->clear();
     try {
-        const sql::ResultSet rows = ManagerDatabase::OpenForWindow()->queryFirst(
+        const sql::ResultSet rows = ManagerDatabase::OpenForWindow(FContext)->queryFirst(
             byAssignment ? ManagerQueries::Query_GetAssignedEventDetailsEx
                          : ManagerQueries::Query_GetAssignedEventDetails,
-            {{QStringLiteral("UserID"), ManagerClass::UserID()},
+            {{QStringLiteral("UserID"), FContext.UserID()},
              {byAssignment ? QStringLiteral("NavigatorEvent") : QStringLiteral("NavigatorDriver"),
               id}});
         if (rows.isEmpty())
@@ -494,7 +501,7 @@ void ConfirmFinishMessageFrm::LoadDetails(bool byAssignment, int id) {
         FObjectLab->setText(value("ObjectName").toString());
         FAddressLab->setText(value("ObjectAddress").toString());
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("Error while loading assigned event details for the confirm form. ") +
             Text(e));
     }
@@ -508,14 +515,13 @@ void ConfirmFinishMessageFrm::LoadDriverNote() {
     if (!finish)
         return;
     try {
-        const sql::ResultSet rows = ManagerDatabase::OpenForWindow()->queryFirst(
+        const sql::ResultSet rows = ManagerDatabase::OpenForWindow(FContext)->queryFirst(
             ManagerQueries::Query_LoadNavigatorNote, {{QStringLiteral("NoteId"), finish->NoteId}});
         const QString text = rows.isEmpty() ? QString() : rows.value(0, 0).toString();
         if (!text.trimmed().isEmpty())
             FNotes->Add(UserNote{OriginType::Driver, text, finish->NoteId});
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while loading navigator note. ") +
-                            Text(e));
+        FContext.Log(QStringLiteral("Error occured while loading navigator note. ") + Text(e));
     }
 }
 
@@ -557,15 +563,14 @@ bool ConfirmFinishMessageFrm::SaveNotes() {
         return true;
     std::unique_ptr<sql::Connection> db;
     try {
-        db = ManagerDatabase::OpenForWindow();
+        db = ManagerDatabase::OpenForWindow(FContext);
         db->exec(QStringLiteral("BEGIN TRANSACTION SavingFinishNotes"));
         if (db->queryFirst(ManagerQueries::Query_CheckIfOrvexEventExists,
                            {{QStringLiteral("EventId"), FEventId}})
                 .isEmpty()) {
             db->exec(QStringLiteral("ROLLBACK TRANSACTION SavingFinishNotes"));
-            ManagerClass::DoLog(
-                QStringLiteral("The event %1 no longer exists; its notes were not saved.")
-                    .arg(FEventId));
+            FContext.Log(QStringLiteral("The event %1 no longer exists; its notes were not saved.")
+                             .arg(FEventId));
             return false;
         }
         QStringList results;
@@ -589,7 +594,7 @@ bool ConfirmFinishMessageFrm::SaveNotes() {
         }
         db->exec(QStringLiteral("COMMIT TRANSACTION SavingFinishNotes"));
         for (const QString& line : results)
-            ManagerClass::DoLog(line);
+            FContext.Log(line);
         return true;
     } catch (const std::exception& e) {
         if (db && db->isOpen()) {
@@ -600,8 +605,7 @@ bool ConfirmFinishMessageFrm::SaveNotes() {
                 // nothing was committed
             }
         }
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to save event note. ") +
-                            Text(e));
+        FContext.Log(QStringLiteral("Error occured while trying to save event note. ") + Text(e));
         return false;
     }
 }

@@ -6,6 +6,8 @@
 #include "ManagerMessages.h"
 #include "NavigatorNote.h"
 
+class MapTranslation;
+
 #include <QDateTime>
 #include <QFrame>
 #include <QPoint>
@@ -38,12 +40,12 @@ using CommonMessagePtr = std::shared_ptr<ManagerMessages::CommonMessage>;
 CommonMessagePtr CopyMessage(const ManagerMessages::CommonMessage& message);
 // A state's name as shown: the translation of the built-in states' keywords (1 to 5), any
 // other name as it comes.
-QString ShownStateName(int stateId, const QString& name);
+QString ShownStateName(const MapTranslation& texts, int stateId, const QString& name);
 
 class CommonMessageFrm : public QFrame {
     Q_OBJECT
 public:
-    explicit CommonMessageFrm(QWidget* parent = nullptr);
+    explicit CommonMessageFrm(ManagerContext& context, QWidget* parent = nullptr);
     static constexpr int MaxTextWidth = 460; // pixels
 
     int StateID() const;
@@ -81,6 +83,8 @@ signals:
     void OnGlobalClick();
 
 protected:
+    QString Tr(const char* key) const;
+    ManagerContext& FContext;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -108,7 +112,7 @@ private:
 class TimeoutMessageFrm : public CommonMessageFrm {
     Q_OBJECT
 public:
-    explicit TimeoutMessageFrm(QWidget* parent = nullptr);
+    explicit TimeoutMessageFrm(ManagerContext& context, QWidget* parent = nullptr);
     void Prepare() override;
     void RefreshContent() override;
 signals:
@@ -118,7 +122,7 @@ signals:
 class StateRequestMessageFrm : public CommonMessageFrm {
     Q_OBJECT
 public:
-    explicit StateRequestMessageFrm(QWidget* parent = nullptr);
+    explicit StateRequestMessageFrm(ManagerContext& context, QWidget* parent = nullptr);
     void Prepare() override;
     void RefreshContent() override;
 signals:
@@ -132,7 +136,7 @@ signals:
 class ConfirmFinishMessageFrm : public CommonMessageFrm {
     Q_OBJECT
 public:
-    explicit ConfirmFinishMessageFrm(QWidget* parent = nullptr);
+    explicit ConfirmFinishMessageFrm(ManagerContext& context, QWidget* parent = nullptr);
 
     MessageButtons Buttons() const { return FButtons; }
     void SetButtons(MessageButtons buttons);

@@ -1,6 +1,6 @@
 #include "UserMessageItem.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "Pictures.h"
 
 #include <QHBoxLayout>
@@ -30,14 +30,14 @@ QLabel* Picture(const QString& name, QWidget* parent) {
 
 } // namespace
 
-UserMessageItem::UserMessageItem(MessageType type, QWidget* window)
-    : QFrame(nullptr), FType(type), FParent(window) {
+UserMessageItem::UserMessageItem(ManagerContext& context, MessageType type, QWidget* window)
+    : QFrame(nullptr), FContext(context), FType(type), FNotes(context), FParent(window) {
     setObjectName(QStringLiteral("userMessageItem"));
     setFrameShape(QFrame::Box);
     setFixedHeight(44);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
-    FShowBtn = new QPushButton(ManagerClass::Translate(QStringLiteral("show")), this);
+    FShowBtn = new QPushButton(FContext.Text(QStringLiteral("show")), this);
     FShowBtn->setObjectName(QStringLiteral("showBtn"));
     FTextLab = new QLabel(this);
     FTextLab->setObjectName(QStringLiteral("messageTextLab"));
@@ -52,8 +52,8 @@ UserMessageItem::UserMessageItem(MessageType type, QWidget* window)
     row->addWidget(Picture(QStringLiteral("yellow"), this));
     row->addWidget(FTimeLab);
     connect(FShowBtn, &QPushButton::clicked, this, &UserMessageItem::ShowWindow);
-    FNotes.SetOriginTexts(ManagerClass::Translate(QStringLiteral("driver")),
-                          ManagerClass::Translate(QStringLiteral("operator")));
+    FNotes.SetOriginTexts(FContext.Text(QStringLiteral("driver")),
+                          FContext.Text(QStringLiteral("operator")));
 }
 
 UserMessageItem::~UserMessageItem() {
@@ -72,8 +72,8 @@ void UserMessageItem::SetMessage(CommonMessagePtr message) {
     QString text = FMessage->StateText;
     if (text.isEmpty())
         text = FMessage->StateID >= 1 && FMessage->StateID <= 5
-                   ? ManagerClass::Translate(FMessage->StateName)
-                   : ManagerClass::Translate(QStringLiteral("unknown"));
+                   ? FContext.Text(FMessage->StateName)
+                   : FContext.Text(QStringLiteral("unknown"));
     FTextLab->setText(FMessage->DriverName + QStringLiteral(" : ") + text);
     if (FMessageWindow) {
         FMessageWindow->SetMessage(FMessage);
@@ -103,7 +103,7 @@ void UserMessageItem::OpenPopup() {
     CommonMessageFrm* popup = nullptr;
     switch (FType) {
     case MessageType::Timeout: {
-        auto* p = new TimeoutMessageFrm(FParent);
+        auto* p = new TimeoutMessageFrm(FContext, FParent);
         p->SetMessage(FMessage);
         p->Prepare();
         connect(p, &TimeoutMessageFrm::OnDisposeMessage, this, &UserMessageItem::Dispose);
@@ -111,7 +111,7 @@ void UserMessageItem::OpenPopup() {
         break;
     }
     case MessageType::StateChange: {
-        auto* p = new StateRequestMessageFrm(FParent);
+        auto* p = new StateRequestMessageFrm(FContext, FParent);
         p->SetMessage(FMessage);
         p->Prepare();
         connect(p, &StateRequestMessageFrm::OnAllow, this, &UserMessageItem::Allowed);
@@ -120,7 +120,7 @@ void UserMessageItem::OpenPopup() {
         break;
     }
     case MessageType::FinishEvent: {
-        auto* p = new ConfirmFinishMessageFrm(FParent);
+        auto* p = new ConfirmFinishMessageFrm(FContext, FParent);
         p->SetMessage(FMessage);
         p->SetButtons(MessageButtons::FinishDenyHide);
         p->SetDataSource(&FNotes);

@@ -14,7 +14,7 @@ class QPushButton;
 class UserMessageItem : public QFrame {
     Q_OBJECT
 public:
-    UserMessageItem(MessageType type, QWidget* window);
+    UserMessageItem(ManagerContext& context, MessageType type, QWidget* window);
     ~UserMessageItem() override;
 
     MessageType Type() const { return FType; }
@@ -51,6 +51,7 @@ private:
     void Denied();
     void FinishAllowed(bool finishInOrvex);
 
+    ManagerContext& FContext;
     MessageType FType;
     CommonMessagePtr FMessage;
     QPointer<CommonMessageFrm> FMessageWindow;

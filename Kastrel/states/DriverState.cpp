@@ -1,5 +1,8 @@
 #include "DriverState.h"
 
+#include "Pictures.h"
+#include "TimeText.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -64,26 +67,9 @@ int DriverState::TimeToInt(const QString& time) {
 }
 
 QString DriverState::TimeToString(int seconds) {
-    const int hours = seconds / 3600;
-    const int minutes = (seconds - hours * 3600) / 60;
-    const int rest = seconds - hours * 3600 - minutes * 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(std::min(hours, 99), 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(rest, 2, 10, QLatin1Char('0'));
+    return TimeText(seconds);
 }
 
 QColor DriverState::ColorByPriority(int priority) {
-    switch (priority) {
-    case 2:
-        return QColor(140, 198, 63);
-    case 3:
-        return QColor(236, 192, 40);
-    case 4:
-        return QColor(238, 154, 35);
-    case 5:
-        return QColor(237, 31, 36);
-    default:
-        return QColor(84, 185, 78);
-    }
+    return Pictures::PriorityColor(priority);
 }

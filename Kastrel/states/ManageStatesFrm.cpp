@@ -1,8 +1,9 @@
 #include "ManageStatesFrm.h"
 #include "ui_ManageStatesFrm.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "ManagerDatabase.h"
+#include "ManagerQueries.h"
 #include "MaskedEditColumn.h"
 #include "Pictures.h"
 #include "sql/Connection.h"
@@ -20,14 +21,12 @@ const QColor StatesListModel::ReadOnlyColor(224, 224, 224);
 
 namespace {
 
+// The built-in states' names are translated by the model (PropertyValue).
 QList<ListProperty<DriverState>> StateProperties(bool defaults) {
     using P = ListProperty<DriverState>;
-    const auto none = std::function<void(DriverState&, const QVariant&)>();
+    void (*const none)(DriverState&, const QVariant&) = nullptr;
     return {
-        P{QStringLiteral("Name"),
-          [defaults](const DriverState& s) -> QVariant {
-              return defaults ? ManagerClass::Translate(s.Name) : s.Name;
-          },
+        P{QStringLiteral("Name"), [](const DriverState& s) -> QVariant { return s.Name; },
           defaults ? none : [](DriverState& s, const QVariant& v) { s.Name = v.toString(); }},
         P{QStringLiteral("Priority"),
           [](const DriverState& s) -> QVariant {
@@ -111,8 +110,15 @@ void SetUpGrid(QTableView* grid, StatesListModel* model, bool defaults, QObject*
 
 // ---- StatesListModel ----------------------------------------------------------------------------
 
-StatesListModel::StatesListModel(bool defaults, QObject* parent)
-    : SortableBindingList<DriverState>(StateProperties(defaults), parent), FDefaults(defaults) {}
+StatesListModel::StatesListModel(ManagerContext& context, bool defaults, QObject* parent)
+    : SortableBindingList<DriverState>(StateProperties(defaults), parent), FContext(context),
+      FDefaults(defaults) {}
+
+QVariant StatesListModel::PropertyValue(const DriverState& item, int column) const {
+    if (FDefaults && column == NameCol)
+        return FContext.Text(item.Name);
+    return SortableBindingList<DriverState>::PropertyValue(item, column);
+}
 
 // Of a built-in state only the times of states 2 to 4 and the text of state 5 change.
 bool StatesListModel::CanEdit(const QModelIndex& index) const {
@@ -147,14 +153,20 @@ QVariant StatesListModel::headerData(int section, Qt::Orientation orientation, i
     const QVariant name = SortableBindingList<DriverState>::headerData(section, orientation, role);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return name;
-    return ManagerClass::Translate(QStringLiteral("manageStatesFrm.%1Col").arg(name.toString()));
+    return FContext.Text(QStringLiteral("manageStatesFrm.%1Col").arg(name.toString()));
 }
 
 // ---- ManageStatesFrm ----------------------------------------------------------------------------
 
-ManageStatesFrm::ManageStatesFrm(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ManageStatesFrm>()),
-      FDefaults(new StatesListModel(true, this)), FCustoms(new StatesListModel(false, this)) {
+ManageStatesFrm::ManageStatesFrm(ManagerContext& context, Questions* questions, QWidget* parent)
+    : QDialog(parent), FContext(context),
+      FOwnQuestions(questions ? nullptr
+                              : std::make_unique<MessageBoxQuestions>(this, QMessageBox::Question,
+                                                                      QMessageBox::Warning)),
+      FQuestions(questions ? questions : FOwnQuestions.get()),
+      ui(std::make_unique<Ui::ManageStatesFrm>()),
+      FDefaults(new StatesListModel(context, true, this)),
+      FCustoms(new StatesListModel(context, false, this)) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("manageStatesFrm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -171,25 +183,17 @@ ManageStatesFrm::ManageStatesFrm(QWidget* parent)
     });
     connect(ui->cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     ui->deleteBtn->setEnabled(false);
-
-    AskYesNo = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    ShowError = [this](const QString& text, const QString& caption) {
-        QMessageBox::warning(this, caption, text);
-    };
 }
 
 ManageStatesFrm::~ManageStatesFrm() = default;
 
 void ManageStatesFrm::LoadStates() {
-    ManagerClass::DoLog(QStringLiteral("Loading state list."));
+    FContext.Log(QStringLiteral("Loading state list."));
     FDefaultSnapshot.clear();
     FCustomSnapshot.clear();
     QList<DriverState> defaults, customs;
     try {
-        const auto db = ManagerDatabase::OpenForWindow();
+        const auto db = ManagerDatabase::OpenForWindow(FContext);
         const sql::ResultSet rows = db->queryFirst(ManagerQueries::Query_GetStates);
         for (int row = 0; row < rows.rowCount(); ++row) {
             const DriverState state(rows.value(row, QStringLiteral("ID")).toInt(),
@@ -206,8 +210,8 @@ void ManageStatesFrm::LoadStates() {
             }
         }
     } catch (const std::exception& e) {
-        ManagerClass::DoLog(QStringLiteral("Error occured while trying to load state list. ") +
-                            QString::fromUtf8(e.what()));
+        FContext.Log(QStringLiteral("Error occured while trying to load state list. ") +
+                     QString::fromUtf8(e.what()));
     }
     for (int id = DriverState::FirstDefaultId; id <= DriverState::LastDefaultId; ++id)
         if (!FDefaultSnapshot.contains(id))
@@ -226,8 +230,8 @@ void ManageStatesFrm::DeleteState() {
     const QModelIndex current = ui->customStatesGrd->currentIndex();
     if (!current.isValid())
         return;
-    if (!AskYesNo(ManagerClass::Translate(QStringLiteral("deleteStateConfirm")),
-                  ManagerClass::Translate(QStringLiteral("delete"))))
+    if (!FQuestions->AskYesNo(FContext.Text(QStringLiteral("deleteStateConfirm")),
+                              FContext.Text(QStringLiteral("delete"))))
         return;
     FCustoms->RemoveAt(current.row());
 }
@@ -276,7 +280,7 @@ void ManageStatesFrm::Write(sql::Connection& db, bool& wrote) {
             customDeletes << it.key();
 
     if (!missing.isEmpty()) {
-        ManagerClass::DoLog(QStringLiteral("Missing default state cout: %1").arg(missing.size()));
+        FContext.Log(QStringLiteral("Missing default state cout: %1").arg(missing.size()));
         wrote = true;
         db.exec(Q::IdentityInsert_States(true));
         try {
@@ -289,14 +293,14 @@ void ManageStatesFrm::Write(sql::Connection& db, bool& wrote) {
         db.exec(Q::IdentityInsert_States(false));
     }
     if (!defaultUpdates.isEmpty()) {
-        ManagerClass::DoLog(QStringLiteral("Number of default states to be updated: %1")
-                                .arg(defaultUpdates.size()));
+        FContext.Log(QStringLiteral("Number of default states to be updated: %1")
+                         .arg(defaultUpdates.size()));
         wrote = true;
         for (const DriverState& s : defaultUpdates)
             db.exec(Q::Query_UpdateState, DefaultParams(s));
     }
     if (!customUpdates.isEmpty()) {
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("Number of custom states to be updated: %1").arg(customUpdates.size()));
         wrote = true;
         for (const DriverState& s : customUpdates) {
@@ -306,14 +310,14 @@ void ManageStatesFrm::Write(sql::Connection& db, bool& wrote) {
         }
     }
     if (!customInserts.isEmpty()) {
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("Number of custom states to be inserted: %1").arg(customInserts.size()));
         wrote = true;
         for (const DriverState& s : customInserts)
             db.exec(Q::Query_InsertState, CustomParams(s));
     }
     if (!customDeletes.isEmpty()) {
-        ManagerClass::DoLog(
+        FContext.Log(
             QStringLiteral("Number of custom states to be deleted: %1").arg(customDeletes.size()));
         wrote = true;
         for (int id : customDeletes) {
@@ -328,7 +332,7 @@ void ManageStatesFrm::Write(sql::Connection& db, bool& wrote) {
 
 // One transaction: on any failure nothing is written and the dialog keeps the operator's edits.
 bool ManageStatesFrm::SaveStates() {
-    ManagerClass::DoLog(QStringLiteral("Saving states."));
+    FContext.Log(QStringLiteral("Saving states."));
     // An edit still open in a grid belongs to the save.
     for (QTableView* grid : {ui->defaultStatesGrd, ui->customStatesGrd})
         if (QWidget* editor = grid->indexWidget(grid->currentIndex()))
@@ -336,7 +340,7 @@ bool ManageStatesFrm::SaveStates() {
                 ->setModelData(editor, grid->model(), grid->currentIndex());
     std::unique_ptr<sql::Connection> db;
     try {
-        db = ManagerDatabase::OpenForWindow();
+        db = ManagerDatabase::OpenForWindow(FContext);
         db->exec(QStringLiteral("BEGIN TRANSACTION SaveStates"));
         db->queryFirst(ManagerQueries::LockTable_States);
         bool wrote = false;
@@ -353,12 +357,12 @@ bool ManageStatesFrm::SaveStates() {
                 // the connection goes with the failure; nothing was committed
             }
         }
-        ManagerClass::DoLog(QStringLiteral("Error occured while saving states. ") +
-                            QString::fromUtf8(e.what()));
+        FContext.Log(QStringLiteral("Error occured while saving states. ") +
+                     QString::fromUtf8(e.what()));
         if (const auto* inUse = dynamic_cast<const StateInUse*>(&e))
-            ShowError(
-                FormatText(ManagerClass::Translate(QStringLiteral("stateInUse")), {inUse->Name}),
-                ManagerClass::Translate(QStringLiteral("Error")));
+            FQuestions->ShowError(
+                FormatText(FContext.Text(QStringLiteral("stateInUse")), {inUse->Name}),
+                FContext.Text(QStringLiteral("Error")));
         return false;
     }
 }

@@ -4,14 +4,15 @@
 // transaction on Save.
 
 #include "DriverState.h"
+#include "Questions.h"
 #include "SortableBindingList.h"
 
 #include <QDialog>
 #include <QMap>
 
-#include <functional>
 #include <memory>
 
+class ManagerContext;
 namespace Ui {
 class ManageStatesFrm;
 }
@@ -23,7 +24,7 @@ class Connection;
 class StatesListModel : public SortableBindingList<DriverState> {
 public:
     enum Column { NameCol, PriorityCol, ColorCol, TextCol, TimeCol, IdCol, StoredNameCol };
-    StatesListModel(bool defaults, QObject* parent = nullptr);
+    StatesListModel(ManagerContext& context, bool defaults, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -31,15 +32,21 @@ public:
 
     static const QColor ReadOnlyColor;
 
+protected:
+    QVariant PropertyValue(const DriverState& item, int column) const override;
+
 private:
     bool CanEdit(const QModelIndex& index) const;
+    ManagerContext& FContext;
     bool FDefaults;
 };
 
 class ManageStatesFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit ManageStatesFrm(QWidget* parent = nullptr);
+    // Without `questions` the dialog asks with message boxes.
+    explicit ManageStatesFrm(ManagerContext& context, Questions* questions = nullptr,
+                             QWidget* parent = nullptr);
     ~ManageStatesFrm() override;
 
     // Reads the states; the opener calls it before showing the dialog.
@@ -55,15 +62,14 @@ public:
     void DeleteState(); // "Delete": the selected custom state, after the operator agrees
     bool SaveStates();  // "Save": true when written (the dialog then closes with OK)
 
-    // The questions and messages, replaceable for tests.
-    std::function<bool(const QString& text, const QString& caption)> AskYesNo;
-    std::function<void(const QString& text, const QString& caption)> ShowError;
-
     void done(int result) override;
 
 private:
     void Write(sql::Connection& db, bool& wrote);
 
+    ManagerContext& FContext;
+    std::unique_ptr<Questions> FOwnQuestions;
+    Questions* FQuestions;
     std::unique_ptr<Ui::ManageStatesFrm> ui;
     StatesListModel* FDefaults;
     StatesListModel* FCustoms;

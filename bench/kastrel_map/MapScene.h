@@ -4,6 +4,7 @@
 
 #include "KastrelTranslator.h"
 #include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "MapControl.h"
 #include "MonitoringServer.h"
 #include "SettingsManager.h"
@@ -43,6 +44,21 @@ inline MapProviderList Providers(quint16 port) {
             p = provider;
     return list;
 }
+
+// The map's services over the plug-in's state, with a clock the harness sets (none: the
+// system's).
+class SceneServices : public MapClock {
+public:
+    QDateTime Time;
+    QDateTime Now() const override {
+        return Time.isValid() ? Time : QDateTime::currentDateTime();
+    }
+    MapServices Services() {
+        MapServices services = ManagerClass::Context().ForMap();
+        services.Clock = this;
+        return services;
+    }
+};
 
 // English texts and tooltips with the driver's name and speed, the object's name and number.
 inline void UseEnglishTooltips() {

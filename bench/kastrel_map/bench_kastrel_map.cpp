@@ -55,7 +55,8 @@ double PanFramesPerSecond(MapControl& map, double seconds) {
 void Pan(double seconds) {
     const auto server = scene::StartTileServer();
     QTemporaryDir cache;
-    MapControl map;
+    scene::SceneServices services;
+    MapControl map(services.Services());
     map.resize(1280, 800);
     map.SetMaxHistoryTime(3600);
     map.MainMap()->SetTileCache(cache.path(), 256LL * 1024 * 1024);
@@ -92,12 +93,13 @@ void Pan(double seconds) {
 }
 
 void Tick(double seconds) {
-    MapControl map;
+    scene::SceneServices services;
+    MapControl map(services.Services());
     map.resize(1280, 800);
     map.SetMaxHistoryTime(600);
     map.SetMaxInactiveTime(30);
-    QDateTime now = QDateTime::currentDateTime();
-    map.Clock = [&now] { return now; };
+    QDateTime& now = services.Time;
+    now = QDateTime::currentDateTime();
     AddDrivers(map, 200, 200, 120); // every driver queued with a route of 120 points
     now = now.addSecs(3);           // all of them due for a redraw
     QList<double> costs;
@@ -136,13 +138,14 @@ void AddFifteenMinutes(MapControl& map, const QDateTime& now, bool offTheGlobe) 
 }
 
 struct RouteScene {
-    QDateTime now = QDateTime::currentDateTime();
-    MapControl map;
+    scene::SceneServices services;
+    QDateTime& now = services.Time;
+    MapControl map{services.Services()};
     explicit RouteScene(int drivers, bool offTheGlobe = false) {
+        now = QDateTime::currentDateTime();
         map.resize(1280, 800);
         map.SetMaxHistoryTime(900);
         map.SetMaxInactiveTime(0);
-        map.Clock = [this] { return now; };
         map.ApplyLocationAndSave(scene::Centre.Lat, scene::Centre.Lng, 15.0);
         scene::WaitForExposed(map);
         if (drivers > 0)

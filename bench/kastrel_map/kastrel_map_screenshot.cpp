@@ -22,7 +22,7 @@ namespace {
 void DrawMap(const QDir& out) {
     const auto server = scene::StartTileServer();
     QTemporaryDir cache;
-    MapControl map;
+    MapControl map(ManagerClass::Context().ForMap());
     map.resize(1100, 700);
     map.SetProviders(scene::Providers(server->httpPort()));
     map.MainMap()->SetTileCache(cache.path(), 64LL * 1024 * 1024);
@@ -71,7 +71,7 @@ void DrawStates(const QDir& out) {
     ManagerConfig& c = ManagerClass::CreateSettings()->Settings;
     c.SQLServer = QStringLiteral("file:") + dir.path();
     ManagerClass::BuildConnectionString();
-    ManageStatesFrm dialog;
+    ManageStatesFrm dialog(ManagerClass::Context());
     ManagerClass::Translation().TranslateWindow(&dialog);
     dialog.LoadStates();
     dialog.AddState();

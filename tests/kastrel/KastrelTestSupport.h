@@ -4,9 +4,14 @@
 
 #include "KastrelTranslator.h"
 #include "ManagerClass.h"
+#include "ManagerContext.h"
+#include "Questions.h"
 #include "SettingsManager.h"
+#include "kastrel/map/MapTestServices.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace kastrel_test {
 
@@ -21,6 +26,20 @@ inline void UseEnglish() {
 inline ManagerConfig& Settings(const QString& folder) {
     return ManagerClass::CreateSettings(folder)->Settings;
 }
+
+// Answers a dialog's questions in the operator's place: as `Ask` says (no, unless told), and
+// hears its error messages through `Error`.
+struct AnsweringQuestions : Questions {
+    std::function<bool(const QString&, const QString&)> Ask = [](const QString&, const QString&) {
+        return false;
+    };
+    std::function<void(const QString&, const QString&)> Error = [](const QString&, const QString&) {
+    };
+    bool AskYesNo(const QString& text, const QString& caption) override {
+        return Ask(text, caption);
+    }
+    void ShowError(const QString& text, const QString& caption) override { Error(text, caption); }
+};
 
 // Collects the plug-in's log lines while it lives.
 struct LogLines {
@@ -37,6 +56,23 @@ struct LogLines {
     }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
+};
+
+// The map's services with the delivered English texts.
+class EnglishMapServices : public MapTestServices {
+public:
+    EnglishMapServices() {
+        FTexts.SetFile(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel"), QStringLiteral("Language"),
+                       QStringLiteral("Kastrel.csv"));
+        FTexts.LoadLanguage(QStringLiteral("English"));
+    }
+    QString Text(const QString& key) const override { return FTexts.Translate(key); }
+    QString Hint(const QString& key) const override {
+        return FTexts.Translate(key, Translator::Hint);
+    }
+
+private:
+    Translator FTexts;
 };
 
 } // namespace kastrel_test

@@ -43,6 +43,7 @@ class TestDriverMessages : public QObject {
     std::unique_ptr<sql::Connection> db;
     QString station;
     WindowMain* window = nullptr;
+    kastrel_test::AnsweringQuestions answers;
     int objectId = 0;
     int nextEvent = 9501;
 
@@ -167,7 +168,8 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY(window->Ready());
         QTRY_COMPARE(server->clientCount(), 1);
-        window->AskYesNo = [](const QString&, const QString&) { return true; };
+        answers.Ask = [](const QString&, const QString&) { return true; };
+        window->SetQuestions(&answers);
     }
 
     void init() {

@@ -162,7 +162,7 @@ private slots:
                          {{"d", id}, {"r", region}});
             ++id;
         }
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.SetReady(true);
         const auto shown = [&window] {
             QStringList names;

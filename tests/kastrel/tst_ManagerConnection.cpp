@@ -1,6 +1,7 @@
 #include "JsonMessageCodec.h"
 #include "ManagerConnection.h"
 #include "ManagerServer.h"
+#include "MapServices.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,7 +16,10 @@ class TestManagerConnection : public QObject {
     Q_OBJECT
     std::unique_ptr<manager_server::Server> server;
     std::unique_ptr<ManagerConnection> link;
-    QStringList log;
+    // The link's log lines.
+    struct Lines : MapLog, QStringList {
+        void Log(const QString& line) override { append(line); }
+    } log;
     QList<ManagerMessagePtr> received;
     QList<bool> states;
     bool deliveredElsewhere = false;
@@ -65,7 +69,7 @@ private slots:
         received.clear();
         states.clear();
         deliveredElsewhere = false;
-        link = std::make_unique<ManagerConnection>([this](const QString& l) { log << l; });
+        link = std::make_unique<ManagerConnection>(&log);
         connect(link.get(), &ManagerConnection::OnMessageReceived, this,
                 [this](const ManagerMessagePtr& m) {
                     deliveredElsewhere |= QThread::currentThread() != thread();

@@ -13,11 +13,12 @@ class TestSettings : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString folder;
-    QStringList log;
+    // The settings' log lines.
+    struct Lines : MapLog, QStringList {
+        void Log(const QString& line) override { append(line); }
+    } log;
 
-    SettingsManager Manager() {
-        return SettingsManager(folder, [this](const QString& line) { log << line; });
-    }
+    SettingsManager Manager() { return SettingsManager(folder, &log); }
     void WriteFile(const QString& name, const QByteArray& content) {
         QDir().mkpath(QFileInfo(QDir(folder).filePath(name)).absolutePath());
         QFile file(QDir(folder).filePath(name));
@@ -185,8 +186,7 @@ private slots:
     }
 
     void failedSaveIsSilent() {
-        SettingsManager m(QStringLiteral("/proc/no-such-folder"),
-                          [this](const QString& l) { log << l; });
+        SettingsManager m(QStringLiteral("/proc/no-such-folder"), &log);
         QVERIFY(!m.SaveSettings());
         QVERIFY(log.isEmpty());
     }

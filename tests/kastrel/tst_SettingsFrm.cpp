@@ -1,3 +1,6 @@
+#include "ManagerClass.h"
+#include "ManagerContext.h"
+#include "Questions.h"
 #include "SettingsFrm.h"
 #include "ui_SettingsFrm.h"
 
@@ -10,24 +13,25 @@
 class TestSettingsFrm : public QObject {
     Q_OBJECT
 
-    struct Probes {
+    // Records the probes and the questions, and answers them as told.
+    struct Probes : SettingsProbes, Questions {
         int server = 0, database = 0, errors = 0, questions = 0;
         bool serverUp = true, databaseUp = true, answerYes = false;
         QString lastQuestion;
-    };
+        std::function<QStringList()> listing = [] { return QStringList(); };
 
-    static void Attach(SettingsFrm& frm, Probes& p) {
-        frm.ServerProbe = [&p](const QString&, quint16) { return ++p.server, p.serverUp; };
-        frm.DatabaseProbe = [&p](const QString&, const QString&, const QString&) {
-            return ++p.database, p.databaseUp;
-        };
-        frm.ShowError = [&p](const QString&, const QString&) { ++p.errors; };
-        frm.AskYesNo = [&p](const QString& text, const QString&) {
-            ++p.questions;
-            p.lastQuestion = text;
-            return p.answerYes;
-        };
-    }
+        bool ServerProbe(const QString&, quint16) override { return ++server, serverUp; }
+        bool DatabaseProbe(const QString&, const QString&, const QString&) override {
+            return ++database, databaseUp;
+        }
+        QStringList ListSqlServers() override { return listing(); }
+        void ShowError(const QString&, const QString&) override { ++errors; }
+        bool AskYesNo(const QString& text, const QString&) override {
+            ++questions;
+            lastQuestion = text;
+            return answerYes;
+        }
+    };
 
     static ManagerConfig Config() {
         ManagerConfig c;
@@ -41,7 +45,7 @@ private slots:
     void unknownProviderShownAsOpenStreetMap() {
         ManagerConfig c = Config();
         c.MapProviderIndex = 99;
-        SettingsFrm frm;
+        SettingsFrm frm(ManagerClass::Context());
         frm.SetDataSource(&c);
         QCOMPARE(frm.Form().mapProviderCmb->currentText(), QStringLiteral("Open street map"));
         QCOMPARE(c.MapProviderIndex, 1);
@@ -52,9 +56,8 @@ private slots:
         ManagerConfig c = Config();
         c.MapProviderIndex = 17;
         c.ObjectTooltipElements.ShowAddress = true; // second line of the object list
-        SettingsFrm frm;
         Probes p;
-        Attach(frm, p);
+        SettingsFrm frm(ManagerClass::Context(), &p, &p);
         frm.SetDataSource(&c);
         auto& ui = frm.Form();
         QVERIFY(ui.objectElementsLst->item(1)->checkState() == Qt::Checked);
@@ -92,9 +95,8 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, valid);
         ManagerConfig c = Config();
-        SettingsFrm frm;
         Probes p;
-        Attach(frm, p);
+        SettingsFrm frm(ManagerClass::Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().serverIPTxt->setText(address);
         frm.Form().saveBtn->click();
@@ -120,12 +122,11 @@ private slots:
         QFETCH(bool, answerYes);
         QFETCH(bool, saved);
         ManagerConfig c = Config();
-        SettingsFrm frm;
         Probes p;
         p.serverUp = serverUp;
         p.databaseUp = databaseUp;
         p.answerYes = answerYes;
-        Attach(frm, p);
+        SettingsFrm frm(ManagerClass::Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().serverPortSpn->setValue(30007);
         frm.Form().saveBtn->click();
@@ -136,9 +137,8 @@ private slots:
 
     void tooltipWithoutElementsIsCleared() {
         ManagerConfig c = Config();
-        SettingsFrm frm;
         Probes p;
-        Attach(frm, p);
+        SettingsFrm frm(ManagerClass::Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().showDriverTooltipChk->setChecked(true);
         frm.Form().showObjectTooltipChk->setChecked(true);
@@ -151,7 +151,7 @@ private slots:
 
     void tooltipBoxesEnableTheirLists() {
         ManagerConfig c = Config();
-        SettingsFrm frm;
+        SettingsFrm frm(ManagerClass::Context());
         frm.SetDataSource(&c);
         QVERIFY(!frm.Form().driverElementsLst->isEnabled());
         frm.Form().showDriverTooltipChk->setChecked(true);
@@ -174,7 +174,7 @@ private slots:
         ManagerConfig c = Config();
         c.ShowDriverTooltip = true;
         c.DriverTooltipElements = {true, ticked, false, false};
-        SettingsFrm frm;
+        SettingsFrm frm(ManagerClass::Context());
         frm.SetDataSource(&c);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
@@ -191,7 +191,7 @@ private slots:
 
     void cancelLeavesTheRecord() {
         ManagerConfig c = Config();
-        SettingsFrm frm;
+        SettingsFrm frm(ManagerClass::Context());
         frm.SetDataSource(&c);
         frm.Form().sqlUserNameTxt->setText(QStringLiteral("changed"));
         frm.Form().closeBtn->click();
@@ -202,12 +202,13 @@ private slots:
     void serverListIsFilledOnFirstOpening() {
         ManagerConfig c = Config();
         c.SQLServer = QStringLiteral("DB");
-        SettingsFrm frm;
         int listings = 0;
-        frm.ListSqlServers = [&] {
+        Probes p;
+        p.listing = [&] {
             ++listings;
             return QStringList{"a\\SQLEXPRESS", "db"};
         };
+        SettingsFrm frm(ManagerClass::Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.show();
         QTest::mouseClick(frm.Form().sqlServerCmb, Qt::LeftButton);
@@ -219,7 +220,7 @@ private slots:
     }
 
     void passwordIsMasked() {
-        SettingsFrm frm;
+        SettingsFrm frm(ManagerClass::Context());
         QCOMPARE(frm.Form().sqlPasswordTxt->echoMode(), QLineEdit::Password);
         QCOMPARE(frm.font().family(), QStringLiteral("Verdana"));
     }

@@ -92,7 +92,7 @@ private slots:
 
     void modesSetTitlesAndControls() {
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.SetReady(true);
         auto* assign = window.findChild<QPushButton*>(QStringLiteral("assignDriverBtn"));
         auto* assigned = window.findChild<QTableView*>(QStringLiteral("assignedEventsGrd"));
@@ -134,7 +134,7 @@ private slots:
     // from the next tick. The hover text follows the picture.
     void indicatorsBlinkWhileLost() {
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         auto* server = window.findChild<QLabel*>(QStringLiteral("serverStatusImg"));
         QCOMPARE(window.ServerPhase(), 0);
         QCOMPARE(server->toolTip(), QStringLiteral("Manager server: no connection"));
@@ -162,7 +162,7 @@ private slots:
     // The cells: texts of the states, the speed, the pictures (none while the link is down),
     // the state colours, and the shown columns in their order.
     void driverGridCells() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(1200, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -210,7 +210,7 @@ private slots:
     // work, the box makes a click pan.
     void clicksAndWheel() {
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(1200, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -250,7 +250,7 @@ private slots:
     // A position moves the driver's row values, his marker and his route; a driver not in the
     // table and a message without a position change nothing.
     void positionMessages() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         MapControl& map = *window.MainMap();
@@ -291,7 +291,7 @@ private slots:
                                 "reactionid, status) VALUES (9301, 1, 1, 256, 0, "
                                 "'2026-12-16 10:00:00.000', 'Burglary', 'Shop', :o, :o, 1, 0)"),
                  {{"o", object.value(0, 0)}});
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(900, 600);
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
@@ -348,7 +348,7 @@ private slots:
         QFETCH(int, events);
         QFETCH(int, history);
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         window.RefreshDriverHistory();
@@ -395,7 +395,7 @@ private slots:
 
     // Stopping: the map's refresh and the indicator timer end, and the free view is stored.
     void stopEndsTheBackgroundWork() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         window.StartStatusTimer();

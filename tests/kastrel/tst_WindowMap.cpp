@@ -76,7 +76,7 @@ private slots:
     }
 
     void freeModeShowsTheStationsDrivers() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -108,7 +108,7 @@ private slots:
     // Picking a driver for an event: the map shows the event's object and its nearest drivers;
     // back in free mode it returns to the free view.
     void driverSelectionShowsTheEventsObject() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -137,7 +137,7 @@ private slots:
 
     // The map leaves the wheel to the window, which zooms when the pointer is over the map.
     void wheelOverTheMapZooms() {
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -162,7 +162,7 @@ private slots:
     // window stops.
     void mapLocationIsStored() {
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         MapControl& map = *window.MainMap();
         const PointLatLng start = map.MainMap()->Position();
         window.SetMapLocation(0, 0, 12);
@@ -192,7 +192,7 @@ private slots:
 
     void statesMenuOpensTheDialog() {
         kastrel_test::LogLines log;
-        WindowMain window;
+        WindowMain window(ManagerClass::Context());
         ManagerClass::Translation().TranslateWindow(&window);
         QAction* states = window.findChild<QAction*>(QStringLiteral("manageStatesMnu"));
         QVERIFY(states);

@@ -1,16 +1,15 @@
 #include "DriverRoute.h"
 #include "MapControl.h"
-#include "kastrel/KastrelTestSupport.h"
+#include "kastrel/map/MapTestServices.h"
 #include "sql/ResultSet.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Drivers' routes: kept in time order, trimmed by age, drawn on the map from the history table
 // and from live positions, redrawn by the refresher until the driver goes silent.
 class TestDriverRoute : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    kastrel_test::MapTestServices services;
     const QDateTime Now = QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0));
 
     static sql::ResultSet HistoryTable() {
@@ -25,7 +24,10 @@ class TestDriverRoute : public QObject {
     }
 
 private slots:
-    void initTestCase() { kastrel_test::Settings(dir.path()); }
+    void init() {
+        services.Lines.clear();
+        services.Time = QDateTime();
+    }
 
     // Ages of the points in seconds before now, the history duration, and the ages left.
     void trimming_data() {
@@ -73,9 +75,9 @@ private slots:
     // The reload draws at once in the default style; a repeated reload draws the same points
     // once, and a row without a time is passed over (the others still drawn).
     void historyTableIsDrawnPerDriver() {
-        kastrel_test::LogLines log;
-        MapControl map;
-        map.Clock = [this] { return Now; };
+        auto& log = services;
+        MapControl map(services.Services());
+        services.Time = Now;
         map.SetMaxHistoryTime(3600);
         sql::ResultSet t = HistoryTable();
         t.rows << QVariantList{1, 7, "2026-12-16 11:50:00.000", 54.2, 25.2}
@@ -141,9 +143,9 @@ private slots:
     }
 
     void livePointsAreDrawnRoundAndAgeOut() {
-        MapControl map;
-        QDateTime now = Now;
-        map.Clock = [&now] { return now; };
+        MapControl map(services.Services());
+        QDateTime& now = services.Time;
+        now = Now;
         map.SetMaxHistoryTime(60);
         map.SetMaxInactiveTime(0);
         map.UpdateDriverHistory(7, now.addSecs(-30), 54.1, 25.1, 999);
@@ -165,8 +167,8 @@ private slots:
     }
 
     void zeroHistoryDurationLeavesNoLine() {
-        MapControl map;
-        map.Clock = [this] { return Now; };
+        MapControl map(services.Services());
+        services.Time = Now;
         map.SetMaxHistoryTime(0);
         map.UpdateDriverHistory(7, Now.addSecs(-1), 54.1, 25.1, 0);
         QVERIFY(Route(map, 7).isEmpty());
@@ -174,9 +176,9 @@ private slots:
 
     // Gone silent for longer than the inactivity limit: route and marker go, at the next tick.
     void silentDriverGoesWithHisRoute() {
-        MapControl map;
-        QDateTime now = Now;
-        map.Clock = [&now] { return now; };
+        MapControl map(services.Services());
+        QDateTime& now = services.Time;
+        now = Now;
         map.SetMaxHistoryTime(3600);
         map.SetMaxInactiveTime(2);
         map.UpdateDriverMarker(7, 1, 54.2, 25.2, QStringLiteral("Alpha"), 10);
@@ -197,9 +199,9 @@ private slots:
     // A driver queued again moves to the new time; an entry is handled only once it is at
     // least the redraw time old.
     void queueKeepsOneEntryPerDriver() {
-        MapControl map;
-        QDateTime now = Now;
-        map.Clock = [&now] { return now; };
+        MapControl map(services.Services());
+        QDateTime& now = services.Time;
+        now = Now;
         map.SetMaxHistoryTime(3600);
         map.AddDriverToRefreshQueue(7);
         map.AddDriverToRefreshQueue(8);

@@ -4,7 +4,6 @@
 #include "kastrel/KastrelTestSupport.h"
 #include "sql/ResultSet.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The dispatch map: its overlays and buttons, driver markers from the active driver list and
@@ -12,7 +11,7 @@
 // zooms.
 class TestMapControl : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    kastrel_test::EnglishMapServices services;
     const QDateTime Now = QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0));
 
     static sql::ResultSet Drivers() {
@@ -39,14 +38,18 @@ class TestMapControl : public QObject {
 
 private slots:
     void initTestCase() {
-        kastrel_test::UseEnglish();
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        MapSettings& c = services.Settings;
         c.ShowDriverTooltip = true;
         c.DriverTooltipElements = {true, true, false, false};
     }
 
+    void init() {
+        services.Lines.clear();
+        services.Time = QDateTime();
+    }
+
     void overlaysButtonsAndStart() {
-        MapControl map;
+        MapControl map(services.Services());
         map.resize(400, 300);
         QStringList ids;
         for (const MapOverlayPtr& o : map.MainMap()->Overlays())
@@ -70,7 +73,7 @@ private slots:
         QCOMPARE(map.MainMap()->Zoom(), 15.0);
         QCOMPARE(map.ZoomPlusButton()->ImageNormal(), Pictures::Image("zoomPlus_normal"));
         // No provider handed in: the map shows no tiles and asks no server.
-        kastrel_test::LogLines log;
+        auto& log = services;
         map.Start();
         QVERIFY(log.Has(QStringLiteral("Starting map refresher.")));
         QVERIFY(!map.MainMap()->Provider().HasServer());
@@ -133,8 +136,8 @@ private slots:
         QFETCH(int, inactive);
         QFETCH(bool, shown);
         QFETCH(double, lat);
-        MapControl map;
-        map.Clock = [this] { return Now; };
+        MapControl map(services.Services());
+        services.Time = Now;
         // The driver had a marker before: a row that does not show him takes it away.
         map.UpdateDriverMarker(4, 1, 54.0, 25.0, QStringLiteral("Delta"), 0);
         sql::ResultSet t = Drivers();
@@ -150,9 +153,9 @@ private slots:
     }
 
     void driverListPass() {
-        kastrel_test::LogLines log;
-        MapControl map;
-        map.Clock = [this] { return Now; };
+        auto& log = services;
+        MapControl map(services.Services());
+        services.Time = Now;
         map.UpdateDriverMarker(9, 1, 54.0, 25.0, QStringLiteral("Gone"), 0);
         sql::ResultSet t = Drivers();
         t.rows << QVariantList{1, "Alpha", QVariant(), "ON", "2026.12.16_11:59:00_54.7_25.3"}
@@ -179,7 +182,7 @@ private slots:
     }
 
     void livePositionMovesOrMakesAMarker() {
-        MapControl map;
+        MapControl map(services.Services());
         map.UpdateDriverMarker(3, 2, 54.1, 25.1, QStringLiteral("Charlie"), 0);
         map.UpdateDriverMarker(3, 5, 54.2, 25.2, QStringLiteral("Charlie"), 33.3f);
         QCOMPARE(DriverIds(map), QList<int>{3});
@@ -194,8 +197,8 @@ private slots:
     }
 
     void panToDriver() {
-        kastrel_test::LogLines log;
-        MapControl map;
+        auto& log = services;
+        MapControl map(services.Services());
         map.resize(400, 300);
         map.UpdateDriverMarker(1, 1, 54.9, 25.9, QStringLiteral("Alpha"), 0);
         map.UpdateDriverMarker(2, 1, 0.0, 0.0, QStringLiteral("Zero"), 0);
@@ -210,7 +213,7 @@ private slots:
     }
 
     void oneObjectMarkerPerObject() {
-        MapControl map;
+        MapControl map(services.Services());
         sql::ResultSet t = Events();
         t.rows << QVariantList{5, 54.5, 25.25, "Shop", "Main st. 1", "1-2-1A-0"}
                << QVariantList{5, 54.51, 25.26, "Shop", "Main st. 1", "1-2-1A-0"}
@@ -231,7 +234,7 @@ private slots:
 
     // The saved location is what the window stores, not the view the operator panned to.
     void savedLocation() {
-        MapControl map;
+        MapControl map(services.Services());
         map.resize(400, 300);
         double lat = -1, lng = -1, zoom = -1;
         map.GetCurrentLocation(lat, lng, zoom);
@@ -253,7 +256,7 @@ private slots:
 
     // Drivers at 5, 1 and 3 km: the two nearest are shown with the object, at most at zoom 16.
     void zoomToObjectAndClosestDrivers() {
-        MapControl map;
+        MapControl map(services.Services());
         map.resize(800, 600);
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
@@ -295,8 +298,8 @@ private slots:
     }
 
     void centerObjectAndDriver() {
-        kastrel_test::LogLines log;
-        MapControl map;
+        auto& log = services;
+        MapControl map(services.Services());
         map.resize(800, 600);
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
@@ -324,7 +327,7 @@ private slots:
 
     // A click on a zone polygon names it to the zone editor.
     void polygonClickCallsTheEditor() {
-        MapControl map;
+        MapControl map(services.Services());
         map.resize(400, 300);
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
@@ -336,7 +339,8 @@ private slots:
                                                                  {c.Lat - 0.001, c.Lng + 0.001},
                                                                  {c.Lat - 0.001, c.Lng - 0.001}}));
         QStringList selected;
-        map.OnPolygonSelect = [&selected](const QString& name) { selected << name; };
+        connect(&map, &MapControl::PolygonSelected,
+                [&selected](const QString& name) { selected << name; });
         QTest::mouseClick(map.MainMap(), Qt::LeftButton, {}, QPoint(200, 150));
         QTest::mouseClick(map.MainMap(), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(selected, QStringList{QStringLiteral("Old town_4")});

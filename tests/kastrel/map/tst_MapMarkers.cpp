@@ -2,7 +2,6 @@
 #include "Pictures.h"
 #include "kastrel/KastrelTestSupport.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The markers' tooltips: place-holders cut out with their line break, the compact and the full
@@ -10,16 +9,16 @@
 // alarm flags, pictures and copy.
 class TestMapMarkers : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    kastrel_test::EnglishMapServices services;
     const QString N = QStringLiteral("[driverMarkerElement_Name]");
     const QString S = QStringLiteral("[driverMarkerElement_Speed]");
 
-    ManagerConfig& Settings() { return kastrel_test::Settings(dir.path()); }
+    MapSettings& Settings() { return services.Settings; }
 
     std::shared_ptr<DriverMarker> Driver(float speed = 42.5f) {
-        auto marker = std::make_shared<DriverMarker>(PointLatLng{54.6872, 25.2797},
-                                                     Pictures::Image(QStringLiteral("green")), 7,
-                                                     QStringLiteral("Alpha"), speed);
+        auto marker = std::make_shared<DriverMarker>(
+            services.Services(), PointLatLng{54.6872, 25.2797},
+            Pictures::Image(QStringLiteral("green")), 7, QStringLiteral("Alpha"), speed);
         marker->TooltipCompactTextFormat = QStringLiteral("C:") + N;
         marker->TooltipTextFormat = QStringLiteral("F:") + N + QStringLiteral("[n]") + S;
         marker->Refresh();
@@ -28,8 +27,8 @@ class TestMapMarkers : public QObject {
 
     std::shared_ptr<ObjectMarker> Object(bool hidden) {
         auto marker = std::make_shared<ObjectMarker>(
-            PointLatLng{54.7, 25.3}, Pictures::Image(QStringLiteral("target")), 12,
-            QStringLiteral("Shop"), QStringLiteral("1-2-1A-0"), QStringLiteral("Main st. 1"));
+            services.Services(), PointLatLng{54.7, 25.3}, Pictures::Image(QStringLiteral("target")),
+            12, QStringLiteral("Shop"), QStringLiteral("1-2-1A-0"), QStringLiteral("Main st. 1"));
         marker->TooltipCompactTextFormat = QStringLiteral("[objectMarkerElement_Name]");
         marker->TooltipTextFormat =
             QStringLiteral("[objectMarkerElement_Name][n][objectMarkerElement_Address]");
@@ -40,8 +39,7 @@ class TestMapMarkers : public QObject {
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        kastrel_test::UseEnglish();
-        ManagerConfig& c = Settings();
+        MapSettings& c = Settings();
         c.ShowDriverTooltip = true;
         c.DriverTooltipElements = {true, true, false, false};
         c.ShowObjectTooltip = true;
@@ -85,9 +83,9 @@ private slots:
         QFETCH(QString, result);
         QString text = format;
         TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Name"), name,
-                                  QStringLiteral("Alpha"));
+                                  QStringLiteral("Alpha"), services.Services());
         TooltipText::ApplyElement(text, QStringLiteral("driverMarkerElement_Speed"), speed,
-                                  QStringLiteral("42.5"));
+                                  QStringLiteral("42.5"), services.Services());
         QCOMPARE(text, result);
     }
 
@@ -111,7 +109,8 @@ private slots:
 
     // The formats come after construction: the first text is the start text.
     void newDriverMarkerShowsTheStartText() {
-        DriverMarker marker({54.6, 25.2}, QImage(), 1, QStringLiteral("Alpha"));
+        DriverMarker marker(services.Services(), {54.6, 25.2}, QImage(), 1,
+                            QStringLiteral("Alpha"));
         QCOMPARE(marker.ToolTipText(), QStringLiteral(" N/A"));
         QVERIFY(marker.ToolTipShown());
     }
@@ -225,19 +224,19 @@ private slots:
         const auto marker = Object(false);
         marker->SetState(TObjectState::Open);
         marker->UpdateImage();
-        QCOMPARE(marker->MarkerImage(), ManagerClass::ObjectOpen());
+        QCOMPARE(marker->MarkerImage(), Pictures::Image(QStringLiteral("object_open")));
         QCOMPARE(marker->Size(), QSize(16, 16));
         QCOMPARE(marker->Offset(), QPoint(-8, -8));
         marker->SetState(TObjectState::Close);
         marker->UpdateImage();
-        QCOMPARE(marker->MarkerImage(), ManagerClass::ObjectClosed());
+        QCOMPARE(marker->MarkerImage(), Pictures::Image(QStringLiteral("object_closed")));
         marker->AddSubInfo(13, QStringLiteral("Bank"), {}, {}, true, TObjectState::Close);
         marker->UpdateImage();
-        QCOMPARE(marker->MarkerImage(), ManagerClass::ObjectAlarmed());
+        QCOMPARE(marker->MarkerImage(), Pictures::Image(QStringLiteral("object_alarmed")));
         marker->UpdateSubInfo(13, false);
         marker->SetState(TObjectState::Alarmed); // not an arming state: the picture stays
         marker->UpdateImage();
-        QCOMPARE(marker->MarkerImage(), ManagerClass::ObjectAlarmed());
+        QCOMPARE(marker->MarkerImage(), Pictures::Image(QStringLiteral("object_alarmed")));
     }
 
     // The recolouring of the object pictures relies on these exact pixels.

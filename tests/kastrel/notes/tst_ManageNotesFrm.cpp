@@ -66,7 +66,7 @@ private slots:
         db->exec(QStringLiteral(
             "INSERT INTO NavigatorNotes (id, text, position, type) VALUES (1, 'x', 0, 16), "
             "(2, 'y', 0, 16), (3, 'z', 5, 16), (4, 'other', 2, 3)"));
-        ManageNotesFrm dialog;
+        ManageNotesFrm dialog(ManagerClass::Context());
         dialog.LoadNotes();
         QCOMPARE(Shown(dialog), (QStringList{"1:x", "2:y", "5:z"}));
         dialog.SelectRow(2);
@@ -100,7 +100,7 @@ private slots:
             db->exec(QStringLiteral("INSERT INTO NavigatorNotes (text, position, type) VALUES "
                                     "('n', :p, 16)"),
                      {{"p", i}});
-        ManageNotesFrm dialog;
+        ManageNotesFrm dialog(ManagerClass::Context());
         dialog.LoadNotes();
         dialog.SelectRow(row);
         const auto on = [&](const char* name) {
@@ -155,9 +155,10 @@ private slots:
         QFETCH(Rows, table);
         QFETCH(bool, changed);
         Fill();
-        ManageNotesFrm dialog;
+        kastrel_test::AnsweringQuestions answers;
+        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
         QStringList questions;
-        dialog.AskYesNo = [&](const QString& text, const QString&) {
+        answers.Ask = [&](const QString& text, const QString&) {
             questions << text;
             return answerYes;
         };
@@ -193,15 +194,16 @@ private slots:
             "CREATE TRIGGER refuse_boom BEFORE INSERT ON NavigatorNotes WHEN NEW.text = 'boom' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         kastrel_test::LogLines log;
-        ManageNotesFrm dialog;
+        kastrel_test::AnsweringQuestions answers;
+        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
         QStringList errors;
-        dialog.ShowError = [&](const QString& text, const QString& caption) {
+        answers.Error = [&](const QString& text, const QString& caption) {
             errors << caption + QLatin1Char('|') + text;
         };
         dialog.LoadNotes();
         const Rows before = Table();
         dialog.SelectRow(0);
-        dialog.AskYesNo = [](const QString&, const QString&) { return true; };
+        answers.Ask = [](const QString&, const QString&) { return true; };
         dialog.RemoveNote();
         dialog.AddNote();
         Edit(dialog, dialog.Notes().Count() - 1, QStringLiteral("boom"));
@@ -218,9 +220,10 @@ private slots:
 
     void removeAsksFirst() {
         Fill();
-        ManageNotesFrm dialog;
+        kastrel_test::AnsweringQuestions answers;
+        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
         QString asked;
-        dialog.AskYesNo = [&](const QString& text, const QString& caption) {
+        answers.Ask = [&](const QString& text, const QString& caption) {
             asked = caption + QLatin1Char('|') + text;
             return false;
         };

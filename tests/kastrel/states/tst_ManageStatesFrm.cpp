@@ -136,7 +136,7 @@ private slots:
     // their own ids at Save.
     void emptyTableGetsTheDefaults() {
         Exec("DELETE FROM NavigatorStates");
-        ManageStatesFrm dialog;
+        ManageStatesFrm dialog(ManagerClass::Context());
         dialog.LoadStates();
         QCOMPARE(dialog.DefaultStates().Count(), 5);
         QCOMPARE(dialog.CustomStates().Count(), 0);
@@ -154,7 +154,7 @@ private slots:
     void nothingChangedNothingWritten() {
         FillStates();
         kastrel_test::LogLines log;
-        ManageStatesFrm dialog;
+        ManageStatesFrm dialog(ManagerClass::Context());
         dialog.LoadStates();
         QVERIFY(dialog.Form().deleteBtn->isEnabled());
         QVERIFY(dialog.SaveStates());
@@ -169,7 +169,7 @@ private slots:
     // its keyword and its fixed priority.
     void builtInStatesKeepTheirValues() {
         FillStates();
-        ManageStatesFrm dialog;
+        ManageStatesFrm dialog(ManagerClass::Context());
         dialog.LoadStates();
         StatesListModel& defaults = dialog.DefaultStates();
         const auto editable = [&](int id, int column) {
@@ -204,9 +204,10 @@ private slots:
 
     void stationsOwnStatesAreWritten() {
         FillStates();
-        ManageStatesFrm dialog;
+        kastrel_test::AnsweringQuestions answers;
+        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
         int questions = 0;
-        dialog.AskYesNo = [&questions](const QString&, const QString&) {
+        answers.Ask = [&questions](const QString&, const QString&) {
             ++questions;
             return true;
         };
@@ -242,10 +243,11 @@ private slots:
 
     void deleteNeedsASelectionAndAYes() {
         FillStates();
-        ManageStatesFrm dialog;
+        kastrel_test::AnsweringQuestions answers;
+        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
         bool answer = false;
         int questions = 0;
-        dialog.AskYesNo = [&](const QString& text, const QString& caption) {
+        answers.Ask = [&](const QString& text, const QString& caption) {
             ++questions;
             return answer;
         };
@@ -270,7 +272,7 @@ private slots:
             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QList<Row> before = Table();
         kastrel_test::LogLines log;
-        ManageStatesFrm dialog;
+        ManageStatesFrm dialog(ManagerClass::Context());
         dialog.LoadStates();
         dialog.show();
         Edit(dialog.DefaultStates(), RowOf(dialog.DefaultStates(), 3), StatesListModel::TimeCol,
@@ -302,7 +304,7 @@ private slots:
     // A failed save followed by Cancel has nothing to announce.
     void cancelAfterAFailureAnnouncesNothing() {
         FillStates();
-        ManageStatesFrm dialog;
+        ManageStatesFrm dialog(ManagerClass::Context());
         dialog.LoadStates();
         dialog.show();
         db->nativeQuery(QStringLiteral(
@@ -323,9 +325,10 @@ private slots:
         Exec("INSERT INTO NavigatorDrivers (id, Name, Password, Active, Object, EventId, State, "
              "GPS, GSM) VALUES (70, 'Busy', '', 1, '', NULL, 11, 1, 1)");
         QStringList errors;
-        ManageStatesFrm dialog;
-        dialog.AskYesNo = [](const QString&, const QString&) { return true; };
-        dialog.ShowError = [&errors](const QString& text, const QString&) { errors << text; };
+        kastrel_test::AnsweringQuestions answers;
+        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
+        answers.Ask = [](const QString&, const QString&) { return true; };
+        answers.Error = [&errors](const QString& text, const QString&) { errors << text; };
         kastrel_test::UseEnglish();
         dialog.LoadStates();
         Edit(dialog.CustomStates(), RowOf(dialog.CustomStates(), 10), StatesListModel::TextCol,

@@ -15,11 +15,12 @@
 //     several lines); the other calls leave it as written.
 // A key without a translation yields the key itself (a control keeps its designer text).
 
+#include "MapServices.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -27,9 +28,8 @@ class QWidget;
 class Translator {
 public:
     enum Kind { Text = 0, Hint = 1 };
-    using Logger = std::function<void(const QString&)>;
-
-    void SetLogger(Logger logger) { FLogger = std::move(logger); }
+    // Where failures to read the file are written (none: not written).
+    void SetLogger(MapLog* log) { FLog = log; }
     // The file name and the folder it is looked up in (relative to `baseFolder`).
     void SetFile(const QString& baseFolder, const QString& folder, const QString& fileName);
 
@@ -53,11 +53,11 @@ public:
 private:
     std::optional<QList<QStringList>> ReadFile() const;
     void Log(const QString& text) const {
-        if (FLogger)
-            FLogger(text);
+        if (FLog)
+            FLog->Log(text);
     }
 
-    Logger FLogger;
+    MapLog* FLog = nullptr;
     QString FBaseFolder, FFolder, FFileName;
     QString FLanguage;
     QHash<QString, QString> FTexts, FHints;

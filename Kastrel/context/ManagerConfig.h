@@ -1,27 +1,12 @@
 #pragma once
 // The plug-in's settings record and its file form, Kastrel.xml.
 
+#include "MapServices.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-
-struct DriverTooltipSettings {
-    bool ShowName = false;
-    bool ShowSpeed = false;
-    bool ShowLatitude = false;
-    bool ShowLongitude = false;
-    bool operator==(const DriverTooltipSettings&) const = default;
-};
-
-struct ObjectTooltipSettings {
-    bool ShowName = false;
-    bool ShowNumber = false;
-    bool ShowAddress = false;
-    bool ShowLatitude = false;
-    bool ShowLongitude = false;
-    bool operator==(const ObjectTooltipSettings&) const = default;
-};
 
 // A value type: copying it is the deep Copy (the tooltip records are held by value).
 struct ManagerConfig {

@@ -6,10 +6,13 @@
 #include <QAbstractButton>
 #include <QImage>
 
+class MapTranslation;
+
 class ImageButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ImageButton(QWidget* parent = nullptr);
+    // Without a translation the hint shows its key.
+    explicit ImageButton(QWidget* parent = nullptr, const MapTranslation* translation = nullptr);
 
     void SetImageNormal(const QImage& image);
     void SetImageOver(const QImage& image);
@@ -46,6 +49,7 @@ private:
     enum class Look { Normal, Over, Down };
     QImage NormalImage() const;
 
+    const MapTranslation* FTranslation;
     QImage FImageNormal, FImageOver, FImageDown, FImageToggle;
     bool FOver = false;
     bool FHeld = false;

@@ -51,3 +51,18 @@ QString FormatText(const QString& format, const QStringList& arguments) {
     }
     return result;
 }
+
+QColor Pictures::PriorityColor(int priority) {
+    switch (priority) {
+    case 2:
+        return QColor(140, 198, 63);
+    case 3:
+        return QColor(236, 192, 40);
+    case 4:
+        return QColor(238, 154, 35);
+    case 5:
+        return QColor(237, 31, 36);
+    default:
+        return QColor(84, 185, 78);
+    }
+}

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+class ManagerContext;
 namespace sql {
 class Connection;
 class ResultSet;
@@ -36,7 +37,7 @@ std::unique_ptr<sql::Connection> Open(const DatabaseSettings& settings);
 
 // Opens the plug-in's connection with the current settings and shows the outcome in the
 // window's database indicator; throws on failure (after turning the indicator off).
-std::unique_ptr<sql::Connection> OpenForWindow();
+std::unique_ptr<sql::Connection> OpenForWindow(ManagerContext& context);
 
 // Opens a connection and closes it again; the failure text when it could not be opened.
 std::optional<QString> Probe(const DatabaseSettings& settings);

@@ -1,6 +1,6 @@
 #include "ManagerDatabase.h"
 
-#include "ManagerClass.h"
+#include "ManagerContext.h"
 #include "sql/Connection.h"
 #include "sql/Error.h"
 #include "stationdb/Runtime.h"
@@ -47,13 +47,13 @@ std::unique_ptr<sql::Connection> Open(const DatabaseSettings& settings) {
     }
 }
 
-std::unique_ptr<sql::Connection> OpenForWindow() {
+std::unique_ptr<sql::Connection> OpenForWindow(ManagerContext& context) {
     try {
-        auto connection = Open(ManagerClass::DatabaseConnection());
-        ManagerClass::SQLServerState(true);
+        auto connection = Open(context.DatabaseConnection());
+        context.SQLServerState(true);
         return connection;
     } catch (...) {
-        ManagerClass::SQLServerState(false);
+        context.SQLServerState(false);
         throw;
     }
 }

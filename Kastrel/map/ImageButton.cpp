@@ -1,6 +1,6 @@
 #include "ImageButton.h"
 
-#include "ManagerClass.h"
+#include "MapServices.h"
 
 #include <QEnterEvent>
 #include <QHelpEvent>
@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QToolTip>
 
-ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
+ImageButton::ImageButton(QWidget* parent, const MapTranslation* translation)
+    : QAbstractButton(parent), FTranslation(translation) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
@@ -118,7 +119,8 @@ bool ImageButton::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         QToolTip::hideText();
         if (ShowHint && !Hint.isEmpty())
-            QToolTip::showText(help->globalPos(), ManagerClass::Translate(Hint, 1), this);
+            QToolTip::showText(help->globalPos(), FTranslation ? FTranslation->Hint(Hint) : Hint,
+                               this);
         return true;
     }
     return QAbstractButton::event(event);
