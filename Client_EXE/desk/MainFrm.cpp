@@ -32,25 +32,18 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-bool CloseQueryRunning = false;
-bool ClosingConfirmed = false;
-TMainFrm* MainFrm = nullptr;
-
-namespace {
-} // namespace
-
 TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
     : QMainWindow(parent), ui(new Ui::TMainFrm) {
     ui->setupUi(this);
-    if (!MainFrm)
-        MainFrm = this;
+    if (!events)
+        FOwnForm = std::make_unique<TDeskFormState>();
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
     BuildDesk();
     BuildStatusBar();
     LoadObjectStateIcons();
     PreviousPage = MainPGC->currentWidget();
     connect(MainPGC, &QTabWidget::currentChanged, this, &TMainFrm::MainPGCChange);
-    AttachEvents(events ? events : EventsControlDM);
+    AttachEvents(events);
     BuildGrids();
     BuildObjectActions();
     SetUpTimers();
@@ -85,9 +78,15 @@ TMainFrm::~TMainFrm() {
     if (AppLanguage)
         AppLanguage->UnregisterForm(this);
     UnregisterTitle(this);
-    if (MainFrm == this)
-        MainFrm = nullptr;
     delete ui;
+}
+
+QDateTime TMainFrm::Now() const {
+    return FClock ? FClock->Now() : QDateTime::currentDateTime();
+}
+
+TDeskFormState& TMainFrm::Form() const {
+    return FOwnForm ? *FOwnForm : FEvents->Form();
 }
 
 bool TMainFrm::DiscoverServers() {
@@ -174,7 +173,7 @@ bool TMainFrm::FormCloseQuery() {
     if (CloseQueryRunning)
         return false;
     ShutDownNavigator();
-    if (FormState == TMainFormState::ActiveEvent) {
+    if (Form().Is(TMainFormState::ActiveEvent)) {
         ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(), miError, this,
                        mbOk);
         return false;
@@ -182,8 +181,8 @@ bool TMainFrm::FormCloseQuery() {
     CloseQueryRunning = true;
     // Nothing else is clicked while the question is on screen.
     setEnabled(false);
-    if (FormState == TMainFormState::Empty)
-        SetFormState(TMainFormState::Closing);
+    if (Form().Is(TMainFormState::Empty))
+        Form().Set(TMainFormState::Closing);
     bool allow = ForceClose;
     if (!allow)
         allow = ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
@@ -191,8 +190,8 @@ bool TMainFrm::FormCloseQuery() {
                                mbYes | mbNo) == mrYes;
     CloseQueryRunning = false;
     ClosingConfirmed = allow;
-    if (FormState == TMainFormState::Closing)
-        SetFormState(TMainFormState::Empty);
+    if (Form().Is(TMainFormState::Closing))
+        Form().Set(TMainFormState::Empty);
     if (!allow)
         setEnabled(true);
     else if (IObjectFilterFrame* filter = ObjectFilter.Get())
@@ -204,20 +203,20 @@ void TMainFrm::LogOutMmiClick() {
     // Only from the main window itself, never from under a dialog.
     if (QApplication::activeModalWidget())
         return;
-    if (FormState == TMainFormState::ActiveEvent) {
+    if (Form().Is(TMainFormState::ActiveEvent)) {
         ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), Tr(QStringLiteral("exit")),
                        miError, this, mbOk);
         return;
     }
-    if (FormState == TMainFormState::Empty)
-        SetFormState(TMainFormState::Closing);
+    if (Form().Is(TMainFormState::Empty))
+        Form().Set(TMainFormState::Closing);
     if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
                        Tr(QStringLiteral("Logout")), miConfirm, this, mbYes | mbNo) == mrYes) {
         ShutDownNavigator();
         LoginLoop();
     }
-    if (FormState == TMainFormState::Closing)
-        SetFormState(TMainFormState::Empty);
+    if (Form().Is(TMainFormState::Closing))
+        Form().Set(TMainFormState::Empty);
 }
 
 void TMainFrm::FormClose() {

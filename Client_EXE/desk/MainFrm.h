@@ -1,10 +1,12 @@
 #pragma once
 
+#include "AlarmStateHandler.h"
+#include "DeskClock.h"
 #include "EventRowDelegate.h"
 #include "FormState.h"
-#include "OpenCloseSettings.h"
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
+#include "OpenCloseSettings.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -16,7 +18,7 @@
 #include <QMutex>
 #include <QTimer>
 
-#include <functional>
+#include <memory>
 
 namespace Ui {
 class TMainFrm;
@@ -37,12 +39,9 @@ class TInfoStackPanel;
 class IPatrolWindow;
 struct TForwardInfo;
 
-// A close question is being handled / the operator confirmed closing (read by the log-in loop).
-extern bool CloseQueryRunning;
-extern bool ClosingConfirmed;
-
-// The operator's working desk: event lists, the event card and the main menu.
-class TMainFrm : public QMainWindow {
+// The operator's working desk: event lists, the event card and the main menu. It answers its
+// grids' questions beyond the rows itself.
+class TMainFrm : public QMainWindow, private IGridPaintFacts {
     Q_OBJECT
 public:
     explicit TMainFrm(QWidget* parent = nullptr, TEventsControlDM* events = nullptr);
@@ -67,9 +66,20 @@ public:
     QAction* EventsReportMmi = nullptr;
     // The object list frame of the objects tab.
     TPort<IObjectsTab> ObjectsTab{"MainFrm.ObjectsTab"};
+    // The alarm-state counter the grids and the card's banner ask.
+    TPort<TAlarmStateHandler> AlarmStates{"MainFrm.AlarmStates"};
     // The program is being ended by a connection dialog: closing asks nothing.
     bool ForceClose = false;
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // A close question is being handled / the operator confirmed closing (read by the log-in
+    // loop).
+    bool CloseQueryRunning = false;
+    bool ClosingConfirmed = false;
+    // The wall clock of the refresh stamp and the clock tick's system-time watch (nullptr:
+    // the workstation's).
+    void SetClock(const IDeskClock* clock) { FClock = clock; }
+    QDateTime Now() const;
+    // The card's state on this desk (the event module's; the window's own without one).
+    TDeskFormState& Form() const;
 
     // ---- the registered messages: any thread may post them; they run queued on the
     // window's thread ----
@@ -226,6 +236,15 @@ private:
     void ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos);
     void UpdateGridColors();
     bool FBannerQueued = false;
+    // IGridPaintFacts.
+    bool NoticeExists(const QString& key) const override;
+    bool NoticesPending() const override;
+    bool SingleEventLocking() const override;
+    bool AlarmState(qint64 relationId, int& count) const override;
+    bool DriverMark(const QString& eventId, int& icon) const override;
+    QString SelectedArchiveEventId() const override;
+    QString CardEventId() const override;
+    void CardEventAlarmPainted() override;
     // MainFrmObjectActions.cpp.
     void BuildObjectActions();
     // The objects tab shows the object (its change handler runs), then the tab shows it.
@@ -244,6 +263,8 @@ private:
     QDateTime LastRefresh;
     bool FLoginRunning = false;
     TEventsControlDM* FEvents = nullptr;
+    std::unique_ptr<TDeskFormState> FOwnForm;
+    const IDeskClock* FClock = nullptr;
     TEventRoad* FRoad = nullptr;
     int FCardWidth = 0;
     bool Destroying = false;
@@ -257,6 +278,3 @@ private:
     qint64 FLastWallMs = 0;
     static constexpr qint64 SystemTimeJumpMs = 3000;
 };
-
-// The program's main window.
-extern TMainFrm* MainFrm;

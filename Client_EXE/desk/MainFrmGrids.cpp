@@ -26,30 +26,50 @@
 #include <QTabWidget>
 #include <QTimer>
 
+bool TMainFrm::NoticeExists(const QString& key) const {
+    return InfoStack && InfoStack->Contains(key);
+}
+
+bool TMainFrm::NoticesPending() const {
+    return InfoStack && InfoStack->Count() > 0;
+}
+
+bool TMainFrm::SingleEventLocking() const {
+    return ::LockSingleEvent;
+}
+
+bool TMainFrm::AlarmState(qint64 relationId, int& count) const {
+    TAlarmStateHandler* alarms = AlarmStates.Get();
+    return alarms && alarms->GetAlarmState(relationId, count);
+}
+
+bool TMainFrm::DriverMark(const QString& eventId, int& icon) const {
+    int severity = 0;
+    return FEvents && FEvents->GetDriverActionMark(eventId, icon, severity);
+}
+
+QString TMainFrm::SelectedArchiveEventId() const {
+    return FEvents ? FEvents->SelectedArchiveEventId : QString();
+}
+
+QString TMainFrm::CardEventId() const {
+    return FRoad ? FRoad->CurrentEventId() : QString();
+}
+
+void TMainFrm::CardEventAlarmPainted() {
+    // Painting is no place to change widgets: the banner follows once the grid is drawn.
+    if (FBannerQueued)
+        return;
+    FBannerQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FBannerQueued = false;
+        ShowAlarmStateBanner();
+    });
+}
+
 void TMainFrm::BuildGrids() {
     TGridPaintContext& c = GridPaint;
-    c.NoticeExists = [this](const QString& key) { return InfoStack && InfoStack->Contains(key); };
-    c.NoticesPending = [this] { return InfoStack && InfoStack->Count() > 0; };
-    c.LockSingleEvent = [] { return ::LockSingleEvent; };
-    c.AlarmState = [](qint64 relationId, int& count) {
-        return AlarmStateHandler && AlarmStateHandler->GetAlarmState(relationId, count);
-    };
-    c.DriverMark = [this](const QString& eventId, int& icon) {
-        int severity = 0;
-        return FEvents && FEvents->GetDriverActionMark(eventId, icon, severity);
-    };
-    c.SelectedArchiveEventId = [] { return ::SelectedArchiveEventId; };
-    c.CardEventId = [this] { return FRoad ? FRoad->CurrentEventId() : QString(); };
-    // Painting is no place to change widgets: the banner follows once the grid is drawn.
-    c.CardEventAlarmPainted = [this] {
-        if (FBannerQueued)
-            return;
-        FBannerQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            FBannerQueued = false;
-            ShowAlarmStateBanner();
-        });
-    };
+    c.Facts = this;
     c.DriverIcons = TelvanoPictureList();
     UpdateObjectStateIcons();
     UpdateGridColors();
@@ -96,7 +116,7 @@ void TMainFrm::UpdateGridColors() {
 }
 
 void TMainFrm::SettingsUpdated() {
-    sql::Connection* db = FEvents && FEvents->MainConnection ? FEvents->MainConnection() : nullptr;
+    sql::Connection* db = FEvents ? FEvents->MainConnection() : nullptr;
     try {
         if (db && db->isOpen())
             OpenCloseSettings.Load(*db);
@@ -124,7 +144,7 @@ void TMainFrm::eventMenuPopPopup() {
 void TMainFrm::ArchiveEventsDbgCellClick(const QModelIndex& index) {
     if (!FEvents || !index.isValid())
         return;
-    SelectedArchiveEventId = FEvents->ArchiveEvents->IdAt(index.row());
+    FEvents->SelectedArchiveEventId = FEvents->ArchiveEvents->IdAt(index.row());
     ArchiveEventsDbg->viewport()->update();
 }
 
@@ -140,8 +160,7 @@ void TMainFrm::ShowAlarmStateBanner() {
                 ? card->Shown().Field("relationid_").trimmed().toLongLong(&ok)
                 : 0;
         int count = 0;
-        if (ok && relationId > 0 && AlarmStateHandler &&
-            AlarmStateHandler->GetAlarmState(relationId, count)) {
+        if (ok && relationId > 0 && AlarmState(relationId, count)) {
             UpdateGridColors();
             AlarmStateBanner->ShowState(GridPaint.AlarmBackground,
                                         Tr(QStringLiteral("AlarmStateText")), count);

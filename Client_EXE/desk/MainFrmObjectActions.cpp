@@ -52,7 +52,7 @@ void TMainFrm::gotoObjectPmiClick() {
         list->Value(row, QStringLiteral("objectid_")).toString().trimmed().toLongLong(&numeric);
     if (!numeric || objectId == 0)
         return;
-    sql::Connection* db = FEvents->MainConnection ? FEvents->MainConnection() : nullptr;
+    sql::Connection* db = FEvents->MainConnection();
     if (!db || !db->isOpen())
         return;
     sql::ResultSet found;

@@ -73,7 +73,7 @@ void TMainFrm::MainPGCChange(int index) {
         }
         const int custom = tab->CustomObjectRelationId();
         if (PreviousPage == EventsTBS && custom != 0) {
-            if (FormState == TMainFormState::Empty) {
+            if (Form().Is(TMainFormState::Empty)) {
                 ProgramLog(QStringLiteral("[OBJECTS] Going from Events tab; Custom object "
                                           "present but event is closed. Selecting first."));
                 tab->SelectFirstObject();

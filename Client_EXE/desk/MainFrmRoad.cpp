@@ -47,7 +47,7 @@ void TMainFrm::RemoveForwardNotice(const QString& key) {
 void TMainFrm::CancelForward(const TForwardInfo& info) {
     // A forwarded event stays held by its forwarder under single-event locking until the
     // conversation ends; then his own lock goes, never another operator's.
-    if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection) {
+    if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection()) {
         bool ok = false, me = false;
         const qint64 id = info.EventId.toLongLong(&ok);
         const qint64 user = CurrentUserId.toLongLong(&me);

@@ -12,6 +12,7 @@
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
+#include "EventListSession.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
@@ -72,15 +73,15 @@ TProgram::TProgram() {
     FReconnection = new TReconnection(&FRoot);
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
-    FAlarmState = new TAlarmStateHandler(&FRoot);
-    AlarmStateHandler = FAlarmState;
+    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
     FReports = new TReportDataModule(&FRoot);
     ReportDataModule = FReports;
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
-    FEvents = new TEventsControlDM(&FRoot);
+    FFormState = std::make_unique<TDeskFormState>();
+    FListSession = std::make_unique<TProgramListSession>();
+    FEvents = new TEventsControlDM({&FConnections->MSConnection, FFormState.get()}, &FRoot);
     FMainFrm = new TMainFrm(nullptr, FEvents);
-    MainFrm = FMainFrm;
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
     FEventDesk = AssembleEventDesk(FMainFrm, FEvents);
     // The objects tab: the object list with its search frame and the object card.
@@ -109,7 +110,6 @@ TProgram::~TProgram() {
     ServerClock = nullptr;
     ClientCommandHandler = nullptr;
     ConnectionsModule = nullptr;
-    AlarmStateHandler = nullptr;
     ReportDataModule = nullptr;
     delete FGlobals;
 }
@@ -150,7 +150,7 @@ void TProgram::Connect() {
     QObject::connect(FReconnection, &TReconnection::OpenEventReturnRequested, road,
                      &TEventRoad::ReturnOpenEvent);
     QObject::connect(FReconnection, &TReconnection::FormStateResetRequested, window,
-                     [] { SetFormState(TMainFormState::Empty); });
+                     [events] { events->Form().Set(TMainFormState::Empty); });
     QObject::connect(FReconnection, &TReconnection::ConnectButtonShown, window,
                      &TMainFrm::ShowConnectBtn);
     QObject::connect(FReconnection, &TReconnection::LoginLoopRequested, window,
@@ -239,9 +239,13 @@ void TProgram::Connect() {
 
     // ---- the desk's own parts ----
     events->Opening.Connect(FEventDesk);
-    // The alarm-state counter: built anew when the new list opens, fed by every list read.
+    // The lists read the operator's session and keep the forwards' locks.
+    events->Operator.Connect(FListSession.get());
+    events->ForwardLocks.Connect(FEventDesk->Forwarding());
+    // The alarm-state counter: built anew when the new list opens, fed by every list read;
+    // the grids and the card's banner ask it.
     TAlarmStateHandler* alarmState = FAlarmState;
-    alarmState->MainConnection = [module] { return &module->MSConnection; };
+    window->AlarmStates.Connect(alarmState);
     QObject::connect(events, &TEventsControlDM::ListOpened, alarmState, [alarmState](int kind) {
         if (kind == 0)
             alarmState->Rebuild();

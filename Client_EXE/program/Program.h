@@ -11,6 +11,7 @@ class TChangeTestTimeRunner;
 class TClientCommandHandler;
 class TConnectionWatch;
 class TConnectionsModule;
+class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
@@ -19,6 +20,7 @@ class TObjectStateFra;
 class TObjectsFra;
 class TModuleConnections;
 class TOrvexNavManager;
+class TProgramListSession;
 class TReconnection;
 class TReportDataModule;
 class TServerClock;
@@ -50,6 +52,7 @@ public:
     TConnectionWatch* Watch() const { return FWatch; }
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
+    TAlarmStateHandler* AlarmState() const { return FAlarmState; }
     TMainFrm* MainWindow() const { return FMainFrm; }
     // The main window's event road with its card, patrol dispatch and forwarding.
     TEventDesk* EventDesk() const { return FEventDesk; }
@@ -72,6 +75,8 @@ private:
     TAlarmStateHandler* FAlarmState = nullptr;
     TReportDataModule* FReports = nullptr;
     TOrvexNavManager* FNavigator = nullptr;
+    std::unique_ptr<TDeskFormState> FFormState; // the card's state on the desk
+    std::unique_ptr<TProgramListSession> FListSession;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
     TEventDesk* FEventDesk = nullptr; // owned by the main window

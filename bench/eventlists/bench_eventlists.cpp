@@ -83,9 +83,11 @@ int main(int argc, char** argv) {
             if (component == QLatin1String("MSNewEventsQuery"))
                 ++queries;
         });
-        TEventsControlDM dm;
-        dm.MainConnection = [&] { return &c; };
-        dm.LoggedIn = [] { return true; };
+        TEventsControlDM dm({&c});
+        TFixedListSession session;
+        session.In = true;
+        session.UserId = userId;
+        dm.Operator.Connect(&session);
         QObject::connect(&table, &TClientCommandHandler::RefreshEventListRequested, &dm,
                          [&dm](TEventList list) { dm.RefreshList(list, true); });
         dm.SetThrottleInterval(20);
@@ -115,17 +117,31 @@ int main(int argc, char** argv) {
         // The push with the desk's painting work: the alarm-state counter fed by the refresh,
         // then for every cell of the 100 rows the rules' colours, pictures and counts, each row
         // asking the counter for its object (what the grid's delegate decides per cell).
-        TAlarmStateHandler alarms;
-        alarms.MainConnection = [&] { return &c; };
+        TAlarmStateHandler alarms(&c);
         alarms.Rebuild(); // as the new list's opening does
         QObject::connect(&dm, &TEventsControlDM::ListRefreshed, &alarms,
                          [&](int kind) { alarms.AddEvents(*dm.List(kind)); });
         int lookups = 0, inAlarm = 0;
+        // Only the counter answers; no notices, marks or selection.
+        struct TCounterFacts : IGridPaintFacts {
+            TAlarmStateHandler* Alarms;
+            int* Lookups;
+            bool NoticeExists(const QString&) const override { return false; }
+            bool NoticesPending() const override { return false; }
+            bool SingleEventLocking() const override { return false; }
+            bool AlarmState(qint64 relationId, int& count) const override {
+                ++*Lookups;
+                return Alarms->GetAlarmState(relationId, count);
+            }
+            bool DriverMark(const QString&, int&) const override { return false; }
+            QString SelectedArchiveEventId() const override { return QString(); }
+            QString CardEventId() const override { return QString(); }
+            void CardEventAlarmPainted() override {}
+        } facts;
+        facts.Alarms = &alarms;
+        facts.Lookups = &lookups;
         TGridPaintContext paint;
-        paint.AlarmState = [&](qint64 relationId, int& count) {
-            ++lookups;
-            return alarms.GetAlarmState(relationId, count);
-        };
+        paint.Facts = &facts;
         // As the delegate works: a row's colours once, then each shown column's cell.
         const auto decide = [&] {
             const TGridColumns columns(dm.NewEvents->Fields());

@@ -39,9 +39,8 @@ struct GridsDesk : WindowDesk {
         if (!WindowDesk::start(fixture))
             return false;
         CurrentUserPermissions |= 1u << pcSeeObjectsWindow;
-        alarms = std::make_unique<TAlarmStateHandler>();
-        AlarmStateHandler = alarms.get();
-        alarms->MainConnection = [this] { return &db; };
+        alarms = std::make_unique<TAlarmStateHandler>(&db);
+        window->AlarmStates.Connect(alarms.get());
         TAlarmStateHandler* counter = alarms.get();
         TEventsControlDM* events = dm.get();
         QObject::connect(events, &TEventsControlDM::ListOpened, counter, [counter](int kind) {
@@ -56,7 +55,6 @@ struct GridsDesk : WindowDesk {
     ~GridsDesk() {
         // The window goes first: its grids ask the counter while they paint.
         window.reset();
-        AlarmStateHandler = nullptr;
         alarms.reset();
         globals.reset();
     }
@@ -111,7 +109,7 @@ void TestDeskGrids::bannerFollowsTheOpenEvent() {
     const QStringList ids = d.AlarmsOfOneObject(3, 4242);
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowOfId(ids.last()) >= 0, 3000);
     int count = 0;
-    QVERIFY(AlarmStateHandler->GetAlarmState(4242, count));
+    QVERIFY(d.alarms->GetAlarmState(4242, count));
     QCOMPARE(count, 3);
     TAlarmStateBanner* banner = d.window->AlarmStateBanner;
     QVERIFY(banner->isHidden());
@@ -206,9 +204,9 @@ void TestDeskGrids::archiveClickMarksTheRow() {
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->ArchiveEvents->RowCount() > 1, 3000);
     TEventGrid* grid = d.window->ArchiveEventsDbg;
     emit grid->clicked(grid->model()->index(0, 2));
-    QCOMPARE(SelectedArchiveEventId, d.dm->ArchiveEvents->IdAt(0));
+    QCOMPARE(d.dm->SelectedArchiveEventId, d.dm->ArchiveEvents->IdAt(0));
     emit grid->clicked(grid->model()->index(1, 2));
-    QCOMPARE(SelectedArchiveEventId, d.dm->ArchiveEvents->IdAt(1));
+    QCOMPARE(d.dm->SelectedArchiveEventId, d.dm->ArchiveEvents->IdAt(1));
 }
 
 void TestDeskGrids::armingColoursReadAgain() {

@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "OrvexNavManager.h"
+#include "ProgramLog.h"
 #include "Session.h"
 #include "TestTexts.h"
 #include "sql/Connection.h"
@@ -27,6 +28,15 @@ struct FakePatrolWindow : IPatrolWindow {
     void ShutDown() override { *Calls << QStringLiteral("navShutDown"); }
 };
 
+namespace {
+// A wall clock the test sets.
+struct TestClock : IDeskClock {
+    QDateTime now = QDateTime::currentDateTime();
+    QDateTime Now() const override { return now; }
+    qint64 TickMs() const override { return 0; }
+};
+} // namespace
+
 class TestMainFrm : public QObject {
     Q_OBJECT
 
@@ -37,9 +47,6 @@ class TestMainFrm : public QObject {
     FakePatrolWindow patrol;
 
     void resetSession() {
-        FormState = TMainFormState::Empty;
-        CloseQueryRunning = false;
-        ClosingConfirmed = false;
         calls.clear();
         MessageBoxSeam = nullptr;
         LoginDialogSeam = nullptr;
@@ -192,7 +199,7 @@ private slots:
         wire(frm, answer);
         frm.ForceClose = force;
         frm.show();
-        SetFormState(state);
+        frm.Form().Set(state);
         module->MainTCPClient->SetOnline(true);
         LoggedIn = true;
         calls.clear();
@@ -211,9 +218,9 @@ private slots:
         QCOMPARE(module->MainTCPClient->Online(), !closes);
         // The patrol window is shut down at every close request.
         QCOMPARE(calls.first(), QStringLiteral("navShutDown"));
-        QCOMPARE(ClosingConfirmed, closes);
-        QCOMPARE(FormState, state); // Closing lasts only while the question is on screen
-        QVERIFY(!CloseQueryRunning);
+        QCOMPARE(frm.ClosingConfirmed, closes);
+        QCOMPARE(frm.Form().Get(), state); // Closing lasts only while the question is on screen
+        QVERIFY(!frm.CloseQueryRunning);
     }
 
     void questionShowsTheClosingState() {
@@ -221,7 +228,7 @@ private slots:
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
         MessageBoxSeam = [&](const TShownMessage&) {
-            during = FormState;
+            during = frm.Form().Get();
             // A second close request while the question is on screen is refused unasked.
             calls << QStringLiteral("inner:%1").arg(frm.FormCloseQuery());
             return 7;
@@ -229,7 +236,7 @@ private slots:
         QVERIFY(!frm.FormCloseQuery());
         QCOMPARE(during, TMainFormState::Closing);
         QCOMPARE(calls.filter(QStringLiteral("inner:")), QStringList{QStringLiteral("inner:0")});
-        QCOMPARE(FormState, TMainFormState::Empty);
+        QCOMPARE(frm.Form().Get(), TMainFormState::Empty);
     }
 
     void loginLoop_data() {
@@ -263,7 +270,7 @@ private slots:
         QCOMPARE(calls.first(), QStringLiteral("logoff")); // any earlier session goes first
         QCOMPARE(calls.contains(QStringLiteral("complete")), completed);
         QCOMPARE(LoggedIn, completed);
-        QCOMPARE(ClosingConfirmed, !completed);
+        QCOMPARE(frm.ClosingConfirmed, !completed);
         QVERIFY(logins.isEmpty());
     }
 
@@ -308,8 +315,9 @@ private slots:
 
     void alarmStateRepaintWaitsTenSecondsAfterARefresh() {
         TMainFrm frm;
-        QDateTime now = QDateTime::currentDateTime();
-        frm.Now = [&] { return now; };
+        TestClock clock;
+        QDateTime& now = clock.now;
+        frm.SetClock(&clock);
         frm.StampRefreshTime(now);
         now = now.addSecs(9);
         frm.AlarmStateCheck();
@@ -317,7 +325,7 @@ private slots:
         now = now.addSecs(1);
         frm.AlarmStateCheck();
         QCOMPARE(frm.LastRefreshTime(), now);
-        ClosingConfirmed = true;
+        frm.ClosingConfirmed = true;
         now = now.addSecs(60);
         frm.AlarmStateCheck();
         QCOMPARE(frm.LastRefreshTime(), now.addSecs(-60));
@@ -366,10 +374,35 @@ private slots:
     }
 
     void formStateChangesAreNamed() {
-        SetFormState(TMainFormState::Settings);
-        QCOMPARE(FormState, TMainFormState::Settings);
-        RestoreFormState(TMainFormState::ActiveEvent);
-        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        TDeskFormState form;
+        QStringList log;
+        SetProgramLogSink([&log](const QString& line) { log << line; });
+        form.Set(TMainFormState::Settings);
+        QCOMPARE(form.Get(), TMainFormState::Settings);
+        form.Restore(TMainFormState::ActiveEvent);
+        QCOMPARE(form.Get(), TMainFormState::ActiveEvent);
+        SetProgramLogSink(nullptr);
+        QCOMPARE(log.filter(QStringLiteral("Form state set to")),
+                 (QStringList{QStringLiteral("Form state set to Settings"),
+                              QStringLiteral("Form state set to previous value")}));
+    }
+
+    // Two desks in one process: each window's card state and close question are its own, so
+    // an event open on one desk holds that desk alone.
+    void twoDesksKeepTheirOwnCardState() {
+        TEventsControlDM events1, events2;
+        TMainFrm frm1(nullptr, &events1), frm2(nullptr, &events2);
+        wire(frm1, 6);
+        wire(frm2, 6);
+        events1.Form().Set(TMainFormState::ActiveEvent);
+        QVERIFY(!frm1.FormCloseQuery());
+        QVERIFY(!frm1.ClosingConfirmed);
+        QCOMPARE(events2.Form().Get(), TMainFormState::Empty);
+        QVERIFY(frm2.FormCloseQuery());
+        QVERIFY(frm2.ClosingConfirmed);
+        QVERIFY(!frm1.ClosingConfirmed);
+        QCOMPARE(events1.Form().Get(), TMainFormState::ActiveEvent);
+        QCOMPARE(&frm1.Form(), &events1.Form());
     }
 };
 

@@ -103,7 +103,7 @@ void TestMainFrmObjects::goingBackWithACustomObjectSelectsTheFirst() {
     tab.IsPrepared = tab.FilterReady = true;
     frm.ObjectsTab.Connect(&tab);
     tab.Custom = 7;
-    SetFormState(TMainFormState::Empty);
+    frm.Form().Set(TMainFormState::Empty);
     frm.MainPGC->setCurrentWidget(frm.EventsTBS);
     frm.MainPGC->setCurrentWidget(ObjectsPage(frm));
     QVERIFY(tab.Calls.contains(QStringLiteral("first")));

@@ -125,9 +125,6 @@ struct ProgramFixture {
         SetProgramLogSink(nullptr);
         StartupUi() = TStartupUi();
         ResetProgramEnding();
-        SetFormState(TMainFormState::Empty);
-        ClosingConfirmed = false;
-        CloseQueryRunning = false;
         // The next program starts logged out.
         LoggedIn = false;
         CurrentUserName.clear();

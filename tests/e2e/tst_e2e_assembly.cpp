@@ -78,6 +78,27 @@ private slots:
         QCOMPARE(panel->findChild<TEventCardFra*>(), road->Card());
     }
 
+    // The desk's lists read the operator's session, and the desk's parts share one card state,
+    // one alarm-state counter and the forwards' locks, as the program joins them.
+    void theDeskSharesTheProgramsParts() {
+        const int operatorAccount = 1; // the demo station's operator
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TEventsControlDM* events = f.events();
+        QVERIFY(!events->LoggedIn());
+        QCOMPARE(events->CurrentUserId(), QStringLiteral("0"));
+        QVERIFY(f.logIn(operatorAccount));
+        QVERIFY(events->LoggedIn());
+        QCOMPARE(events->CurrentUserId(),
+                 f.scalar(QStringLiteral("SELECT id FROM users WHERE username = :n"),
+                          {{QStringLiteral("n"), f.accountName(operatorAccount)}})
+                     .toString());
+        QCOMPARE(&f.window()->Form(), &events->Form());
+        QCOMPARE(f.window()->AlarmStates.Get(), f.program->AlarmState());
+        QCOMPARE(events->ForwardLocks.Get(),
+                 static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
+    }
+
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it.
         {
@@ -86,8 +107,6 @@ private slots:
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
-        QVERIFY(!EventsControlDM);
-        QVERIFY(!MainFrm);
         QVERIFY(!Session);
         QVERIFY(!Reconnection);
     }

@@ -203,7 +203,7 @@ private slots:
         const QString id = f.alarm();
         QVERIFY(!id.isEmpty());
         QCOMPARE(f.openNew(id), TOpenResult::Opened);
-        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        QCOMPARE(f.events()->Form().Get(), TMainFormState::ActiveEvent);
         QCOMPARE(StatusOf(f, id), 3);
 
         // The server goes away; the operator cancels the dialog and the manual server dialog.
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(f.window()->ToolBar->isVisible());
         QCOMPARE(f.window()->StatusPanel(1)->text(), QStringLiteral("Server: connected"));
         // The open event went back to the active list and the card is free.
-        QCOMPARE(FormState, TMainFormState::Empty);
+        QCOMPARE(f.events()->Form().Get(), TMainFormState::Empty);
         QVERIFY(f.window()->Road()->CurrentEventId().isEmpty());
         QCOMPARE(StatusOf(f, id), 1);
         QTRY_VERIFY(f.events()->ActiveEvents->RowOfId(id) >= 0);
@@ -323,8 +323,13 @@ private slots:
         QVERIFY(f.logIn(Operator));
         SetVariable(f, QStringLiteral("clearscreenonlogin"), QString(), QStringLiteral("Yes"));
         ArchiveStartTime = QStringLiteral("2000.01.01 00:00:00");
-        QDateTime wall = QDateTime::currentDateTime();
-        f.window()->Now = [&wall] { return wall; };
+        struct Wall : IDeskClock {
+            QDateTime time = QDateTime::currentDateTime();
+            QDateTime Now() const override { return time; }
+            qint64 TickMs() const override { return 0; }
+        } clock;
+        QDateTime& wall = clock.time;
+        f.window()->SetClock(&clock);
         f.window()->TimeTimerTimer();
         QVERIFY(!f.log.contains(QStringLiteral("sistemos laikas pakeistas.")));
         // Someone sets the workstation's clock an hour on.
@@ -380,13 +385,13 @@ private slots:
         f.messages.clear();
         finish->click();
         QCOMPARE(f.messages, QStringList{QStringLiteral("WrongEnteredTime")});
-        QCOMPARE(FormState, TMainFormState::ActiveEvent);
+        QCOMPARE(f.events()->Form().Get(), TMainFormState::ActiveEvent);
         QCOMPARE(StatusOf(f, id), 3);
         QCOMPARE(note->currentText(), QStringLiteral("Owner on the way"));
 
         minutes->setValue(1);
         finish->click();
-        QCOMPARE(FormState, TMainFormState::Empty);
+        QCOMPARE(f.events()->Form().Get(), TMainFormState::Empty);
         QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Remind").arg(id, CurrentUserId)));
         QVERIFY(!f.scalar(QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events "
                                          "WHERE id = :id"),
@@ -413,8 +418,8 @@ private slots:
                 "priority, relationid, objectdbid) VALUES (1, 1, 5151, 0, 2, GETDATE(), 2, 5151, "
                 "(SELECT MIN(Id) FROM objects))"));
         int count = -1;
-        QVERIFY(AlarmStateHandler);
-        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        TAlarmStateHandler* alarms = f.program->AlarmState();
+        QVERIFY(!alarms->GetAlarmState(5151, count));
         QCOMPARE(count, -1);
         f.db().exec(QStringLiteral("UPDATE variables SET val1 = 2, val2 = 7, val3 = 15 "
                                    "WHERE title = 'alarmStateSettings'"));
@@ -423,7 +428,7 @@ private slots:
         QCOMPARE(f.program->Globals()->AlarmStateCount, 7);
         QCOMPARE(f.program->Globals()->AlarmStateTime, 15);
         // The counter was built again with the lower floor.
-        QVERIFY(!AlarmStateHandler->GetAlarmState(5151, count));
+        QVERIFY(!alarms->GetAlarmState(5151, count));
         QCOMPARE(count, 2);
     }
 };

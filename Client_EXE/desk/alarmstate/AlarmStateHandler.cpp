@@ -62,7 +62,9 @@ GROUP BY relationid, receivedtime, id
 ORDER BY receivedtime)sql";
 } // namespace
 
-TAlarmStateHandler::TAlarmStateHandler(QObject* parent) : QObject(parent), FTree(&CompareItems) {
+TAlarmStateHandler::TAlarmStateHandler(sql::Connection* main, const IDeskClock* clock,
+                                       QObject* parent)
+    : QObject(parent), FMain(main), FClock(clock), FTree(&CompareItems) {
     setObjectName(QStringLiteral("AlarmStateHandler"));
     ProgramLog(QStringLiteral("[NEW] Alarm state handler"));
 }
@@ -76,8 +78,8 @@ QDateTime TAlarmStateHandler::Wall(const QDateTime& time) {
 }
 
 QDateTime TAlarmStateHandler::WallNow() const {
-    if (Now)
-        return Wall(Now());
+    if (FClock)
+        return Wall(FClock->Now());
     // Read once a second and carried on by the monotonic clock: every painted row asks.
     if (!FClockAge.isValid() || FClockAge.elapsed() >= 1000) {
         FClockBase = Wall(ServerClock && ServerClock->IsSet() ? ServerClock->Now()
@@ -94,8 +96,6 @@ TAlarmStateHandler::~TAlarmStateHandler() {
         FTree.Clear();
     }
     MSAlarmStateConnection.close();
-    if (AlarmStateHandler == this)
-        AlarmStateHandler = nullptr;
     ProgramLog(QStringLiteral("[FREE] Alarm state handler."));
 }
 
@@ -236,7 +236,7 @@ void TAlarmStateHandler::Rebuild() {
     FTree.Clear();
     try {
         if (!MSAlarmStateConnection.isOpen()) {
-            sql::Connection* main = MainConnection ? MainConnection() : nullptr;
+            sql::Connection* main = FMain;
             if (!main || !main->isOpen())
                 throw sql::Error(QStringLiteral("the main database connection is not open"));
             MSAlarmStateConnection.open(main->settings());

@@ -3,6 +3,7 @@
 // in alarm state while it sent at least AlarmStateCount events of at least AlarmStatePriority
 // within the last AlarmStateTime minutes.
 
+#include "DeskClock.h"
 #include "RBTree.h"
 
 #include "sql/Connection.h"
@@ -12,8 +13,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-
-#include <functional>
 
 class TEventListModel;
 
@@ -33,7 +32,11 @@ struct TObjectItem {
 class TAlarmStateHandler : public QObject {
     Q_OBJECT
 public:
-    explicit TAlarmStateHandler(QObject* parent = nullptr);
+    // main: the connection whose parameters the counter's own connection copies when it
+    // connects. clock: nullptr for the server's time (the workstation's until the server clock
+    // is read), since the events' received times are the server's.
+    explicit TAlarmStateHandler(sql::Connection* main = nullptr, const IDeskClock* clock = nullptr,
+                                QObject* parent = nullptr);
     ~TAlarmStateHandler() override;
 
     // Empties the counter and fills it again from both event databases, on a connection of its
@@ -54,11 +57,6 @@ public:
     int MinPriority() const;
     int StateCount() const;
     int WindowMinutes() const;
-    // The window ends at the server's time (the workstation's until the server clock is read),
-    // since the events' received times are the server's. Tests put their own clock here.
-    std::function<QDateTime()> Now;
-    // The connection whose parameters the counter's own connection copies when it connects.
-    std::function<sql::Connection*()> MainConnection;
     sql::Connection MSAlarmStateConnection;
 
     int ObjectCount() const;
@@ -76,12 +74,11 @@ private:
     bool Prune(TObjectItem* item, const QDateTime& start);
     static void Insert(TObjectItem* item, qint64 eventId, const QDateTime& time);
 
+    sql::Connection* const FMain;
+    const IDeskClock* const FClock;
     mutable QDateTime FClockBase;
     mutable QElapsedTimer FClockAge;
     TRBTree<TObjectItem> FTree;
     mutable QMutex FLock;
     bool FDestroying = false;
 };
-
-// The program's alarm-state counter (made by the program block after the connection module).
-inline TAlarmStateHandler* AlarmStateHandler = nullptr;

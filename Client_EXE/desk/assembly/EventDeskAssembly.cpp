@@ -33,7 +33,7 @@ int TDeskSession::UserType() const {
 }
 
 QString TDeskSession::UserId() const {
-    return Events->CurrentUserId ? Events->CurrentUserId() : CurrentUserId;
+    return Events->CurrentUserId();
 }
 
 bool TDeskSession::LockSingleEvent() const {
@@ -90,7 +90,7 @@ void TDeskMessages::Log(const QString& line) {
 // ---------------------------------------------------------------- the event lists
 
 sql::Connection* TDeskEventLists::MainConnection() {
-    return Events->MainConnection ? Events->MainConnection() : nullptr;
+    return Events->MainConnection();
 }
 
 bool TDeskEventLists::DatabaseOpen() {
@@ -127,11 +127,11 @@ void TDeskEventLists::ArmSound(const QString& sound) {
 // ---------------------------------------------------------------- the window
 
 TFormState TDeskWindow::FormState() const {
-    return TFormState(int(::FormState));
+    return TFormState(int(Window->Form().Get()));
 }
 
 void TDeskWindow::SetFormState(TFormState state) {
-    ::SetFormState(TMainFormState(int(state)));
+    Window->Form().Set(TMainFormState(int(state)));
 }
 
 void TDeskWindow::WidenEventPanel() {

@@ -1,9 +1,6 @@
 #include "CheckRefresh.h"
 
-TCheckRefresh::TCheckRefresh(int listKind, std::function<void()> throttled,
-                             std::function<void()> direct, QObject* parent)
-    : QObject(parent), ListKind(listKind), Throttled(std::move(throttled)),
-      Direct(std::move(direct)) {
+TCheckRefresh::TCheckRefresh(int listKind, QObject* parent) : QObject(parent), ListKind(listKind) {
     Timer.setInterval(DefaultIntervalMs);
     connect(&Timer, &QTimer::timeout, this, &TCheckRefresh::TimerTick);
 }
@@ -22,7 +19,7 @@ void TCheckRefresh::Request() {
             return;
         }
         SwitchOn();
-        Direct();
+        emit DirectRefresh();
         return;
     }
     if (Timer.isActive() && !Ticking) {
@@ -32,7 +29,7 @@ void TCheckRefresh::Request() {
     if (Ticking)
         Rearm = true;
     SwitchOn();
-    Direct();
+    emit DirectRefresh();
 }
 
 void TCheckRefresh::Defer() {
@@ -47,9 +44,9 @@ void TCheckRefresh::TimerTick() {
     Pending = false;
     if (serve) {
         if (ListKind == 2)
-            Direct();
+            emit DirectRefresh();
         else
-            Throttled();
+            emit ThrottledRefresh();
     }
     Ticking = false;
     if (!Rearm && !Pending)

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 // The refresh throttle of one event list: a burst of refresh requests costs one query at once
 // and at most one more per interval while the burst lasts; the last request of a burst is
 // always served by the next tick.
@@ -13,10 +11,8 @@ class TCheckRefresh : public QObject {
 public:
     static constexpr int DefaultIntervalMs = 1000;
 
-    // listKind: 0 new, 1 active, 2 archive. throttled: the list's throttled refresh (called
-    // again by the tick for the new and active lists); direct: the list's direct refresh.
-    TCheckRefresh(int listKind, std::function<void()> throttled, std::function<void()> direct,
-                  QObject* parent = nullptr);
+    // listKind: 0 new, 1 active, 2 archive.
+    explicit TCheckRefresh(int listKind, QObject* parent = nullptr);
 
     // A throttled refresh request: runs the direct refresh now or marks it pending.
     void Request();
@@ -34,10 +30,14 @@ public:
     bool Ticking = false;
     bool Rearm = false;
 
+signals:
+    // The list's throttled refresh is due again (the tick, for the new and active lists).
+    void ThrottledRefresh();
+    // The list's direct refresh runs now.
+    void DirectRefresh();
+
 private:
     void SwitchOn();
 
     QTimer Timer;
-    std::function<void()> Throttled;
-    std::function<void()> Direct;
 };

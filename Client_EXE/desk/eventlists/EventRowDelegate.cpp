@@ -48,9 +48,10 @@ int ArmingState(const QString& value) {
 
 bool HasNotice(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
                const TGridPaintContext& context) {
-    if (!context.NoticeExists || (context.NoticesPending && !context.NoticesPending()))
+    IGridPaintFacts* facts = context.Facts;
+    if (!facts || !facts->NoticesPending())
         return false;
-    const bool single = context.LockSingleEvent && context.LockSingleEvent();
+    const bool single = facts->SingleEventLocking();
     QString key;
     if (single)
         key = Text(list, row, c.Id);
@@ -58,7 +59,7 @@ bool HasNotice(TGridKind kind, const TEventListModel& list, const TGridColumns& 
         key = ObjectNumberWithoutSubgroup(Text(list, row, c.ObjectNr));
     else
         key = Text(list, row, c.ObjectNrNoSub);
-    return !key.isEmpty() && context.NoticeExists(key);
+    return !key.isEmpty() && facts->NoticeExists(key);
 }
 
 QColor RowBackground(TGridKind kind, const TEventListModel& list, const TGridColumns& c, int row,
@@ -66,7 +67,7 @@ QColor RowBackground(TGridKind kind, const TEventListModel& list, const TGridCol
     const QColor own = RowColor(list, row, c.Background, Qt::white);
     if (kind == TGridKind::Archive) {
         const QString selectedId =
-            context.SelectedArchiveEventId ? context.SelectedArchiveEventId() : QString();
+            context.Facts ? context.Facts->SelectedArchiveEventId() : QString();
         return !selectedId.isEmpty() && Text(list, row, c.Id) == selectedId ? SkyBlueColor : own;
     }
     // Taken by anyone (the event open in this card too) or held through a related event.
@@ -137,7 +138,7 @@ TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColum
         look.Drawn = true;
         int count = 0;
         const qint64 relationId = Number(list, row, c.RelationId);
-        if (context.AlarmState && context.AlarmState(relationId, count)) {
+        if (context.Facts && context.Facts->AlarmState(relationId, count)) {
             look.Background = context.AlarmBackground;
             look.Font = context.AlarmText;
             look.Special = TCellLook::AlarmCount;
@@ -145,13 +146,13 @@ TCellLook CellLook(TGridKind kind, const TEventListModel& list, const TGridColum
         } else {
             look.Background = Qt::white;
         }
-        if (kind == TGridKind::Active && context.CardEventId) {
-            const QString open = context.CardEventId();
+        if (kind == TGridKind::Active && context.Facts) {
+            const QString open = context.Facts->CardEventId();
             look.CardEventAlarm = !open.isEmpty() && Text(list, row, c.Id) == open;
         }
     } else if (kind == TGridKind::Active && column == c.DriverStatus) {
         int icon = -1;
-        if (context.DriverMark && context.DriverMark(Text(list, row, c.Id), icon)) {
+        if (context.Facts && context.Facts->DriverMark(Text(list, row, c.Id), icon)) {
             look.Drawn = true;
             if (icon >= 0) {
                 look.Special = TCellLook::DriverIcon;
@@ -249,6 +250,6 @@ void TEventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         break;
     }
     painter->restore();
-    if (look.CardEventAlarm && FContext->CardEventAlarmPainted)
-        FContext->CardEventAlarmPainted();
+    if (look.CardEventAlarm && FContext->Facts)
+        FContext->Facts->CardEventAlarmPainted();
 }

@@ -11,31 +11,36 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
-#include <functional>
-
 class TEventListModel;
 
 enum class TGridKind { New, Active, Archive };
 
 // What the rules look at beyond the row: none of it is a row value, so the grids are repainted
-// when it may have changed.
-struct TGridPaintContext {
+// when it may have changed. The desk that shows the grids answers it.
+class IGridPaintFacts {
+public:
+    virtual ~IGridPaintFacts() = default;
     // A forward or request notice is pending for the key (the row's event id with single-event
     // locking, else its object number without subgroup).
-    std::function<bool(const QString& key)> NoticeExists;
+    virtual bool NoticeExists(const QString& key) const = 0;
     // Whether any notice is pending at all (no key is made for every cell while none is).
-    std::function<bool()> NoticesPending;
-    std::function<bool()> LockSingleEvent;
+    virtual bool NoticesPending() const = 0;
+    virtual bool SingleEventLocking() const = 0;
     // The alarm-state counter: true and the count when the object is in alarm state.
-    std::function<bool(qint64 relationId, int& count)> AlarmState;
+    virtual bool AlarmState(qint64 relationId, int& count) const = 0;
     // The patrol driver's unseen action on the event: true and the icon index.
-    std::function<bool(const QString& eventId, int& icon)> DriverMark;
+    virtual bool DriverMark(const QString& eventId, int& icon) const = 0;
     // The archive row last clicked or opened.
-    std::function<QString()> SelectedArchiveEventId;
+    virtual QString SelectedArchiveEventId() const = 0;
     // The event open in the card, and what follows painting its alarm-state cell in the
     // active grid (the card's banner is brought up to date).
-    std::function<QString()> CardEventId;
-    std::function<void()> CardEventAlarmPainted;
+    virtual QString CardEventId() const = 0;
+    virtual void CardEventAlarmPainted() = 0;
+};
+
+struct TGridPaintContext {
+    // nullptr: no notices, counts or marks; nothing selected or open.
+    IGridPaintFacts* Facts = nullptr;
 
     // The arming states 0 unknown, 1 open, 2 closed: the cell's colour and its picture (a null
     // picture leaves the colour alone).

@@ -13,48 +13,65 @@
 
 #include <QElapsedTimer>
 
-QString SelectedArchiveEventId;
-TEventsControlDM* EventsControlDM = nullptr;
-
 namespace {
 const char* const ComponentNames[] = {"MSNewEventsQuery", "MSActiveEventsQuery",
                                       "MSArchiveEventsQuery"};
 } // namespace
 
-TEventsControlDM::TEventsControlDM(QObject* parent)
+TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* parent)
     : QObject(parent), NewEvents(new TEventListModel(this)),
       ActiveEvents(new TEventListModel(this)), ArchiveEvents(new TEventListModel(this)),
-      NewEventsRefresh(new TCheckRefresh(
-          0, [this] { RefreshNewEvents(true); }, [this] { DirectRefreshNew(); }, this)),
-      ActiveEventsRefresh(new TCheckRefresh(
-          1, [this] { RefreshActiveEvents(true); }, [this] { DirectRefreshActive(); }, this)),
-      ArchiveEventsRefresh(new TCheckRefresh(
-          2, [this] { RefreshArchiveEvents(true); }, [this] { DirectRefreshArchive(); }, this)) {
+      NewEventsRefresh(new TCheckRefresh(0, this)), ActiveEventsRefresh(new TCheckRefresh(1, this)),
+      ArchiveEventsRefresh(new TCheckRefresh(2, this)), FConnection(context.Connection),
+      FOwnForm(context.Form ? nullptr : std::make_unique<TDeskFormState>()),
+      FForm(context.Form ? context.Form : FOwnForm.get()), FClock(context.Clock) {
     setObjectName(QStringLiteral("EventsControlDM"));
+    connect(NewEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,
+            [this] { RefreshNewEvents(true); });
+    connect(NewEventsRefresh, &TCheckRefresh::DirectRefresh, this,
+            &TEventsControlDM::DirectRefreshNew);
+    connect(ActiveEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,
+            [this] { RefreshActiveEvents(true); });
+    connect(ActiveEventsRefresh, &TCheckRefresh::DirectRefresh, this,
+            &TEventsControlDM::DirectRefreshActive);
+    connect(ArchiveEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,
+            [this] { RefreshArchiveEvents(true); });
+    connect(ArchiveEventsRefresh, &TCheckRefresh::DirectRefresh, this,
+            &TEventsControlDM::DirectRefreshArchive);
     Monotonic.start();
-    MainConnection = []() -> sql::Connection* {
-        return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
-    };
-    LoggedIn = [] { return ::LoggedIn; };
-    CurrentUserId = [] { return ::CurrentUserId; };
-    ArchiveStart = [] {
-        const QDateTime start =
-            QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
-        // No start yet: every listed archive event counts.
-        return start.isValid() ? start : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    };
-    TickMs = [this] { return Monotonic.elapsed(); };
     InitSounds();
-    if (!EventsControlDM)
-        EventsControlDM = this;
 }
 
 TEventsControlDM::~TEventsControlDM() {
     // The archive sounds stop before their queue goes.
     if (SoundThread)
         SoundThread->Stop();
-    if (EventsControlDM == this)
-        EventsControlDM = nullptr;
+}
+
+bool TEventsControlDM::LoggedIn() const {
+    const IEventListSession* session = Operator.Get();
+    return session && session->LoggedIn();
+}
+
+QString TEventsControlDM::CurrentUserId() const {
+    const IEventListSession* session = Operator.Get();
+    return session ? session->CurrentUserId() : QStringLiteral("0");
+}
+
+QDateTime TEventsControlDM::ArchiveStart() const {
+    const IEventListSession* session = Operator.Get();
+    const QDateTime start = session ? session->ArchiveStart() : QDateTime();
+    // No start yet: every listed archive event counts.
+    return start.isValid() ? start : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+qint64 TEventsControlDM::TickMs() const {
+    return FClock ? FClock->TickMs() : Monotonic.elapsed();
+}
+
+QList<qint64> TEventsControlDM::KeptLocks() const {
+    const IForwardLocks* locks = ForwardLocks.Get();
+    return locks ? locks->KeptLocks() : QList<qint64>();
 }
 
 void TEventsControlDM::SetThrottleInterval(int ms) {
@@ -99,7 +116,7 @@ void TEventsControlDM::RefreshArchiveEvents(bool throttled) {
 }
 
 void TEventsControlDM::RefreshAllEvents() {
-    sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+    sql::Connection* connection = MainConnection();
     if (!connection || !connection->isOpen())
         return;
     RefreshArchiveEvents(true);
@@ -110,7 +127,7 @@ void TEventsControlDM::RefreshAllEvents() {
 bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
     const QString component = QLatin1String(ComponentNames[kind]);
     try {
-        sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+        sql::Connection* connection = MainConnection();
         if (!connection || !connection->isOpen())
             throw sql::Error(QStringLiteral("the main database connection is not open"));
         sql::Params params{{QStringLiteral("user"), CurrentUserId().toLongLong()}};
@@ -297,7 +314,7 @@ void TEventsControlDM::RefreshObjectsColors() {
                                 {"ObjectStateColors", "ReacToEachEventColor"},
                                 {"ObjectStateColorsNames", "ReacToEachEventColorNames"}};
     try {
-        sql::Connection* connection = MainConnection ? MainConnection() : nullptr;
+        sql::Connection* connection = MainConnection();
         if (!connection || !connection->isOpen())
             throw sql::Error(QStringLiteral("the main database connection is not open"));
         const sql::ResultSet rs = connection->queryFirst(

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "CheckRefresh.h"
+#include "DeskClock.h"
 #include "EventListModel.h"
+#include "EventListSession.h"
 #include "EventLists.h"
 #include "EventStatus.h"
 #include "FormState.h"
+#include "ForwardLocks.h"
 #include "Wiring.h"
 #include "sound/Player.h"
 
@@ -15,7 +18,6 @@
 #include <QObject>
 #include <QSet>
 
-#include <functional>
 #include <memory>
 
 namespace sql {
@@ -46,24 +48,37 @@ private:
 // The names of the .wav files of the Sounds folder (any case of the extension), no paths.
 void ListSoundFiles(QStringList& list);
 
+// What the program hands the event lists when it makes them.
+struct TEventListsContext {
+    sql::Connection* Connection = nullptr; // the main database connection; nullptr: none
+    TDeskFormState* Form = nullptr;        // nullptr: the module keeps its own
+    const IDeskClock* Clock = nullptr;     // nullptr: the workstation's clocks
+};
+
 // The event desk's data: the new, active and archive event lists and their refresh. Every
 // re-read goes through the list's throttle, so a burst of server pushes costs at most one
 // query per list per interval.
 class TEventsControlDM : public QObject {
     Q_OBJECT
 public:
-    explicit TEventsControlDM(QObject* parent = nullptr);
+    explicit TEventsControlDM(const TEventListsContext& context = {}, QObject* parent = nullptr);
     ~TEventsControlDM() override;
 
-    // ---- what the lists need from the session and the connections (filled at start-up;
-    // the defaults read the session hooks and the program's archive start) ----
-    std::function<sql::Connection*()> MainConnection; // nullptr: not connected
-    std::function<bool()> LoggedIn;
-    std::function<QString()> CurrentUserId;
-    std::function<QDateTime()> ArchiveStart;
-    std::function<qint64()> TickMs; // a monotonic millisecond count
-    // The events this operator keeps locked for his pending forwards (none unless set).
-    std::function<QList<qint64>()> KeptLocks;
+    // ---- what the lists read from around them ----
+    sql::Connection* MainConnection() const { return FConnection; } // nullptr: not connected
+    // The session's answers; logged out, user "0" and no archive start while unconnected.
+    TPort<IEventListSession> Operator{"EventsControlDM.Operator"};
+    bool LoggedIn() const;
+    QString CurrentUserId() const;
+    QDateTime ArchiveStart() const;
+    qint64 TickMs() const;
+    // The forwarding's locks; none while unconnected.
+    TPort<IForwardLocks> ForwardLocks{"EventsControlDM.ForwardLocks"};
+    QList<qint64> KeptLocks() const;
+    // The card's state on this desk.
+    TDeskFormState& Form() const { return *FForm; }
+    // The archive grid's current event id, read when the archive grid paints.
+    QString SelectedArchiveEventId;
 
     void RefreshNewEvents(bool throttled);
     void RefreshActiveEvents(bool throttled);
@@ -161,7 +176,7 @@ public:
     // The repeating sound's player and the one of the pending and archive sounds.
     void SetSoundPlayer(std::unique_ptr<sound::Player> player);
     void SetSimpleSoundPlayer(std::unique_ptr<sound::Player> player);
-    std::function<QString()> SoundsDir; // default: the program's folder + "/Sounds"
+    QString SoundsDir; // empty: the program's folder + "/Sounds"
     // The desk's openers: a new top event does not sound over an event being opened.
     TPort<IEventOpening> Opening{"EventsControlDM.Opening"};
     QTimer* SoundTimer = nullptr;
@@ -207,6 +222,10 @@ private:
     QString PendingText() const;
 
     QElapsedTimer Monotonic;
+    sql::Connection* const FConnection;
+    std::unique_ptr<TDeskFormState> FOwnForm;
+    TDeskFormState* const FForm;
+    const IDeskClock* const FClock;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
     // The sound file of a name, or empty (said once per name in the log).
     QString SoundFile(const QString& fileName);
@@ -216,8 +235,3 @@ private:
     QSet<QString> MissingSoundsLogged;
     bool ArchiveRefreshedOnce = false;
 };
-
-// The archive grid's current event id, read when the archive grid paints.
-extern QString SelectedArchiveEventId;
-// The program's event data module (made by the start-up before the main window).
-extern TEventsControlDM* EventsControlDM;

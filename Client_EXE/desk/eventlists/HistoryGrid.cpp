@@ -178,8 +178,8 @@ QString THistoryGrid::CellHint(int row, int column, bool allEvents) {
         for (const TRow& r : std::as_const(Rows))
             if (r.Id != 0)
                 ids << r.Id;
-        if (LoadNotes)
-            Notes = LoadNotes(ids);
+        Notes.clear();
+        emit NotesWanted(ids);
     }
     QList<THistoryNote> shown;
     for (const THistoryNote& n : std::as_const(Notes))

@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QStyledItemDelegate>
 
-#include <functional>
-
 class QFontMetrics;
 class QTableWidget;
 
@@ -65,8 +63,8 @@ public:
     QString Order;
     qint64 OpenEventId = 0;      // the event open in the card
     qint64 ClickedHistoryId = 0; // the row last clicked
-    // The notes of every event of the history, read when a hint first needs them after Mark.
-    std::function<QList<THistoryNote>(const QList<qint64>& eventIds)> LoadNotes;
+    // The notes of the history's events, answering NotesWanted.
+    void SetNotes(const QList<THistoryNote>& notes) { Notes = notes; }
 
     qint64 RowId(int row) const { return Rows.value(row).Id; }
     int RowStatus(int row) const { return Rows.value(row).Status; }
@@ -76,6 +74,9 @@ public:
 signals:
     // The operator picked another order: the rows are to be sorted and shown again.
     void OrderChanged();
+    // A hint first needs the notes of every event of the history after Mark: the receiver
+    // reads them and hands them over with SetNotes before it returns.
+    void NotesWanted(const QList<qint64>& eventIds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

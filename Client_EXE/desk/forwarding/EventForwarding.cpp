@@ -50,7 +50,6 @@ TEventForwarding::TEventForwarding(TMainFrm* window, TEventRoad* road, TEventsCo
         connect(button, &QPushButton::clicked, this, &TEventForwarding::ForwardThisEventBtnClick);
         button->installEventFilter(this);
     }
-    Events->KeptLocks = [this] { return KeptLocks(); };
 }
 
 bool TEventForwarding::eventFilter(QObject* watched, QEvent* event) {
@@ -85,7 +84,7 @@ QList<qint64> TEventForwarding::KeptLocks() const {
 
 void TEventForwarding::ForwardThisEventBtnClick() {
     TEventCardFra* card = Road->Card();
-    if (FormState != TMainFormState::ActiveEvent || Road->CurrentEventId().isEmpty())
+    if (!Events->Form().Is(TMainFormState::ActiveEvent) || Road->CurrentEventId().isEmpty())
         return;
     const TEventCardData& data = card->Shown();
     const QString eventId = data.Field("id_");
@@ -131,7 +130,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
     // An answer that came with the acknowledgement ended the conversation: nothing to keep.
     if (!LockSingleEvent || !pending)
         return;
-    sql::Connection* db = Events->MainConnection ? Events->MainConnection() : nullptr;
+    sql::Connection* db = Events->MainConnection();
     if (!db)
         return;
     try {
@@ -205,7 +204,7 @@ void TEventForwarding::EventNoteAdded(const QString& eventId) {
 
 bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) {
     const QString shown = Road->CurrentEventId();
-    if (FormState != TMainFormState::ActiveEvent || shown.isEmpty())
+    if (!Events->Form().Is(TMainFormState::ActiveEvent) || shown.isEmpty())
         return true;
     const bool related =
         shown == eventId ||
@@ -216,5 +215,6 @@ bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& ob
         return true;
     if (!Road->Card()->CanRepeat())
         return false;
-    return Road->RepeatBtnClick() != TCloseResult::Failed && FormState == TMainFormState::Empty;
+    return Road->RepeatBtnClick() != TCloseResult::Failed &&
+           Events->Form().Is(TMainFormState::Empty);
 }

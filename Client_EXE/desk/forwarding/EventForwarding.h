@@ -6,6 +6,7 @@
 #include "ConnectionsModule.h"
 #include "EventOpener.h"
 #include "EventRequest.h"
+#include "ForwardLocks.h"
 
 #include <QObject>
 
@@ -16,6 +17,7 @@ struct TForwardInfo;
 
 class TEventForwarding : public QObject,
                          public IForwardAcceptance,
+                         public IForwardLocks,
                          public IEventRequester,
                          private IEventRequestHost {
     Q_OBJECT
@@ -43,7 +45,7 @@ public:
     // A request is accepted: the open event goes back first when it is the one asked for.
     bool RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) override;
     // The events this operator keeps locked for his pending forwards (single-event locking).
-    QList<qint64> KeptLocks() const;
+    QList<qint64> KeptLocks() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,12 +2,10 @@
 
 #include "EventRoad.h"
 #include "EventsControlDM.h"
-#include "FormState.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "SQLHelpers.h"
 #include "Session.h"
-#include "modalBlockerFrm.h"
 
 #include "ProgramLog.h"
 #include "sql/Connection.h"
@@ -42,11 +40,11 @@ TPatrolDispatch::TPatrolDispatch(TEventRoad* road, TEventsControlDM* events)
     : QObject(road), Road(road), Events(events) {}
 
 sql::Connection* TPatrolDispatch::Connection() const {
-    return Events && Events->MainConnection ? Events->MainConnection() : nullptr;
+    return Events ? Events->MainConnection() : nullptr;
 }
 
 bool TPatrolDispatch::IsOpenEvent(int eventId) const {
-    return eventId > 0 && FormState == TMainFormState::ActiveEvent &&
+    return eventId > 0 && Events && Events->Form().Is(TMainFormState::ActiveEvent) &&
            Road->CurrentEventId() == QString::number(eventId);
 }
 
@@ -96,10 +94,9 @@ void TPatrolDispatch::SendDriverBtnClick() {
         return;
     if (Callbacks != before)
         return; // the library has answered already: nothing to wait for
-    ShowModalBlocker(
-        Tr(QStringLiteral("selectOrCancelDriver")), Tr(QStringLiteral("cancelEvent")),
-        [this](TmodalBlockerFrm*) { NavCancelAssignmentProc(); },
-        [this](TmodalBlockerFrm*) { NavReEnableWindowProc(); }, card->window());
+    Blocker.Show(Tr(QStringLiteral("selectOrCancelDriver")), Tr(QStringLiteral("cancelEvent")),
+                 this, &TPatrolDispatch::NavCancelAssignmentProc,
+                 &TPatrolDispatch::NavReEnableWindowProc, card->window());
 }
 
 void TPatrolDispatch::UpdateDriverButtons(const QString& eventId) {
@@ -115,7 +112,7 @@ void TPatrolDispatch::UpdateDriverButtons(const QString& eventId) {
 
 void TPatrolDispatch::NavEventAssigned(int EventId) {
     ++Callbacks;
-    CloseModalBlocker();
+    Blocker.Close();
     if (EventId <= 0)
         return;
     SeenAssigned.insert(EventId);
@@ -126,14 +123,14 @@ void TPatrolDispatch::NavEventAssigned(int EventId) {
 
 void TPatrolDispatch::NavEventCancelled(int EventId) {
     ++Callbacks;
-    CloseModalBlocker();
+    Blocker.Close();
     if (IsOpenEvent(EventId))
         UpdateDriverButtons(QString::number(EventId));
 }
 
 void TPatrolDispatch::NavEventFinished(int EventId) {
     ++Callbacks;
-    CloseModalBlocker();
+    Blocker.Close();
     // Only an event the library has (or had) assigned to a driver is archived on its word.
     if (EventId <= 0 || !(AssignedToDriver(EventId) || SeenAssigned.contains(EventId))) {
         ProgramLog(QStringLiteral("[Patrol] The dispatch window finished event %1, which is not "

@@ -3,6 +3,7 @@
 #include "EventRoadServices.h"
 #include "OrvexNavManager.h"
 #include "Wiring.h"
+#include "modalBlockerFrm.h"
 
 #include <QObject>
 #include <QSet>
@@ -23,6 +24,8 @@ public:
 
     // The dispatch window that picks the driver.
     TPort<IPatrolAssignment> Assignment{"PatrolDispatch.Assignment"};
+    // The wait box while the dispatch window picks.
+    TModalBlocker Blocker;
 
     // The card's send-driver button: the dispatch window picks a driver for the open event
     // while the wait box keeps the desk waiting.

@@ -5,9 +5,6 @@
 #include "ui_modalBlockerFrm.h"
 
 #include <QEvent>
-#include <QPointer>
-
-TmodalBlockerFrm* modalBlockerFrm = nullptr;
 
 TmodalBlockerFrm::TmodalBlockerFrm(QWidget* parent)
     : QDialog(parent), ui(new Ui::TmodalBlockerFrm) {
@@ -23,8 +20,6 @@ TmodalBlockerFrm::TmodalBlockerFrm(QWidget* parent)
 }
 
 TmodalBlockerFrm::~TmodalBlockerFrm() {
-    if (modalBlockerFrm == this)
-        modalBlockerFrm = nullptr;
     delete ui;
 }
 
@@ -38,8 +33,8 @@ QString TmodalBlockerFrm::DisplayText() const {
 }
 
 void TmodalBlockerFrm::cancelBtnClick() {
-    if (OnCancel && Armed)
-        OnCancel(this);
+    if (Armed)
+        emit Cancelled();
 }
 
 // Closing the box in any way cancels as well, unless the program disarmed it first.
@@ -48,8 +43,7 @@ void TmodalBlockerFrm::FormClose() {
 }
 
 void TmodalBlockerFrm::FormActivate() {
-    if (OnActivateProc)
-        OnActivateProc(this);
+    emit Activated();
 }
 
 void TmodalBlockerFrm::done(int result) {
@@ -63,8 +57,15 @@ bool TmodalBlockerFrm::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void CloseModalBlocker() {
-    TmodalBlockerFrm* box = modalBlockerFrm;
+TModalBlocker::~TModalBlocker() {
+    if (FBox) {
+        FBox->Armed = false;
+        delete FBox.data();
+    }
+}
+
+void TModalBlocker::Close() {
+    TmodalBlockerFrm* box = FBox;
     if (!box)
         return;
     box->Armed = false;
@@ -73,15 +74,15 @@ void CloseModalBlocker() {
     box->close();
 }
 
-void PrepareModalBlocker(const QString& text, const QString& cancelCaption, QWidget* owner) {
-    CloseModalBlocker();
-    if (modalBlockerFrm) {
+void TModalBlocker::Prepare(const QString& text, const QString& cancelCaption, QWidget* owner) {
+    Close();
+    if (FBox) {
         // A modal loop of the old box may still be unwinding: it goes once that is done.
-        modalBlockerFrm->deleteLater();
-        modalBlockerFrm = nullptr;
+        FBox->deleteLater();
+        FBox = nullptr;
     }
     auto* box = new TmodalBlockerFrm(owner);
-    modalBlockerFrm = box;
+    FBox = box;
     if (AppLanguage)
         AppLanguage->RegisterForm(box);
     // An empty title is replaced by the program's name on most platforms; a blank one shows
@@ -91,19 +92,14 @@ void PrepareModalBlocker(const QString& text, const QString& cancelCaption, QWid
     box->Armed = true;
 }
 
-void ShowModalBlocker(const QString& text, const QString& cancelCaption,
-                      std::function<void(TmodalBlockerFrm*)> onCancel,
-                      std::function<void(TmodalBlockerFrm*)> onActivate, QWidget* owner) {
-    PrepareModalBlocker(text, cancelCaption, owner);
-    QPointer<TmodalBlockerFrm> box = modalBlockerFrm;
-    box->OnCancel = std::move(onCancel);
-    box->OnActivateProc = std::move(onActivate);
+void TModalBlocker::Run() {
+    QPointer<TmodalBlockerFrm> box = FBox;
     // Only the main window waits: the dispatch window is a window of its own and stays usable.
-    box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     // The dispatch window is usually maximised over the main window: the box must stay in
     // sight above it, or the operator cannot find its Cancel.
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->exec();
-    if (box && box == modalBlockerFrm)
-        CloseModalBlocker();
+    if (box && box == FBox)
+        Close();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QDialog>
-
-#include <functional>
+#include <QPointer>
 
 namespace Ui {
 class TmodalBlockerFrm;
@@ -18,8 +17,6 @@ public:
     explicit TmodalBlockerFrm(QWidget* parent = nullptr);
     ~TmodalBlockerFrm() override;
 
-    std::function<void(TmodalBlockerFrm*)> OnCancel;
-    std::function<void(TmodalBlockerFrm*)> OnActivateProc;
     // Cleared before the box is closed by the program, so that no cancel follows.
     bool Armed = false;
 
@@ -32,6 +29,12 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The operator closed the armed box.
+    void Cancelled();
+    // The box became the active window.
+    void Activated();
+
 protected:
     bool event(QEvent* event) override;
 
@@ -39,15 +42,31 @@ private:
     Ui::TmodalBlockerFrm* ui;
 };
 
-// The one wait box, kept after it closed until the next PrepareModalBlocker.
-extern TmodalBlockerFrm* modalBlockerFrm;
+// The desk's one wait box, kept after it closed until the next Prepare.
+class TModalBlocker {
+public:
+    TModalBlocker() = default;
+    ~TModalBlocker();
+    TModalBlocker(const TModalBlocker&) = delete;
+    TModalBlocker& operator=(const TModalBlocker&) = delete;
 
-// Closes any box first, then makes a new armed one with the text and the Cancel caption.
-void PrepareModalBlocker(const QString& text, const QString& cancelCaption,
-                         QWidget* owner = nullptr);
-// Prepares the box, centred on owner, and runs it modally until it closes.
-void ShowModalBlocker(const QString& text, const QString& cancelCaption,
-                      std::function<void(TmodalBlockerFrm*)> onCancel,
-                      std::function<void(TmodalBlockerFrm*)> onActivate, QWidget* owner);
-// Disarms and closes the box when there is one.
-void CloseModalBlocker();
+    TmodalBlockerFrm* Box() const { return FBox; }
+    // Closes any box first, then makes a new armed one with the text and the Cancel caption.
+    void Prepare(const QString& text, const QString& cancelCaption, QWidget* owner = nullptr);
+    // Prepares the box, centred on owner, and runs it modally until it closes; the receiver's
+    // slots answer the box's cancel and activation meanwhile.
+    template <class Receiver>
+    void Show(const QString& text, const QString& cancelCaption, Receiver* receiver,
+              void (Receiver::*onCancel)(), void (Receiver::*onActivate)(), QWidget* owner) {
+        Prepare(text, cancelCaption, owner);
+        QObject::connect(FBox, &TmodalBlockerFrm::Cancelled, receiver, onCancel);
+        QObject::connect(FBox, &TmodalBlockerFrm::Activated, receiver, onActivate);
+        Run();
+    }
+    // Disarms and closes the box when there is one.
+    void Close();
+
+private:
+    void Run();
+    QPointer<TmodalBlockerFrm> FBox;
+};

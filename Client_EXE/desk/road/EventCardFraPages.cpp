@@ -142,11 +142,11 @@ void TEventCardFra::SetUpHistory() {
     for (const TColumn& c : HistoryColumns)
         fields << QLatin1String(c.Field);
     HistoryRules = new THistoryGrid(ui->HistoryDbg, fields, this);
-    HistoryRules->LoadNotes = [this](const QList<qint64>& ids) {
+    connect(HistoryRules, &THistoryGrid::NotesWanted, this, [this](const QList<qint64>& ids) {
         QList<THistoryNote> notes;
         Run([&](sql::Connection& db) { notes = LoadHistoryEventsNotes(db, ids); }, false);
-        return notes;
-    };
+        HistoryRules->SetNotes(notes);
+    });
     // A header click orders the rows read, without reading them again.
     connect(HistoryRules, &THistoryGrid::OrderChanged, this, [this] {
         ShowHistoryRows();

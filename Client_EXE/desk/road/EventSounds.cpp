@@ -55,7 +55,6 @@ void TPlayDelayThread::Step() {
 }
 
 void TEventsControlDM::InitSounds() {
-    SoundsDir = [] { return SoundsFolder(); };
     SoundTimer = new QTimer(this);
     SoundTimer->setObjectName(QStringLiteral("SoundTimer"));
     SoundTimer->setInterval(100);
@@ -94,11 +93,11 @@ void TEventsControlDM::StopSound(bool silenced) {
 void TEventsControlDM::StartEventSound(bool force) {
     if (!force && (ShowEventAfter || NewEvents->RowCount() == 0))
         return;
-    if (!LoggedIn || !LoggedIn())
+    if (!LoggedIn())
         return;
     if (NewEvents->RowCount() == 0)
         return;
-    const bool cardOpen = CardOpen();
+    const bool cardOpen = Form().CardOpen();
     const QString play = NewEvents->Value(0, QStringLiteral("playsound_")).toString().trimmed();
     if (play == QLatin1String("Yes") && (!cardOpen || force))
         ArmSound(NewEvents->Value(0, QStringLiteral("sound_")).toString());
@@ -121,7 +120,8 @@ void TEventsControlDM::PlayArmedSound() {
 }
 
 QString TEventsControlDM::SoundFile(const QString& fileName) {
-    const QString path = sound::findSoundFile(SoundsDir ? SoundsDir() : QString(), fileName);
+    const QString path =
+        sound::findSoundFile(SoundsDir.isEmpty() ? SoundsFolder() : SoundsDir, fileName);
     // Once per file: a repeating sound would fill the log.
     if (path.isEmpty() && !MissingSoundsLogged.contains(fileName)) {
         MissingSoundsLogged.insert(fileName);
@@ -168,7 +168,7 @@ void TEventsControlDM::PlaySimpleSound(const QString& fileName) {
 void TEventsControlDM::NewListSoundDecision() {
     const int rows = NewEvents->RowCount();
     const bool operatorUser = int(CurrentUserType) == 0;
-    const bool cardOpen = CardOpen();
+    const bool cardOpen = Form().CardOpen();
     if (rows < 1 || !operatorUser) {
         if (!ShowEventAfter && !cardOpen)
             StopSound(false);

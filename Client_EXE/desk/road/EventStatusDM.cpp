@@ -19,18 +19,18 @@ class TDMStatusDesk : public IEventStatusDesk {
 public:
     explicit TDMStatusDesk(TEventsControlDM* events) : Events(events) {}
     sql::Connection* Connection() override {
-        return Events->MainConnection ? Events->MainConnection() : nullptr;
+        return Events->MainConnection();
     }
     bool Send(const QString& line) override {
         return ConnectionsModule && ConnectionsModule->SendCommand(line);
     }
     QString UserId() const override {
-        return Events->CurrentUserId ? Events->CurrentUserId() : ::CurrentUserId;
+        return Events->CurrentUserId();
     }
     QString UserName() const override { return CurrentUserName; }
     bool LockSingleEvent() const override { return ::LockSingleEvent; }
     QList<qint64> KeptLocks() const override {
-        return Events->KeptLocks ? Events->KeptLocks() : QList<qint64>();
+        return Events->KeptLocks();
     }
     void Report(const QString& kind, const QString& message) override {
         crash::reportHandled(kind, message);
@@ -80,7 +80,7 @@ TStatusResult TEventsControlDM::SetObjectEventsToArchive(const QString& receiver
 }
 
 void TEventsControlDM::ReloadEventLocking() {
-    LoadEventLocking(MainConnection ? MainConnection() : nullptr);
+    LoadEventLocking(MainConnection());
     RefreshNewEvents(true);
     RefreshActiveEvents(true);
 }
@@ -93,5 +93,5 @@ void TEventsControlDM::FinishedReading(const QString& eventId, const QString& ho
     if (ConnectionsModule)
         ConnectionsModule->SendCommand(
             QStringLiteral("FinishedReading_") + WireField::Plain(eventId) + u'_' +
-            WireField::Plain(CurrentUserId ? CurrentUserId() : ::CurrentUserId) + u'_' + how);
+            WireField::Plain(CurrentUserId()) + u'_' + how);
 }

@@ -14,6 +14,14 @@ namespace {
 
 const QDateTime T0(QDate(2026, 12, 17), QTime(10, 0));
 
+// A wall clock the test sets.
+struct TestClock : IDeskClock {
+    QDateTime now;
+    explicit TestClock(const QDateTime& time = T0) : now(time) {}
+    QDateTime Now() const override { return now; }
+    qint64 TickMs() const override { return 0; }
+};
+
 // "minutes:relation:id" events fed one by one.
 void Feed(TAlarmStateHandler& h, const QStringList& events) {
     for (const QString& e : events) {
@@ -115,9 +123,9 @@ void TestAlarmStateHandler::counter() {
     QFETCH(bool, alarm);
     QFETCH(int, counted);
     Settings(5, count, minutes);
-    TAlarmStateHandler h;
-    QDateTime now = T0.addSecs(10 * 60);
-    h.Now = [&now] { return now; };
+    TestClock clock(T0.addSecs(10 * 60));
+    TAlarmStateHandler h(nullptr, &clock);
+    QDateTime& now = clock.now;
     // Each event arrives while it is new.
     for (const QString& e : events) {
         now = T0.addSecs(qMax(0, e.section(u':', 0, 0).toInt()) * 60);
@@ -130,9 +138,9 @@ void TestAlarmStateHandler::counter() {
 }
 
 void TestAlarmStateHandler::emptiedObjectGoes() {
-    TAlarmStateHandler h;
-    QDateTime now = T0;
-    h.Now = [&now] { return now; };
+    TestClock clock(T0);
+    TAlarmStateHandler h(nullptr, &clock);
+    QDateTime& now = clock.now;
     Feed(h, {"0:7:1", "0:8:2"});
     QCOMPARE(h.ObjectCount(), 2);
     now = T0.addSecs(21 * 60);
@@ -167,8 +175,8 @@ void TestAlarmStateHandler::feed_data() {
 void TestAlarmStateHandler::feed() {
     QFETCH(QList<QVariantList>, rows);
     QFETCH(int, counted);
-    TAlarmStateHandler h;
-    h.Now = [] { return T0.addSecs(5 * 60); };
+    TestClock clock(T0.addSecs(5 * 60));
+    TAlarmStateHandler h(nullptr, &clock);
     TEventListModel list;
     list.ReplaceRows(ListRows(rows));
     h.AddEvents(list);
@@ -179,8 +187,8 @@ void TestAlarmStateHandler::feed() {
 }
 
 void TestAlarmStateHandler::unreadableRowIsSkipped() {
-    TAlarmStateHandler h;
-    h.Now = [] { return T0.addSecs(5 * 60); };
+    TestClock clock(T0.addSecs(5 * 60));
+    TAlarmStateHandler h(nullptr, &clock);
     QStringList log;
     SetProgramLogSink([&log](const QString& line) { log << line; });
     QVariantList bad = Row(2, 7, 9, 1);
@@ -252,8 +260,7 @@ void TestAlarmStateHandler::rebuild() {
     insert("nedu_archive.dbo.events", 4, 7, 9, 30, true);
     insert("nedu.dbo.events", 5, 9, 9, 1, false);
 
-    TAlarmStateHandler h;
-    h.MainConnection = [&db] { return &db; };
+    TAlarmStateHandler h(&db);
     // Something counted before the rebuild is gone after it.
     h.AddEvent(11, 1, now);
     Settings(priority, 1, minutes);

@@ -24,14 +24,15 @@ private slots:
         // The openers' state and the window's are one: a state set through either is read
         // back the same through both.
         QFETCH(int, state);
-        TDeskWindow side(nullptr);
+        TEventsControlDM dm;
+        TMainFrm window(nullptr, &dm);
+        TDeskWindow side(&window);
         side.SetFormState(TFormState(state));
-        QCOMPARE(int(FormState), state);
-        SetFormState(TMainFormState::Empty);
+        QCOMPARE(int(window.Form().Get()), state);
+        window.Form().Set(TMainFormState::Empty);
         QCOMPARE(side.FormState(), TFormState::Empty);
-        SetFormState(TMainFormState(state));
+        window.Form().Set(TMainFormState(state));
         QCOMPARE(int(side.FormState()), state);
-        SetFormState(TMainFormState::Empty);
     }
 
     void theRoadJoinsTheWindow() {

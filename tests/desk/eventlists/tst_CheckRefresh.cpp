@@ -21,10 +21,9 @@ private slots:
         QFETCH(int, requests);
         QFETCH(int, expected);
         int queries = 0;
-        TCheckRefresh* self = nullptr;
-        TCheckRefresh throttle(
-            kind, [&] { self->Request(); }, [&] { ++queries; });
-        self = &throttle;
+        TCheckRefresh throttle(kind);
+        connect(&throttle, &TCheckRefresh::ThrottledRefresh, &throttle, &TCheckRefresh::Request);
+        connect(&throttle, &TCheckRefresh::DirectRefresh, this, [&] { ++queries; });
         throttle.SetInterval(100);
         for (int i = 0; i < requests; ++i)
             throttle.Request();
@@ -35,10 +34,9 @@ private slots:
 
     void pushDuringLongBurstServedEveryInterval() {
         int queries = 0;
-        TCheckRefresh* self = nullptr;
-        TCheckRefresh throttle(
-            0, [&] { self->Request(); }, [&] { ++queries; });
-        self = &throttle;
+        TCheckRefresh throttle(0);
+        connect(&throttle, &TCheckRefresh::ThrottledRefresh, &throttle, &TCheckRefresh::Request);
+        connect(&throttle, &TCheckRefresh::DirectRefresh, this, [&] { ++queries; });
         throttle.SetInterval(50);
         QElapsedTimer t;
         t.start();
@@ -54,18 +52,15 @@ private slots:
     void deferredRefreshIsServedByTheTick() {
         int queries = 0;
         bool deferOnce = true;
-        TCheckRefresh* self = nullptr;
-        TCheckRefresh throttle(
-            2, [] {},
-            [&] {
-                if (deferOnce) {
-                    deferOnce = false;
-                    self->Defer();
-                    return;
-                }
-                ++queries;
-            });
-        self = &throttle;
+        TCheckRefresh throttle(2);
+        connect(&throttle, &TCheckRefresh::DirectRefresh, this, [&] {
+            if (deferOnce) {
+                deferOnce = false;
+                throttle.Defer();
+                return;
+            }
+            ++queries;
+        });
         throttle.SetInterval(50);
         throttle.Request(); // deferred at once
         QCOMPARE(queries, 0);

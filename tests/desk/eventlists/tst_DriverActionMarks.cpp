@@ -31,7 +31,6 @@ private slots:
         QFETCH(int, kept);
         QFETCH(int, icon);
         TEventsControlDM dm;
-        dm.LoggedIn = [] { return false; };
         dm.MarkDriverAction(QStringLiteral("5"), 7, first);
         dm.MarkDriverAction(QStringLiteral("5"), 8, second);
         int i = 0, s = 0;
@@ -44,7 +43,6 @@ private slots:
 
     void pruneDropsOthersAndUnlisted() {
         TEventsControlDM dm;
-        dm.LoggedIn = [] { return false; };
         dm.CardEventId = QStringLiteral("2");
         for (const char* id : {"1", "2", "3", "9"})
             dm.MarkDriverAction(QLatin1String(id), 1, 1);

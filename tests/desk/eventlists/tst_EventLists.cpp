@@ -16,6 +16,28 @@ namespace {
 constexpr int Throttle = 150; // ms; the lists' 1 s throttle, shortened to keep the test fast
 }
 
+namespace {
+// The session as the test logs in and out: logged in while a user name is set.
+struct TestListSession : IEventListSession {
+    const QString* Name = nullptr;
+    const QString* Id = nullptr;
+    QDateTime Start;
+    bool LoggedIn() const override { return !Name->isEmpty(); }
+    QString CurrentUserId() const override { return *Id; }
+    QDateTime ArchiveStart() const override { return Start; }
+};
+
+// The workstation's monotonic clock until the test holds it at a time of its own.
+struct TestTicks : IDeskClock {
+    QElapsedTimer Running;
+    bool Held = false;
+    qint64 HeldAt = 0;
+    TestTicks() { Running.start(); }
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    qint64 TickMs() const override { return Held ? HeldAt : Running.elapsed(); }
+};
+} // namespace
+
 class TestEventLists : public QObject {
     Q_OBJECT
 
@@ -28,6 +50,8 @@ class TestEventLists : public QObject {
     std::unique_ptr<TEventsControlDM> dm;
     QString userId;
     QString userName;
+    TestListSession session;
+    TestTicks ticks;
     QHash<QString, int> queries; // statements run, by component
 
     qint64 userIdOf(const QString& name) {
@@ -101,9 +125,15 @@ private slots:
         sql::setMonitor([this](const QString&, const QString& component, const QString&) {
             ++queries[component];
         });
-        dm = std::make_unique<TEventsControlDM>();
-        dm->MainConnection = [this] { return &db; };
-        dm->LoggedIn = [this] { return !userName.isEmpty(); };
+        session = TestListSession();
+        session.Name = &userName;
+        session.Id = &userId;
+        ticks.Held = false;
+        TEventListsContext context;
+        context.Connection = &db;
+        context.Clock = &ticks;
+        dm = std::make_unique<TEventsControlDM>(context);
+        dm->Operator.Connect(&session);
         dm->SetThrottleInterval(Throttle);
         // The program's wiring of the server's refresh commands.
         connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested, dm.get(),
@@ -262,8 +292,9 @@ private slots:
     }
 
     void archivePushTooSoonIsDeferredNotDropped() {
-        qint64 now = 0;
-        dm->TickMs = [&] { return now; };
+        ticks.Held = true;
+        qint64& now = ticks.HeldAt;
+        now = 0;
         dm->RefreshArchiveEvents(false);
         QCOMPARE(count("MSArchiveEventsQuery"), 2); // the existence test and the list
         now += 10;
@@ -298,7 +329,7 @@ private slots:
                                 : status == 1 ? dm->ActiveEvents
                                               : dm->ArchiveEvents;
         if (status == 2) {
-            dm->ArchiveStart = [] { return QDateTime::currentDateTime().addDays(-1); };
+            session.Start = QDateTime::currentDateTime().addDays(-1);
             QCOMPARE(dm->SetEventStatus(key, 2, 0), TStatusResult::Ok);
             dm->RefreshArchiveEvents(false);
         } else {

@@ -43,7 +43,7 @@ sql::ResultSet Rows(const QString& overrides) {
 }
 
 // A context of known colours and pictures; notices, counts and marks as the test says.
-struct Context {
+struct Context : IGridPaintFacts {
     TGridPaintContext c;
     QStringList notices;
     QMap<qint64, int> alarms; // relation id -> count
@@ -53,24 +53,27 @@ struct Context {
     QString cardEvent;
     int cardAlarmPainted = 0;
 
+    bool NoticeExists(const QString& key) const override { return notices.contains(key); }
+    bool NoticesPending() const override { return !notices.isEmpty(); }
+    bool SingleEventLocking() const override { return single; }
+    bool AlarmState(qint64 relation, int& count) const override {
+        if (!alarms.contains(relation))
+            return false;
+        count = alarms.value(relation);
+        return true;
+    }
+    bool DriverMark(const QString& id, int& icon) const override {
+        if (!marks.contains(id))
+            return false;
+        icon = marks.value(id);
+        return true;
+    }
+    QString SelectedArchiveEventId() const override { return archiveSelected; }
+    QString CardEventId() const override { return cardEvent; }
+    void CardEventAlarmPainted() override { ++cardAlarmPainted; }
+
     Context() {
-        c.NoticeExists = [this](const QString& key) { return notices.contains(key); };
-        c.LockSingleEvent = [this] { return single; };
-        c.AlarmState = [this](qint64 relation, int& count) {
-            if (!alarms.contains(relation))
-                return false;
-            count = alarms.value(relation);
-            return true;
-        };
-        c.DriverMark = [this](const QString& id, int& icon) {
-            if (!marks.contains(id))
-                return false;
-            icon = marks.value(id);
-            return true;
-        };
-        c.SelectedArchiveEventId = [this] { return archiveSelected; };
-        c.CardEventId = [this] { return cardEvent; };
-        c.CardEventAlarmPainted = [this] { ++cardAlarmPainted; };
+        c.Facts = this;
         c.StateColors[0] = QColor(128, 128, 128);
         c.StateColors[1] = QColor(0, 128, 0);
         c.StateColors[2] = QColor(255, 0, 0);

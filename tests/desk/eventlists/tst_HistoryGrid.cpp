@@ -146,15 +146,15 @@ void TestHistoryGrid::hintOfAllEventsWithShift() {
     QTableWidget table(4, 1);
     THistoryGrid grid(&table, {"eventcode"});
     int reads = 0;
-    grid.LoadNotes = [&reads](const QList<qint64>& ids) {
+    connect(&grid, &THistoryGrid::NotesWanted, this, [&](const QList<qint64>& ids) {
         ++reads;
         QList<THistoryNote> notes;
         if (ids.contains(1))
             notes << Note(1, "2026-12-17 09:01:00", "First", "anna");
         if (ids.contains(4))
             notes << Note(4, "2026-12-17 00:01:00", "Fourth", "jonas");
-        return notes;
-    };
+        grid.SetNotes(notes);
+    });
     sql::ResultSet rs = History();
     for (int r = 0; r < 4; ++r)
         table.setItem(r, 0, new QTableWidgetItem(rs.value(r, 2).toString()));

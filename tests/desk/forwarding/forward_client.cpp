@@ -91,15 +91,15 @@ public:
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(CurrentUserName, 0);
 
-        Events = std::make_unique<TEventsControlDM>();
-        Events->MainConnection = [this] { return &Db; };
-        Events->LoggedIn = [] { return true; };
+        Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
+        Events->Operator.Connect(&ListSession);
         Events->SetThrottleInterval(50);
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
         Events->ReloadEventLocking();
         Window = std::make_unique<TMainFrm>(nullptr, Events.get());
         TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get());
         TEventRoad* road = desk->Road();
+        Events->ForwardLocks.Connect(desk->Forwarding());
         // The program's wiring of the road and of the forwarding.
         TClientCommandHandler* commands = ClientCommandHandler;
         connect(commands, &TClientCommandHandler::RefreshEventListRequested, Events.get(),
@@ -198,7 +198,7 @@ public:
                                        .toString()),
                         qPrintable(Events->ActiveEvents->Value(active, QStringLiteral("lockedby_"))
                                        .toString()),
-                        int(FormState), qPrintable(Shown()));
+                        int(Events->Form().Get()), qPrintable(Shown()));
                     break;
                 }
                 QEventLoop pause;
@@ -299,6 +299,10 @@ private:
     std::unique_ptr<TStationData> Data;
     std::unique_ptr<TConnectionsModule> Module;
     std::unique_ptr<TTimeoutBuffer> Buffer;
+    // The program's session, with this operator logged in.
+    struct : TProgramListSession {
+        bool LoggedIn() const override { return true; }
+    } ListSession;
     std::unique_ptr<TEventsControlDM> Events;
     std::unique_ptr<TMainFrm> Window;
     bool Linked = false;

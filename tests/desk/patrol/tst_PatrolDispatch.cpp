@@ -33,17 +33,17 @@ void Fire(int which, int eventId) {
 
 // Runs action once the wait box is up (polling, so the box's own modal loop runs); a box the
 // action leaves open is closed, disarmed, so that a failing test cannot hang.
-void WhenBlockerShown(std::function<void(TmodalBlockerFrm*)> action) {
+void WhenBlockerShown(TModalBlocker& blocker, std::function<void(TmodalBlockerFrm*)> action) {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        TmodalBlockerFrm* box = modalBlockerFrm;
+    QObject::connect(poll, &QTimer::timeout, [poll, action, &blocker] {
+        TmodalBlockerFrm* box = blocker.Box();
         if (!box || !box->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
         action(box);
-        if (modalBlockerFrm == box && box->isVisible()) {
+        if (blocker.Box() == box && box->isVisible()) {
             box->Armed = false;
             box->reject();
         }
@@ -80,9 +80,9 @@ struct PatrolDesk : WindowDesk {
         return true;
     }
     ~PatrolDesk() {
-        if (modalBlockerFrm) {
-            modalBlockerFrm->Armed = false;
-            delete modalBlockerFrm;
+        if (TmodalBlockerFrm* box = patrol ? patrol->Blocker.Box() : nullptr) {
+            box->Armed = false;
+            delete box;
         }
     }
     // Opens the event from the new list into the card; true once the server has the
@@ -148,7 +148,7 @@ void TestPatrolDispatch::assignEventCarriesTheCardsEvent() {
     const int before = Calls("AssignEvent");
     QString shownText, shownTitle;
     bool onTop = false;
-    WhenBlockerShown([&](TmodalBlockerFrm* box) {
+    WhenBlockerShown(d.patrol->Blocker, [&](TmodalBlockerFrm* box) {
         shownText = box->DisplayText();
         shownTitle = box->windowTitle();
         onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
@@ -164,7 +164,7 @@ void TestPatrolDispatch::assignEventCarriesTheCardsEvent() {
     // A blank caption: an empty one would show the program's name instead.
     QVERIFY(!shownTitle.isEmpty() && shownTitle.trimmed().isEmpty());
     QVERIFY(onTop); // not lost behind the maximised dispatch window
-    QVERIFY(!modalBlockerFrm->isVisible());
+    QVERIFY(!d.patrol->Blocker.Box()->isVisible());
 }
 
 void TestPatrolDispatch::callbackPaths_data() {
@@ -228,11 +228,12 @@ void TestPatrolDispatch::callbackPaths() {
         d.Assign(targetId);
     const int from = int(d.server->received().size());
     const int cancels = Calls("CancelAssignment");
-    WhenBlockerShown([&](TmodalBlockerFrm*) { Fire(callback, targetId.toInt()); });
+    WhenBlockerShown(d.patrol->Blocker,
+                     [&](TmodalBlockerFrm*) { Fire(callback, targetId.toInt()); });
     d.Button("SendDriverBtn")->click();
 
     // Every callback closes the wait box, disarmed: no cancel reaches the library.
-    QVERIFY(!modalBlockerFrm->isVisible());
+    QVERIFY(!d.patrol->Blocker.Box()->isVisible());
     QCOMPARE(Calls("CancelAssignment"), cancels);
     QCOMPARE(d.Status(open), openStatus == -1 ? -1 : openStatus);
     if (openStatus == -1)
@@ -267,7 +268,7 @@ void TestPatrolDispatch::blockerReEnablesAndCancels() {
     const int enables = Calls("ReEnableWindow");
     const int cancels = Calls("CancelAssignment");
     int enablesShown = -1, enablesAgain = -1;
-    WhenBlockerShown([&](TmodalBlockerFrm* box) {
+    WhenBlockerShown(d.patrol->Blocker, [&](TmodalBlockerFrm* box) {
         QTRY_VERIFY(box->isActiveWindow());
         enablesShown = Calls("ReEnableWindow") - enables;
         // The operator works in another window, then comes back to the box.
@@ -286,10 +287,10 @@ void TestPatrolDispatch::blockerReEnablesAndCancels() {
     QCOMPARE(d.road->CurrentEventId(), id); // the card stays
 
     // The box's close button withdraws the assignment once.
-    WhenBlockerShown([](TmodalBlockerFrm* box) { box->close(); });
+    WhenBlockerShown(d.patrol->Blocker, [](TmodalBlockerFrm* box) { box->close(); });
     d.Button("SendDriverBtn")->click();
     QCOMPARE(Calls("CancelAssignment") - cancels, 3);
-    QVERIFY(!modalBlockerFrm->isVisible());
+    QVERIFY(!d.patrol->Blocker.Box()->isVisible());
 }
 
 void TestPatrolDispatch::aCallbackAfterTheBoxWasClosed() {
@@ -298,7 +299,7 @@ void TestPatrolDispatch::aCallbackAfterTheBoxWasClosed() {
     QVERIFY(d.start(fixture));
     const QString id = d.Alarm();
     QVERIFY(d.Open(id));
-    WhenBlockerShown([](TmodalBlockerFrm* box) { box->close(); });
+    WhenBlockerShown(d.patrol->Blocker, [](TmodalBlockerFrm* box) { box->close(); });
     d.Button("SendDriverBtn")->click();
     const int cancels = Calls("CancelAssignment");
     // The library assigns the event after all: the box is gone, the event still goes back.

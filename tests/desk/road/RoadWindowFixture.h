@@ -4,6 +4,7 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventDeskAssembly.h"
+#include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
@@ -33,8 +34,14 @@ struct RecordedTestTimeDialog : ITestTimeDialog {
     }
 };
 
+// The program's session, with the desk logged in.
+struct LoggedInListSession : TProgramListSession {
+    bool LoggedIn() const override { return true; }
+};
+
 struct WindowDesk {
     QString dir;
+    LoggedInListSession listSession;
     sql::Connection db;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -74,9 +81,8 @@ struct WindowDesk {
         ClientCommandHandler = new TClientCommandHandler(module.get());
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
-        dm = std::make_unique<TEventsControlDM>();
-        dm->MainConnection = [this] { return &db; };
-        dm->LoggedIn = [] { return true; };
+        dm = std::make_unique<TEventsControlDM>(TEventListsContext{&db});
+        dm->Operator.Connect(&listSession);
         dm->SetThrottleInterval(50);
         dm->SetSoundPlayer(std::make_unique<SilentPlayer>());
         QObject::connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested,
@@ -88,6 +94,7 @@ struct WindowDesk {
         road = window->Road();
         if (!road)
             return false;
+        dm->ForwardLocks.Connect(desk->Forwarding());
         window->show();
         return true;
     }
@@ -100,7 +107,6 @@ struct WindowDesk {
         module.reset();
         server.reset();
         MessageBoxSeam = nullptr;
-        SetFormState(TMainFormState::Empty);
         ShowEventAfter = false;
         HideEventScreen = false;
         LockSingleEvent = false;

@@ -58,10 +58,10 @@ public:
 
         // The program's event data module on this operator's connection; the server's refresh
         // echoes re-read its lists as they would on the desk.
-        Events = std::make_unique<TEventsControlDM>();
-        Events->MainConnection = [this] { return &Db; };
-        Events->LoggedIn = [] { return true; };
-        Events->CurrentUserId = [this] { return OperatorId; };
+        Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
+        ListSession.In = true;
+        ListSession.UserId = OperatorId;
+        Events->Operator.Connect(&ListSession);
         Events->ReloadEventLocking();
         QObject::connect(Table.get(), &TClientCommandHandler::RefreshEventListRequested,
                          Events.get(), [this](TEventList list) { Events->RefreshList(list, true); });
@@ -165,6 +165,7 @@ private:
     std::unique_ptr<TConnectionsModule> Module;
     std::unique_ptr<TTimeoutBuffer> Buffer;
     std::unique_ptr<TClientCommandHandler> Table;
+    TFixedListSession ListSession;
     std::unique_ptr<TEventsControlDM> Events;
     std::unique_ptr<TEventOpener> Opener;
     bool Linked = false;

@@ -184,7 +184,7 @@ void TestCardNotes::halfWrittenNoteIsDropped() {
     auto* combo = W<QComboBox>(d.card(), "NewNoteLookupCombo");
     QTest::keyClicks(combo->lineEdit(), "half written");
     W<QPushButton>(d.card(), how.toLatin1().constData())->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     const QString second = d.Prepare();
     QVERIFY(d.Open(second));
     QVERIFY(combo->currentText().isEmpty());
@@ -218,7 +218,7 @@ void TestCardNotes::longNoteMovesWholeToTheArchive() {
     W<QPushButton>(d.card(), "multilineNoteBtn")->click();
     QCOMPARE(d.Notes(id).size(), 1);
     W<QPushButton>(d.card(), "FinishBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QVERIFY(d.Notes(id).isEmpty());
     const QList<QVariantList> archived = d.Notes(id, "nedu_archive");
     QCOMPARE(archived.size(), 1);

@@ -25,8 +25,8 @@ struct FakePlayer : sound::Player {
     void beep() override { *Log << QStringLiteral("beep"); }
 };
 
-struct SoundDesk {
-    TEventsControlDM dm;
+struct SoundDesk : IDeskClock, IEventListSession {
+    TEventsControlDM dm{TEventListsContext{nullptr, nullptr, this}};
     QStringList played;
     QStringList simple; // the pending and archive sounds
     bool busy = false;
@@ -34,13 +34,18 @@ struct SoundDesk {
     QTemporaryDir dir;
     bool loggedIn = true;
 
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    qint64 TickMs() const override { return now; }
+    bool LoggedIn() const override { return loggedIn; }
+    QString CurrentUserId() const override { return ::CurrentUserId; }
+    QDateTime ArchiveStart() const override { return QDateTime(); }
+
     SoundDesk() {
         dm.SoundTimer->stop(); // the test steps the sound itself
         dm.SetSoundPlayer(std::make_unique<FakePlayer>(&played, &busy));
         dm.SetSimpleSoundPlayer(std::make_unique<FakePlayer>(&simple, &busy));
-        dm.TickMs = [this] { return now; };
-        dm.LoggedIn = [this] { return loggedIn; };
-        dm.SoundsDir = [this] { return dir.path(); };
+        dm.Operator.Connect(this);
+        dm.SoundsDir = dir.path();
         for (const char* name : {"Alarm.wav", "Fire.wav", "Pending.wav"}) {
             QFile file(dir.filePath(QLatin1String(name)));
             file.open(QIODevice::WriteOnly);
@@ -101,7 +106,6 @@ private slots:
         SoundStartAfter = 0;
         SoundDelayInterval = 0;
         ShowEventAfter = false;
-        FormState = TMainFormState::Empty;
         PlaySoundForNewEvents = true;
         SoundPlayingInterval = 15;
         SoundForNewEvents.clear();
@@ -214,7 +218,7 @@ void TestEventSounds::startEventSound() {
     if (!playsound.isEmpty())
         d.SetNewRows({{playsound, QStringLiteral("Top.wav")}, {"Yes", "Second.wav"}});
     ShowEventAfter = autoOpen;
-    FormState = TMainFormState(state);
+    d.dm.Form().Set(TMainFormState(state));
     d.dm.StartEventSound(force);
     QCOMPARE(d.dm.SoundArmed, armed);
     if (armed)
@@ -297,7 +301,7 @@ void TestEventSounds::afterNewListRefresh() {
         list = {{"Yes", "Top.wav"}, {"Yes", "Second.wav"}};
     d.SetNewRows(list);
     ShowEventAfter = autoOpen;
-    FormState = TMainFormState(state);
+    d.dm.Form().Set(TMainFormState(state));
     // What sounded before: the open card's event, or the previous top event.
     d.dm.ArmSound(state == int(TMainFormState::Empty) ? QStringLiteral("Previous.wav")
                                                       : QStringLiteral("Card.wav"));

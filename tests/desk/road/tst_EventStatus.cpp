@@ -314,17 +314,22 @@ void TestEventStatus::raceForOneEvent() {
 void TestEventStatus::dataModuleBinding() {
     RoadDesk desk(fixture.copy());
     CurrentUserName = QStringLiteral("operator");
-    TEventsControlDM dm;
-    dm.MainConnection = [&desk] { return &desk.Db; };
-    dm.CurrentUserId = [] { return QStringLiteral("2"); };
-    dm.LoggedIn = [] { return false; };
+    TEventsControlDM dm(TEventListsContext{&desk.Db});
+    TFixedListSession session;
+    session.UserId = QStringLiteral("2");
+    dm.Operator.Connect(&session);
     desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
     dm.ReloadEventLocking();
     QVERIFY(LockSingleEvent);
     const qint64 other = InsertEvent(desk.Db, 1, 2, 9002);
     // An event this operator keeps for his pending forward stays his.
     const qint64 kept = InsertEvent(desk.Db, 1, 2, 9003);
-    dm.KeptLocks = [kept] { return QList<qint64>{kept}; };
+    struct : IForwardLocks {
+        qint64 Kept = 0;
+        QList<qint64> KeptLocks() const override { return {Kept}; }
+    } locks;
+    locks.Kept = kept;
+    dm.ForwardLocks.Connect(&locks);
     const qint64 id = InsertEvent(desk.Db);
     QCOMPARE(dm.SetEventStatus(QString::number(id), 3, 0), TStatusResult::Ok);
     QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 2);

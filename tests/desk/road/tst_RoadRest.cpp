@@ -95,7 +95,7 @@ void TestRoadRest::soundOnOpening() {
         d.road->AutoOpen().Tick();
     }
     QCOMPARE(d.road->CurrentEventId() == opens, opened);
-    QCOMPARE(FormState, opened ? TMainFormState::ActiveEvent : TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), opened ? TMainFormState::ActiveEvent : TMainFormState::Empty);
     QCOMPARE(d.dm->SoundArmed, armed);
     if (armed)
         QCOMPARE(d.dm->ArmedSound, sound);
@@ -129,7 +129,7 @@ void TestRoadRest::soundAfterClosing() {
         W<QPushButton>(d.road->Card(), "FinishBtn")->click();
     else
         W<QPushButton>(d.road->Card(), "RepeatBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QCOMPARE(d.dm->SoundArmed, armed);
     if (armed)
         QCOMPARE(d.dm->ArmedSound, d.dm->NewEvents->Value(0, QStringLiteral("sound_")).toString());
@@ -144,7 +144,7 @@ void TestRoadRest::lateTestWaitsForTheEventsTab() {
     QVERIFY(d.Select(id));
     d.window->MainPGC->setCurrentWidget(d.window->findChild<QWidget*>("ObjectsTBS"));
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::LateTest);
-    QCOMPARE(FormState, TMainFormState::ActiveEvent);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::ActiveEvent);
     QCOMPARE(d.window->LateTestEventId, id);
     QVERIFY(d.road->CurrentEventId().isEmpty()); // no card for a late test
     // Nothing else opens meanwhile.
@@ -157,7 +157,7 @@ void TestRoadRest::lateTestWaitsForTheEventsTab() {
     QTRY_COMPARE(d.dialogs.size(), 1);
     QVERIFY(d.dialogs.first().startsWith(id + u'|'));
     QVERIFY(d.dialogs.first().size() > id.size() + 1); // the event is described
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QVERIFY(!d.road->Opener().OpeningEvent);
     QVERIFY(d.window->LateTestEventId.isEmpty());
     QCOMPARE(
@@ -186,7 +186,7 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
     QTRY_VERIFY(d.Sent(0).contains("DriverHistoryReq_" + id));
     const int from = int(d.server->received().size());
     W<QPushButton>(d.road->Card(), "FinishBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QTRY_VERIFY(d.Sent(from).filter("FinishedReading_").size() == 1);
     QCOMPARE(d.Sent(from), (QStringList{"ReleaseDriver_" + id, "Refresh0", "Refresh1", "Refresh2",
                                         "FinishedReading_" + id + "_1_Finish"}));
@@ -214,7 +214,7 @@ void TestRoadRest::reminderCountsFromTheServerClock() {
     W<QRadioButton>(card, "AfterRgb")->setChecked(true);
     W<QSpinBox>(card, "RemindHoursSpn")->setValue(2);
     W<QPushButton>(card, "FinishBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     const QDateTime at = sql::ResultSet::toDateTime(StationFixture::scalar(
         d.db, QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events WHERE id = :id"),
         {{"id", id}}));

@@ -3,6 +3,7 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventDeskAssembly.h"
+#include "EventForwarding.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "InfoStackPanel.h"
@@ -55,6 +56,7 @@ struct Shell {
     QTcpSocket* peer = nullptr;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TClientCommandHandler> table;
+    TProgramListSession listSession;
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
     TEventRoad* road = nullptr;
@@ -106,15 +108,16 @@ struct Shell {
             }
         });
         dm = std::make_unique<TEventsControlDM>();
-        dm->MainConnection = [] { return nullptr; };
+        dm->Operator.Connect(&listSession);
         window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        AssembleEventDesk(window.get(), dm.get());
+        TEventDesk* desk = AssembleEventDesk(window.get(), dm.get());
         // The parts of the program's wiring this shell uses.
         QObject::connect(table.get(), &TClientCommandHandler::ForwardNoticeRemoved, window.get(),
                          &TMainFrm::RemoveForwardNotice);
         QObject::connect(&session, &TSession::LogoffStoring, window.get(),
                          &TMainFrm::LogoffStoreDesk);
         road = window->Road();
+        dm->ForwardLocks.Connect(desk->Forwarding());
         // The request dialog is answered as a question box would be.
         operatorAtDialogs.setInterval(10);
         QObject::connect(&operatorAtDialogs, &QTimer::timeout, [this] {
@@ -141,7 +144,6 @@ struct Shell {
         CurrentUserName.clear();
         CurrentUserId = QStringLiteral("0");
         CurrentUserPermissions = 0;
-        SetFormState(TMainFormState::Empty);
     }
     // The one notice's label text, empty when there is none.
     QString NoticeText() const {
@@ -405,8 +407,8 @@ void TestRoadShell::logOut() {
     QFETCH(int, after);
     TMainFrm frm;
     QStringList seen;
-    const auto name = [] {
-        switch (FormState) {
+    const auto name = [&frm] {
+        switch (frm.Form().Get()) {
         case TMainFormState::ActiveEvent:
             return QStringLiteral("ActiveEvent");
         case TMainFormState::ArchiveEvent:
@@ -438,14 +440,13 @@ void TestRoadShell::logOut() {
         seen << "login";
         dialog.accept();
     };
-    FormState = TMainFormState(state);
+    frm.Form().Set(TMainFormState(state));
     // The File menu's item runs it.
     auto* item = frm.findChild<QAction*>("LogOutMmi");
     QVERIFY(item);
     item->trigger();
     QCOMPARE(seen, calls);
-    QCOMPARE(int(FormState), after);
-    FormState = TMainFormState::Empty;
+    QCOMPARE(int(frm.Form().Get()), after);
     LoginDialogSeam = nullptr;
     MessageBoxSeam = nullptr;
     PerformLogoff();

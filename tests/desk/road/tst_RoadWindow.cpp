@@ -98,7 +98,7 @@ void TestRoadWindow::forwardDeclinedWithTheAcknowledgement() {
 
     QTRY_VERIFY(d.server->received().contains(QStringLiteral("ForwardEventDeclined_administrator_\"%1\"_forwarding").arg(id)));
     QTRY_COMPARE(d.messages.size(), 1); // the other operator's no
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QCOMPARE(d.window->InfoStack->Count(), 0);
     QCOMPARE(Count(d.db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), 1);
     // Single-event locking kept the event locked only while the forward was open.
@@ -122,7 +122,7 @@ void TestRoadWindow::openAndFinish() {
     emit d.window->NewEventsDbg->doubleClicked(d.window->NewEventsDbg->model()->index(row, 0));
     QTRY_COMPARE_WITH_TIMEOUT(d.road->CurrentEventId(), id, 3000);
     QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
-    QCOMPARE(FormState, TMainFormState::ActiveEvent);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::ActiveEvent);
     QVERIFY(d.road->Card()->isVisible());
     QCOMPARE(Count(d.db, "SELECT lockedby FROM events WHERE id = :id", {{"id", id}}), 1);
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->ActiveEvents->RowOfId(id) >= 0, 3000);
@@ -138,7 +138,7 @@ void TestRoadWindow::openAndFinish() {
     QTRY_VERIFY_WITH_TIMEOUT(d.road->Card()->NewEventBlinking(), 3000);
 
     W<QPushButton>(d.road->Card(), "FinishBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QVERIFY(d.road->CurrentEventId().isEmpty());
     QCOMPARE(Count(d.db,
                    "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :id AND "
@@ -157,11 +157,11 @@ void TestRoadWindow::archivedEventOnlyCloses() {
     d.dm->ArchiveEvents->SetCurrentRow(0);
     const QString id = d.dm->ArchiveEvents->IdAt(0);
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromArchive, true), TOpenResult::Opened);
-    QCOMPARE(FormState, TMainFormState::ArchiveEvent);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::ArchiveEvent);
     QCOMPARE(d.road->CurrentEventId(), id);
     QVERIFY(W<QPushButton>(d.road->Card(), "RepeatBtn")->isHidden());
     W<QPushButton>(d.road->Card(), "FinishBtn")->click();
-    QCOMPARE(FormState, TMainFormState::Empty);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
     QCOMPARE(
         Count(d.db, "SELECT COUNT(*) FROM nedu_archive.dbo.events WHERE id = :id", {{"id", id}}),
         1);
@@ -182,7 +182,7 @@ void TestRoadWindow::topEventOpensByItself() {
     // The window's timer tick, as the timer would give it.
     d.road->AutoOpen().Tick();
     ShowEventAfter = false;
-    QCOMPARE(FormState, TMainFormState::ActiveEvent);
+    QCOMPARE(d.dm->Form().Get(), TMainFormState::ActiveEvent);
     QVERIFY(!d.road->CurrentEventId().isEmpty());
     QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));
 }

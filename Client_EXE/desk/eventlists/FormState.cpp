@@ -2,8 +2,6 @@
 
 #include "ProgramLog.h"
 
-TMainFormState FormState = TMainFormState::Empty;
-
 namespace {
 const char* StateName(TMainFormState state) {
     switch (state) {
@@ -22,12 +20,12 @@ const char* StateName(TMainFormState state) {
 }
 } // namespace
 
-void SetFormState(TMainFormState state) {
-    FormState = state;
+void TDeskFormState::Set(TMainFormState state) {
+    FState = state;
     ProgramLog(QStringLiteral("Form state set to %1").arg(QLatin1String(StateName(state))));
 }
 
-void RestoreFormState(TMainFormState previous) {
-    FormState = previous;
+void TDeskFormState::Restore(TMainFormState previous) {
+    FState = previous;
     ProgramLog(QStringLiteral("Form state set to previous value"));
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The operator's session and options as the event lists read them.
+class IEventListSession {
+public:
+    virtual ~IEventListSession() = default;
+    virtual bool LoggedIn() const = 0;
+    // users.id as decimal text; "0" when nobody is logged in.
+    virtual QString CurrentUserId() const = 0;
+    // The archive list counts its events from here (invalid: from the beginning).
+    virtual QDateTime ArchiveStart() const = 0;
+};
+
+// The program's session and options, as the log-in and the options dialog keep them.
+class TProgramListSession : public IEventListSession {
+public:
+    bool LoggedIn() const override;
+    QString CurrentUserId() const override;
+    QDateTime ArchiveStart() const override;
+};
+
+// A session whose answers are set by hand: lists made without the program around them.
+class TFixedListSession : public IEventListSession {
+public:
+    bool In = false;
+    QString UserId = QStringLiteral("0");
+    QDateTime Start;
+
+    bool LoggedIn() const override { return In; }
+    QString CurrentUserId() const override { return UserId; }
+    QDateTime ArchiveStart() const override { return Start; }
+};
