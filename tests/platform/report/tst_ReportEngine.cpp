@@ -6,8 +6,8 @@
 
 #include "../sql/StationFixture.h"
 #include "Station.h"
-#include "report/Error.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 
 #include <QTemporaryDir>
 #include <QTest>
