@@ -20,7 +20,7 @@
 
 #include <memory>
 
-struct StationFixture {
+struct SessionFixture {
     QTemporaryDir dir;
     stationdb::CreatedStation station;
     std::unique_ptr<monitoring_server::Server> server;
