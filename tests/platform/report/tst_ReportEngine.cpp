@@ -4,8 +4,8 @@
 #include "EventFixture.h"
 #include "PdfTools.h"
 
-#include "../sql/StationFixture.h"
 #include "Station.h"
+#include "StationFixture.h"
 #include "report/Output.h"
 #include "report/ReportError.h"
 
@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace report;
+using namespace smallstation;
 
 namespace {
 QString writeTo(const QTemporaryDir& dir, const Document& d, const QString& name = "r.pdf") {
