@@ -35,17 +35,26 @@ struct Folder {
     QString station;
     std::unique_ptr<monitoring_server::Server> tiles;
 
-    // A demo station, the tile server and the environment every opening reads.
-    Folder() {
+    // A demo station (or a copy of the station in `from`), the tile server and the environment
+    // every opening reads.
+    explicit Folder(const QString& from = {}) {
         qputenv("ORVEX_KASTREL_MAPS_FILE", dir.filePath("KastrelMaps.xml").toUtf8());
         qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         qputenv("ORVEX_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath("registry.ini").toUtf8());
         station = dir.filePath("station");
-        stationdb::CreateOptions demo;
-        demo.demo = true;
-        stationdb::createStation(station, demo);
+        if (from.isEmpty()) {
+            stationdb::CreateOptions demo;
+            demo.demo = true;
+            stationdb::createStation(station, demo);
+        } else {
+            const QDir source(from);
+            QDir().mkpath(station);
+            for (const QString& file : source.entryList({QStringLiteral("*.db")}, QDir::Files))
+                if (!QFile::copy(source.filePath(file), QDir(station).filePath(file)))
+                    qFatal("cannot copy %s", qPrintable(source.filePath(file)));
+        }
         monitoring_server::Options options;
         options.port = options.discoveryPort = options.timePort = options.httpPort = 0;
         tiles = std::make_unique<monitoring_server::Server>(options);

@@ -1,5 +1,5 @@
 // Figures of the dispatch window (a timing harness, never a test), opened the way the host
-// opens it on a demo station with 200 active drivers, 30 stored positions each:
+// opens it on a demo station (or a big one) with 200 active drivers, 30 stored positions each:
 // - one reload of the driver table (drivers freed, the list loaded, ordered, shown and drawn
 //   as markers) against the bare statement on a connection of its own, and against its two
 //   statements on one kept connection;
@@ -8,7 +8,11 @@
 //   positions sent and not yet applied is taken; after the last one, the time to catch up and
 //   whether every marker stands at its driver's last position.
 //
-//   bench_kastrel_dispatch [SECONDS]
+//   bench_kastrel_dispatch [SECONDS [DIR [OBJECTS LIVE]]]
+//
+// With DIR the window runs on a copy of the big station kept there (made when missing, as
+// bench_stationdb makes it: OBJECTS more objects, LIVE live and as many archived events).
+#include "BigStation.h"
 #include "DispatchScene.h"
 #include "DriverSimulation.h"
 #include "DriverTable.h"
@@ -214,7 +218,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
-    dispatch_scene::Folder folder;
+    const QString big = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!big.isEmpty() && !QFile::exists(QDir(big).filePath(QStringLiteral("nedu.db")))) {
+        bigstation::Size size;
+        if (argc > 4) {
+            size.objects = QString::fromLocal8Bit(argv[3]).toInt();
+            size.live = size.archived = QString::fromLocal8Bit(argv[4]).toInt();
+        }
+        bigstation::generate(big, size);
+    }
+    dispatch_scene::Folder folder(big);
     folder.AddDrivers(Drivers, 30);
     ServerThread server(folder.station);
     folder.WriteSettings(server.Port());

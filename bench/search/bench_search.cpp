@@ -52,8 +52,10 @@ void generate(const QString& dir, int objectCount) {
 }
 
 void measure(sql::Connection& c, const char* title, const TObjectCriteria& criteria) {
+    // The administrator sees every object: the criteria alone do the filtering.
     TSearchContext context;
     context.CurrentUserId = 1;
+    context.SeesAllObjects = true;
     const TSearchStatement s = BuildObjectSearchSQL(criteria, context);
     int layerRows = 0, bare = 0;
     const double layer = bestOf(
@@ -75,10 +77,6 @@ int main(int argc, char** argv) {
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
         generate(dir, objectCount);
     sql::Connection c = openStation(dir);
-    // The administrator's user group sees group 0 only; give it permission 19 so every
-    // object passes the permission clause and the criteria do the filtering.
-    c.exec(QStringLiteral("DELETE FROM permissions WHERE groupid = 0 AND func = 19"));
-    c.exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (0, 19)"));
 
     TObjectCriteria byName;
     byName.Name = QStringLiteral("šilas 12");

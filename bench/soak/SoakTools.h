@@ -224,10 +224,12 @@ public:
         }
         static const QRegularExpression ports(
             QStringLiteral(R"(lines (\d+), discovery (\d+), time (\d+), map (\d+))"));
+        // It reads every object's alarm sources before it listens: on a station of 500 000
+        // objects that takes half a minute or more on a busy machine.
         QElapsedTimer waited;
         waited.start();
         QString out;
-        while (waited.elapsed() < 30000) {
+        while (waited.elapsed() < 300000) {
             if (!m_process.waitForReadyRead(1000) && m_process.state() != QProcess::Running)
                 break;
             out += QString::fromLocal8Bit(m_process.readAllStandardOutput());

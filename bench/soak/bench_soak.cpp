@@ -4,11 +4,11 @@
 // "Refresh0" after each write. Prints what was written, what the desk read and showed, the event
 // loop's stalls and the desk's memory and CPU. Built, never run by ctest:
 //
-//   bench_soak [--station DIR] [--run-dir DIR] [--rate N] [--seconds S] [--every S]
-//              [--server PATH]
+//   bench_soak [--station DIR] [--run-dir DIR] [--objects N] [--rate N] [--seconds S]
+//              [--every S] [--server PATH]
 //
-// --station keeps the generated station (50 000 more objects, 1 000 live and 1 000 000
-// archived events) between runs; each run works on a fresh copy of it, made in a folder under
+// --station keeps the generated station (N more objects, 50 000 unless --objects says, 1 000
+// live and 1 000 000 archived events) between runs; each run works on a fresh copy of it, made in a folder under
 // --run-dir (the system's temporary folder unless given; /dev/shm takes the disk out of it).
 #include "BigStation.h"
 #include "SoakTools.h"
@@ -47,6 +47,7 @@ namespace {
 struct Plan {
     QString master;
     QString runDir;
+    int objects = 50000; // more than the demo station's, when the station is generated
     double rate = 100; // alarms a second
     int seconds = 600;
     int every = 60; // seconds between progress lines
@@ -61,6 +62,7 @@ struct RunStation {
     QString operatorPassword;
     qint64 lastEventId = 0;
     qint64 newAtStart = 0;
+    qint64 objects = 0;
 };
 
 // One read of the new list: when it ran, when the grid painted its rows, what it counted.
@@ -71,10 +73,10 @@ struct Read {
     qint64 pending = 0;     // EvCount_: every new event in the station at the read
 };
 
-void prepareMaster(const QString& dir) {
+void prepareMaster(const QString& dir, int objects) {
     if (QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
         return;
-    bigstation::generate(dir, {50000, 1000, 1000000});
+    bigstation::generate(dir, {objects, 1000, 1000000});
     sql::Connection c = bigstation::openStation(dir);
     // The operators receive every object group: each alarm written can reach their list.
     c.nativeQuery(QStringLiteral("INSERT INTO receivefrom (usergroupid, objectgroupid) SELECT 1, "
@@ -94,6 +96,8 @@ void copyStation(const QString& from, RunStation& run) {
            {{"hash", secret::hashUserPassword(run.operatorPassword)}});
     run.lastEventId =
         c.queryFirst(QStringLiteral("SELECT MAX(id) FROM events")).value(0, 0).toLongLong();
+    run.objects =
+        c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects")).value(0, 0).toLongLong();
     run.newAtStart = c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM events WHERE status = 0"))
                          .value(0, 0)
                          .toLongLong();
@@ -171,6 +175,8 @@ int main(int argc, char** argv) {
         {{QStringLiteral("station"), QStringLiteral("Kept station folder."), QStringLiteral("DIR")},
          {QStringLiteral("run-dir"), QStringLiteral("Where the run's copy goes."),
           QStringLiteral("DIR")},
+         {QStringLiteral("objects"),
+          QStringLiteral("More objects in a station generated now (50000)."), QStringLiteral("N")},
          {QStringLiteral("server"),
           QStringLiteral("The stand-in to run (orvex-monitoring-server beside this "
                          "program)."),
@@ -186,14 +192,17 @@ int main(int argc, char** argv) {
     plan.master = parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station"))
                                                           : scratch.path();
     plan.runDir = parser.value(QStringLiteral("run-dir"));
+    if (parser.isSet(QStringLiteral("objects")))
+        plan.objects = parser.value(QStringLiteral("objects")).toInt();
     if (parser.isSet(QStringLiteral("rate")))
         plan.rate = parser.value(QStringLiteral("rate")).toDouble();
     if (parser.isSet(QStringLiteral("seconds")))
         plan.seconds = parser.value(QStringLiteral("seconds")).toInt();
     if (parser.isSet(QStringLiteral("every")))
         plan.every = qMax(1, parser.value(QStringLiteral("every")).toInt());
-    if (!(plan.rate > 0) || plan.rate * 60 > 60000 || plan.seconds <= 0) {
-        std::fprintf(stderr, "bench_soak: --rate needs 0 < N <= 1000 and --seconds S > 0\n");
+    if (!(plan.rate > 0) || plan.rate * 60 > 60000 || plan.seconds <= 0 || plan.objects < 0) {
+        std::fprintf(stderr, "bench_soak: --rate needs 0 < N <= 1000, --seconds S > 0 and "
+                             "--objects N >= 0\n");
         return 2;
     }
 
@@ -202,16 +211,16 @@ int main(int argc, char** argv) {
     RunStation run(plan.runDir);
     QTemporaryDir home; // the operator's documents (program log) and registry
     try {
-        prepareMaster(plan.master);
+        prepareMaster(plan.master, plan.objects);
         copyStation(plan.master, run);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_soak: station: %s\n", e.what());
         return 2;
     }
-    std::printf("station %s (copy in %s): events up to id %lld, %lld new at the start; bench "
-                "peak RSS so far %.1f MB\n",
+    std::printf("station %s (copy in %s): %lld objects, events up to id %lld, %lld new at the "
+                "start; bench peak RSS so far %.1f MB\n",
                 qPrintable(plan.master), qPrintable(run.folder.path()),
-                static_cast<long long>(run.lastEventId), static_cast<long long>(run.newAtStart),
+                static_cast<long long>(run.objects), static_cast<long long>(run.lastEventId), static_cast<long long>(run.newAtStart),
                 soak::residentMb().second);
     std::printf("load average at the start: %s on %ld cores\n", soak::loadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
