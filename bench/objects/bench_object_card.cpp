@@ -53,6 +53,11 @@ void generate(const QString& dir, int objectCount) {
         "ALL SELECT 3) s WHERE o.Id % 10 = 0 AND o.mainsubgroup = 'Yes'"));
     c.nativeQuery(QStringLiteral("COMMIT"));
     c.nativeQuery(QStringLiteral("ANALYZE"));
+    // The program never analyses its station. An ANALYZE taken while no object is locked tells
+    // SQLite that one lock holder's objects are all objects, and the card's freeing of its own
+    // locks then scans the table; leave the lock index without statistics, as the program has it.
+    c.nativeQuery(QStringLiteral("DELETE FROM sqlite_stat1 WHERE idx = 'ix_objects_locked'"));
+    c.nativeQuery(QStringLiteral("ANALYZE sqlite_schema"));
 }
 
 // One statement as the layer translates it, stepped on the same session without the layer.
