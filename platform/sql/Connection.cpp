@@ -76,7 +76,8 @@ QList<ResultSet> Connection::query(const QString& text, const Params& params, co
 ResultSet Connection::queryFirst(const QString& text, const Params& params, const Macros& macros,
                                  const QString& component) {
     QList<ResultSet> results = query(text, params, macros, component);
-    return results.isEmpty() ? ResultSet() : results.first();
+    // Moved out: a result's rows are not shared between copies.
+    return results.isEmpty() ? ResultSet() : std::move(results.first());
 }
 
 qint64 Connection::exec(const QString& text, const Params& params, const Macros& macros,
