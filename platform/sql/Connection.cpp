@@ -5,6 +5,8 @@
 #include "sql/Registry.h"
 #include "sql/Tokenizer.h"
 
+#include <sqlite3.h>
+
 namespace sql {
 
 Connection::Connection() = default;
@@ -117,6 +119,11 @@ QList<ResultSet> Connection::nativeQuery(const QString& text, const Params& para
 
 void* Connection::nativeHandle() const {
     return backend_ ? backend_->handle() : nullptr;
+}
+
+void Connection::interrupt() const {
+    if (backend_ && backend_->kind() == BackendKind::Embedded && backend_->handle())
+        sqlite3_interrupt(static_cast<sqlite3*>(backend_->handle()));
 }
 
 } // namespace sql
