@@ -52,18 +52,18 @@ Order Prioritize(sql::ResultSet& table, ManagerMode mode, int eventRegionId) {
     int priorityColumn = table.columnIndex(QStringLiteral("DriverPriority"));
     if (priorityColumn < 0) {
         table.columns << QStringLiteral("DriverPriority");
-        for (QVariantList& row : table.rows)
-            row << 0;
         priorityColumn = int(table.columns.size()) - 1;
+        for (int row = 0; row < table.rowCount(); ++row)
+            table.setValue(row, priorityColumn, 0);
     }
     const int regionColumn = table.columnIndex(QStringLiteral("DriverRegionID"));
     const bool byRegion = mode == ManagerMode::DriverSelection && eventRegionId > -1;
     bool anyInRegion = false;
-    for (QVariantList& row : table.rows) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         int priority = 0;
         if (byRegion && regionColumn >= 0)
-            priority = RegionPriority(row.value(regionColumn).toString(), eventRegionId);
-        row[priorityColumn] = priority;
+            priority = RegionPriority(table.value(row, regionColumn).toString(), eventRegionId);
+        table.setValue(row, priorityColumn, priority);
         anyInRegion = anyInRegion || priority > 0;
     }
     if (mode != ManagerMode::DriverSelection)
@@ -201,10 +201,7 @@ void DriverListModel::SetValue(int row, const QString& column, const QVariant& v
     const int c = TableColumn(column);
     if (row < 0 || row >= FOrder.size() || c < 0)
         return;
-    QVariantList& record = FTable.rows[FOrder.at(row)];
-    while (record.size() <= c)
-        record << QVariant();
-    record[c] = value;
+    FTable.setValue(FOrder.at(row), c, value);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 

@@ -117,9 +117,9 @@ inline QString show(const QList<sql::ResultSet>& results) {
     QStringList sets;
     for (const sql::ResultSet& r : results) {
         QStringList rows;
-        for (const QVariantList& row : r.rows) {
+        for (const sql::ResultSet::Row row : r.rows()) {
             QStringList cells;
-            for (const QVariant& v : row)
+            for (const QVariant& v : row.toList())
                 cells.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
             rows.append(cells.join(QLatin1Char('|')));
         }
@@ -141,7 +141,7 @@ inline sql::ConnectionSettings stationSettings(const QString& folder,
 inline void skipDiskSyncs() {
     sql::Extensions::registerConnectionSetup([](sql::Connection& c) {
         for (const sql::ResultSet& r : c.nativeQuery(QStringLiteral("PRAGMA database_list")))
-            for (const QVariantList& row : r.rows)
+            for (const sql::ResultSet::Row row : r.rows())
                 c.nativeQuery(
                     QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
     });

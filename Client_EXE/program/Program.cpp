@@ -80,7 +80,11 @@ TProgram::TProgram() {
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
     FListSession = std::make_unique<TProgramListSession>();
-    FEvents = new TEventsControlDM({&FConnections->MSConnection, FFormState.get()}, &FRoot);
+    TEventListsContext lists;
+    lists.Connection = &FConnections->MSConnection;
+    lists.Form = FFormState.get();
+    lists.ReadActiveAside = true;
+    FEvents = new TEventsControlDM(lists, &FRoot);
     FMainFrm = new TMainFrm(nullptr, FEvents);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
     FEventDesk = AssembleEventDesk(FMainFrm, FEvents);

@@ -3,7 +3,10 @@
 // new-events query and the list model's row replacement, against the bare statement on the
 // same connection; then the same push with the desk's painting: the alarm-state counter fed by
 // the refresh and the new grid drawing its 100 rows, each asking the counter for its object.
-// Then sends 100 "Refresh0" within one second and counts the queries.
+// Then sends 100 "Refresh0" within one second and counts the queries. Last, the active list
+// (every repeated or taken event, about 95 000 rows) refreshed while a 5 ms timer ticks: the
+// longest the window's event loop is held, with the list read on the window's thread and read
+// aside on the reader's thread, each beside the bare statement.
 //
 //   bench_eventlists [DIR]     DIR keeps the generated station between runs
 #include "AlarmStateHandler.h"
@@ -25,6 +28,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +55,42 @@ void settle(TEventsControlDM& dm) {
     t.start();
     while (dm.NewEventsRefresh->Active() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct TStall {
+    double TotalMs = 0;   // from the request until the list was refreshed
+    double LongestMs = 0; // the longest gap between two ticks of the 5 ms timer
+};
+
+// One direct refresh of the active list, the window's loop turning until it has been shown.
+TStall ActiveRefreshStall(TEventsControlDM& dm) {
+    QEventLoop loop;
+    bool shown = false;
+    const QMetaObject::Connection done = QObject::connect(
+        &dm, &TEventsControlDM::ListRefreshed, &loop, [&](int kind) {
+            shown = shown || kind == 1;
+            if (shown)
+                loop.quit();
+        });
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    clock.start();
+    probe.start();
+    dm.RefreshActiveEvents(false);
+    if (!shown) // read aside: shown after the call returned
+        loop.exec();
+    const qint64 end = clock.nsecsElapsed();
+    longest = std::max(longest, end - lastTick);
+    QObject::disconnect(done);
+    return {end / 1e6, longest / 1e6};
 }
 
 } // namespace
@@ -226,6 +266,41 @@ int main(int argc, char** argv) {
         std::printf("100 pushes in %lld ms: %d queries (at most 2 expected) %s\n",
                     static_cast<long long>(spread), queries, queries <= 2 ? "OK" : "TOO MANY");
         sql::setMonitor({});
+
+        // The active list refreshed while a 5 ms timer ticks on the window's thread. The first
+        // refresh opens the list (and the reader's session) outside the timing.
+        const auto activeStall = [&](bool aside, int& rows) {
+            TEventListsContext context;
+            context.Connection = &c;
+            context.ReadActiveAside = aside;
+            TEventsControlDM lists(context);
+            lists.Operator.Connect(&session);
+            ActiveRefreshStall(lists);
+            std::vector<double> totals, longest;
+            for (int i = 0; i < 5; ++i) {
+                const TStall run = ActiveRefreshStall(lists);
+                totals.push_back(run.TotalMs);
+                longest.push_back(run.LongestMs);
+            }
+            rows = lists.ActiveEvents->RowCount();
+            std::sort(totals.begin(), totals.end());
+            std::sort(longest.begin(), longest.end());
+            return TStall{totals[totals.size() / 2], longest[longest.size() / 2]};
+        };
+        int activeRows = 0;
+        const TStall onWindow = activeStall(false, activeRows);
+        const TStall aside = activeStall(true, activeRows);
+        const double activeBare = medianMs(5, [&] {
+            c.queryFirst(QLatin1String(EventListQueries::ActiveEvents),
+                         {{"user", userId.toLongLong()}});
+        });
+        std::printf("active list refreshed (%d rows), medians of 5:\n", activeRows);
+        std::printf("  read on the window's thread %9.3f ms, the loop held %9.3f ms\n",
+                    onWindow.TotalMs, onWindow.LongestMs);
+        std::printf("  read aside                  %9.3f ms, the loop held %9.3f ms %s\n",
+                    aside.TotalMs, aside.LongestMs,
+                    aside.LongestMs <= 100 ? "OK" : "ABOVE 100 ms");
+        std::printf("  the statement alone         %9.3f ms\n", activeBare);
         ClientCommandHandler = nullptr;
         return queries <= 2 ? 0 : 1;
     } catch (const std::exception& e) {

@@ -50,7 +50,7 @@ void DrawMap(const QDir& out) {
     sql::ResultSet events;
     events.columns = {"ObjectDbId", "Latitude",      "Longitude",
                       "ObjectName", "ObjectAddress", "ObjectID"};
-    events.rows << QVariantList{
+    events << QVariantList{
         12, middle.Lat, middle.Lng, "UAB Saulėtekis", "Saulėtekio al. 15, Vilnius", "1-2-1A-0"};
     map.DrawObjectMarkers(events);
     const auto object = map.FindObjectMarker(12);

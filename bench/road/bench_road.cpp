@@ -43,7 +43,7 @@ qint64 addTakenEvent(sql::Connection& c) {
         "77, 0, 'E', '130', '001', 3, '2026-01-01 10:00:00.000', 5, 2, 'operator', 'Bench')"));
     const qint64 id = c.nativeQuery(QStringLiteral("SELECT last_insert_rowid()"))
                           .value(0)
-                          .rows.value(0)
+                          .row(0).toList()
                           .value(0)
                           .toLongLong();
     for (int i = 0; i < 5; ++i)

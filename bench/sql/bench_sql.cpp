@@ -1,6 +1,8 @@
 // Times the data-access layer's hot paths against bare SQLite doing the same work:
 // translating a statement (cached and not), and a typical event-list query (joins, TOP,
-// ORDER BY) on a generated station.
+// ORDER BY) on a generated station; then the same list without TOP (every third event), read
+// whole, timed on the clock and in the thread's processor time (which a busy machine disturbs
+// less).
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
 #include "sql/Translator.h"
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 #include <vector>
 
@@ -34,6 +37,12 @@ const char* bareEventList = "SELECT ev.id, ev.eventcode, strftime('%Y.%m.%d', ev
                             "cities c ON c.id = ob.city "
                             "WHERE ev.status = 0 AND ev.selectable = 1 ORDER BY ev.priority DESC, "
                             "ev.receivedtime DESC LIMIT 200";
+
+double threadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
 
 template <class F> double microsPerRun(int runs, F f) {
     QElapsedTimer t;
@@ -126,5 +135,40 @@ int main(int argc, char** argv) {
         "event list (%d rows of %d events): layer %.0f us, bare SQLite %.0f us, ratio %.2f\n",
         layerRows, events, viaLayer, viaBare, viaLayer / viaBare);
     std::printf("translator, cached: %.2f %% of the event list\n", 100.0 * cached / viaLayer);
-    return layerRows == bareRows ? 0 : 1;
+
+    // The whole list: no TOP, every row read.
+    const QString wholeList = QString(eventList).replace(QStringLiteral("TOP(200) "), QString());
+    const QByteArray bareWhole = QByteArray(bareEventList).replace(" LIMIT 200", "");
+    sqlite3_prepare_v2(bare, bareWhole.constData(), -1, &st, nullptr);
+    layer.query(wholeList);
+    std::vector<double> layerWall, bareWall, layerCpu, bareCpu;
+    int wholeLayerRows = 0, wholeBareRows = 0;
+    for (int i = 0; i < 11; ++i) {
+        double cpu = threadMicros();
+        layerWall.push_back(microsPerRun(
+            1, [&](int) { wholeLayerRows = layer.queryFirst(wholeList).rowCount(); }));
+        layerCpu.push_back(threadMicros() - cpu);
+        cpu = threadMicros();
+        bareWall.push_back(microsPerRun(1, [&](int) {
+            wholeBareRows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        sqlite3_column_text(st, c);
+                ++wholeBareRows;
+            }
+            sqlite3_reset(st);
+        }));
+        bareCpu.push_back(threadMicros() - cpu);
+    }
+    sqlite3_finalize(st);
+    for (auto* times : {&layerWall, &bareWall, &layerCpu, &bareCpu})
+        std::sort(times->begin(), times->end());
+    const auto median = [](const std::vector<double>& v) { return v[v.size() / 2] / 1000.0; };
+    std::printf("whole event list (%d rows): layer %.1f ms, bare SQLite %.1f ms, ratio %.2f\n",
+                wholeLayerRows, median(layerWall), median(bareWall),
+                median(layerWall) / median(bareWall));
+    std::printf("  processor time:             layer %.1f ms, bare SQLite %.1f ms, ratio %.2f\n",
+                median(layerCpu), median(bareCpu), median(layerCpu) / median(bareCpu));
+    return layerRows == bareRows && wholeLayerRows == wholeBareRows ? 0 : 1;
 }

@@ -31,12 +31,19 @@ TableSource::TableSource(QStringList columns, QList<QVariantList> rows) {
 }
 
 TableSource::TableSource(const sql::ResultSet& result) {
-    setRows(result.columns, result.rows);
+    setRows(result);
 }
 
 void TableSource::setRows(QStringList columns, QList<QVariantList> rows) {
-    columns_ = std::move(columns);
-    rows_ = std::move(rows);
+    sql::ResultSet result;
+    result.columns = std::move(columns);
+    result.setRows(rows);
+    setRows(std::move(result));
+}
+
+void TableSource::setRows(sql::ResultSet result) {
+    columns_ = result.columns;
+    rows_ = std::move(result);
     index_.clear();
     groups_.clear();
     // With a name given twice (ob.* beside a computed column) the first one answers.
@@ -50,9 +57,9 @@ int TableSource::column(const QString& field) const {
 
 QVariant TableSource::value(int row, const QString& field) const {
     const int c = column(field);
-    if (c < 0 || row < 0 || row >= rows_.size())
+    if (c < 0 || row < 0 || row >= rows_.rowCount())
         return {};
-    return rows_[row].value(c);
+    return rows_.value(row, c);
 }
 
 QList<int> TableSource::rowsWhere(const QString& field, const QVariant& value) const {
@@ -62,8 +69,8 @@ QList<int> TableSource::rowsWhere(const QString& field, const QVariant& value) c
     auto it = groups_.find(c);
     if (it == groups_.end()) {
         QHash<QString, QList<int>> groups;
-        for (int r = 0; r < rows_.size(); ++r)
-            groups[linkKey(rows_[r].value(c))].append(r);
+        for (int r = 0; r < rows_.rowCount(); ++r)
+            groups[linkKey(rows_.value(r, c))].append(r);
         it = groups_.insert(c, groups);
     }
     return it->value(linkKey(value));
@@ -82,8 +89,7 @@ void SqlSource::setParam(const QString& name, const QVariant& value) {
 }
 
 void SqlSource::open() {
-    const sql::ResultSet result = connection_.queryFirst(statement_, params_);
-    setRows(result.columns, result.rows);
+    setRows(connection_.queryFirst(statement_, params_));
 }
 
 void SqlSource::close() {

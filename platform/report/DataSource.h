@@ -6,12 +6,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "sql/ResultSet.h"
+
 #include <functional>
 #include <memory>
 
 namespace sql {
 class Connection;
-class ResultSet;
 } // namespace sql
 
 namespace report {
@@ -37,8 +38,9 @@ public:
     explicit TableSource(const sql::ResultSet& result);
 
     void setRows(QStringList columns, QList<QVariantList> rows);
+    void setRows(sql::ResultSet result);
     QStringList fields() const override { return columns_; }
-    int rowCount() const override { return int(rows_.size()); }
+    int rowCount() const override { return rows_.rowCount(); }
     QVariant value(int row, const QString& field) const override;
     QList<int> rowsWhere(const QString& field, const QVariant& value) const override;
 
@@ -46,7 +48,7 @@ private:
     int column(const QString& field) const;
 
     QStringList columns_;
-    QList<QVariantList> rows_;
+    sql::ResultSet rows_;
     QHash<QString, int> index_; // lower-case name -> column
     // Built on first use per linking field: value text -> rows.
     mutable QHash<int, QHash<QString, QList<int>>> groups_;

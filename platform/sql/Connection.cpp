@@ -5,6 +5,8 @@
 #include "sql/Monitor.h"
 #include "sql/Tokenizer.h"
 
+#include <sqlite3.h>
+
 namespace sql {
 
 Connection::Connection() = default;
@@ -76,7 +78,8 @@ QList<ResultSet> Connection::query(const QString& text, const Params& params, co
 ResultSet Connection::queryFirst(const QString& text, const Params& params, const Macros& macros,
                                  const QString& component) {
     QList<ResultSet> results = query(text, params, macros, component);
-    return results.isEmpty() ? ResultSet() : results.first();
+    // Moved out: a result's rows are not shared between copies.
+    return results.isEmpty() ? ResultSet() : std::move(results.first());
 }
 
 qint64 Connection::exec(const QString& text, const Params& params, const Macros& macros,
@@ -116,6 +119,11 @@ QList<ResultSet> Connection::nativeQuery(const QString& text, const Params& para
 
 void* Connection::nativeHandle() const {
     return backend_ ? backend_->handle() : nullptr;
+}
+
+void Connection::interrupt() const {
+    if (backend_ && backend_->kind() == BackendKind::Embedded && backend_->handle())
+        sqlite3_interrupt(static_cast<sqlite3*>(backend_->handle()));
 }
 
 } // namespace sql

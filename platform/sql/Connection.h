@@ -73,6 +73,10 @@ public:
     QList<ResultSet> nativeQuery(const QString& text, const Params& params = {});
     // The sqlite3* of an embedded session, nullptr for SQL Server.
     void* nativeHandle() const;
+    // Asks the statement running on the embedded station to stop (it fails with an error).
+    // The one call that may come from another thread, while the connection stays open;
+    // nothing on SQL Server.
+    void interrupt() const;
 
 private:
     Backend& requireOpen() const;

@@ -161,13 +161,13 @@ private:
                 const QSqlRecord record = query.record();
                 for (int i = 0; i < record.count(); ++i)
                     set.columns.append(record.fieldName(i));
+                ResultWriter writer(set, int(record.count()));
                 while (query.next()) {
-                    QVariantList row;
                     for (int i = 0; i < record.count(); ++i)
-                        row.append(query.value(i));
-                    set.rows.append(row);
+                        writer.value(i, query.value(i));
+                    writer.endRow();
                 }
-                results.append(set);
+                results.append(std::move(set));
             } else if (lastAffected && query.numRowsAffected() >= 0) {
                 *lastAffected = query.numRowsAffected();
             }

@@ -30,66 +30,6 @@ using detail::StoredAs;
 
 namespace {
 
-// The texts of one result column. A list repeats its texts (receivers, event names, cities,
-// dates, "Yes"): each distinct text is converted once and every row holding it shares the one
-// string. A column whose texts hardly repeat (names, addresses) stops looking them up after a
-// few hundred rows and keeps only the previous row's text.
-class ColumnTexts {
-public:
-    const QVariant& value(std::string_view bytes) {
-        if (last_ && lastBytes_ == bytes)
-            return *last_;
-        if (interning_) {
-            ++lookups_;
-            auto it = seen_.find(bytes);
-            if (it != seen_.end()) {
-                ++hits_;
-            } else if (seen_.size() < maxDistinct) {
-                it = seen_
-                         .emplace(std::string(bytes),
-                                  QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
-                         .first;
-            } else {
-                interning_ = false;
-            }
-            if (lookups_ == trialRows && hits_ * 4 < lookups_) {
-                interning_ = false; // mostly new texts: the lookups cost more than they save
-                it = seen_.end();
-            }
-            if (interning_ && it != seen_.end()) {
-                last_ = &it->second;
-                lastBytes_ = it->first;
-                return *last_;
-            }
-            seen_.clear();
-        }
-        own_.assign(bytes);
-        ownValue_ = QString::fromUtf8(own_.data(), qsizetype(own_.size()));
-        last_ = &ownValue_;
-        lastBytes_ = own_;
-        return ownValue_;
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    static constexpr int trialRows = 256;
-    static constexpr size_t maxDistinct = 4096;
-
-    std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen_;
-    const QVariant* last_ = nullptr;
-    std::string_view lastBytes_;
-    std::string own_;
-    QVariant ownValue_;
-    int lookups_ = 0;
-    int hits_ = 0;
-    bool interning_ = true;
-};
-
 // Page cache (KiB) and memory map (bytes) of every database of a session.
 constexpr int cacheKiB = 64 * 1024;
 constexpr qint64 mmapBytes = qint64(1) << 30;
@@ -586,26 +526,36 @@ bool SqliteBackend::runPrepared(sqlite3_stmt* st, const QString& source, Context
     if (columns > 0)
         for (int c = 0; c < columns; ++c)
             set.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-    std::vector<ColumnTexts> texts(size_t(columns > 0 ? columns : 0));
+    ResultWriter writer(set, columns);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail(source, rc);
-        QVariantList row;
-        row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
             sqlite3_value* v = sqlite3_column_value(st, c);
-            if (sqlite3_value_type(v) != SQLITE_TEXT) {
-                row.append(detail::fromSqlite(v));
-                continue;
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_NULL:
+                writer.null(c);
+                break;
+            case SQLITE_INTEGER:
+                writer.integer(c, sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                writer.real(c, sqlite3_value_double(v));
+                break;
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                writer.text(c, std::string_view(text, size_t(sqlite3_value_bytes(v))));
+                break;
             }
-            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            row.append(
-                texts[size_t(c)].value(std::string_view(text, size_t(sqlite3_value_bytes(v)))));
+            default:
+                writer.value(c, detail::fromSqlite(v));
+                break;
+            }
         }
-        set.rows.append(std::move(row));
+        writer.endRow();
     }
     if (columns == 0 && ctx.lastAffected && !sqlite3_stmt_readonly(st)) {
         const QByteArray verb = QByteArray(sqlite3_sql(st)).trimmed().left(6).toUpper();
@@ -784,7 +734,7 @@ void SqliteBackend::execStep(const Step& step, Context& ctx) {
         const QVariantMap outerOutputs = outputs_;
         it.value()(*ctx.owner, args, out);
         outputs_ = outerOutputs;
-        ctx.results->append(out.resultSets);
+        ctx.results->append(std::move(out.resultSets));
         outputs_.insert(QStringLiteral("RETURN_VALUE"), out.returnValue);
         if (!step.output.isEmpty())
             outputs_.insert(step.output, out.returnValue);

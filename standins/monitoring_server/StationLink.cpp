@@ -110,7 +110,7 @@ void StationLink::loadAlarmSources() {
         "d.objectnr JOIN reactions r ON r.id = d.reaction WHERE d.objectnr > 0 AND d.window = "
         "'Yes' AND d.sound = 'Yes' AND ISNULL(r.sound, '') <> '' ORDER BY d.Id"));
     m_sources.clear();
-    for (const QVariantList& row : rs.rows) {
+    for (const sql::ResultSet::Row row : rs.rows()) {
         // The object's receiver and line are texts that may hold wildcards: 1 stands in then.
         const int receiver = row.value(3).toString().toInt();
         const int line = row.value(4).toString().toInt();
@@ -133,7 +133,7 @@ void StationLink::loadAlarmSources() {
     m_retranslators.clear();
     const sql::ResultSet rt = m_connection->queryFirst(
         QStringLiteral("SELECT nr FROM retranslators WHERE nr > 0 ORDER BY nr"));
-    for (const QVariantList& row : rt.rows)
+    for (const sql::ResultSet::Row row : rt.rows())
         m_retranslators << row.value(0).toInt();
 }
 
@@ -156,7 +156,7 @@ QList<StationLink::Terminal> StationLink::patrolTerminals() {
         return terminals;
     const sql::ResultSet rs = m_connection->queryFirst(QStringLiteral(
         "SELECT imei, name, phone FROM TelvanoDrivers WHERE ISNULL(imei, '') <> '' ORDER BY id"));
-    for (const QVariantList& row : rs.rows)
+    for (const sql::ResultSet::Row row : rs.rows())
         terminals << Terminal{row.value(0).toString().trimmed(), row.value(1).toString(),
                               row.value(2).toString()};
     return terminals;
@@ -281,7 +281,7 @@ QList<std::pair<qint64, QDateTime>> StationLink::pendingReminders() {
     const sql::ResultSet rs = m_connection->queryFirst(
         QStringLiteral("SELECT id, RemindAtTime FROM nedu_archive.dbo.events WHERE Remind = 'Yes' "
                        "AND RemindAtTime IS NOT NULL ORDER BY RemindAtTime"));
-    for (const QVariantList& row : rs.rows)
+    for (const sql::ResultSet::Row row : rs.rows())
         pending.append({row.value(0).toLongLong(), sql::ResultSet::toDateTime(row.value(1))});
     return pending;
 }

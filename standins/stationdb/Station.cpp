@@ -62,7 +62,7 @@ void createAuditTriggers(sql::Connection& connection) {
                              {{"t", QString::fromLatin1(table.table)}})
                 .value(0);
         QStringList columns;
-        for (const QVariantList& row : rs.rows)
+        for (const sql::ResultSet::Row row : rs.rows())
             columns.append(row.value(0).toString());
         for (const QString& statement : auditStatements(table, columns))
             connection.nativeQuery(statement);

@@ -361,7 +361,7 @@ private slots:
         sql::ResultSet rows;
         rows.columns = {QStringLiteral("id_"), QStringLiteral("objectnr"),
                         QStringLiteral("receivedtimeAndAVeryLongCaptionIndeed")};
-        rows.rows << QVariantList{1, QStringLiteral("1 - 1 - 1 - 0"), QStringLiteral("x")};
+        rows << QVariantList{1, QStringLiteral("1 - 1 - 1 - 0"), QStringLiteral("x")};
         dm.NewEvents->ReplaceRows(rows);
         QHeaderView* header = frm.NewEventsDbg->horizontalHeader();
         for (int c : {1, 2})

@@ -68,9 +68,9 @@ inline QString Dump(sql::Connection& c) {
         const sql::ResultSet rs =
             c.queryFirst(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
         text += table + u'\n';
-        for (const QVariantList& row : rs.rows) {
+        for (const sql::ResultSet::Row row : rs.rows()) {
             QStringList cells;
-            for (const QVariant& v : row)
+            for (const QVariant& v : row.toList())
                 cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             text += cells.join(u'|') + u'\n';
         }

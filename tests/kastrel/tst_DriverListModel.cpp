@@ -11,7 +11,7 @@ class TestDriverListModel : public QObject {
     static sql::ResultSet Drivers(const QVariant& stateId, const QString& state) {
         sql::ResultSet t;
         t.columns = {"ID", "DriverName", "StateID", "State", "GSM", "GPS", "StatePriority"};
-        t.rows << QVariantList{7, "Alpha", stateId, state, "ON", "OFF", 1};
+        t << QVariantList{7, "Alpha", stateId, state, "ON", "OFF", 1};
         return t;
     }
 

@@ -28,7 +28,7 @@ sql::ResultSet Table(const QList<Driver>& drivers) {
     table.columns = {"id", "DriverName", "StatePriority", "DriverRegionID", "DriverPriority"};
     int id = 1;
     for (const Driver& d : drivers)
-        table.rows << QVariantList{id++, d.Name, d.StatePriority,
+        table << QVariantList{id++, d.Name, d.StatePriority,
                                    d.Regions.isEmpty() ? QVariant() : QVariant(d.Regions), 0};
     return table;
 }

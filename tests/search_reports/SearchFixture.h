@@ -225,7 +225,7 @@ public:
         QStringList parts;
         const sql::ResultSet rs =
             c.queryFirst(QStringLiteral("SELECT Id, name, groupid FROM objects ORDER BY Id"));
-        for (const QVariantList& row : rs.rows)
+        for (const sql::ResultSet::Row row : rs.rows())
             parts << row.value(0).toString() + u':' + row.value(1).toString() + u':' +
                          row.value(2).toString();
         return parts.join(u'|');

@@ -35,7 +35,7 @@ std::optional<QVariantList> FirstRow(sql::Connection& connection, const QString&
     const sql::ResultSet rows = connection.queryFirst(text, params, {}, component);
     if (rows.isEmpty())
         return std::nullopt;
-    return rows.rows.first();
+    return rows.row(0).toList();
 }
 
 QString Text(const QVariant& value) {
@@ -325,7 +325,7 @@ constexpr TPermissionSet TechnicianCodes = Bit(3) | Bit(4) | Bit(8);
 TPermissionSet FuncBits(const sql::ResultSet& rows, const QString& column) {
     TPermissionSet set = 0;
     const int index = rows.columnIndex(column);
-    for (const QVariantList& row : rows.rows) {
+    for (const sql::ResultSet::Row row : rows.rows()) {
         bool ok = false;
         const int code = row.value(index).toInt(&ok);
         if (ok && code >= 0 && code < PermissionCodeCount)

@@ -249,7 +249,7 @@ void TAlarmStateHandler::Rebuild() {
                                                {QStringLiteral("archiveMinPriority"), minPriority}},
                                               {}, QStringLiteral("MSBuildQuery"));
         TObjectItem* item = nullptr;
-        for (const QVariantList& row : rows.rows) {
+        for (const sql::ResultSet::Row row : rows.rows()) {
             const qint64 relationId = Number(row.value(0));
             // Events of objects without a relation id are not one object's: they never count.
             if (relationId == 0)

@@ -88,11 +88,8 @@ QVariant TEventListModel::Value(int row, const QString& field) const {
     return Rows.value(row, column);
 }
 
-const QVariant& TEventListModel::At(int row, int column) const {
-    static const QVariant none;
-    if (row < 0 || row >= RowCount() || column < 0 || column >= Rows.rows.at(row).size())
-        return none;
-    return Rows.rows.at(row).at(column);
+QVariant TEventListModel::At(int row, int column) const {
+    return Rows.value(row, column);
 }
 
 QString TEventListModel::IdAt(int row) const {
@@ -104,9 +101,16 @@ QString TEventListModel::IdAt(int row) const {
 int TEventListModel::RowOfId(const QString& id) const {
     if (IdColumn < 0 || id.isEmpty())
         return -1;
-    for (int row = 0; row < RowCount(); ++row)
-        if (Rows.rows.at(row).at(IdColumn).toString() == id)
+    // Ids are integers: compared as numbers, no text is made per row.
+    bool isNumber = false;
+    const qint64 number = id.toLongLong(&isNumber);
+    isNumber = isNumber && QString::number(number) == id;
+    for (int row = 0; row < RowCount(); ++row) {
+        const QVariant value = Rows.value(row, IdColumn);
+        if (isNumber && value.typeId() == QMetaType::LongLong ? value.toLongLong() == number
+                                                               : value.toString() == id)
             return row;
+    }
     return -1;
 }
 

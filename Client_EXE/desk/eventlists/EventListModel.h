@@ -31,8 +31,8 @@ public:
     int FieldIndex(const QString& field) const { return Rows.columnIndex(field); }
     // The raw value of a field; null when the row or the field does not exist.
     QVariant Value(int row, const QString& field) const;
-    // The raw value by column, without a copy (for the grids' painting, cell by cell).
-    const QVariant& At(int row, int column) const;
+    // The raw value by column (for the grids' painting, cell by cell); null outside the list.
+    QVariant At(int row, int column) const;
     QString IdAt(int row) const;
     // -1 when the id is not listed.
     int RowOfId(const QString& id) const;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QVariant& At(const TEventListModel& list, int row, int column) {
+QVariant At(const TEventListModel& list, int row, int column) {
     return list.At(row, column);
 }
 
@@ -19,7 +19,7 @@ QString Text(const TEventListModel& list, int row, int column) {
 
 qint64 Number(const TEventListModel& list, int row, int column) {
     // Every cell of every row asks: numbers as the database gives them are taken as they are.
-    const QVariant& value = At(list, row, column);
+    const QVariant value = At(list, row, column);
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:

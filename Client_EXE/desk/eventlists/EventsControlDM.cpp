@@ -2,6 +2,7 @@
 
 #include "ConnectionsModule.h"
 #include "EventListQueries.h"
+#include "ListReader.h"
 #include "Globals.h"
 #include "Language.h"
 #include "Options.h"
@@ -24,7 +25,8 @@ TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* p
       NewEventsRefresh(new TCheckRefresh(0, this)), ActiveEventsRefresh(new TCheckRefresh(1, this)),
       ArchiveEventsRefresh(new TCheckRefresh(2, this)), FConnection(context.Connection),
       FOwnForm(context.Form ? nullptr : std::make_unique<TDeskFormState>()),
-      FForm(context.Form ? context.Form : FOwnForm.get()), FClock(context.Clock) {
+      FForm(context.Form ? context.Form : FOwnForm.get()), FClock(context.Clock),
+      FActiveReader(context.ReadActiveAside ? new TListReader(this) : nullptr) {
     setObjectName(QStringLiteral("EventsControlDM"));
     connect(NewEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,
             [this] { RefreshNewEvents(true); });
@@ -38,6 +40,9 @@ TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* p
             [this] { RefreshArchiveEvents(true); });
     connect(ArchiveEventsRefresh, &TCheckRefresh::DirectRefresh, this,
             &TEventsControlDM::DirectRefreshArchive);
+    if (FActiveReader)
+        connect(FActiveReader, &TListReader::Finished, this,
+                &TEventsControlDM::ActiveReadFinished);
     Monotonic.start();
     InitSounds();
 }
@@ -130,7 +135,7 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
         sql::Connection* connection = MainConnection();
         if (!connection || !connection->isOpen())
             throw sql::Error(QStringLiteral("the main database connection is not open"));
-        sql::Params params{{QStringLiteral("user"), CurrentUserId().toLongLong()}};
+        sql::Params params = ListParams();
         sql::ResultSet rows;
         if (kind == 2) {
             params.insert(QStringLiteral("addedtime"), ArchiveStart());
@@ -143,21 +148,29 @@ bool TEventsControlDM::Fetch(TEventListModel* list, int kind) {
                 kind == 0 ? EventListQueries::NewEvents : EventListQueries::ActiveEvents;
             rows = connection->queryFirst(QLatin1String(text), params, {}, component);
         }
-        const bool opening = !list->IsOpen();
-        list->ReplaceRows(std::move(rows));
-        if (opening) {
-            QHash<QString, QString> captions;
-            // Fields ending in "_" are the list's own data and are never shown.
-            for (const QString& field : list->Fields())
-                if (!field.endsWith(QLatin1Char('_')))
-                    captions.insert(field, Tr(field));
-            list->SetCaptions(captions);
-            emit ListOpened(kind);
-        }
+        Show(list, kind, std::move(rows));
         return true;
     } catch (const std::exception& e) {
         ReportFailure(component, QString::fromUtf8(e.what()));
         return false;
+    }
+}
+
+QVariantMap TEventsControlDM::ListParams() const {
+    return {{QStringLiteral("user"), CurrentUserId().toLongLong()}};
+}
+
+void TEventsControlDM::Show(TEventListModel* list, int kind, sql::ResultSet rows) {
+    const bool opening = !list->IsOpen();
+    list->ReplaceRows(std::move(rows));
+    if (opening) {
+        QHash<QString, QString> captions;
+        // Fields ending in "_" are the list's own data and are never shown.
+        for (const QString& field : list->Fields())
+            if (!field.endsWith(QLatin1Char('_')))
+                captions.insert(field, Tr(field));
+        list->SetCaptions(captions);
+        emit ListOpened(kind);
     }
 }
 
@@ -204,15 +217,56 @@ void TEventsControlDM::AfterNewRefresh() {
 
 void TEventsControlDM::DirectRefreshActive() {
     if (!LoggedIn()) {
+        FActiveAgain = false;
         if (ActiveEvents->IsOpen())
             ActiveEvents->Close();
         return;
     }
+    if (FActiveReader) {
+        ReadActiveAside();
+        return;
+    }
     if (!Fetch(ActiveEvents, 1))
         return;
+    AfterActiveRefresh();
+}
+
+void TEventsControlDM::AfterActiveRefresh() {
     ProgramLog(QStringLiteral("Active events query refresh."));
     PruneDriverActionMarks();
     emit ListRefreshed(1);
+}
+
+void TEventsControlDM::ReadActiveAside() {
+    if (FActiveReader->Busy()) {
+        FActiveAgain = true;
+        return;
+    }
+    const QString component = QLatin1String(ComponentNames[1]);
+    sql::Connection* connection = MainConnection();
+    if (!connection || !connection->isOpen()) {
+        ReportFailure(component, QStringLiteral("the main database connection is not open"));
+        return;
+    }
+    FActiveReader->Read(connection->settings(), QLatin1String(EventListQueries::ActiveEvents),
+                        ListParams(), component);
+}
+
+void TEventsControlDM::ActiveReadFinished() {
+    QString error;
+    sql::ResultSet rows = FActiveReader->TakeRows(&error);
+    const bool again = std::exchange(FActiveAgain, false);
+    // Logged out meanwhile: the list was closed and stays so.
+    if (!LoggedIn())
+        return;
+    if (!error.isEmpty()) {
+        ReportFailure(QLatin1String(ComponentNames[1]), error);
+    } else {
+        Show(ActiveEvents, 1, std::move(rows));
+        AfterActiveRefresh();
+    }
+    if (again)
+        DirectRefreshActive();
 }
 
 void TEventsControlDM::DirectRefreshArchive() {
@@ -274,10 +328,14 @@ void TEventsControlDM::PruneDriverActionMarks() {
     const QString open = CardEventId;
     OthersTakenEvents.clear();
     QSet<QString> listed;
+    const int status = ActiveEvents->FieldIndex(QStringLiteral("status_"));
     for (int row = 0; row < ActiveEvents->RowCount(); ++row) {
+        const bool taken = ActiveEvents->At(row, status).toInt() == esTaken;
+        if (!taken && DriverActionMarks.isEmpty())
+            continue; // nothing to learn from the row
         const QString id = ActiveEvents->IdAt(row);
         listed.insert(id);
-        if (ActiveEvents->Value(row, QStringLiteral("status_")).toInt() == esTaken && id != open) {
+        if (taken && id != open) {
             DriverActionMarks.remove(id);
             OthersTakenEvents.insert(id);
         }

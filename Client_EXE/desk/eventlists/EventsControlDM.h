@@ -25,6 +25,7 @@ class Connection;
 }
 class QTimer;
 class TEventsControlDM;
+class TListReader;
 
 // Plays the queued archive sounds one by one, each Period ms after the previous one. It runs
 // as a timer on the window's thread, where the sound objects live; the queue keeps its lock.
@@ -53,6 +54,10 @@ struct TEventListsContext {
     sql::Connection* Connection = nullptr; // the main database connection; nullptr: none
     TDeskFormState* Form = nullptr;        // nullptr: the module keeps its own
     const IDeskClock* Clock = nullptr;     // nullptr: the workstation's clocks
+    // The active list, the long one, is read on a thread of its own with a session of its
+    // own and shown when it has been read; false: read on the window's thread, shown before
+    // the refresh returns.
+    bool ReadActiveAside = false;
 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
@@ -216,6 +221,16 @@ private:
     void DirectRefreshArchive();
     // Runs the list's statement; false (reported, list left as it was) when it failed.
     bool Fetch(TEventListModel* list, int kind);
+    // The rows of a list's read replace the list's rows (the first ones open the list).
+    void Show(TEventListModel* list, int kind, sql::ResultSet rows);
+    QVariantMap ListParams() const; // the statements' parameters
+    void AfterActiveRefresh();
+    // The active list's read on the reader's thread; a refresh asked for meanwhile reads once
+    // more when it has ended.
+    void ReadActiveAside();
+    void ActiveReadFinished();
+    TListReader* const FActiveReader;
+    bool FActiveAgain = false;
     void AfterNewRefresh();
     void InitSounds();
     void ReportFailure(const QString& where, const QString& message);

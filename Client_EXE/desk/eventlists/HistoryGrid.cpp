@@ -50,7 +50,7 @@ QList<THistoryNote> LoadHistoryEventsNotes(sql::Connection& db, const QList<qint
                 .arg(QLatin1String(database)),
             {}, {{QStringLiteral("ids"), ids.join(u',')}}, QStringLiteral("MSHistoryNotesQuery"));
         QSet<qint64> here;
-        for (const QVariantList& row : rs.rows) {
+        for (const sql::ResultSet::Row row : rs.rows()) {
             const qint64 id = row.value(0).toLongLong();
             if (found.contains(id))
                 continue;
@@ -101,11 +101,11 @@ void SortHistoryRows(sql::ResultSet& rows, const QString& order) {
         return;
     const bool descending =
         parts.size() > 1 && parts.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-    std::stable_sort(rows.rows.begin(), rows.rows.end(),
-                     [column, descending](const QVariantList& a, const QVariantList& b) {
-                         const int c = CompareValues(a.value(column), b.value(column));
-                         return descending ? c > 0 : c < 0;
-                     });
+    rows.stableSortRows(
+        [column, descending](const sql::ResultSet::Row a, const sql::ResultSet::Row b) {
+            const int c = CompareValues(a.value(column), b.value(column));
+            return descending ? c > 0 : c < 0;
+        });
 }
 
 THistoryRowLook HistoryRowLook(qint64 rowId, int status, qint64 openEventId, qint64 clickedId,

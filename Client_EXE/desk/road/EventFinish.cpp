@@ -60,7 +60,7 @@ bool TEventCloser::WriteReminder(const QString& eventId, const QDateTime& at,
                                                   "RemindFromTime, addedtoarchivetime, selectable "
                                                   "FROM events WHERE id = :id"),
                                    key)
-                        .rows.value(0);
+                        .row(0).toList();
         // The status stays as it is: the move writes 2, and a failed move must leave the
         // event in the lists.
         db->exec(QStringLiteral("UPDATE events SET remindattime = :at, Reminder = 'Yes', "

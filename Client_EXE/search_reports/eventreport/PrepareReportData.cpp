@@ -206,7 +206,7 @@ QStringList ListArchiveDatabases(sql::Connection& connection) {
         QStringLiteral("SELECT name FROM sys.databases WHERE name LIKE 'nedu_archive%'"), {}, {},
         QStringLiteral("MSTmpQuery"));
     QStringList archives;
-    for (const QVariantList& row : listed.rows) {
+    for (const sql::ResultSet::Row row : listed.rows()) {
         const QString name = row.value(0).toString();
         // Only names of this pattern are written into statements as database names.
         if (name.compare(QLatin1String("nedu_archive"), Qt::CaseInsensitive) != 0 &&

@@ -104,7 +104,7 @@ QList<TReactionRow> LoadReactions(sql::Connection& connection) {
         connection.queryFirst(QStringLiteral("SELECT id, name FROM reactions ORDER BY name"), {},
                               {}, QStringLiteral("EventReactionsQuery"));
     QList<TReactionRow> reactions;
-    for (const QVariantList& row : rs.rows)
+    for (const sql::ResultSet::Row row : rs.rows())
         reactions.append({row.value(0).toLongLong(), row.value(1).toString(), false});
     return reactions;
 }
@@ -118,7 +118,7 @@ QList<TDescriptionRow> LoadDescriptions(sql::Connection& connection, qint64 obje
                        "WHERE ed.objectnr = :id ORDER BY ed.clasificator, ed.value, ed.zonenr"),
         {{QStringLiteral("id"), objectId}}, {}, QStringLiteral("DescriptionsQuery"));
     QList<TDescriptionRow> descriptions;
-    for (const QVariantList& row : rs.rows) {
+    for (const sql::ResultSet::Row row : rs.rows()) {
         TDescriptionRow d;
         d.EventCode = row.value(0).toString();
         d.Name = row.value(1).toString();

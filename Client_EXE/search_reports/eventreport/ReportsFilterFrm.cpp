@@ -192,11 +192,10 @@ void TReportsFilterFrm::FillObjectGroups() {
 
 void TReportsFilterFrm::FillCheckLists() {
     ui->TypesCmb->ClearItems();
-    for (const QVariantList& row :
-         Connection
-             ->queryFirst(QStringLiteral("SELECT * FROM objecttypenames ORDER BY name"), {}, {},
-                          QStringLiteral("ObjectTypesQuery"))
-             .rows)
+    const sql::ResultSet types =
+        Connection->queryFirst(QStringLiteral("SELECT * FROM objecttypenames ORDER BY name"), {},
+                               {}, QStringLiteral("ObjectTypesQuery"));
+    for (const sql::ResultSet::Row row : types.rows())
         ui->TypesCmb->AddCheckItem(row.value(1).toString(), row.value(0).toLongLong());
     ui->DriverListCmb->ClearItems();
     const sql::ResultSet terminals = Connection->queryFirst(

@@ -34,7 +34,7 @@ std::shared_ptr<report::TableSource> Rows(const sql::ResultSet& result) {
         kept.prepend(c);
     }
     QList<QVariantList> rows;
-    for (const QVariantList& row : result.rows) {
+    for (const sql::ResultSet::Row row : result.rows()) {
         QVariantList out;
         for (int c : std::as_const(kept))
             out.append(row.value(c));

@@ -413,7 +413,7 @@ void TObjectFilterFrm::DeleteCurrentObject() {
         return;
     ProgramLog(QStringLiteral("Deleting current object [%1]")
                    .arg(Rows.value(row, QStringLiteral("id")).toString()));
-    Rows.rows.removeAt(row);
+    Rows.removeRow(row);
     Model->removeRow(row);
     UpdateCounts();
     RefreshSelectedObject();

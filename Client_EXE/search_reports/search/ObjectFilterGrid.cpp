@@ -180,15 +180,14 @@ void TObjectFilterFrm::SortRows() {
             keys.append(
                 {column, words.value(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
     }
-    std::stable_sort(Rows.rows.begin(), Rows.rows.end(),
-                     [&keys](const QVariantList& a, const QVariantList& b) {
-                         for (const Key& k : keys) {
-                             const int c = Compare(a.value(k.Column), b.value(k.Column));
-                             if (c != 0)
-                                 return k.Desc ? c > 0 : c < 0;
-                         }
-                         return false;
-                     });
+    Rows.stableSortRows([&keys](const sql::ResultSet::Row a, const sql::ResultSet::Row b) {
+        for (const Key& k : keys) {
+            const int c = Compare(a.value(k.Column), b.value(k.Column));
+            if (c != 0)
+                return k.Desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
 }
 
 void TObjectFilterFrm::SortByColumn(int column) {
@@ -272,7 +271,7 @@ bool TObjectFilterFrm::ChangeGroup(qint64 groupId) {
     const int column = int(GridFields().indexOf(QStringLiteral("groupid")));
     for (int r = 0; r < Rows.rowCount() && relation >= 0 && group >= 0; ++r)
         if (Rows.value(r, relation).toInt() == object.RelationId) {
-            Rows.rows[r][group] = groupId;
+            Rows.setValue(r, group, groupId);
             const QString name = GroupName(groupId);
             Model->item(r, column)->setText(name);
         }

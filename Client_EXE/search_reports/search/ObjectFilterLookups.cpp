@@ -111,7 +111,7 @@ void TObjectFilterFrm::ReadStreets() {
             ->queryFirst(QStringLiteral(
                 "SELECT s.id, s.cityid city, s.name + ', ' + c.name name, c.name AS cityName "
                 "FROM streets s LEFT JOIN cities c ON c.id = s.cityid ORDER BY s.name, c.name"))
-            .rows;
+            .rowLists();
 }
 
 void TObjectFilterFrm::FilterStreets() {

@@ -96,9 +96,9 @@ QString cell(const QVariant& value) {
 
 void print(const sql::ResultSet& rs) {
     out() << rs.columns.join(u'\t') << "\n";
-    for (const QVariantList& row : rs.rows) {
+    for (const sql::ResultSet::Row row : rs.rows()) {
         QStringList cells;
-        for (const QVariant& v : row)
+        for (const QVariant& v : row.toList())
             cells.append(cell(v));
         out() << cells.join(u'\t') << "\n";
     }

@@ -36,7 +36,7 @@ sql::ResultSet ListRows(const QList<QVariantList>& rows) {
     sql::ResultSet r;
     r.columns = {QStringLiteral("id_"), QStringLiteral("relationid_"), QStringLiteral("priority_"),
                  QStringLiteral("receiveddate"), QStringLiteral("receivedtime")};
-    r.rows = rows;
+    r.setRows(rows);
     return r;
 }
 

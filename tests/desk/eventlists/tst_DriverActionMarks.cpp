@@ -10,7 +10,7 @@ class TestDriverActionMarks : public QObject {
         sql::ResultSet rs;
         rs.columns = {QStringLiteral("id_"), QStringLiteral("status_")};
         for (const auto& [id, status] : idStatus)
-            rs.rows.append({qlonglong(id), status});
+            rs.appendRow({qlonglong(id), status});
         return rs;
     }
 

@@ -291,6 +291,66 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), 2);
     }
 
+    TEventListsContext asideContext() {
+        TEventListsContext context;
+        context.Connection = &db;
+        context.Clock = &ticks;
+        context.ReadActiveAside = true;
+        return context;
+    }
+
+    // Read aside, the active list's rows come after the refresh has handed the window's loop
+    // back, all in one step, the current row on its event; a refresh asked for during a read
+    // reads once more after it, so the list ends with what was written meanwhile.
+    void activeListReadAsideComesAfterTheLoopTurns() {
+        admin.exec(QStringLiteral("DELETE FROM events"));
+        const qint64 object = objectOfGroup(1);
+        const qint64 holder = userIdOf("operator");
+        insertEvent(object, 3, 1, 50, holder);
+        const qint64 chosen = insertEvent(object, 3, 1, 40, holder);
+        TEventsControlDM aside(asideContext());
+        aside.Operator.Connect(&session);
+        QSignalSpy refreshed(&aside, &TEventsControlDM::ListRefreshed);
+        QSignalSpy opened(&aside, &TEventsControlDM::ListOpened);
+        QSignalSpy resets(aside.ActiveEvents, &QAbstractItemModel::modelReset);
+
+        aside.RefreshActiveEvents(false);
+        QVERIFY(!aside.ActiveEvents->IsOpen()); // nothing is shown before the loop turns
+        QCOMPARE(refreshed.count(), 0);
+        QVERIFY(refreshed.wait());
+        QCOMPARE(refreshed.takeFirst().value(0).toInt(), 1);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(aside.ActiveEvents->RowCount(), 2);
+        QVERIFY(aside.ActiveEvents->LocateId(QString::number(chosen)));
+        QCOMPARE(aside.ActiveEvents->CurrentRow(), 1);
+
+        aside.RefreshActiveEvents(false);
+        const qint64 above = insertEvent(object, 3, 1, 99, holder); // lands above the chosen one
+        aside.RefreshActiveEvents(false); // during the read: served when it has ended
+        QCOMPARE(aside.ActiveEvents->RowCount(), 2);
+        QTRY_COMPARE(refreshed.count(), 2);
+        QCOMPARE(resets.count(), 3);
+        QCOMPARE(aside.ActiveEvents->RowCount(), 3);
+        QCOMPARE(aside.ActiveEvents->RowOfId(QString::number(above)), 0);
+        QCOMPARE(aside.ActiveEvents->CurrentId(), QString::number(chosen));
+        QCOMPARE(aside.ActiveEvents->CurrentRow(), 2);
+        QCOMPARE(opened.count(), 1);
+    }
+
+    // A desk closed while its active list is being read waits for the reader's thread; the
+    // read's answer goes nowhere and no lock stays on the station.
+    void deskClosedDuringAnAsideRead() {
+        insertEvent(objectOfGroup(1), 3);
+        auto aside = std::make_unique<TEventsControlDM>(asideContext());
+        aside->Operator.Connect(&session);
+        aside->RefreshActiveEvents(false);
+        aside.reset();
+        QCoreApplication::processEvents();
+        admin.exec(QStringLiteral("UPDATE events SET priority = 1")); // fails while locked
+        QVERIFY(insertEvent(objectOfGroup(1), 3) > 0);
+    }
+
     void archivePushTooSoonIsDeferredNotDropped() {
         ticks.Held = true;
         qint64& now = ticks.HeldAt;

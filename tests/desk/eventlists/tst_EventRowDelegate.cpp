@@ -38,7 +38,7 @@ sql::ResultSet Rows(const QString& overrides) {
     QVariantList values;
     for (const QString& f : Fields)
         values << row.value(f);
-    rs.rows << values;
+    rs << values;
     return rs;
 }
 
@@ -294,7 +294,7 @@ void TestEventRowDelegate::drawnInTheGrid() {
     ctx.alarms.insert(7, 4);
     TEventListModel list;
     sql::ResultSet rs = Rows("");
-    rs.rows << Rows("id_=11;relationid_=8;objectstatus=2").rows.first();
+    rs << Rows("id_=11;relationid_=8;objectstatus=2").row(0).toList();
     list.ReplaceRows(rs);
     TEventGrid grid;
     grid.resize(900, 120);
@@ -324,7 +324,7 @@ void TestEventRowDelegate::openEventsAlarmCellBringsTheBanner() {
     ctx.cardEvent = QStringLiteral("11");
     TEventListModel list;
     sql::ResultSet rs = Rows("status_=3");
-    rs.rows << Rows("id_=11;status_=3").rows.first();
+    rs << Rows("id_=11;status_=3").row(0).toList();
     list.ReplaceRows(rs);
     TEventGrid grid;
     grid.resize(900, 120);

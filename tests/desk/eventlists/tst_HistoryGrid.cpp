@@ -13,16 +13,16 @@ namespace {
 sql::ResultSet History() {
     sql::ResultSet rs;
     rs.columns = {"ID", "receivedtime", "eventcode", "status", "hasnotes"};
-    rs.rows = {{3, "2026-12-17 10:05:00.000", "E 130 001", 0, 0},
+    rs.setRows({{3, "2026-12-17 10:05:00.000", "E 130 001", 0, 0},
                {1, "2026-12-17 09:00:00.000", "E 120 001", 2, 2},
                {2, "2026-12-17 10:00:00.000", "E 130 001", 2, 0},
-               {4, "2026-12-16 23:59:59.000", "R 401 002", 10, 1}};
+               {4, "2026-12-16 23:59:59.000", "R 401 002", 10, 1}});
     return rs;
 }
 
 QList<qint64> Ids(const sql::ResultSet& rs) {
     QList<qint64> ids;
-    for (const QVariantList& row : rs.rows)
+    for (const sql::ResultSet::Row row : rs.rows())
         ids << row.value(0).toLongLong();
     return ids;
 }

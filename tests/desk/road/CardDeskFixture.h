@@ -94,7 +94,7 @@ struct CardDesk : WindowDesk {
                                        "%1.dbo.eventsnotes WHERE eventid = :id ORDER BY noteid")
                             .arg(database),
                         {{"id", id}})
-            .rows;
+            .rowLists();
     }
 
     // The contacts page with the person of `row` selected.

@@ -14,8 +14,8 @@ inline sql::ConnectionSettings OpenDeskStation(sql::Connection& db, const QStrin
     settings.host = QStringLiteral("file:") + station;
     settings.name = QStringLiteral("MSConnection");
     db.open(settings);
-    for (const QVariantList& row :
-         db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
+    const sql::ResultSet databases = db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0);
+    for (const sql::ResultSet::Row row : databases.rows())
         db.nativeQuery(
             QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
     return settings;

@@ -31,8 +31,9 @@ struct RoadDesk {
         : Db(StationFixture::open(path, QStringLiteral("desk%1").arg(userId))), UserId(userId),
           UserName(std::move(userName)) {
         // Tests need no durability against power loss; the locking stays as it is.
-        for (const QVariantList& row :
-             Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0).rows)
+        const sql::ResultSet databases =
+            Db.nativeQuery(QStringLiteral("PRAGMA database_list")).value(0);
+        for (const sql::ResultSet::Row row : databases.rows())
             Db.nativeQuery(
                 QStringLiteral("PRAGMA \"%1\".synchronous = OFF").arg(row.value(1).toString()));
     }

@@ -31,7 +31,7 @@ TEventCardData Event(const QString& status) {
         {"eventsource_", "2"},  {"Remind", "No"},           {"Reminder", "Yes"},
         {"action", 1}};
     data.Notes.columns = {"notetime", "UserName", "note"};
-    data.Notes.rows = {{"2026-01-01 10:00:00.000", "operator", "Patrol sent"}};
+    data.Notes.setRows({{"2026-01-01 10:00:00.000", "operator", "Patrol sent"}});
     data.CurrentCount = 2;
     return data;
 }
@@ -362,7 +362,7 @@ void TestEventCardFra::widthStaysFromEventToEvent() {
     TEventCardData wide = Event("3");
     wide.Event.insert("objectname", QString(200, u'W'));
     wide.NoteTemplates.columns = {"note"};
-    wide.NoteTemplates.rows = {{QString(256, u'N')}};
+    wide.NoteTemplates.setRows({{QString(256, u'N')}});
     card.ShowEvent(wide);
     card.FillActionTakenList(true, {":1:" + QString(256, u'A')});
     QCOMPARE(card.minimumSizeHint().width(), width);

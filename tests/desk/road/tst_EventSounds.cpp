@@ -56,7 +56,7 @@ struct SoundDesk : IDeskClock, IEventListSession {
         sql::ResultSet r;
         r.columns = {QStringLiteral("id_"), QStringLiteral("playsound_"),
                      QStringLiteral("straightToArchive_"), QStringLiteral("sound_")};
-        r.rows = rows;
+        r.setRows(rows);
         dm.ArchiveEvents->ReplaceRows(r);
     }
     // Steps the 1 s pending-sound timer for `seconds`; returns the seconds it sounded at.
@@ -78,7 +78,7 @@ struct SoundDesk : IDeskClock, IEventListSession {
                      QStringLiteral("priority_")};
         int id = 1;
         for (const auto& row : rows)
-            r.rows << QVariantList{id, row.first, row.second, 10 - id++};
+            r << QVariantList{id, row.first, row.second, 10 - id++};
         dm.NewEvents->ReplaceRows(r);
     }
     // Steps the 100 ms sound timer until `until` ms have passed; returns the play times.

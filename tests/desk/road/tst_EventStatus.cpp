@@ -93,7 +93,7 @@ void TestEventStatus::takeKeepsFirstTake() {
         desk.Db
             .queryFirst(QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"),
                         {{"id", id}})
-            .rows.value(0);
+            .row(0).toList();
     QVERIFY(!first.value(0).isNull());
     QCOMPARE(first.value(1).toString(), QStringLiteral("operator"));
     QCOMPARE(desk.Changer.SetEventStatus(eid, 1, 3), TStatusResult::Ok);
@@ -104,7 +104,7 @@ void TestEventStatus::takeKeepsFirstTake() {
         desk.Db
             .queryFirst(QStringLiteral("SELECT reactedtime, reactedby FROM events WHERE id = :id"),
                         {{"id", id}})
-            .rows.value(0);
+            .row(0).toList();
     QCOMPARE(again, first);
 }
 
@@ -156,7 +156,7 @@ void TestEventStatus::finishMovesEventAndNotes() {
             .queryFirst(QStringLiteral("SELECT id, note, type FROM eventsnotes WHERE eventid = "
                                        ":id ORDER BY id"),
                         {{"id", id}})
-            .rows;
+            .rowLists();
     desk.Sent.clear();
     QCOMPARE(desk.Changer.SetEventStatus(eid, 2, 7), TStatusResult::Ok);
     QCOMPARE(desk.Sent, QStringList({"Refresh0", "Refresh1", "Refresh2"}));
@@ -180,7 +180,7 @@ void TestEventStatus::finishMovesEventAndNotes() {
                                             "nedu_archive.dbo.eventsnotes WHERE eventid = :id "
                                             "ORDER BY id"),
                              {{"id", id}})
-                 .rows,
+                 .rowLists(),
              notes);
 }
 

@@ -150,7 +150,7 @@ void TestRoad::road() {
         db.queryFirst(QStringLiteral("SELECT receivernr, linenr, objectnr, groupnr, relationid, "
                                      "objectdbid FROM events WHERE id = :id"),
                       {{"id", id}})
-            .rows.value(0);
+            .row(0).toList();
     db.exec(
         QStringLiteral("UPDATE events SET receivernr = :rc, linenr = :ln, objectnr = :nr, "
                        "groupnr = :gr, relationid = :rel, objectdbid = :ob WHERE id = :related"),

@@ -95,8 +95,8 @@ void TestRoadProcessRace::race() {
                 {{"at", start.addSecs(i)}});
     }
     db.exec(QStringLiteral("COMMIT TRANSACTION"));
-    for (const QVariantList& row :
-         db.queryFirst(QStringLiteral("SELECT id FROM events ORDER BY id")).rows)
+    const sql::ResultSet listed = db.queryFirst(QStringLiteral("SELECT id FROM events ORDER BY id"));
+    for (const sql::ResultSet::Row row : listed.rows())
         ids << row.value(0).toLongLong();
     QCOMPARE(ids.size(), rounds);
 

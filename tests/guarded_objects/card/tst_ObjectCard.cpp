@@ -42,9 +42,9 @@ QString Dump(sql::Connection& db) {
     for (const char* table : {"objects", "groupsnames", "objects_log"}) {
         const sql::ResultSet rs =
             db.queryFirst(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
-        for (const QVariantList& row : rs.rows) {
+        for (const sql::ResultSet::Row row : rs.rows()) {
             QStringList cells;
-            for (const QVariant& v : row)
+            for (const QVariant& v : row.toList())
                 cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             text += cells.join(u'|') + u'\n';
         }

@@ -55,9 +55,9 @@ void Populate(sql::Connection& c) {
 
 QString Join(const sql::ResultSet& rs) {
     QStringList items;
-    for (const QVariantList& row : rs.rows) {
+    for (const sql::ResultSet::Row row : rs.rows()) {
         QStringList cells;
-        for (const QVariant& v : row)
+        for (const QVariant& v : row.toList())
             cells << v.toString();
         items << cells.join(u':');
     }

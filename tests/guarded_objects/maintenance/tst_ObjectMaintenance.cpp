@@ -369,7 +369,7 @@ void TestObjectMaintenance::makeSubgroupTheMainOne() {
                                "MainSubPersons, MainSubGenerated FROM objects WHERE Id = "
                                ":id"),
                 {{QStringLiteral("id"), id}})
-            .rows.value(0);
+            .row(0).toList();
     };
     // The new main row uses nothing of another; the former main keeps its flags.
     QCOMPARE(row(3), (QVariantList{"Yes", QVariant(), "No", "No", "No", "No"}));
@@ -444,7 +444,7 @@ void TestObjectMaintenance::addSubgroup() {
         "SELECT Id, mainsubgroup, MainSubId, relationid, receivernr, linenr, objectid, obdindx "
         "FROM objects WHERE subgroup = 16"));
     QCOMPARE(row.rowCount(), 1);
-    QCOMPARE(row.rows.first().mid(1), (QVariantList{"No", 1, 1, "01", "1", 26, "01-1-26-16"}));
+    QCOMPARE(row.row(0).toList().mid(1), (QVariantList{"No", 1, 1, "01", "1", 26, "01-1-26-16"}));
     QCOMPARE(Tabs(*desk.frame), (QStringList{"00", "01", "10", "FF"}));
     QCOMPARE(desk.card()->Session().Row().Id(), row.value(0, 0).toLongLong());
 }

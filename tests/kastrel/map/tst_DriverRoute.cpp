@@ -80,7 +80,7 @@ private slots:
         services.Time = Now;
         map.SetMaxHistoryTime(3600);
         sql::ResultSet t = HistoryTable();
-        t.rows << QVariantList{1, 7, "2026-12-16 11:50:00.000", 54.2, 25.2}
+        t << QVariantList{1, 7, "2026-12-16 11:50:00.000", 54.2, 25.2}
                << QVariantList{2, 7, "2026-12-16 11:40:00.000", 54.1, 25.1}
                << QVariantList{3, 8, QVariant(), 54.5, 25.5}
                << QVariantList{4, 8, "2026-12-16 11:55:00.000", "54,6", "25.6"}

@@ -141,7 +141,7 @@ private slots:
         // The driver had a marker before: a row that does not show him takes it away.
         map.UpdateDriverMarker(4, 1, 54.0, 25.0, QStringLiteral("Delta"), 0);
         sql::ResultSet t = Drivers();
-        t.rows << QVariantList{4, "Delta", 5, gsm, lastGps};
+        t << QVariantList{4, "Delta", 5, gsm, lastGps};
         map.DrawDriverMarkers(t, inactive);
         const auto marker = map.FindDriverMarker(4);
         QCOMPARE(bool(marker), shown);
@@ -158,7 +158,7 @@ private slots:
         services.Time = Now;
         map.UpdateDriverMarker(9, 1, 54.0, 25.0, QStringLiteral("Gone"), 0);
         sql::ResultSet t = Drivers();
-        t.rows << QVariantList{1, "Alpha", QVariant(), "ON", "2026.12.16_11:59:00_54.7_25.3"}
+        t << QVariantList{1, "Alpha", QVariant(), "ON", "2026.12.16_11:59:00_54.7_25.3"}
                << QVariantList{QVariant(), "Nobody", 1, "ON", "2026.12.16_11:59:00_54.7_25.3"}
                << QVariantList{2, "Bravo", 3, "ON", "2026.12.16_11:58:00_54.8_25.4"};
         map.DrawDriverMarkers(t, 0);
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(DriverIds(map), (QList<int>{1, 2}));
         // A bad date stops the pass where it is, with its log line.
         sql::ResultSet bad = Drivers();
-        bad.rows << QVariantList{3, "Charlie", 1, "ON", "2026.13.45_11:59:00_54.7_25.3"}
+        bad << QVariantList{3, "Charlie", 1, "ON", "2026.13.45_11:59:00_54.7_25.3"}
                  << QVariantList{5, "Echo", 1, "ON", "2026.12.16_11:59:00_54.7_25.3"};
         map.DrawDriverMarkers(bad, 10);
         QVERIFY(log.Has(QStringLiteral("Error occured while trying to draw driver markers. ")));
@@ -215,7 +215,7 @@ private slots:
     void oneObjectMarkerPerObject() {
         MapControl map(services.Services());
         sql::ResultSet t = Events();
-        t.rows << QVariantList{5, 54.5, 25.25, "Shop", "Main st. 1", "1-2-1A-0"}
+        t << QVariantList{5, 54.5, 25.25, "Shop", "Main st. 1", "1-2-1A-0"}
                << QVariantList{5, 54.51, 25.26, "Shop", "Main st. 1", "1-2-1A-0"}
                << QVariantList{6, QVariant(), 25.3, "Bank", "Main st. 2", "1-2-1B-0"}
                << QVariantList{QVariant(), 54.6, 25.3, "None", "", ""};
@@ -304,7 +304,7 @@ private slots:
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
         sql::ResultSet t = Events();
-        t.rows << QVariantList{5, 54.68, 25.27, "Shop", "Main st. 1", "1-2-1A-0"};
+        t << QVariantList{5, 54.68, 25.27, "Shop", "Main st. 1", "1-2-1A-0"};
         map.DrawObjectMarkers(t);
         map.MainMap()->SetPositionAndZoom({50, 20}, 7);
         // The driver has no marker (no recent position): the view stays.

@@ -1,7 +1,8 @@
 // The values of a result as the embedded station reads them: every value of every row equal,
 // in type and content, to what SQLite holds (numbers, texts, NULLs, blobs), for results whose
 // texts repeat and whose texts do not, up to large ones; equal texts of a column share one
-// string instead of one copy a row.
+// string instead of one copy a row. Edits of a read result (rows removed, sorted, cells set,
+// rows added) keep every other value as it was.
 #include "StationFixture.h"
 
 #include <QTest>
@@ -53,7 +54,7 @@ QList<QVariantList> readDirectly(sql::Connection& c, const QString& text) {
 // How many separate strings hold a column's texts.
 qsizetype stringsOf(const sql::ResultSet& r, int column) {
     QSet<const QChar*> data;
-    for (const QVariantList& row : r.rows)
+    for (const sql::ResultSet::Row row : r.rows())
         if (row.at(column).typeId() == QMetaType::QString)
             data.insert(row.at(column).toString().constData());
     return data.size();
@@ -61,7 +62,7 @@ qsizetype stringsOf(const sql::ResultSet& r, int column) {
 
 qsizetype distinctTexts(const sql::ResultSet& r, int column) {
     QSet<QString> texts;
-    for (const QVariantList& row : r.rows)
+    for (const sql::ResultSet::Row row : r.rows())
         if (row.at(column).typeId() == QMetaType::QString)
             texts.insert(row.at(column).toString());
     return texts.size();
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(r.rowCount(), rows);
         QCOMPARE(expected.size(), qsizetype(rows));
         for (int i = 0; i < rows; ++i) {
-            const QVariantList& row = r.rows.at(i);
+            const QVariantList row = r.row(i).toList();
             QCOMPARE(row.size(), expected.at(i).size());
             for (int col = 0; col < row.size(); ++col) {
                 const QVariant& got = row.at(col);
@@ -145,9 +146,107 @@ private slots:
         const QString text = numbers(500) + "SELECT 'city ' || (i % 4), i FROM n";
         const sql::ResultSet first = c.nativeQuery(text).value(0);
         const sql::ResultSet second = c.nativeQuery(text).value(0);
-        QCOMPARE(first.rows, second.rows);
+        QCOMPARE(first.rowLists(), second.rowLists());
         QCOMPARE(first.value(499, 0).toString(), QStringLiteral("city 0"));
         QCOMPARE(first.value(0, 0).toString(), QStringLiteral("city 1"));
+    }
+
+    // The same edit made on the result and on its rows as plain lists gives the same rows; a
+    // copy taken before the edit keeps the rows as read.
+    void editsKeepTheOtherValues_data() {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"remove first", "remove middle", "remove last", "sort by text",
+                                 "sort by number descending", "text over integer",
+                                 "integer over shared text", "null over double",
+                                 "cell past the last column", "wider row added",
+                                 "narrower row added"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+    void editsKeepTheOtherValues() {
+        QFETCH(QString, edit);
+        QTemporaryDir dir;
+        sql::Connection c(makeStation(dir));
+        // Shared texts, numbers, NULLs and blobs; the sort keys repeat, so stability shows.
+        sql::ResultSet r =
+            c.nativeQuery(numbers(40) + "SELECT i, 'city ' || (i % 3), i * 0.5, "
+                                        "CASE WHEN i % 4 = 0 THEN NULL ELSE x'01' || i END, "
+                                        "i % 5 FROM n")
+                .value(0);
+        const sql::ResultSet read = r;
+        QList<QVariantList> lists = r.rowLists();
+        const auto byColumn = [](int column, bool descending) {
+            return [column, descending](sql::ResultSet::Row a, sql::ResultSet::Row b) {
+                return descending ? b.value(column).toString() < a.value(column).toString()
+                                  : a.value(column).toString() < b.value(column).toString();
+            };
+        };
+        if (edit == "remove first") {
+            r.removeRow(0);
+            lists.removeAt(0);
+        } else if (edit == "remove middle") {
+            r.removeRow(17);
+            lists.removeAt(17);
+        } else if (edit == "remove last") {
+            r.removeRow(39);
+            lists.removeAt(39);
+        } else if (edit == "sort by text") {
+            r.stableSortRows(byColumn(1, false));
+            std::stable_sort(lists.begin(), lists.end(),
+                             [](const QVariantList& a, const QVariantList& b) {
+                                 return a.at(1).toString() < b.at(1).toString();
+                             });
+        } else if (edit == "sort by number descending") {
+            r.stableSortRows([](sql::ResultSet::Row a, sql::ResultSet::Row b) {
+                return b.value(4).toLongLong() < a.value(4).toLongLong();
+            });
+            std::stable_sort(lists.begin(), lists.end(),
+                             [](const QVariantList& a, const QVariantList& b) {
+                                 return b.at(4).toLongLong() < a.at(4).toLongLong();
+                             });
+        } else if (edit == "text over integer") {
+            r.setValue(5, 0, QStringLiteral("five"));
+            lists[5][0] = QStringLiteral("five");
+        } else if (edit == "integer over shared text") {
+            r.setValue(3, 1, qlonglong(7));
+            lists[3][1] = qlonglong(7);
+        } else if (edit == "null over double") {
+            r.setValue(8, 2, QVariant());
+            lists[8][2] = QVariant();
+        } else if (edit == "cell past the last column") {
+            r.setValue(2, 6, 42);
+            for (QVariantList& row : lists)
+                row << QVariant() << QVariant();
+            lists[2][6] = 42;
+        } else if (edit == "wider row added") {
+            const QVariantList added{1, QStringLiteral("city 1"), 2.5, QByteArray("b"), 3, true};
+            r.appendRow(added);
+            for (QVariantList& row : lists)
+                row << QVariant();
+            lists << added;
+        } else if (edit == "narrower row added") {
+            r.appendRow({qlonglong(99), QStringLiteral("city 9")});
+            lists << QVariantList{qlonglong(99), QStringLiteral("city 9"), QVariant(), QVariant(),
+                                  QVariant()};
+        }
+        QCOMPARE(r.rowCount(), int(lists.size()));
+        const QList<QVariantList> got = r.rowLists();
+        for (int i = 0; i < got.size(); ++i)
+            for (int col = 0; col < got.at(i).size(); ++col) {
+                const QVariant& value = got.at(i).at(col);
+                const QVariant& want = lists.at(i).value(col);
+                if (value.typeId() != want.typeId() || value != want)
+                    QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3 (%4), expected %5 (%6)")
+                                         .arg(i)
+                                         .arg(col)
+                                         .arg(value.toString(), value.typeName(),
+                                              want.toString(), want.typeName())));
+            }
+        QCOMPARE(read.rowLists(), c.nativeQuery(numbers(40) +
+                                                "SELECT i, 'city ' || (i % 3), i * 0.5, "
+                                                "CASE WHEN i % 4 = 0 THEN NULL ELSE x'01' || i "
+                                                "END, i % 5 FROM n")
+                                      .value(0)
+                                      .rowLists());
     }
 };
 

@@ -26,7 +26,7 @@ void registerStationCode() {
         [](sql::Connection&, const QVariantList& args, sql::ProcedureResult& out) {
             sql::ResultSet r;
             r.columns = {QStringLiteral("a"), QStringLiteral("b")};
-            r.rows.append(args);
+            r.appendRow(args);
             out.resultSets.append(r);
             out.returnValue = int(args.size());
         });

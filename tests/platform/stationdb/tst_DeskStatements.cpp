@@ -192,7 +192,7 @@ void TestDeskStatements::moveToArchive() {
     const QVariantList eventBefore =
         c.queryFirst(QStringLiteral("SELECT eventname, reactedby, objectdbid, relationid "
                                     "FROM events WHERE id = 301"))
-            .rows.value(0);
+            .row(0).toList();
 
     c.runScript(s(moveStart));
     QVERIFY(c.transactionCount() > 0);
@@ -222,7 +222,7 @@ void TestDeskStatements::moveToArchive() {
     const sql::ResultSet notesAfter =
         c.queryFirst(QStringLiteral("SELECT id, note, type, ref FROM nedu_archive.dbo.eventsnotes "
                                     "WHERE eventid = 301 ORDER BY id"));
-    QCOMPARE(notesAfter.rows, notesBefore.rows);
+    QCOMPARE(notesAfter.rowLists(), notesBefore.rowLists());
 }
 
 void TestDeskStatements::moveOfArchivedIdRollsBack() {

@@ -613,9 +613,10 @@ void TestStationDb::queriesUseIndexes() {
     QFETCH(QString, index);
     sql::Connection c = StationFixture::open(fixture.masterPath());
     QString plan;
-    for (const QVariantList& row :
-         c.nativeQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).value(0).rows)
-        plan += row.last().toString() + u'\n';
+    const sql::ResultSet steps =
+        c.nativeQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).value(0);
+    for (const sql::ResultSet::Row row : steps.rows())
+        plan += row.value(row.size() - 1).toString() + u'\n';
     QVERIFY2(plan.contains(index), qPrintable(plan));
 }
 

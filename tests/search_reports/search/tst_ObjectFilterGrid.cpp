@@ -260,9 +260,9 @@ void TestObjectFilterGrid::groupChangeInPlace() {
     sql::ResultSet groups;
     groups.columns = {QStringLiteral("id"), QStringLiteral("groupname"), QStringLiteral("allowed"),
                       QStringLiteral("allowedInt")};
-    groups.rows = {{0, QString(), QStringLiteral("Yes"), 1},
+    groups.setRows({{0, QString(), QStringLiteral("Yes"), 1},
                    {1, QStringLiteral("North"), QStringLiteral("Yes"), 1},
-                   {2, QStringLiteral("South"), QStringLiteral("No"), 0}};
+                   {2, QStringLiteral("South"), QStringLiteral("No"), 0}});
     Frm->SetGroupNames(groups);
     Frm->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
                         QStringLiteral("objectid_0;groupid_0;"));
@@ -296,8 +296,8 @@ void TestObjectFilterGrid::groupWrittenWhenChosen() {
     sql::ResultSet groups;
     groups.columns = {QStringLiteral("id"), QStringLiteral("groupname"), QStringLiteral("allowed"),
                       QStringLiteral("allowedInt")};
-    groups.rows = {{0, QString(), QStringLiteral("Yes"), 1},
-                   {1, QStringLiteral("North"), QStringLiteral("Yes"), 1}};
+    groups.setRows({{0, QString(), QStringLiteral("Yes"), 1},
+                   {1, QStringLiteral("North"), QStringLiteral("Yes"), 1}});
     Frm->SetGroupNames(groups);
     Frm->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
                         QStringLiteral("objectid_0;groupid_0;"));
