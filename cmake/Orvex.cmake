@@ -77,8 +77,9 @@ function(orvex_add_module target)
             list(FILTER all EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
         endforeach()
         add_library(${target} STATIC ${all})
-        # Every room (sub-folder) of the module is on the include path, so a header is named
-        # by its file name wherever it lives in the module.
+        # Every room (sub-folder) of the module is on the include path and on the form search
+        # path, so a header or a form ("ui_X.h") is named by its file name wherever it lives in
+        # the module.
         set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
         foreach(file IN LISTS all)
             get_filename_component(dir ${file} DIRECTORY)
@@ -86,6 +87,7 @@ function(orvex_add_module target)
         endforeach()
         list(REMOVE_DUPLICATES dirs)
         target_include_directories(${target} PUBLIC ${dirs})
+        set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}")
         target_link_libraries(${target} PUBLIC ${M_LIBS})
         list(LENGTH sources count)
         if(ORVEX_PCH AND count GREATER_EQUAL 6)
@@ -101,4 +103,20 @@ function(orvex_add_module target)
         target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${M_LIBS})
     endif()
+endfunction()
+
+# orvex_form_folders(var folder ...): the folders below the given source folders (relative to
+# the source root) that hold forms (.ui), for the AUTOUIC_SEARCH_PATHS of a test that reaches a
+# form's widgets through its generated class.
+function(orvex_form_folders var)
+    set(dirs)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE forms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.ui)
+        foreach(form IN LISTS forms)
+            get_filename_component(dir ${form} DIRECTORY)
+            list(APPEND dirs ${dir})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    set(${var} ${dirs} PARENT_SCOPE)
 endfunction()

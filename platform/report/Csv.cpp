@@ -1,7 +1,7 @@
 #include "report/Csv.h"
 
-#include "report/Error.h"
 #include "report/Report.h"
+#include "report/ReportError.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
 #include "report/DesignerDialog.h"
 
-#include "report/Error.h"
 #include "report/PreviewDialog.h"
+#include "report/ReportError.h"
 #include "report/TemplateFile.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // Lays out a report's pages: bands placed top to bottom, a band that does not fit opening a
 // new page, memos wrapped at the widths they print at, page numbers written when the page
 // count is known.
-#include "report/Error.h"
 #include "report/Report.h"
+#include "report/ReportError.h"
 #include "report/TemplateFile.h"
 
 #include <QDir>

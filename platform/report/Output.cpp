@@ -1,6 +1,6 @@
 #include "report/Output.h"
 
-#include "report/Error.h"
+#include "report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>

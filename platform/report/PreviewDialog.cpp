@@ -1,7 +1,7 @@
 #include "report/PreviewDialog.h"
 
-#include "report/Error.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "report/TemplateFile.h"
 
-#include "report/Error.h"
+#include "report/ReportError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "sql/Connection.h"
 
 #include "sql/Backend.h"
+#include "sql/CodeRegistry.h"
 #include "sql/Monitor.h"
-#include "sql/Registry.h"
 #include "sql/Tokenizer.h"
 
 namespace sql {

@@ -1,6 +1,6 @@
 #include "sql/Extensions.h"
 
-#include "sql/Registry.h"
+#include "sql/CodeRegistry.h"
 #include "sql/SqliteFunctions.h"
 
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "sql/Rewriter.h"
 #include "sql/RewriterUtil.h"
 
+#include "sql/CodeRegistry.h"
 #include "sql/Error.h"
-#include "sql/Registry.h"
 
 #include <QSet>
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 // connection's schema tell them: '+' of texts joins without a per-row call, ISNULL and CASE
 // convert their other values to the winning type, a date-time column compares with a date
 // literal as a date-time.
+#include "sql/CodeRegistry.h"
 #include "sql/Error.h"
-#include "sql/Registry.h"
 #include "sql/Rewriter.h"
 #include "sql/RewriterUtil.h"
 

@@ -1,7 +1,7 @@
 // The embedded station: SQLite through Qt's QSQLITE driver, with the T-SQL translator and an
 // interpreter for the control flow, transactions and session settings SQLite lacks.
 #include "sql/Backend.h"
-#include "sql/Registry.h"
+#include "sql/CodeRegistry.h"
 #include "sql/Rewriter.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"

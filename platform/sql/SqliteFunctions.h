@@ -3,7 +3,7 @@
 // The functions and the collation every embedded connection gets: SQL Server's text
 // comparison (ORVEX_CI), Unicode upper/lower/LIKE, and the orvex_* helpers the T-SQL
 // translator emits.
-#include "sql/Registry.h"
+#include "sql/CodeRegistry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -17,8 +17,8 @@
 // - Anything else outside the subset is refused with an error naming the construct.
 #include "sql/Translator.h"
 
+#include "sql/CodeRegistry.h"
 #include "sql/Error.h"
-#include "sql/Registry.h"
 #include "sql/Rewriter.h"
 #include "sql/RewriterUtil.h"
 

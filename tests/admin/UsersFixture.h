@@ -2,7 +2,7 @@
 // The users dialog on a copy of the demo station, with the monitoring-server stand-in on
 // loopback behind the connection module; the operator is played through the program's seams.
 
-#include "core/session/StationFixture.h"
+#include "core/session/SessionFixture.h"
 
 #include "InputBoxFrm.h"
 #include "LoginFrm.h"
@@ -31,7 +31,7 @@ constexpr TPermissionSet Codes(std::initializer_list<int> codes) {
 }
 
 struct UsersFixture {
-    StationFixture f;
+    SessionFixture f;
     QStringList messages;    // every box shown, as "text|caption"
     std::deque<int> answers; // the operator's answers to questions, in order (else Yes)
     int barrier = 0;

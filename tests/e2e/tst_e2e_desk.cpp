@@ -82,6 +82,58 @@ private slots:
         QTRY_VERIFY(ServerClock->Now() > before);
     }
 
+    // A time server whose answers the clock does not take is told of in the status bar, once,
+    // never in a message box that would stop the clock until it is dismissed; the clock runs on
+    // from its last good reading, and a good answer later clears the line.
+    void clockProblemsAreSaidInTheStatusBar_data() {
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<QString>("said"); // the status bar's text, by its key
+        QTest::newRow("far off") << "2001"
+                                 << "ServerClockRefused";
+        QTest::newRow("no time") << "zero"
+                                 << "ServerClockNotRead";
+    }
+    void clockProblemsAreSaidInTheStatusBar() {
+        QFETCH(QString, answers);
+        QFETCH(QString, said);
+        ProgramFixture f;
+        QVERIFY(f.start());
+        auto* panel = f.window()->findChild<QLabel*>(QStringLiteral("StatusPanel5"));
+        QVERIFY(panel);
+        const auto offset = [] { return QDateTime::currentDateTime().secsTo(ServerClock->Now()); };
+        // A good reading first: three hours ahead.
+        f.server->time().offsetSeconds = 3 * 3600;
+        ServerClock->Reset();
+        f.window()->TimeTimerTimer();
+        QVERIFY2(qAbs(offset() - 3 * 3600) <= 5, qPrintable(QString::number(offset())));
+        QVERIFY(panel->text().isEmpty());
+
+        if (answers == QLatin1String("2001"))
+            f.server->time().unixNow = [] {
+                return QDateTime(QDate(2001, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+            };
+        else
+            f.server->time().fixedValue = 0;
+        const int logFrom = int(f.log.size());
+        // Two of the clock's readings (one every ten ticks) meet the bad answers.
+        for (int tick = 0; tick < 20; ++tick)
+            f.window()->TimeTimerTimer();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u'\n')));
+        QCOMPARE(panel->text(), Tr(said));
+        QVERIFY2(qAbs(offset() - 3 * 3600) <= 5, qPrintable(QString::number(offset())));
+        QCOMPARE(f.log.mid(logFrom).filter(QStringLiteral("[CLOCK]")).size(), 1);
+
+        // The time server answers well again: the next reading is taken and the line goes.
+        f.server->time().unixNow = {};
+        f.server->time().fixedValue.reset();
+        f.server->time().offsetSeconds = 3 * 3600 + 120;
+        for (int tick = 0; tick < 10; ++tick)
+            f.window()->TimeTimerTimer();
+        QVERIFY(panel->text().isEmpty());
+        QVERIFY2(qAbs(offset() - (3 * 3600 + 120)) <= 5, qPrintable(QString::number(offset())));
+    }
+
     void clockIsNeverCutOff() {
         // The window is on screen before the clock has read anything; the first date shown,
         // and any longer one later, still fits in the menu bar's corner.

@@ -1,6 +1,6 @@
 // Log-in, re-check and log-off against the monitoring-server stand-in and an embedded station.
 #include "LoginFrm.h"
-#include "StationFixture.h"
+#include "SessionFixture.h"
 
 #include "secret/UserPassword.h"
 #include <QLineEdit>
@@ -17,7 +17,7 @@ template <class T> T* W(QWidget& form, const char* name) {
 
 class TestLogin : public QObject {
     Q_OBJECT
-    StationFixture f;
+    SessionFixture f;
 
     qint64 userId(const QString& name) {
         return f.scalar(QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})

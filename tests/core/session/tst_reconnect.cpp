@@ -2,7 +2,7 @@
 // station's database locked and freed, while an operator is logged in.
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
-#include "StationFixture.h"
+#include "SessionFixture.h"
 
 #include "StartupUi.h"
 
@@ -28,7 +28,7 @@ struct MovedServer : TModuleConnections {
 
 class TestReconnect : public QObject {
     Q_OBJECT
-    StationFixture f;
+    SessionFixture f;
     TConnectionWatch* watch = nullptr;
     std::unique_ptr<TReconnection> reconnection;
     QStringList shown; // texts of the reconnection dialogs

@@ -4,9 +4,9 @@
 #include "PdfTools.h"
 
 #include "report/Csv.h"
-#include "report/Error.h"
 #include "report/Output.h"
 #include "report/Report.h"
+#include "report/ReportError.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,16 @@
 #include "EventFixture.h"
 #include "PdfTools.h"
 
-#include "../sql/StationFixture.h"
 #include "Station.h"
-#include "report/Error.h"
+#include "StationFixture.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace report;
+using namespace smallstation;
 
 namespace {
 QString writeTo(const QTemporaryDir& dir, const Document& d, const QString& name = "r.pdf") {

@@ -4,9 +4,9 @@
 #include "PdfTools.h"
 
 #include "report/DesignerDialog.h"
-#include "report/Error.h"
 #include "report/Output.h"
 #include "report/PreviewDialog.h"
+#include "report/ReportError.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,6 +11,8 @@
 #include <semaphore>
 #include <thread>
 
+using namespace smallstation;
+
 namespace {
 int count(sql::Connection& c, const QString& table) {
     return c.queryFirst(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0, 0).toInt();

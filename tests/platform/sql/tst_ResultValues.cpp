@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+using namespace smallstation;
+
 namespace {
 
 // The statement read on the session's own handle, each value converted on its own: what the

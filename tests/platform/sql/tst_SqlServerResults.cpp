@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace smallstation;
+
 namespace {
 
 // "'c01' + 'c02' + ... " and its result.

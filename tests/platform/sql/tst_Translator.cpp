@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace smallstation;
+
 namespace {
 
 void registerStationCode() {

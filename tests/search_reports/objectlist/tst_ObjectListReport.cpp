@@ -14,7 +14,7 @@
 #include "Session.h"
 #include "ui_ObjectFilterFrm.h"
 
-#include "../platform/report/PdfTools.h"
+#include "platform/report/PdfTools.h"
 
 #include "report/Output.h"
 #include "report/PreviewDialog.h"
@@ -163,7 +163,7 @@ private slots:
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QFile golden(
-            QStringLiteral(ORVEX_SOURCE_DIR "/tests/search_reports/golden/object-list.csv"));
+            QStringLiteral(ORVEX_SOURCE_DIR "/tests/search_reports/objectlist/golden/object-list.csv"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QByteArray got = written.readAll();
         if (got != golden.readAll()) {

@@ -11,7 +11,7 @@
 #include "ProgramLog.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "Station.h"
+#include "StationFixture.h"
 #include "TimeoutBuffer.h"
 #include "sql/Connection.h"
 
@@ -19,8 +19,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
-struct StationFixture {
+struct SessionFixture {
     QTemporaryDir dir;
     stationdb::CreatedStation station;
     std::unique_ptr<monitoring_server::Server> server;
@@ -70,23 +71,12 @@ struct StationFixture {
 
     void setUp() {
         qputenv("ORVEX_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
-        stationdb::registerExtensions();
-        // One demo station made once, copied for every test (making one takes a while).
-        static QTemporaryDir model;
-        static stationdb::CreatedStation made;
-        if (made.accounts.isEmpty()) {
-            stationdb::CreateOptions options;
-            options.demo = true;
-            options.force = true;
-            made = stationdb::createStation(model.path(), options);
-        }
-        station = made;
+        // The demo station made once, copied for every test.
+        const std::optional<stationdb::CreatedStation> made =
+            StationFixture::copyDemoInto(dir.path());
+        QVERIFY(made);
+        station = *made;
         QVERIFY(station.accounts.size() >= 3);
-        const QDir to(dir.path()), from(model.path());
-        for (const QString& file : to.entryList(QDir::Files))
-            QVERIFY(QFile::remove(to.filePath(file)));
-        for (const QString& file : from.entryList(QDir::Files))
-            QVERIFY(QFile::copy(from.filePath(file), to.filePath(file)));
 
         log.clear();
         SetProgramLogSink([this](const QString& s) { log << s; });

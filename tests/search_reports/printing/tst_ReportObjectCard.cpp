@@ -8,7 +8,7 @@
 #include "ReportFixture.h"
 #include "SearchFixture.h"
 
-#include "../platform/report/PdfTools.h"
+#include "platform/report/PdfTools.h"
 
 #include "report/Output.h"
 

@@ -1,6 +1,14 @@
 #pragma once
 
-// A small embedded station of the tests' own: a few tables in nedu.db and an archive file.
+// The tests' stations of the embedded database.
+//
+// StationFixture: the demo station the stand-in makes (the station's schema, procedures and
+// demo rows), for every test above the data-access layer.
+//
+// smallstation: a small station of the tests' own, a few tables in nedu.db and an archive file
+// made without the stand-in, for the data-access layer's and the report engine's tests.
+#include "Station.h"
+
 #include "sql/Connection.h"
 #include "sql/Extensions.h"
 
@@ -9,6 +17,87 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A demo station made once per test program; tests that change it work on a copy.
+class StationFixture {
+public:
+    void create(bool demo = true) {
+        stationdb::CreateOptions options;
+        options.demo = demo;
+        options.adminPassword = QStringLiteral("admin-secret");
+        created_ = stationdb::createStation(master_.path(), options);
+    }
+
+    QString masterPath() const { return master_.path(); }
+    const stationdb::CreatedStation& created() const { return created_; }
+
+    // The demo station made once per test program (making one takes a while), copied into
+    // folder over the files lying there: the station as made, or none when a file cannot be
+    // replaced. For a fixture that keeps other files of its own beside the station.
+    static std::optional<stationdb::CreatedStation> copyDemoInto(const QString& folder) {
+        stationdb::registerExtensions();
+        static QTemporaryDir model;
+        static stationdb::CreatedStation made;
+        if (made.accounts.isEmpty()) {
+            stationdb::CreateOptions options;
+            options.demo = true;
+            options.force = true;
+            made = stationdb::createStation(model.path(), options);
+        }
+        const QDir to(folder), from(model.path());
+        for (const QString& file : to.entryList(QDir::Files))
+            if (!QFile::remove(to.filePath(file)))
+                return std::nullopt;
+        for (const QString& file : from.entryList(QDir::Files))
+            if (!QFile::copy(from.filePath(file), to.filePath(file)))
+                return std::nullopt;
+        return made;
+    }
+
+    // A fresh copy of the station in its own folder, kept until the fixture goes.
+    QString copy() {
+        auto dir = std::make_unique<QTemporaryDir>();
+        const QDir from(master_.path());
+        for (const QString& file : from.entryList({QStringLiteral("*.db")}, QDir::Files))
+            QFile::copy(from.filePath(file), QDir(dir->path()).filePath(file));
+        copies_.push_back(std::move(dir));
+        return copies_.back()->path();
+    }
+
+    static sql::Connection open(const QString& path, const QString& name = QStringLiteral("test")) {
+        stationdb::registerExtensions();
+        sql::ConnectionSettings settings;
+        settings.host = QStringLiteral("file:") + path;
+        settings.name = name;
+        return sql::Connection(settings);
+    }
+
+    static QVariant scalar(sql::Connection& c, const QString& statement,
+                           const sql::Params& params = {}) {
+        const sql::ResultSet rs = c.queryFirst(statement, params);
+        return rs.isEmpty() ? QVariant() : rs.value(0, 0);
+    }
+
+    // A user of the operators' group, without a password; his id.
+    static qint64 addUser(sql::Connection& c, const QString& name) {
+        c.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
+                              "usergroup) VALUES ('A', 'B', :n, '', 1)"),
+               {{"n", name}});
+        return scalar(c, QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})
+            .toLongLong();
+    }
+
+private:
+    QTemporaryDir master_;
+    stationdb::CreatedStation created_;
+    std::vector<std::unique_ptr<QTemporaryDir>> copies_;
+};
+
+namespace smallstation {
 
 inline void runRawSqlite(const QString& file, const char* script) {
     sqlite3* db = nullptr;
@@ -113,3 +202,5 @@ inline sql::ConnectionSettings makeStation(const QTemporaryDir& dir) {
     }
     return stationSettings(dir.path());
 }
+
+} // namespace smallstation

@@ -14,7 +14,7 @@
 #include "Session.h"
 #include "WindowTitleHandler.h"
 
-#include "report/Error.h"
+#include "report/ReportError.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>

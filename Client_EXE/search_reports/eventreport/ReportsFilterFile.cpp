@@ -11,8 +11,8 @@
 
 #include "report/Csv.h"
 #include "report/DataSource.h"
-#include "report/Error.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

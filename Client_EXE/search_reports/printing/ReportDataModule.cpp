@@ -14,8 +14,8 @@
 #include "WindowTitleHandler.h"
 
 #include "report/DesignerDialog.h"
-#include "report/Error.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 #include "report/TemplateFile.h"
 
 #include <QApplication>

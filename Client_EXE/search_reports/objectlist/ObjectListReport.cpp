@@ -14,8 +14,8 @@
 #include "report/Csv.h"
 #include "report/DataSource.h"
 #include "report/DesignerDialog.h"
-#include "report/Error.h"
 #include "report/PreviewDialog.h"
+#include "report/ReportError.h"
 
 #include "sql/ResultSet.h"
 

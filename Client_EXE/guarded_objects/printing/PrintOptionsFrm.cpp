@@ -8,8 +8,8 @@
 #include "Session.h"
 #include "WindowTitleHandler.h"
 
-#include "report/Error.h"
 #include "report/Output.h"
+#include "report/ReportError.h"
 
 #include "ui_PrintOptionsFrm.h"
 
