@@ -35,9 +35,9 @@ bool IsAdministrator(qint64 userId) {
     return userId == AdministratorUserId;
 }
 
-bool OperatorIsAdministrator() {
+bool OperatorIsAdministrator(const QString& userId) {
     bool ok = false;
-    const qint64 id = CurrentUserId.toLongLong(&ok);
+    const qint64 id = userId.toLongLong(&ok);
     return ok && IsAdministrator(id);
 }
 

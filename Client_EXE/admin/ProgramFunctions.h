@@ -14,7 +14,7 @@
 inline constexpr qint64 AdministratorUserId = 1;
 bool IsAdministrator(qint64 userId);
 // The logged-in operator is the administrator.
-bool OperatorIsAdministrator();
+bool OperatorIsAdministrator(const QString& userId);
 
 // usergroups.type
 enum TUserGroupType : int { ugtOperator = 0, ugtTechnician = 1 };

@@ -18,12 +18,13 @@ bool Yes(const QVariant& value) {
     return Text(value).trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 
-qint64 OperatorId() {
+} // namespace
+
+qint64 TUsersData::OperatorId() const {
     bool ok = false;
-    const qint64 id = CurrentUserId.toLongLong(&ok);
+    const qint64 id = FSession.UserId().toLongLong(&ok);
     return ok ? id : 0;
 }
-} // namespace
 
 sql::Connection& TUsersData::Db() {
     if (!ConnectionsModule || !ConnectionsModule->MSConnection.isOpen())

@@ -35,10 +35,12 @@ inline constexpr int UserGroupNameLength = 255;
 inline constexpr int ObjectGroupNameLength = 101;
 inline constexpr int PasswordTypedLength = 16;
 
+class TSession;
+
 class TUsersData {
 public:
-    // Works on the connection module's main connection.
-    TUsersData() = default;
+    // Works on the connection module's main connection, for the session's operator.
+    explicit TUsersData(const TSession& session) : FSession(session) {}
 
     QList<TUserRecord> ReadUsers();
     QList<TUserGroupRecord> ReadUserGroups();
@@ -80,7 +82,9 @@ public:
     void DeleteObjectGroup(qint64 id);
 
 private:
+    qint64 OperatorId() const;
     sql::Connection& Db();
+    const TSession& FSession;
     qint64 OperatorGroup();
     template <class F> void InTransaction(F work);
 };

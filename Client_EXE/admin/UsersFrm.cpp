@@ -28,9 +28,9 @@ enum TUserColumn { ucUserName, ucFirstName, ucLastName, ucGroup };
 
 } // namespace
 
-TUsersFrm::TUsersFrm(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TUsersFrm), FUsersModel(new QStandardItemModel(this)),
-      FUserGroupsModel(new QStandardItemModel(this)),
+TUsersFrm::TUsersFrm(TSession& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session),
+      FUsersModel(new QStandardItemModel(this)), FUserGroupsModel(new QStandardItemModel(this)),
       FObjectGroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     ui->UsersDbg->setModel(FUsersModel);
@@ -121,7 +121,7 @@ void TUsersFrm::reject() {
 }
 
 void TUsersFrm::ApplyEditRights() {
-    const bool can = HasPermission(pcChangeServerConfiguration);
+    const bool can = FSession.HasPermission(pcChangeServerConfiguration);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->FirstNameEdt, ui->LastNameEdt, ui->UserNameEdt, ui->PasswordEdt, ui->UserGroupCbx,
              ui->NewBt1, ui->DeleteBt1, ui->NewBt2, ui->DeleteBt2, ui->NewBt3, ui->DeleteBt3,
@@ -241,7 +241,7 @@ void TUsersFrm::ShowUserRecord(int row) {
 }
 
 void TUsersFrm::ApplyUserRights() {
-    const bool can = HasPermission(pcChangeServerConfiguration);
+    const bool can = FSession.HasPermission(pcChangeServerConfiguration);
     const bool exists = FUserRow >= 0 && FEdit.Id > 0;
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui->FirstNameEdt, ui->LastNameEdt, ui->UserNameEdt,
@@ -294,9 +294,10 @@ void TUsersFrm::UserGroupCbxSelect(int index) {
     if (!accepted) {
         try {
             const TPermissionSet codes = FData.GroupFunctions(chosen);
-            if (GroupMoveNeedsAdministrator(FEdit.Id, codes, CurrentUserPermissions)) {
+            if (GroupMoveNeedsAdministrator(FEdit.Id, codes, FSession.Permissions())) {
                 const QString administrator = FData.AdministratorName();
-                accepted = !administrator.isEmpty() && ShowLoginDialog(administrator, true);
+                accepted =
+                    !administrator.isEmpty() && ShowLoginDialog(FSession, administrator, true);
             } else {
                 accepted = true;
             }
@@ -442,15 +443,16 @@ void TUsersFrm::DeleteBt1Click() {
 // ---------------------------------------------------------------- runner
 
 void TUsersDialogRunner::ShowUsers() {
-    ::ShowUsers(this);
+    ::ShowUsers(FSession, this);
 }
 
-void ShowUsers(TUsersDialogRunner* runner) {
-    if (!LoggedIn || !HasPermission(pcSeeServerConfiguration)) {
+void ShowUsers(TSession& session, TUsersDialogRunner* runner) {
+    if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;
     }
-    std::unique_ptr<TUsersFrm> dialog(UsersFrm ? UsersFrm : new TUsersFrm(qApp->activeWindow()));
+    std::unique_ptr<TUsersFrm> dialog(UsersFrm ? UsersFrm
+                                               : new TUsersFrm(session, qApp->activeWindow()));
     UsersFrm = dialog.get();
     if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,

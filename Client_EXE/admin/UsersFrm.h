@@ -13,6 +13,7 @@ namespace Ui {
 class TUsersFrm;
 }
 class QAction;
+class TSession;
 class QListWidgetItem;
 class QMenu;
 class QStandardItemModel;
@@ -24,7 +25,7 @@ class QTableView;
 class TUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUsersFrm(QWidget* parent = nullptr);
+    explicit TUsersFrm(TSession& session, QWidget* parent = nullptr);
     ~TUsersFrm() override;
 
     // The opening: rights, lists, marks. sql::Error passes to the caller.
@@ -80,6 +81,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    TSession& FSession;
     // UsersFrm.cpp: shell and users tab.
     void ApplyEditRights();
     void ApplyUserRights();
@@ -119,7 +121,7 @@ private:
     void EditAgain(QTableView* grid, int row);
     const TUserGroupRecord* CurrentGroup() const;
 
-    TUsersData FData;
+    TUsersData FData{FSession};
     QList<TUserRecord> FUsers;
     QList<TUserGroupRecord> FUserGroups;
     QList<TObjectGroupRecord> FObjectGroups;
@@ -147,7 +149,8 @@ inline TUsersFrm* UsersFrm = nullptr;
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    explicit TUsersDialogRunner(QObject* parent = nullptr) : TWiredObject(parent) {}
+    explicit TUsersDialogRunner(TSession& session, QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session) {}
     void ShowUsers() override;
 
 signals:
@@ -155,11 +158,14 @@ signals:
     void EventListsRefreshRequested();
     // ... and the object list, whose visible objects follow the groups.
     void ObjectListRefreshRequested();
+
+private:
+    TSession& FSession;
 };
 
 // Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is
 // freed. The runner, when given, passes the dialog's requests on.
-void ShowUsers(TUsersDialogRunner* runner = nullptr);
+void ShowUsers(TSession& session, TUsersDialogRunner* runner = nullptr);
 
 // Tests play the operator through this instead of a modal loop.
 inline std::function<void(TUsersFrm&)> UsersDialogSeam;

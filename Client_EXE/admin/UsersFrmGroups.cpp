@@ -93,7 +93,7 @@ void TUsersFrm::BuildFunctionsList() {
     // The default set is the administrator's to keep.
     if (QAction* save =
             FFunctionsMenu->findChild<QAction*>(QStringLiteral("SaveAsDefaultGroupFunctionsMmi")))
-        save->setEnabled(OperatorIsAdministrator());
+        save->setEnabled(OperatorIsAdministrator(FSession.UserId()));
 }
 
 const TUserGroupRecord* TUsersFrm::CurrentGroup() const {
@@ -114,9 +114,9 @@ qint64 TUsersFrm::CurrentObjectGroupId() const {
 
 TPermissionSet TUsersFrm::Grantable() const {
     const TUserGroupRecord* group = CurrentGroup();
-    if (!group || group->Id <= 0 || !HasPermission(pcChangeServerConfiguration))
+    if (!group || group->Id <= 0 || !FSession.HasPermission(pcChangeServerConfiguration))
         return 0;
-    return GrantableFunctions(CurrentUserPermissions, group->Type);
+    return GrantableFunctions(FSession.Permissions(), group->Type);
 }
 
 TPermissionSet TUsersFrm::CheckedFunctions() const {
@@ -152,8 +152,8 @@ void TUsersFrm::ShowGroupLists() {
     ui->DoNotReceiveChk->setChecked(group && group->DoNotReceive);
     SetFunctionChecks(id > 0 ? FData.GroupFunctions(id) : 0);
     const QSet<qint64> receives = id > 0 ? FData.ReadReceiveFrom(id) : QSet<qint64>();
-    const bool can = id > 0 && HasPermission(pcChangeServerConfiguration);
-    const bool administrator = OperatorIsAdministrator();
+    const bool can = id > 0 && FSession.HasPermission(pcChangeServerConfiguration);
+    const bool administrator = OperatorIsAdministrator(FSession.UserId());
     ui->ReceiveFromChk->clear();
     for (const TObjectGroupRecord& objectGroup : std::as_const(FObjectGroups)) {
         if (objectGroup.Id <= 0)
@@ -193,7 +193,7 @@ void TUsersFrm::LoadUserGroups(qint64 selectId) {
     if (select >= 0)
         ui->UserGroupsDbg->setCurrentIndex(FUserGroupsModel->index(select, 0));
     FGroupsLoading = false;
-    ui->DeleteBt3->setEnabled(HasPermission(pcChangeServerConfiguration) && select >= 0);
+    ui->DeleteBt3->setEnabled(FSession.HasPermission(pcChangeServerConfiguration) && select >= 0);
     ShowGroupLists();
 }
 
@@ -397,7 +397,7 @@ void TUsersFrm::LoadDefaultGroupFunctionsMmiClick() {
 }
 
 void TUsersFrm::SaveAsDefaultGroupFunctionsMmiClick() {
-    if (!OperatorIsAdministrator() || CurrentUserGroupId() <= 0 ||
+    if (!OperatorIsAdministrator(FSession.UserId()) || CurrentUserGroupId() <= 0 ||
         !Ask(Tr(QStringLiteral("Issaugoti kaip pagrindines grupes funkcijas?"))))
         return;
     try {
@@ -455,7 +455,7 @@ void TUsersFrm::LoadObjectGroups(qint64 selectId) {
     if (select >= 0)
         ui->ObjectGroupsDbg->setCurrentIndex(FObjectGroupsModel->index(select, 0));
     FGroupsLoading = false;
-    ui->DeleteBt2->setEnabled(HasPermission(pcChangeServerConfiguration) && select >= 0);
+    ui->DeleteBt2->setEnabled(FSession.HasPermission(pcChangeServerConfiguration) && select >= 0);
     // The receive-from list follows the object groups.
     ShowGroupLists();
 }

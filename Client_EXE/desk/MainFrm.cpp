@@ -32,8 +32,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-TMainFrm::TMainFrm(QWidget* parent, TEventsControlDM* events)
-    : QMainWindow(parent), ui(new Ui::TMainFrm) {
+TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
+    : QMainWindow(parent), ui(new Ui::TMainFrm), FSession(session) {
     ui->setupUi(this);
     if (!events)
         FOwnForm = std::make_unique<TDeskFormState>();
@@ -146,10 +146,10 @@ void TMainFrm::LoginLoop() {
     if (FLoginRunning)
         return;
     FLoginRunning = true;
-    PerformLogoff();
+    FSession.PerformLogoff();
     for (;;) {
-        if (ShowLogin()) {
-            CompleteLogin();
+        if (ShowLogin(FSession)) {
+            FSession.CompleteLogin();
             break;
         }
         close(); // the close question runs
@@ -160,7 +160,7 @@ void TMainFrm::LoginLoop() {
 }
 
 void TMainFrm::FormActivate() {
-    if (FLoginRunning || LoggedIn || PrintPreviewShown)
+    if (FLoginRunning || FSession.LoggedIn() || FSession.PrintPreviewShown())
         return;
     LoginLoop();
     if (ClosingConfirmed)
@@ -227,7 +227,7 @@ void TMainFrm::FormClose() {
     if (ConnectionsModule) {
         ConnectionsModule->StopReader();
         if (ConnectionsModule->DatabaseConnected())
-            PerformLogoff();
+            FSession.PerformLogoff();
     }
 }
 

@@ -23,6 +23,7 @@
 namespace Ui {
 class TMainFrm;
 }
+class TSession;
 class QAction;
 class QLabel;
 class QMenu;
@@ -44,7 +45,9 @@ struct TForwardInfo;
 class TMainFrm : public QMainWindow, private IGridPaintFacts {
     Q_OBJECT
 public:
-    explicit TMainFrm(QWidget* parent = nullptr, TEventsControlDM* events = nullptr);
+    // The window logs the session's operator in and out and follows his rights.
+    explicit TMainFrm(TSession& session, QWidget* parent = nullptr,
+                      TEventsControlDM* events = nullptr);
     ~TMainFrm() override;
 
     // The window's set-up once the data modules exist: the connection bootstrap and what
@@ -258,6 +261,7 @@ private:
     QSplitter* GridsSplitter() const;
 
     Ui::TMainFrm* ui;
+    TSession& FSession;
     QList<QLabel*> StatusPanels;
     mutable QMutex RefreshTimeLock;
     QDateTime LastRefresh;

@@ -138,7 +138,7 @@ void TMainFrm::ShowGridMenu(TEventGrid* grid, int popupGrid, const QPoint& pos) 
 }
 
 void TMainFrm::eventMenuPopPopup() {
-    gotoObjectPmi->setEnabled(HasPermission(pcSeeObjectsWindow));
+    gotoObjectPmi->setEnabled(FSession.HasPermission(pcSeeObjectsWindow));
 }
 
 void TMainFrm::ArchiveEventsDbgCellClick(const QModelIndex& index) {

@@ -100,7 +100,7 @@ void TMainFrm::InitObjectsFrame() {
 }
 
 void TMainFrm::EnableObjectsFrame(bool enabled) {
-    if (HasPermission(pcSeeEventsWindow))
+    if (FSession.HasPermission(pcSeeEventsWindow))
         MainPGC->setTabVisible(MainPGC->indexOf(EventsTBS), enabled);
     // The tool bar's commands and the menu items they stand for.
     for (QAction* action : ToolBar->actions())

@@ -50,7 +50,7 @@ void TMainFrm::CancelForward(const TForwardInfo& info) {
     if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection()) {
         bool ok = false, me = false;
         const qint64 id = info.EventId.toLongLong(&ok);
-        const qint64 user = CurrentUserId.toLongLong(&me);
+        const qint64 user = FSession.UserId().toLongLong(&me);
         sql::Connection* db = FEvents->MainConnection();
         if (ok && me && db) {
             try {

@@ -45,10 +45,10 @@ double Ratio(const QString& text) {
     return ok && value > 0 && value < 1 ? value : DefaultPanelRatio;
 }
 
-QString OperatorSetting(const QString& title) {
+QString OperatorSetting(const QString& title, const QString& login) {
     QString text;
     try {
-        if (GetVariable(title, text, false) || GetVariable(title, text, true))
+        if (GetVariable(title, text, false, login) || GetVariable(title, text, true, login))
             return text;
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Layout] %1 could not be read: %2")
@@ -68,10 +68,10 @@ bool TMainFrm::event(QEvent* event) {
     // Shown counts as well as activated: without a window manager, or with one that keeps new
     // windows from taking the focus, the window is never activated and the log-in would not come.
     if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) &&
-        Reconnection && Reconnection->ConnectionReady && !LoggedIn && !FLoginRunning)
+        Reconnection && Reconnection->ConnectionReady && !FSession.LoggedIn() && !FLoginRunning)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
-            if (!LoggedIn)
+            if (!FSession.LoggedIn())
                 FormActivate();
         });
     return QMainWindow::event(event);
@@ -85,11 +85,11 @@ void TMainFrm::ApplyMenuPermissions() {
         if (QWidget* page = MainPGC->findChild<QWidget*>(QLatin1String(name)))
             MainPGC->setTabVisible(MainPGC->indexOf(page), visible);
     };
-    tab("EventsTBS", HasPermission(pcSeeEventsWindow));
-    tab("ObjectsTBS", HasPermission(pcSeeObjectsWindow));
-    tab("ObjectStateTBS", HasPermission(pcSeeObjectsWindow));
-    ui->UsersMmi->setVisible(HasPermission(pcSeeServerConfiguration));
-    EventsReportMmi->setEnabled(HasPermission(pcGenerateReports));
+    tab("EventsTBS", FSession.HasPermission(pcSeeEventsWindow));
+    tab("ObjectsTBS", FSession.HasPermission(pcSeeObjectsWindow));
+    tab("ObjectStateTBS", FSession.HasPermission(pcSeeObjectsWindow));
+    ui->UsersMmi->setVisible(FSession.HasPermission(pcSeeServerConfiguration));
+    EventsReportMmi->setEnabled(FSession.HasPermission(pcGenerateReports));
     if (FRoad)
         FRoad->ShowSMSExamplesItem();
 }
@@ -101,7 +101,8 @@ void TMainFrm::UsersMmiClick() {
 
 void TMainFrm::CompleteLoginDesk() {
     // Panel 2 of the status bar is the user's; a status message would hide the panels.
-    StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") + CurrentUserName);
+    StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
+                            FSession.UserName());
     LoadPanelHeights();
     if (HideEventScreen)
         NarrowEventPanel();
@@ -143,8 +144,9 @@ void TMainFrm::LoadPanelHeights() {
     QSplitter* grids = GridsSplitter();
     if (!grids)
         return;
-    double top = Ratio(OperatorSetting(QStringLiteral("TopPanelHeight")));
-    double bottom = Ratio(OperatorSetting(QStringLiteral("BottomPanelHeight")));
+    double top = Ratio(OperatorSetting(QStringLiteral("TopPanelHeight"), FSession.UserName()));
+    double bottom =
+        Ratio(OperatorSetting(QStringLiteral("BottomPanelHeight"), FSession.UserName()));
     // The centre panel keeps at least a sliver.
     if (top + bottom > 0.98) {
         if (top > bottom)
@@ -157,7 +159,8 @@ void TMainFrm::LoadPanelHeights() {
     const int bottomHeight = qRound((height - 5) * bottom);
     grids->setSizes({topHeight, qMax(1, height - topHeight - bottomHeight), bottomHeight});
     if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"))) {
-        const int stored = OperatorSetting(QStringLiteral("SplitterPos")).toInt();
+        const int stored =
+            OperatorSetting(QStringLiteral("SplitterPos"), FSession.UserName()).toInt();
         const int cardWidth = stored > 1 && stored > width() / 20 ? stored : 534;
         const int total = card->width();
         if (total > cardWidth)
@@ -168,7 +171,7 @@ void TMainFrm::LoadPanelHeights() {
 void TMainFrm::StorePanelHeights() {
     QSplitter* grids = GridsSplitter();
     if (!grids || grids->sizes().size() < 3 || !ConnectionsModule ||
-        !ConnectionsModule->DatabaseConnected() || CurrentUserName.isEmpty())
+        !ConnectionsModule->DatabaseConnected() || FSession.UserName().isEmpty())
         return;
     const QList<int> sizes = grids->sizes();
     const int total = sizes[0] + sizes[1] + sizes[2];
@@ -178,13 +181,15 @@ void TMainFrm::StorePanelHeights() {
                    : QStringLiteral("0.20");
     };
     try {
-        SetVariable(QStringLiteral("TopPanelHeight"), share(sizes[0]), false);
-        SetVariable(QStringLiteral("CenterPanelHeight"), QString::number(sizes[1]), false);
-        SetVariable(QStringLiteral("BottomPanelHeight"), share(sizes[2]), false);
+        SetVariable(QStringLiteral("TopPanelHeight"), share(sizes[0]), false, FSession.UserName());
+        SetVariable(QStringLiteral("CenterPanelHeight"), QString::number(sizes[1]), false,
+                    FSession.UserName());
+        SetVariable(QStringLiteral("BottomPanelHeight"), share(sizes[2]), false,
+                    FSession.UserName());
         if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"));
             card && FCardWidth <= 0 && card->sizes().value(0) > 6)
             SetVariable(QStringLiteral("SplitterPos"), QString::number(card->sizes().value(0)),
-                        false);
+                        false, FSession.UserName());
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Layout] The panel sizes could not be stored: %1")
                        .arg(QString::fromUtf8(e.what())));

@@ -44,10 +44,10 @@
 
 namespace {
 // The dialogs created ahead of use, in this order.
-void CreateDialogs(QWidget* owner) {
+void CreateDialogs(QWidget* owner, TSession& session) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
-    UsersFrm = new TUsersFrm(owner);
-    LoginFrm = new TLoginFrm(owner);
+    UsersFrm = new TUsersFrm(session, owner);
+    LoginFrm = new TLoginFrm(session, owner);
     ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
 }
 } // namespace
@@ -60,17 +60,18 @@ TProgram::TProgram() {
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
-    FConnections = new TConnectionsModule(&FRoot);
+    // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
+    FSession = new TSession(&FRoot);
+    FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload();
-    FCommands = new TClientCommandHandler(FConnections, &FRoot);
+    FCommands = new TClientCommandHandler(FConnections, FSession, &FRoot);
     ClientCommandHandler = FCommands;
     FClock = new TServerClock({}, &FRoot);
     ServerClock = FClock;
     FStationData = new TStationData(&FRoot);
     StationData = FStationData;
-    FSession = new TSession(&FRoot);
-    FReconnection = new TReconnection(&FRoot);
+    FReconnection = new TReconnection(FSession, &FRoot);
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
@@ -79,17 +80,17 @@ TProgram::TProgram() {
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
-    FListSession = std::make_unique<TProgramListSession>();
+    FListSession = std::make_unique<TProgramListSession>(*FSession);
     TEventListsContext lists;
     lists.Connection = &FConnections->MSConnection;
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
     FEvents = new TEventsControlDM(lists, &FRoot);
-    FMainFrm = new TMainFrm(nullptr, FEvents);
+    FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
-    FEventDesk = AssembleEventDesk(FMainFrm, FEvents);
+    FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession);
     // The objects tab: the object list with its search frame and the object card.
-    FObjects = new TObjectsFra(FMainFrm);
+    FObjects = new TObjectsFra(*FSession, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
@@ -97,7 +98,7 @@ TProgram::TProgram() {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(&FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, &FRoot);
     Connect();
 }
 
@@ -106,9 +107,12 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FSession,
+             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection,
              FStationData, FClock, FCommands, FConnections})
         delete module;
+    // The session outlives everything that asked it.
+    delete FSession;
+    FSession = nullptr;
     FModuleConnections.reset();
     StationData = nullptr;
     ServerClock = nullptr;
@@ -121,7 +125,7 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || ProgramEnding())
         return false;
-    CreateDialogs(FMainFrm);
+    CreateDialogs(FMainFrm, *FSession);
     return true;
 }
 
@@ -264,7 +268,7 @@ void TProgram::Connect() {
 
     // ---- reports ----
     QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
-                     [] { ShowReportsFilter(); });
+                     [session = FSession] { ShowReportsFilter(*session); });
 
     // ---- patrol drivers on the desk ----
     // The dispatch library picks drivers for the card's event and reports back.

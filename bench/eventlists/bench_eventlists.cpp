@@ -111,12 +111,13 @@ int main(int argc, char** argv) {
             c.queryFirst(QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))
                 .value(0, 0)
                 .toString();
-        CurrentUserId = userId;
-        CurrentUserName = QStringLiteral("operator");
+        TSession operatorSession;
+        operatorSession.SetUserId(userId);
+        operatorSession.SetUserName(QStringLiteral("operator"));
 
-        TConnectionsModule module; // the command table's owner; no server link is opened
+        TConnectionsModule module(&operatorSession); // the command table's owner; no link opened
         module.MSConnection.open(c.settings()); // lines are handled while the database is up
-        TClientCommandHandler table(&module);
+        TClientCommandHandler table(&module, &operatorSession);
         ClientCommandHandler = &table;
         int queries = 0;
         sql::setMonitor([&](const QString&, const QString& component, const QString&) {
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         TFixedListSession session;
         session.In = true;
         session.UserId = userId;
+        session.Name = QStringLiteral("operator");
         dm.Operator.Connect(&session);
         QObject::connect(&table, &TClientCommandHandler::RefreshEventListRequested, &dm,
                          [&dm](TEventList list) { dm.RefreshList(list, true); });

@@ -41,13 +41,14 @@ static void BM_SplitFields(benchmark::State& state) {
 BENCHMARK(BM_SplitFields);
 
 static void BM_Dispatch(benchmark::State& state) {
-    TConnectionsModule module;
+    TSession session;
+    session.SetUserName(QStringLiteral("x"));
+    TConnectionsModule module(&session);
     TTimeoutBuffer buffer([](const QString&) { return true; });
     module.SetTimeoutBuffer(&buffer);
-    TClientCommandHandler table(&module);
+    TClientCommandHandler table(&module, &session);
     QObject::connect(&table, &TClientCommandHandler::RefreshEventListRequested, &table,
                      [](TEventList) {});
-    CurrentUserName = QStringLiteral("x");
     const QStringList lines{"Refresh0", "refresh1", "Refresh2x", "ForwardEvent_a_b_c_d_e_f_g",
                             "Nothing"};
     for (auto _ : state)

@@ -18,15 +18,16 @@ struct Fixture {
     char name[16] = "link_fuzz";
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    TConnectionsModule module;
+    TSession session; // operator 7, "ona"
+    TConnectionsModule module{&session};
     TTimeoutBuffer buffer{[](const QString&) { return true; }};
-    TClientCommandHandler table{&module};
+    TClientCommandHandler table{&module, &session};
     TWireCodec codec;
 
     Fixture() {
         module.SetTimeoutBuffer(&buffer);
-        CurrentUserId = QStringLiteral("7");
-        CurrentUserName = QStringLiteral("ona");
+        session.SetUserId(QStringLiteral("7"));
+        session.SetUserName(QStringLiteral("ona"));
         MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
         for (int i = 0; i < 50; ++i)
             module.SendReloadObject(i); // pending numbers for echoes to hit

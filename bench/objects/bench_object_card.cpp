@@ -135,11 +135,12 @@ int main(int argc, char** argv) {
     if (!QFile::exists(QDir(dir).filePath(QStringLiteral("nedu.db"))))
         generate(dir, objectCount);
     sql::Connection c = openStation(dir);
-    CurrentUserId = QStringLiteral("1");
-    CurrentUserName = QStringLiteral("administrator");
-    CurrentUserPermissions = 1u << 3;
+    TSession operatorSession;
+    operatorSession.SetUserId(QStringLiteral("1"));
+    operatorSession.SetUserName(QStringLiteral("administrator"));
+    operatorSession.SetPermissions(1u << 3);
 
-    TObjectsFra frame;
+    TObjectsFra frame(operatorSession);
     frame.SetConnection(&c);
     frame.PrepareForUse();
     const double layer = perCard(objectCount, [&](qint64 id) {

@@ -120,7 +120,7 @@ void traceStatements(Read* next, const QElapsedTimer* clock) {
     });
 }
 
-bool logIn(TMainFrm* window, const QString& password) {
+bool logIn(TMainFrm* window, const TSession& session, const QString& password) {
     LoginDialogSeam = [password](TLoginFrm& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
             ->setText(QStringLiteral("operator"));
@@ -130,7 +130,7 @@ bool logIn(TMainFrm* window, const QString& password) {
     window->showMaximized();
     window->FormActivate();
     LoginDialogSeam = nullptr;
-    return LoggedIn;
+    return session.LoggedIn();
 }
 
 // Marks the reads not yet painted as shown once the new grid's viewport has painted.
@@ -302,7 +302,8 @@ int main(int argc, char** argv) {
     });
 
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    if (!program->Start() || !logIn(program->MainWindow(), run.operatorPassword)) {
+    if (!program->Start() ||
+        !logIn(program->MainWindow(), *program->Session(), run.operatorPassword)) {
         std::fprintf(stderr, "bench_soak: the desk did not start or log in: %s\n",
                      qPrintable(messages.join(QStringLiteral(" | "))));
         program.reset();

@@ -65,10 +65,10 @@ struct UsersFixture {
     // The session of an operator: the administrator (id 1) or the demo operator (group 1),
     // holding exactly these codes.
     void operatorIs(bool administrator, TPermissionSet codes) {
-        LoggedIn = true;
-        CurrentUserName = administrator ? QStringLiteral("administrator") : f.operatorName();
-        CurrentUserId = QString::number(administrator ? 1 : userId(f.operatorName()));
-        CurrentUserPermissions = codes;
+        f.session->SetLoggedIn(true);
+        f.session->SetUserName(administrator ? QStringLiteral("administrator") : f.operatorName());
+        f.session->SetUserId(QString::number(administrator ? 1 : userId(f.operatorName())));
+        f.session->SetPermissions(codes);
     }
 
     qint64 addGroup(const QString& name, int type, TPermissionSet codes) {
@@ -111,7 +111,7 @@ struct UsersFixture {
             play(d);
             d.reject();
         };
-        ShowUsers(runner);
+        ShowUsers(*f.session, runner);
         UsersDialogSeam = nullptr;
     }
 

@@ -133,7 +133,7 @@ private slots:
         u.setGroupRows(DefaultGroupFunctions, Codes({4}));
         u.operatorIs(administrator, AssignableFunctions);
         // The administrator is user 1, whatever a user calls himself.
-        CurrentUserName = QStringLiteral("administrator");
+        u.f.session->SetUserName(QStringLiteral("administrator"));
         u.run([&](TUsersFrm& d) {
             SelectRow(d.ui->UserGroupsDbg, QStringLiteral("G"));
             Trigger(d, "SaveAsDefaultGroupFunctionsMmi");
@@ -364,7 +364,7 @@ private slots:
             QVERIFY(saved.size() <= 31);
             QVERIFY(secret::verifyUserPassword(password, saved));
             // The new user logs in with it.
-            QCOMPARE(CheckLoginCredentials(user, password), TLoginCheck::Ok);
+            QCOMPARE(u.f.session->CheckLoginCredentials(user, password), TLoginCheck::Ok);
         }
     }
 
@@ -410,9 +410,9 @@ private slots:
         QCOMPARE(u.messages.mid(0, expected.size()), expected);
         QCOMPARE(count(QStringLiteral("users")), users + (refusal.isEmpty() ? 1 : 0));
         if (refusal.isEmpty())
-            QCOMPARE(
-                CheckLoginCredentials(QStringLiteral("jonas"), password.left(PasswordTypedLength)),
-                TLoginCheck::Ok);
+            QCOMPARE(u.f.session->CheckLoginCredentials(QStringLiteral("jonas"),
+                                                        password.left(PasswordTypedLength)),
+                     TLoginCheck::Ok);
     }
 
     void hostileNames_data() {
@@ -552,7 +552,9 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT firstname FROM users WHERE id = 1")).toString(),
                  QStringLiteral("Stotis"));
         // The stored password was left alone.
-        QCOMPARE(CheckUserPassword(QStringLiteral("administrator"), u.f.adminPassword()), true);
+        QCOMPARE(
+            u.f.session->CheckUserPassword(QStringLiteral("administrator"), u.f.adminPassword()),
+            true);
     }
 
     void deleteUser_data() {
@@ -591,7 +593,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, stored);
         u.operatorIs(false, Codes({0, 1}));
-        TUsersDialogRunner runner;
+        TUsersDialogRunner runner(*u.f.session);
         int refreshes = 0;
         connect(&runner, &TUsersDialogRunner::EventListsRefreshRequested, this,
                 [&refreshes] { ++refreshes; });
@@ -608,7 +610,7 @@ private slots:
                 QVERIFY(d.FormCloseQuery());
             }
         };
-        ShowUsers(&runner);
+        ShowUsers(*u.f.session, &runner);
         QCOMPARE(closed, closes);
         QCOMPARE(u.messages.first(), QStringLiteral("Issaugoti pakeitimus?|Confirm"));
         QCOMPARE(scalar(QStringLiteral("SELECT lastname FROM users WHERE username = :n"),
@@ -698,9 +700,10 @@ private slots:
         db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                  "usergroup) VALUES ('T', 'T', 'tadas', :p, :g)"),
                   {{"p", secret::hashUserPassword(QStringLiteral("Tadas-1"))}, {"g", group}});
-        QCOMPARE(CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
-                 TLoginCheck::Ok);
-        QCOMPARE(CurrentUserPermissions, Codes({0, 1, 3, 7}));
+        QCOMPARE(
+            u.f.session->CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
+            TLoginCheck::Ok);
+        QCOMPARE(u.f.session->Permissions(), Codes({0, 1, 3, 7}));
         u.operatorIs(true, AssignableFunctions);
         u.run([&](TUsersFrm& d) {
             SelectRow(d.ui->UserGroupsDbg, QStringLiteral("Budėtojai"));
@@ -710,11 +713,12 @@ private slots:
         });
         // The rows stay; a member gets the technician functions among them only.
         QCOMPARE(u.groupRows(group), Codes({0, 1, 3, 7}));
-        LoggedIn = false;
-        QCOMPARE(CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
-                 TLoginCheck::Ok);
-        QCOMPARE(CurrentUserType, qint8(1));
-        QCOMPARE(CurrentUserPermissions, Codes({3}));
+        u.f.session->SetLoggedIn(false);
+        QCOMPARE(
+            u.f.session->CheckLoginCredentials(QStringLiteral("tadas"), QStringLiteral("Tadas-1")),
+            TLoginCheck::Ok);
+        QCOMPARE(u.f.session->UserType(), qint8(1));
+        QCOMPARE(u.f.session->Permissions(), Codes({3}));
     }
 
     void wheelMovesTheCurrentRow() {

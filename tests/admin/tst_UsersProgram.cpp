@@ -81,14 +81,14 @@ class TestUsersProgram : public QObject {
     // The first log-in of the window, or File > Log out and the next operator.
     bool logIn(const QString& name, const QString& password) {
         playLogin(name, password);
-        if (!LoggedIn) {
+        if (!f->session().LoggedIn()) {
             window()->show();
             window()->FormActivate();
         } else {
             window()->LogOutMmiClick();
         }
         LoginDialogSeam = nullptr;
-        return LoggedIn && CurrentUserName == name;
+        return f->session().LoggedIn() && f->session().UserName() == name;
     }
     QString adminPassword() const {
         return ProgramFixture::Stations().created().accounts.value(0).password;
@@ -175,7 +175,7 @@ private slots:
 
         // The new user logs in through the real log-in and sees the users entry.
         QVERIFY(logIn(QStringLiteral("ruta"), QStringLiteral("Ruta-2024")));
-        QCOMPARE(CurrentUserPermissions, (1u << 0) | (1u << 7));
+        QCOMPARE(f->session().Permissions(), (1u << 0) | (1u << 7));
         QVERIFY(usersEntry()->isVisible());
         // Without code 1 the dialog only shows.
         QVERIFY(openUsers([](TUsersFrm& d) {
@@ -193,7 +193,7 @@ private slots:
 
         // The user's next log-in follows the group.
         QVERIFY(logIn(QStringLiteral("ruta"), QStringLiteral("Ruta-2024")));
-        QCOMPARE(CurrentUserPermissions, 1u << 7);
+        QCOMPARE(f->session().Permissions(), 1u << 7);
         QVERIFY(!usersEntry()->isVisible());
         // The entry cannot be reached around the menu either.
         QVERIFY(!openUsers([](TUsersFrm&) {}));
@@ -213,8 +213,8 @@ private slots:
                 .toString();
         };
         // A wrong password changes nothing.
-        QVERIFY(CheckLoginCredentials(QStringLiteral("senas"), QStringLiteral("Senas-2")) !=
-                TLoginCheck::Ok);
+        QVERIFY(f->session().CheckLoginCredentials(QStringLiteral("senas"),
+                                                   QStringLiteral("Senas-2")) != TLoginCheck::Ok);
         QCOMPARE(password(), legacy);
         QVERIFY(logIn(QStringLiteral("senas"), QStringLiteral("Senas-1")));
         QVERIFY(secret::isProtectedUserPassword(password()));

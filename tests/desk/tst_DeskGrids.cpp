@@ -38,7 +38,7 @@ struct GridsDesk : WindowDesk {
         globals->AlarmStateTextColor = 0xFFFFFF;
         if (!WindowDesk::start(fixture))
             return false;
-        CurrentUserPermissions |= 1u << pcSeeObjectsWindow;
+        session.SetPermissions(session.Permissions() | (1u << pcSeeObjectsWindow));
         alarms = std::make_unique<TAlarmStateHandler>(&db);
         window->AlarmStates.Connect(alarms.get());
         TAlarmStateHandler* counter = alarms.get();
@@ -172,11 +172,11 @@ void TestDeskGrids::gridMenuGoesToTheObject() {
     QCOMPARE(d.window->PopupGrid, 3);
     QVERIFY(d.window->gotoObjectPmi->isEnabled());
     d.window->eventMenuPop->hide();
-    CurrentUserPermissions &= ~(1u << pcSeeObjectsWindow);
+    d.session.SetPermissions(d.session.Permissions() & ~(1u << pcSeeObjectsWindow));
     emit d.window->NewEventsDbg->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(!d.window->gotoObjectPmi->isEnabled());
     d.window->eventMenuPop->hide();
-    CurrentUserPermissions |= 1u << pcSeeObjectsWindow;
+    d.session.SetPermissions(d.session.Permissions() | (1u << pcSeeObjectsWindow));
     emit d.window->NewEventsDbg->customContextMenuRequested(QPoint(5, 5));
     d.window->eventMenuPop->hide();
     QVERIFY(d.window->gotoObjectPmi->isEnabled());

@@ -55,7 +55,7 @@ struct ObjectsDesk : CardDesk {
     bool start(StationFixture& fixture) {
         if (!CardDesk::start(fixture))
             return false;
-        CurrentUserPermissions |= 1u << pcSeeObjectsWindow;
+        session.SetPermissions(session.Permissions() | (1u << pcSeeObjectsWindow));
         MessageBoxSeam = [this](const TShownMessage& m) {
             questions << m.Text;
             return m.Buttons == (mbYes | mbNo) ? answer : int(mrOk);

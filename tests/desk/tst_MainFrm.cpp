@@ -50,8 +50,10 @@ class TestMainFrm : public QObject {
         calls.clear();
         MessageBoxSeam = nullptr;
         LoginDialogSeam = nullptr;
-        LoggedIn = false;
-        CurrentUserName.clear();
+        if (session) {
+            session->SetLoggedIn(false);
+            session->SetUserName(QString());
+        }
     }
 
     // A window on a module with its database up; the message box answers `answer`, the
@@ -91,7 +93,7 @@ private slots:
     }
 
     void showsEmptyDesk() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(frm.windowTitle(), QStringLiteral("OrvexMSClient"));
@@ -104,15 +106,15 @@ private slots:
     }
 
     void eventsReportEntryNeedsPermission4() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         QVERIFY(!frm.EventsReportMmi->isEnabled());
-        CurrentUserPermissions = 1u << pcGenerateReports;
+        session->SetPermissions(1u << pcGenerateReports);
         frm.ApplyMenuPermissions();
         QVERIFY(frm.EventsReportMmi->isEnabled());
-        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        session->SetPermissions(1u << pcSeeEventsWindow);
         frm.ApplyMenuPermissions();
         QVERIFY(!frm.EventsReportMmi->isEnabled());
-        CurrentUserPermissions = 0;
+        session->SetPermissions(0);
     }
 
     void timersAsDesigned_data() {
@@ -133,7 +135,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, interval);
         QFETCH(bool, on);
-        TMainFrm frm;
+        TMainFrm frm(*session);
         auto* timer = frm.findChild<QTimer*>(name);
         QVERIFY(timer);
         QCOMPARE(timer->interval(), interval);
@@ -142,7 +144,7 @@ private slots:
 
     // "InvalidExportPath" from the server: five minutes later the message, once.
     void invalidExportPathMessage() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         wire(frm, 1);
         frm.StartInvalidExportPathMessage();
         QVERIFY(frm.TimerShowInvalidExportPathMessage.isActive());
@@ -195,13 +197,13 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(QString, asked);
-        TMainFrm frm;
+        TMainFrm frm(*session);
         wire(frm, answer);
         frm.ForceClose = force;
         frm.show();
         frm.Form().Set(state);
         module->MainTCPClient->SetOnline(true);
-        LoggedIn = true;
+        session->SetLoggedIn(true);
         calls.clear();
         QCOMPARE(frm.close(), closes);
         // The window is disabled while it closes and only then.
@@ -224,7 +226,7 @@ private slots:
     }
 
     void questionShowsTheClosingState() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
         MessageBoxSeam = [&](const TShownMessage&) {
@@ -252,7 +254,7 @@ private slots:
         QFETCH(QList<bool>, logins);
         QFETCH(QList<int>, closeAnswers);
         QFETCH(bool, completed);
-        TMainFrm frm;
+        TMainFrm frm(*session);
         wire(frm, 7);
         MessageBoxSeam = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
@@ -269,15 +271,15 @@ private slots:
         frm.FormActivate();
         QCOMPARE(calls.first(), QStringLiteral("logoff")); // any earlier session goes first
         QCOMPARE(calls.contains(QStringLiteral("complete")), completed);
-        QCOMPARE(LoggedIn, completed);
+        QCOMPARE(session->LoggedIn(), completed);
         QCOMPARE(frm.ClosingConfirmed, !completed);
         QVERIFY(logins.isEmpty());
     }
 
     void activationOfALoggedInWindowAsksNothing() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         wire(frm, 7);
-        LoggedIn = true;
+        session->SetLoggedIn(true);
         LoginDialogSeam = [this](TLoginFrm& dialog) {
             calls << QStringLiteral("dialog");
             dialog.accept();
@@ -287,7 +289,7 @@ private slots:
     }
 
     void connectButtonReplacesTheToolBar() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         frm.show();
         frm.ShowConnectBtn(true);
         QVERIFY(frm.ConnectBtn->isVisible());
@@ -314,7 +316,7 @@ private slots:
     }
 
     void alarmStateRepaintWaitsTenSecondsAfterARefresh() {
-        TMainFrm frm;
+        TMainFrm frm(*session);
         TestClock clock;
         QDateTime& now = clock.now;
         frm.SetClock(&clock);
@@ -336,7 +338,7 @@ private slots:
                          {"Server: not connected", "[Server: not connected]"},
                          {"NoSoundOutput", "[silent]"}});
         TEventsControlDM dm;
-        TMainFrm frm(nullptr, &dm);
+        TMainFrm frm(*session, nullptr, &dm);
         emit dm.PendingEventsText(QStringLiteral("PendingEvents: 7"));
         QCOMPARE(frm.StatusPanel(3)->text(), QStringLiteral("PendingEvents: 7"));
         frm.ShowConnectionStatus(true, false);
@@ -356,7 +358,7 @@ private slots:
 
     void columnCaptionsAreNotClipped() {
         TEventsControlDM dm;
-        TMainFrm frm(nullptr, &dm);
+        TMainFrm frm(*session, nullptr, &dm);
         frm.show();
         sql::ResultSet rows;
         rows.columns = {QStringLiteral("id_"), QStringLiteral("objectnr"),
@@ -391,7 +393,7 @@ private slots:
     // an event open on one desk holds that desk alone.
     void twoDesksKeepTheirOwnCardState() {
         TEventsControlDM events1, events2;
-        TMainFrm frm1(nullptr, &events1), frm2(nullptr, &events2);
+        TMainFrm frm1(*session, nullptr, &events1), frm2(*session, nullptr, &events2);
         wire(frm1, 6);
         wire(frm2, 6);
         events1.Form().Set(TMainFormState::ActiveEvent);
@@ -403,6 +405,37 @@ private slots:
         QVERIFY(!frm1.ClosingConfirmed);
         QCOMPARE(events1.Form().Get(), TMainFormState::ActiveEvent);
         QCOMPARE(&frm1.Form(), &events1.Form());
+    }
+
+    // Two desks in one process, each with an operator of its own: each window follows its own
+    // operator's rights and each desk's lists read their own operator.
+    void twoDesksKeepTheirOwnOperator() {
+        TSession first, second;
+        first.SetUserId(QStringLiteral("1"));
+        first.SetUserName(QStringLiteral("administrator"));
+        first.SetPermissions(1u << pcGenerateReports);
+        first.SetLoggedIn(true);
+        second.SetUserId(QStringLiteral("2"));
+        second.SetUserName(QStringLiteral("operator"));
+        TProgramListSession list1(first), list2(second);
+        TEventsControlDM events1, events2;
+        events1.Operator.Connect(&list1);
+        events2.Operator.Connect(&list2);
+        TMainFrm frm1(first, nullptr, &events1), frm2(second, nullptr, &events2);
+        frm1.ApplyMenuPermissions();
+        frm2.ApplyMenuPermissions();
+        QVERIFY(frm1.EventsReportMmi->isEnabled());
+        QVERIFY(!frm2.EventsReportMmi->isEnabled());
+        QCOMPARE(events1.CurrentUserId(), QStringLiteral("1"));
+        QCOMPARE(events2.CurrentUserId(), QStringLiteral("2"));
+        QVERIFY(events1.LoggedIn());
+        QVERIFY(!events2.LoggedIn());
+        // The second operator's log-off leaves the first one's desk as it was.
+        second.PerformLogoff();
+        QCOMPARE(first.UserName(), QStringLiteral("administrator"));
+        QVERIFY(first.HasPermission(pcGenerateReports));
+        QCOMPARE(events1.UserName(), QStringLiteral("administrator"));
+        QCOMPARE(events2.UserName(), QString());
     }
 };
 

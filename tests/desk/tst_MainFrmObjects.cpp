@@ -64,7 +64,7 @@ QWidget* ObjectsPage(const TMainFrm& frm) {
 class TestMainFrmObjects : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { CurrentUserPermissions = 0; }
+    void cleanup() { Session.SetPermissions(0); }
     void pageChangePreparesTheTab();
     void goingBackWithACustomObjectSelectsTheFirst();
     void deskRestsAroundAnEdit_data();
@@ -72,10 +72,13 @@ private slots:
     void wheelGoesToTheTabFirst();
     void closingBlocksTheCard();
     void stateImagesFollowTheColours();
+
+private:
+    TSession Session; // the operator at the window
 };
 
 void TestMainFrmObjects::pageChangePreparesTheTab() {
-    TMainFrm frm;
+    TMainFrm frm(Session);
     FakeObjectsTab tab;
     frm.ObjectsTab.Connect(&tab);
     frm.PlaceObjectsTab(&tab.Widget);
@@ -98,7 +101,7 @@ void TestMainFrmObjects::pageChangePreparesTheTab() {
 }
 
 void TestMainFrmObjects::goingBackWithACustomObjectSelectsTheFirst() {
-    TMainFrm frm;
+    TMainFrm frm(Session);
     FakeObjectsTab tab;
     tab.IsPrepared = tab.FilterReady = true;
     frm.ObjectsTab.Connect(&tab);
@@ -123,8 +126,8 @@ void TestMainFrmObjects::deskRestsAroundAnEdit_data() {
 
 void TestMainFrmObjects::deskRestsAroundAnEdit() {
     QFETCH(bool, seesEvents);
-    CurrentUserPermissions = seesEvents ? 1u << pcSeeEventsWindow : 0;
-    TMainFrm frm;
+    Session.SetPermissions(seesEvents ? 1u << pcSeeEventsWindow : 0);
+    TMainFrm frm(Session);
     FakeObjectsTab tab;
     frm.ObjectsTab.Connect(&tab);
     QAction* tool = frm.ToolBar->addAction(QStringLiteral("tool"));
@@ -147,7 +150,7 @@ void TestMainFrmObjects::deskRestsAroundAnEdit() {
 }
 
 void TestMainFrmObjects::wheelGoesToTheTabFirst() {
-    TMainFrm frm;
+    TMainFrm frm(Session);
     FakeObjectsTab tab;
     frm.ObjectsTab.Connect(&tab);
     frm.show();
@@ -163,7 +166,7 @@ void TestMainFrmObjects::wheelGoesToTheTabFirst() {
 }
 
 void TestMainFrmObjects::closingBlocksTheCard() {
-    TMainFrm frm;
+    TMainFrm frm(Session);
     FakeObjectsTab tab;
     frm.ObjectsTab.Connect(&tab);
     frm.FormClose();
@@ -186,7 +189,7 @@ void TestMainFrmObjects::stateImagesFollowTheColours() {
     SetProgramLogSink([&log](const QString& line) { log << line; });
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TMainFrm frm;
+    TMainFrm frm(Session);
     QDir::setCurrent(previous);
     SetProgramLogSink(nullptr);
     QVERIFY(log.contains(QStringLiteral("Image for the closed object state is invalid.")));

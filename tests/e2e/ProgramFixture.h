@@ -125,16 +125,12 @@ struct ProgramFixture {
         SetProgramLogSink(nullptr);
         StartupUi() = TStartupUi();
         ResetProgramEnding();
-        // The next program starts logged out.
-        LoggedIn = false;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
-        CurrentUserType = -1;
-        CurrentUserPermissions = 0;
     }
 
     TMainFrm* window() const { return program->MainWindow(); }
     TEventsControlDM* events() const { return program->Events(); }
+    // The program's operator session.
+    TSession& session() const { return *program->Session(); }
     sql::Connection& db() const { return program->Connections()->MSConnection; }
 
     // The operator logs in through the real log-in dialog.
@@ -149,7 +145,7 @@ struct ProgramFixture {
         window()->show();
         window()->FormActivate();
         LoginDialogSeam = nullptr;
-        return LoggedIn;
+        return session().LoggedIn();
     }
 
     QVariant scalar(const QString& statement, const sql::Params& params = {}) const {

@@ -10,6 +10,8 @@
 #include "PatrolDispatch.h"
 #include "Wiring.h"
 
+#include <QPointer>
+
 class TestAssembly : public QObject {
     Q_OBJECT
 private slots:
@@ -93,6 +95,9 @@ private slots:
                  f.scalar(QStringLiteral("SELECT id FROM users WHERE username = :n"),
                           {{QStringLiteral("n"), f.accountName(operatorAccount)}})
                      .toString());
+        // One operator for the whole program: the lists read the session the log-in filled.
+        QCOMPARE(events->CurrentUserId(), f.session().UserId());
+        QCOMPARE(events->UserName(), f.accountName(operatorAccount));
         QCOMPARE(&f.window()->Form(), &events->Form());
         QCOMPARE(f.window()->AlarmStates.Get(), f.program->AlarmState());
         QCOMPARE(events->ForwardLocks.Get(),
@@ -101,13 +106,15 @@ private slots:
 
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it.
+        QPointer<TSession> session;
         {
             ProgramFixture f;
             QVERIFY(f.start());
+            session = f.program->Session();
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
-        QVERIFY(!Session);
+        QVERIFY(!session);
         QVERIFY(!Reconnection);
     }
 };

@@ -166,7 +166,7 @@ private slots:
         // The test platform activates every window it shows, so the showing alone is sent.
         QShowEvent shown;
         QCoreApplication::sendEvent(f.window(), &shown);
-        QVERIFY(QTest::qWaitFor([] { return LoggedIn; }, 5000));
+        QVERIFY(QTest::qWaitFor([&f] { return f.session().LoggedIn(); }, 5000));
         QCOMPARE(asked, 1);
         // Being activated afterwards asks nothing more.
         QEvent activated(QEvent::WindowActivate);
@@ -208,7 +208,7 @@ private slots:
 
         // The operator moves the panels; the log-off keeps them for the next log-in.
         grids->setSizes({int(total * 0.5), int(total * 0.3), int(total * 0.2)});
-        PerformLogoff();
+        f.session().PerformLogoff();
         const double top = f.scalar(QStringLiteral("SELECT text FROM variables WHERE title = "
                                                    "'TopPanelHeight' AND login = :l"),
                                     {{"l", op}})
@@ -244,7 +244,7 @@ private slots:
                     {{"g", group}, {"c", withoutCode}});
         QVERIFY(f.logIn(Operator));
         if (withoutCode >= 0)
-            QVERIFY(!HasPermission(withoutCode));
+            QVERIFY(!f.session().HasPermission(withoutCode));
         QCOMPARE(TabsShown(f.window()), shown);
     }
 
@@ -291,7 +291,8 @@ private slots:
         QCOMPARE(StatusOf(f, id), 1);
         QTRY_VERIFY(f.events()->ActiveEvents->RowOfId(id) >= 0);
         QVERIFY(f.log.contains(QStringLiteral("[AfterReconnect]")));
-        QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Repeat").arg(id, CurrentUserId)));
+        QVERIFY(f.serverGot(
+            QStringLiteral("FinishedReading_%1_%2_Repeat").arg(id, f.session().UserId())));
 
         const QString path = qEnvironmentVariable("ORVEX_E2E_SCREENSHOT");
         if (!path.isEmpty()) {
@@ -410,7 +411,7 @@ private slots:
         QVERIFY(!f.window()->isEnabled());
         // The reader stopped and the operator logged off: nothing of the desk stays held.
         QVERIFY(!f.program->Connections()->MainTCPClient->Online());
-        QVERIFY(!LoggedIn);
+        QVERIFY(!f.session().LoggedIn());
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby <> 0")).toInt(),
                  0);
     }
@@ -444,7 +445,8 @@ private slots:
         minutes->setValue(1);
         finish->click();
         QCOMPARE(f.events()->Form().Get(), TMainFormState::Empty);
-        QVERIFY(f.serverGot(QStringLiteral("FinishedReading_%1_%2_Remind").arg(id, CurrentUserId)));
+        QVERIFY(f.serverGot(
+            QStringLiteral("FinishedReading_%1_%2_Remind").arg(id, f.session().UserId())));
         QVERIFY(!f.scalar(QStringLiteral("SELECT remindattime FROM nedu_archive.dbo.events "
                                          "WHERE id = :id"),
                           {{"id", id}})

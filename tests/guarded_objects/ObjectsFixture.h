@@ -137,6 +137,7 @@ inline quint32 Rights(const QList<int>& codes) {
 
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
+    TSession session; // operator 2
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -147,10 +148,10 @@ struct ObjectsDesk {
 
     bool start(quint32 permissions = (1u << 3) | (1u << 4) | (1u << 7) | (1u << 8)) {
         dir = ObjectsStation::Master().Copy();
-        CurrentUserId = QStringLiteral("2");
-        CurrentUserName = QStringLiteral("operator");
-        CurrentUserType = 0;
-        CurrentUserPermissions = permissions;
+        session.SetUserId(QStringLiteral("2"));
+        session.SetUserName(QStringLiteral("operator"));
+        session.SetUserType(0);
+        session.SetPermissions(permissions);
         MessageBoxSeam = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
@@ -162,13 +163,13 @@ struct ObjectsDesk {
         server = std::make_unique<monitoring_server::Server>(o);
         if (!server->start())
             return false;
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(&session);
         ConnectionsModule = module.get();
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get());
+        ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
         if (!connectLink())
             return false;
-        frame = std::make_unique<TObjectsFra>();
+        frame = std::make_unique<TObjectsFra>(session);
         frame->SetConnection(&module->MSConnection);
         frame->resize(1100, 700);
         frame->show();
@@ -180,7 +181,7 @@ struct ObjectsDesk {
     bool connectLink() {
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
-        return module->CheckIfConnected(CurrentUserName, 0);
+        return module->CheckIfConnected(session.UserName(), 0);
     }
     ~ObjectsDesk() {
         frame.reset();
@@ -191,9 +192,6 @@ struct ObjectsDesk {
         server.reset();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        CurrentUserPermissions = 0;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
     }
 
     sql::Connection& db() { return module->MSConnection; }

@@ -15,15 +15,18 @@
 TClientCommandHandler* ClientCommandHandler = nullptr;
 QStringList ConnectedUserNames;
 
-namespace {
-bool IsCurrentUserName(const QString& text) {
-    return !CurrentUserName.isEmpty() &&
-           (text == CurrentUserName || text == WireField::Plain(CurrentUserName));
+QString TClientCommandHandler::UserId() const {
+    return FSession ? FSession->UserId() : QStringLiteral("0");
 }
-bool IsCurrentUserId(const QString& text) {
-    return text == CurrentUserId;
+
+QString TClientCommandHandler::UserName() const {
+    return FSession ? FSession->UserName() : QString();
 }
-} // namespace
+
+bool TClientCommandHandler::IsUserName(const QString& text) const {
+    const QString name = UserName();
+    return !name.isEmpty() && (text == name || text == WireField::Plain(name));
+}
 
 // ---------------------------------------------------------------- dispatch
 
@@ -68,8 +71,9 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
     return false;
 }
 
-TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, QObject* parent)
-    : TWiredObject(parent), FModule(module) {
+TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
+                                             QObject* parent)
+    : TWiredObject(parent), FModule(module), FSession(session) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();
@@ -108,9 +112,8 @@ void TClientCommandHandler::RegisterAnswers() {
     RegisterCommand(QStringLiteral("ReadyForWorkNo"),
                     [this](const QString&) { FModule->ReadyForWorkWait.Answer(false); });
     RegisterCommand(QStringLiteral("SendUserName"), [this](const QString&) {
-        FModule->SendCommand(QStringLiteral("SendingUserName_") +
-                             WireField::Plain(CurrentUserName) + u'_' +
-                             QString::number(CurrentUserType));
+        FModule->SendCommand(QStringLiteral("SendingUserName_") + WireField::Plain(UserName()) +
+                             u'_' + QString::number(FSession ? FSession->UserType() : -1));
     });
 }
 
@@ -127,7 +130,7 @@ void TClientCommandHandler::RegisterDesk() {
                         [this, list](const QString&) { emit RefreshEventListRequested(list); });
     RegisterCommand(QStringLiteral("EventNoteAdded_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
-        if (f.size() >= 2 && IsCurrentUserName(f[0]) && !f[1].isEmpty())
+        if (f.size() >= 2 && IsUserName(f[0]) && !f[1].isEmpty())
             emit EventNoteAdded(f[1]);
     });
     RegisterCommand(QStringLiteral("IsWorkTime_"),
@@ -157,15 +160,15 @@ void TClientCommandHandler::RegisterDesk() {
                     [this](const QString&) { emit ReportPreviewsCloseRequested(); });
     RegisterCommand(QStringLiteral("UnlockArchive"), [](const QString&) {});
     RegisterCommand(QStringLiteral("showObjectFilter_"), [this](const QString& a) {
-        if (IsCurrentUserId(a))
+        if (IsUserId(a))
             emit ObjectFilterRequested();
     });
     RegisterCommand(QStringLiteral("showHistoryFilter_"), [this](const QString& a) {
-        if (IsCurrentUserId(a))
+        if (IsUserId(a))
             emit DriverHistoryFilterRequested();
     });
     RegisterCommand(QStringLiteral("saveHistoryImage_"), [this](const QString& a) {
-        if (IsCurrentUserId(a))
+        if (IsUserId(a))
             emit HistoryImageSaveRequested();
     });
     RegisterCommand(QStringLiteral("Restart_"), [this](const QString& a) { HandleRestart(a); });
@@ -176,21 +179,21 @@ void TClientCommandHandler::RegisterDesk() {
 
 void TClientCommandHandler::RegisterForwarding() {
     RegisterCommand(QStringLiteral("ForwardEventOk_"), [this](const QString& a) {
-        if (IsCurrentUserName(a))
+        if (IsUserName(a))
             FModule->ForwardWait.Answer(true);
     });
     RegisterCommand(QStringLiteral("ForwardEvent_"),
                     [this](const QString& a) { HandleForwardEvent(a); });
     RegisterCommand(QStringLiteral("ForwardEventAccepted_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
-        if (IsCurrentUserName(FieldAt(f, 0)))
+        if (IsUserName(FieldAt(f, 0)))
             emit ForwardNoticeRemoved(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("ForwardEventDeclined_"),
                     [this](const QString& a) { HandleForwardEventDeclined(a); });
     RegisterCommand(QStringLiteral("ForwardEventCanceled_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
-        if (IsCurrentUserName(FieldAt(f, 0)))
+        if (IsUserName(FieldAt(f, 0)))
             emit ForwardRequestRemoved(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("ConnectedUsers_"),
@@ -204,17 +207,17 @@ void TClientCommandHandler::RegisterDrivers() {
     };
     RegisterCommand(QStringLiteral("RefreshDriverList"), setDrivers);
     RegisterCommand(QStringLiteral("RefreshDriverList_"), setDrivers);
-    RegisterCommand(QStringLiteral("DriverAcquired_"), [](const QString& a) {
+    RegisterCommand(QStringLiteral("DriverAcquired_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
         if (!StationData)
             return;
-        if (IsCurrentUserId(FieldAt(f, 0)))
+        if (IsUserId(FieldAt(f, 0)))
             StationData->SetAcquiredDriver(FieldAt(f, 1));
         else
             StationData->DoDriverAcquiredByOther(FieldAt(f, 1));
     });
-    RegisterCommand(QStringLiteral("DriverNotAcquired_"), [](const QString& a) {
-        if (IsCurrentUserId(a) && StationData)
+    RegisterCommand(QStringLiteral("DriverNotAcquired_"), [this](const QString& a) {
+        if (IsUserId(a) && StationData)
             StationData->DoDriverNotAcquired();
     });
     RegisterCommand(QStringLiteral("DriverReleased_"), [](const QString& a) {

@@ -11,6 +11,7 @@
 #include <map>
 
 class TConnectionsModule;
+class TSession;
 
 // One registered incoming command: the handler takes the text after the command's key.
 struct TCommandData {
@@ -50,7 +51,10 @@ private:
 class TClientCommandHandler : public TWiredObject, public TCommandHandler {
     Q_OBJECT
 public:
-    explicit TClientCommandHandler(TConnectionsModule* module, QObject* parent = nullptr);
+    // The session says which commands are meant for this operator; without one nobody is
+    // logged in.
+    explicit TClientCommandHandler(TConnectionsModule* module, const TSession* session = nullptr,
+                                   QObject* parent = nullptr);
     ~TClientCommandHandler() override;
 
     // The one entry point of server lines: dropped (and logged) while the main database
@@ -126,6 +130,13 @@ private:
     void ReportOpenTransactions();
 
     TConnectionsModule* FModule;
+    const TSession* FSession;
+    // The operator's id ("0" when nobody is logged in) and name (empty then).
+    QString UserId() const;
+    QString UserName() const;
+    // A command's field names this operator: his name as sent or as the wire carries it.
+    bool IsUserName(const QString& text) const;
+    bool IsUserId(const QString& text) const { return text == UserId(); }
 };
 
 // The program's command table (made by the assembly).

@@ -18,18 +18,11 @@
 
 #include <stdexcept>
 
-namespace {
-bool IsUserName(const QString& text) {
-    return !CurrentUserName.isEmpty() &&
-           (text == CurrentUserName || text == WireField::Plain(CurrentUserName));
-}
-} // namespace
-
 void TClientCommandHandler::HandleListRefreshOptionChange() {
     QString text, val1;
     int minutes = 0;
     try {
-        if (GetVariableWithValue(QStringLiteral("listAutoRefresh"), text, val1, true) &&
+        if (GetVariableWithValue(QStringLiteral("listAutoRefresh"), text, val1, true, QString()) &&
             text == QLatin1String("Yes") && !val1.isEmpty())
             minutes = val1.toInt();
     } catch (const std::exception& e) {
@@ -70,7 +63,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
         // operator's own lock: a late or forged answer frees nobody else's.
         bool ok = false, me = false;
         const qint64 id = key.toLongLong(&ok);
-        const qint64 user = CurrentUserId.toLongLong(&me);
+        const qint64 user = UserId().toLongLong(&me);
         if (ok && me && FModule && FModule->DatabaseConnected())
             FModule->MSConnection.exec(
                 QStringLiteral("UPDATE nedu.dbo.events SET lockedby = 0 WHERE id = :id "
@@ -88,7 +81,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
 
 void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
-    if (FieldAt(f, 0) != CurrentUserId)
+    if (FieldAt(f, 0) != UserId())
         return;
     // The names are separated by blanks, which end an unquoted field, so the list is the whole
     // rest of the line (quoted or not).
@@ -104,7 +97,7 @@ void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
 
 void TClientCommandHandler::HandleIsWorkTime(const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
-    if (FieldAt(f, 1) != CurrentUserId)
+    if (FieldAt(f, 1) != UserId())
         return;
     const bool yes = f.size() < 3 || f[2] == QLatin1String("Yes");
     emit WorkTimeAnswered(FieldAt(f, 0), FieldAt(f, 3), yes);
@@ -192,7 +185,7 @@ void TClientCommandHandler::ReportOpenTransactions() {
 
 void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
     const QStringList parts = argument.split(u'_');
-    if (parts.size() < 3 || parts[0] != CurrentUserId || parts[1] != QLatin1String("fail"))
+    if (parts.size() < 3 || parts[0] != UserId() || parts[1] != QLatin1String("fail"))
         return;
     QString text;
     if (parts.size() < 4) {

@@ -10,9 +10,10 @@
 
 TConnectionsModule* ConnectionsModule = nullptr;
 
-TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
-    : TWiredObject(parent),
-      MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)) {
+TConnectionsModule::TConnectionsModule(const TSession* session, QObject* parent, QString codePage)
+    : TWiredObject(parent), SettingsStore(&MSConnectionForSettings, session),
+      MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)),
+      FSession(session) {
     connect(MainTCPClient, &TLineClient::DataReceived, this, &TConnectionsModule::DataReceived);
     connect(MainTCPClient, &TLineClient::OverlongLine, this, [](qint64 dropped) {
         ProgramLog(QStringLiteral("[SConnection] Over-long line of %1 bytes discarded.").arg(dropped));
@@ -20,6 +21,22 @@ TConnectionsModule::TConnectionsModule(QObject* parent, QString codePage)
     connect(MainTCPClient, &TLineClient::ConnectionLost, this,
             &TConnectionsModule::OnConnectionLost);
     InitDatabaseHalf();
+}
+
+QString TConnectionsModule::OperatorId() const {
+    return FSession ? FSession->UserId() : QStringLiteral("0");
+}
+
+QString TConnectionsModule::OperatorName() const {
+    return FSession ? FSession->UserName() : QString();
+}
+
+QString TConnectionsModule::UserIdField() const {
+    return WireField::Plain(OperatorId());
+}
+
+QString TConnectionsModule::UserNameField() const {
+    return WireField::Plain(OperatorName());
 }
 
 TConnectionsModule::~TConnectionsModule() {
@@ -116,7 +133,7 @@ bool TConnectionsModule::CheckIfReadyForWork() {
 
 bool TConnectionsModule::CanRead(const QString& eventId) {
     const QString line = QStringLiteral("CanRead_") + WireField::Plain(eventId) + u'_' +
-                         WireField::Plain(CurrentUserId);
+                         WireField::Plain(OperatorId());
     return CanReadWait.Wait([&] { return SendCommand(line); }, CanReadMs);
 }
 
@@ -125,7 +142,7 @@ bool TConnectionsModule::IsUserConnected(const QString& userName) {
         [this] {
             ConnectedUserNames.clear();
             return SendCommand(QStringLiteral("GetConnectedUsers_") +
-                               WireField::Plain(CurrentUserId));
+                               WireField::Plain(OperatorId()));
         },
         ConnectedUsersMs);
     return answered && !userName.isEmpty() &&

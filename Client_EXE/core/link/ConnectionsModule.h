@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class TSession;
+
 class TIdTime;
 class QTimer;
 class TTimeoutBuffer;
@@ -49,7 +51,9 @@ struct TForwardAcceptance {
 class TConnectionsModule : public TWiredObject {
     Q_OBJECT
 public:
-    explicit TConnectionsModule(QObject* parent = nullptr,
+    // The session names the operator in the commands, the settings rows and the database's
+    // audit context; without one nobody is logged in.
+    explicit TConnectionsModule(const TSession* session = nullptr, QObject* parent = nullptr,
                                 QString codePage = TWireCodec::DefaultCodePage());
     ~TConnectionsModule() override;
 
@@ -57,7 +61,7 @@ public:
     sql::Connection MSConnection;            // the main connection
     sql::Connection MSConnectionForSettings; // settings reads and writes (a clone of the main one)
     sql::Connection MSConnectionNotify;      // opened and closed with the main one, nothing else
-    TVariablesStore SettingsStore{&MSConnectionForSettings}; // Globals' settings store
+    TVariablesStore SettingsStore;           // Globals' settings store, on MSConnectionForSettings
     TMSQuery* MSMainQuery;                   // the working query of the SQL helpers
     TMSQuery* MSHelperQuery;
     TIdTime* MainTimeTCPClient;
@@ -226,6 +230,13 @@ signals:
     void ServerConnected();
 
 private:
+    // The operator's id and name as the commands carry them.
+    QString UserIdField() const;
+    QString UserNameField() const;
+    QString OperatorId() const;
+    QString OperatorName() const;
+
+    const TSession* FSession;
     bool SendConfirmed(const QString& command) { return SendCommandWithAnswer(command); }
     bool SendForward(const QString& line);
     void OnConnectionLost();

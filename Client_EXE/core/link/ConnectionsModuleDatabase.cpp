@@ -8,7 +8,6 @@
 #include "OperatorMessages.h"
 #include "ProgramLog.h"
 #include "ServerClock.h"
-#include "Session.h"
 #include "StartupUi.h"
 
 #include "crash.h"
@@ -23,10 +22,9 @@ constexpr quint16 SqlServerPort = 1433;
 constexpr int DatabaseLoginTimeoutSeconds = 5;
 
 // The statement that tells the database's audit triggers who works on this session.
-QString ContextInfoStatement() {
+QString ContextInfoStatement(const QString& userId, const QString& userName) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    const QString userId = CurrentUserId;
-    const bool loggedIn = !CurrentUserName.isEmpty() && userId != QLatin1String("0");
+    const bool loggedIn = !userName.isEmpty() && userId != QLatin1String("0");
     // Only a plain number goes into the statement text.
     if (loggedIn && digits.match(userId).hasMatch())
         return QStringLiteral("SET CONTEXT_INFO ") + userId;
@@ -71,7 +69,8 @@ QString TConnectionsModule::SQLTraceLine(const QString& connectionName, const QS
 }
 
 void TConnectionsModule::AnnounceUser(sql::Connection& connection) {
-    connection.runScript(ContextInfoStatement(), {}, {}, QStringLiteral("MSScript"));
+    connection.runScript(ContextInfoStatement(OperatorId(), OperatorName()), {}, {},
+                         QStringLiteral("MSScript"));
 }
 
 bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool showMessage) {

@@ -2,7 +2,6 @@
 #include "ConnectionsModule.h"
 #include "Options.h"
 #include "ProgramLog.h"
-#include "Session.h"
 #include "WireText.h"
 
 #include "sql/Connection.h"
@@ -45,7 +44,7 @@ TForwardAcceptance TConnectionsModule::AcceptForwardedEvent(const QString& sende
     const bool request = kind == QLatin1String("requesting");
     qint64 event = 0, holder = 0, me = 0;
     if ((!request && kind != QLatin1String("forwarding")) || !IsId(eventId, event) ||
-        !IsId(newHolderId, holder) || !IsId(CurrentUserId, me) || sender.isEmpty()) {
+        !IsId(newHolderId, holder) || !IsId(OperatorId(), me) || sender.isEmpty()) {
         a.Result = TForwardAcceptResult::Invalid;
         a.Error = QStringLiteral("malformed forward from %1").arg(sender.left(31));
         ProgramLog(QStringLiteral("[Forward] %1 was not accepted.").arg(a.Error));

@@ -1,5 +1,4 @@
 // The outgoing command builders of the server link.
-#include "Session.h"
 #include "ConnectionsModule.h"
 #include "ProgramLog.h"
 #include "StationData.h"
@@ -14,12 +13,6 @@ QString Line(const QString& name, const QStringList& fields) {
 }
 QString Id(qint64 id) {
     return QString::number(id);
-}
-QString UserId() {
-    return Plain(CurrentUserId);
-}
-QString UserName() {
-    return Plain(CurrentUserName);
 }
 } // namespace
 
@@ -66,7 +59,7 @@ void TConnectionsModule::SendObjectEdited(qint64 objectId, qint64 groupId, const
         return;
     }
     SendConfirmed(
-        Line(QStringLiteral("ObjectEdited_"), {Id(objectId), Id(groupId), kind, UserId()}));
+        Line(QStringLiteral("ObjectEdited_"), {Id(objectId), Id(groupId), kind, UserIdField()}));
 }
 void TConnectionsModule::SendReloadEventDescriptionExample(qint64 templateId) {
     SendConfirmed(QStringLiteral("ReloadEventDescriptionExample_") + Id(templateId));
@@ -130,8 +123,8 @@ bool TConnectionsModule::SendCustomSMSMessage(qint64 objectId, qint64 eventDescI
     // The body is quoted here, not by the caller, so it can never break out of its field.
     return SendCommand(Line(QStringLiteral("SendCustomSMSMessage_"),
                             {Id(objectId), Id(eventDescId), Plain(phone), QuotedDoubled(body),
-                             QString::number(senderKind), Id(eventId), UserName(),
-                             QuotedDoubled(note), UserId(), QuotedDoubled(eventName)}));
+                             QString::number(senderKind), Id(eventId), UserNameField(),
+                             QuotedDoubled(note), UserIdField(), QuotedDoubled(eventName)}));
 }
 
 TConnectionsModule::TCallRequest TConnectionsModule::SendCallNumber(const QString& phone) {
@@ -139,7 +132,7 @@ TConnectionsModule::TCallRequest TConnectionsModule::SendCallNumber(const QStrin
     if (!TCallFileManager(AgentDir).GetAgentNumber(agent))
         return TCallRequest::NoAgentNumber;
     return SendCommand(Line(QStringLiteral("CallNumber_"),
-                            {QString::number(agent), Plain(phone), UserId()}))
+                            {QString::number(agent), Plain(phone), UserIdField()}))
                ? TCallRequest::Sent
                : TCallRequest::NotSent;
 }
@@ -148,15 +141,16 @@ bool TConnectionsModule::SendCallDriver(qint64 eventId) {
     if (!TCallFileManager(AgentDir).GetAgentNumber(agent))
         return false;
     return SendCommand(
-        Line(QStringLiteral("CallDriver_"), {QString::number(agent), Id(eventId), UserId()}));
+        Line(QStringLiteral("CallDriver_"), {QString::number(agent), Id(eventId), UserIdField()}));
 }
 
 void TConnectionsModule::SendAddObjectNote(qint64 objectId, const QString& note) {
-    SendCommand(Line(QStringLiteral("AddObjectNote_"), {Id(objectId), QuotedNote(note), UserId()}));
+    SendCommand(
+        Line(QStringLiteral("AddObjectNote_"), {Id(objectId), QuotedNote(note), UserIdField()}));
 }
 void TConnectionsModule::SendGenerateEvent(qint64 objectId, qint64 templateId, int kind) {
     SendCommand(Line(QStringLiteral("GenerateEvent_"),
-                     {UserId(), Id(objectId), Id(templateId), QString::number(kind)}));
+                     {UserIdField(), Id(objectId), Id(templateId), QString::number(kind)}));
 }
 
 void TConnectionsModule::SendAcquireDriver(const QString& objectNumberText, const QString& eventId,
@@ -165,8 +159,8 @@ void TConnectionsModule::SendAcquireDriver(const QString& objectNumberText, cons
                                            const QString& longitude) {
     QString safeTitle = title;
     safeTitle.replace(u'_', u' ');
-    QStringList fields{QuotedDoubled(CurrentUserId),
-                       QuotedDoubled(CurrentUserName),
+    QStringList fields{QuotedDoubled(OperatorId()),
+                       QuotedDoubled(OperatorName()),
                        QuotedDoubled(objectNumberText),
                        QuotedDoubled(eventId),
                        QuotedDoubled(driverId),
@@ -199,7 +193,7 @@ void TConnectionsModule::SendDriverMsg(const QString& driverId, const QString& t
         ids << Plain(id);
     for (qsizetype start = 0; start < text.size(); start += DriverMsgChunk) {
         const bool last = start + DriverMsgChunk >= text.size();
-        QStringList fields{UserId(), QuotedSingle(CurrentUserName), Plain(driverId),
+        QStringList fields{UserIdField(), QuotedSingle(OperatorName()), Plain(driverId),
                            QuotedSingle(text.mid(start, DriverMsgChunk)),
                            QString::number(last ? mode : 0)};
         SendCommand(Line(QStringLiteral("SendDriverMsg_"), fields + ids));
@@ -210,8 +204,8 @@ void TConnectionsModule::SendDriverText(const QString& driverId, const QString& 
 }
 void TConnectionsModule::SendChangeDriverName(const QString& driverId, const QString& newName) {
     SendCommand(
-        Line(QStringLiteral("ChangeDriverName_"),
-             {UserId(), QuotedSingle(CurrentUserName), Plain(driverId), QuotedSingle(newName)}));
+        Line(QStringLiteral("ChangeDriverName_"), {UserIdField(), QuotedSingle(OperatorName()),
+                                                   Plain(driverId), QuotedSingle(newName)}));
 }
 
 qint32 TConnectionsModule::DosDateTime(const QDateTime& local) {
@@ -224,23 +218,23 @@ qint32 TConnectionsModule::DosDateTime(const QDateTime& local) {
 void TConnectionsModule::SendShowDriverHistory(const QString& driverId, const QDateTime& from,
                                                const QDateTime& to) {
     SendCommand(Line(QStringLiteral("ShowDriverHistory_"),
-                     {UserId(), Plain(driverId), QString::number(DosDateTime(from)),
+                     {UserIdField(), Plain(driverId), QString::number(DosDateTime(from)),
                       QString::number(DosDateTime(to))}));
 }
 void TConnectionsModule::SendClearDriverHistory() {
-    SendCommand(QStringLiteral("ClearDriverHistory_") + UserId());
+    SendCommand(QStringLiteral("ClearDriverHistory_") + UserIdField());
 }
 void TConnectionsModule::SendCancelDriverHistory() {
-    SendCommand(QStringLiteral("CancelDriverHistory_") + UserId());
+    SendCommand(QStringLiteral("CancelDriverHistory_") + UserIdField());
 }
 void TConnectionsModule::SendGetDislocationZones() {
-    SendCommand(QStringLiteral("GetDislocationZones_") + UserId());
+    SendCommand(QStringLiteral("GetDislocationZones_") + UserIdField());
 }
 void TConnectionsModule::SendGetDriverZones() {
-    SendCommand(QStringLiteral("GetDriverZones_") + UserId());
+    SendCommand(QStringLiteral("GetDriverZones_") + UserIdField());
 }
 void TConnectionsModule::SendGetConnectedUsers() {
-    SendCommand(QStringLiteral("GetConnectedUsers_") + UserId());
+    SendCommand(QStringLiteral("GetConnectedUsers_") + UserIdField());
 }
 
 namespace {
@@ -252,33 +246,33 @@ QString Payload(const QString& text) {
 }
 } // namespace
 void TConnectionsModule::SendObjectMarkers(const QString& markers) {
-    SendCommand(Line(QStringLiteral("ObjectMarkers_"), {UserId(), Payload(markers)}));
+    SendCommand(Line(QStringLiteral("ObjectMarkers_"), {UserIdField(), Payload(markers)}));
 }
 void TConnectionsModule::SendAlarmObjectMarkers(const QString& markers) {
-    SendCommand(Line(QStringLiteral("AlarmObjectMarkers_"), {UserId(), Payload(markers)}));
+    SendCommand(Line(QStringLiteral("AlarmObjectMarkers_"), {UserIdField(), Payload(markers)}));
 }
 void TConnectionsModule::SendObjectTracks(const QString& tracks) {
-    SendCommand(Line(QStringLiteral("ObjectTracks_"), {UserId(), Payload(tracks)}));
+    SendCommand(Line(QStringLiteral("ObjectTracks_"), {UserIdField(), Payload(tracks)}));
 }
 void TConnectionsModule::SendTrackedObjects(const QString& objectIds) {
-    SendCommand(Line(QStringLiteral("TrackedObjects_"), {UserId(), Payload(objectIds)}));
+    SendCommand(Line(QStringLiteral("TrackedObjects_"), {UserIdField(), Payload(objectIds)}));
 }
 
 bool TConnectionsModule::SendForwardEvent(const QString& targetUser,
                                           const QString& objectNumberText, const QString& eventCode,
                                           const QString& eventId) {
     return SendForward(Line(QStringLiteral("ForwardEvent_"),
-                            {UserName(), Plain(targetUser), QuotedDoubled(objectNumberText),
+                            {UserNameField(), Plain(targetUser), QuotedDoubled(objectNumberText),
                              QuotedDoubled(eventCode), QStringLiteral("forwarding"),
                              QStringLiteral("0"), Plain(eventId)}));
 }
 bool TConnectionsModule::SendRequestEvent(const QString& holderUser,
                                           const QString& objectNumberText, const QString& eventCode,
                                           const QString& eventId) {
-    return SendForward(
-        Line(QStringLiteral("ForwardEvent_"),
-             {UserName(), Plain(holderUser), QuotedDoubled(objectNumberText),
-              QuotedDoubled(eventCode), QStringLiteral("requesting"), UserId(), Plain(eventId)}));
+    return SendForward(Line(QStringLiteral("ForwardEvent_"),
+                            {UserNameField(), Plain(holderUser), QuotedDoubled(objectNumberText),
+                             QuotedDoubled(eventCode), QStringLiteral("requesting"), UserIdField(),
+                             Plain(eventId)}));
 }
 
 void TConnectionsModule::SendForwardEventCanceled(const QString& otherUser, const QString& key) {

@@ -9,50 +9,83 @@
 #include "secret/UserPassword.h"
 #include "sql/Connection.h"
 
-QString CurrentUserName;
-qint8 CurrentUserType = -1;
-QString CurrentUserId = QStringLiteral("0");
-quint32 CurrentUserPermissions = 0;
-QDateTime LoginTime;
-QString LoginTimeText;
-bool LoggedIn = false;
-bool PrintPreviewShown = false;
-TSession* Session = nullptr;
-
 TSession::TSession(QObject* parent) : TWiredObject(parent) {
     setObjectName(QStringLiteral("Session"));
-    if (!::Session)
-        ::Session = this;
 }
 
-TSession::~TSession() {
-    if (::Session == this)
-        ::Session = nullptr;
+TSession::~TSession() = default;
+
+bool TSession::HasPermission(int code) const {
+    return code >= 0 && code < 32 && (FPermissions & (1u << code)) != 0;
 }
 
-namespace {
-
-ISessionLink* Link() {
-    return Session ? Session->Link.Get() : nullptr;
+void TSession::SetUserName(const QString& name) {
+    if (FUserName == name)
+        return;
+    FUserName = name;
+    emit Changed();
 }
 
-sql::Connection* Database() {
-    sql::Connection* c = Link() ? Link()->Database() : nullptr;
+void TSession::SetUserType(qint8 type) {
+    if (FUserType == type)
+        return;
+    FUserType = type;
+    emit Changed();
+}
+
+void TSession::SetUserId(const QString& id) {
+    if (FUserId == id)
+        return;
+    FUserId = id;
+    emit Changed();
+}
+
+void TSession::SetPermissions(quint32 permissions) {
+    if (FPermissions == permissions)
+        return;
+    FPermissions = permissions;
+    emit Changed();
+}
+
+void TSession::SetLoginTime(const QDateTime& time) {
+    FLoginTime = time;
+    FLoginTimeText = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    emit Changed();
+}
+
+void TSession::SetLoggedIn(bool in) {
+    if (FLoggedIn == in)
+        return;
+    FLoggedIn = in;
+    emit LoggedInChanged(in);
+    emit Changed();
+}
+
+void TSession::SetPrintPreviewShown(bool shown) {
+    if (FPrintPreviewShown == shown)
+        return;
+    FPrintPreviewShown = shown;
+    emit Changed();
+}
+
+void TSession::ClearOperator() {
+    SetUserName(QString());
+    SetUserType(-1);
+    SetUserId(QStringLiteral("0"));
+    SetPermissions(0);
+}
+
+sql::Connection* TSession::Database() const {
+    sql::Connection* c = Link.Get() ? Link.Get()->Database() : nullptr;
     return c && c->isOpen() ? c : nullptr;
 }
 
-bool AskServerReady() {
-    return Link() && Link()->CheckIfReadyForWork();
+void TSession::Send(const QString& line) const {
+    if (ISessionLink* link = Link.Get())
+        link->SendCommand(line);
 }
 
-bool AskServerUser(const QString& name, int type) {
-    return Link() && Link()->CheckIfConnected(name, type);
-}
-
-void Send(const QString& line) {
-    if (Link())
-        Link()->SendCommand(line);
-}
+namespace {
 
 QString TypeLogText(int type) {
     switch (type) {
@@ -109,10 +142,6 @@ void ProtectLegacyPassword(sql::Connection& db, const QVariant& userId, const QS
 
 } // namespace
 
-bool HasPermission(int code) {
-    return code >= 0 && code < 32 && (CurrentUserPermissions & (1u << code)) != 0;
-}
-
 QString VisibleObjectsCondition(const QString& alias, qint64 userId, bool seesAll) {
     if (seesAll)
         return QStringLiteral("(1 = 1)");
@@ -139,7 +168,7 @@ QString UserContextInfo(const QString& userId) {
     return QStringLiteral("SET CONTEXT_INFO ") + QString::number(id);
 }
 
-TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password) {
+TLoginCheck TSession::CheckLoginCredentials(const QString& typedName, const QString& password) {
     if (typedName.isEmpty()) {
         TellOperator(Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(), miError, mbOk);
         return TLoginCheck::EmptyName;
@@ -148,11 +177,10 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     if (!db) {
         ProgramLog(QStringLiteral("[Logon] There is no connection to the SQL server."));
         TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
-        if (Session)
-            emit Session->DatabaseDialogRequested();
+        emit DatabaseDialogRequested();
         return TLoginCheck::NoDatabase;
     }
-    if (!AskServerReady()) {
+    if (!Link.Get() || !Link.Get()->CheckIfReadyForWork()) {
         ProgramLog(QStringLiteral("[Logon] The server is not ready or not responding."));
         TellOperatorPlain(Tr(QStringLiteral("ServerNotReady")));
         return TLoginCheck::ServerNotReady;
@@ -179,26 +207,25 @@ TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& passw
     const QVariant groupType = row.value(0, QStringLiteral("type"));
     const int type = groupType.isNull() ? 0 : groupType.toInt();
     // The server keeps the name as the database spells it, as every later command does.
-    if (!AskServerUser(storedName, type)) {
+    if (!Link.Get() || !Link.Get()->CheckIfConnected(storedName, type)) {
         ProgramLog(QStringLiteral("[Logon] Server returned: User is already logged in."));
         TellOperatorPlain(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
     ProtectLegacyPassword(*db, row.value(0, QStringLiteral("id")),
                           row.value(0, QStringLiteral("password")).toString(), password);
-    CurrentUserName = storedName;
-    ProgramLog(QStringLiteral("[Logon] Logged in with user name ") + CurrentUserName);
-    CurrentUserType = qint8(type == 1 ? 1 : 0);
-    ProgramLog(TypeLogText(CurrentUserType));
-    CurrentUserId = row.value(0, QStringLiteral("id")).toString();
-    ProgramLog(QStringLiteral("[Logon] Logged in user id is ") + CurrentUserId);
-    CurrentUserPermissions = GetUserPermissions(CurrentUserId);
-    LoginTime = QDateTime::currentDateTime();
-    LoginTimeText = LoginTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    SetUserName(storedName);
+    ProgramLog(QStringLiteral("[Logon] Logged in with user name ") + FUserName);
+    SetUserType(qint8(type == 1 ? 1 : 0));
+    ProgramLog(TypeLogText(FUserType));
+    SetUserId(row.value(0, QStringLiteral("id")).toString());
+    ProgramLog(QStringLiteral("[Logon] Logged in user id is ") + FUserId);
+    SetPermissions(GetUserPermissions(FUserId));
+    SetLoginTime(QDateTime::currentDateTime());
     return TLoginCheck::Ok;
 }
 
-bool CheckUserPassword(const QString& userName, const QString& password) {
+bool TSession::CheckUserPassword(const QString& userName, const QString& password) {
     sql::Connection* db = Database();
     bool ok = false;
     if (db) {
@@ -213,15 +240,14 @@ bool CheckUserPassword(const QString& userName, const QString& password) {
     return ok;
 }
 
-void CompleteLogin() {
+void TSession::CompleteLogin() {
     sql::Connection* db = Database();
     if (db)
-        db->exec(UserContextInfo(CurrentUserId), {}, {}, QStringLiteral("MSScript"));
-    LoggedIn = true;
+        db->exec(UserContextInfo(FUserId), {}, {}, QStringLiteral("MSScript"));
+    SetLoggedIn(true);
     if (Globals)
         Globals->LoadUserSettings();
-    if (Session)
-        emit Session->PermissionsApplied();
+    emit PermissionsApplied();
     // The station's options for this operator, read before the desk shows anything.
     LoadEventOptions();
     LoadSoundOptions();
@@ -230,12 +256,11 @@ void CompleteLogin() {
     LoadEventLocking();
     if (IsClearScreenOnLogin())
         ClearArchiveList();
-    if (Session)
-        emit Session->LoginCompleted();
+    emit LoginCompleted();
     if (!db)
         return;
-    ReleaseUserLocks(*db, CurrentUserId, false);
-    const qint64 released = ReleaseStuckEvents(*db, CurrentUserId);
+    ReleaseUserLocks(*db, FUserId, false);
+    const qint64 released = ReleaseStuckEvents(*db, FUserId);
     if (released > 0) {
         ProgramLog(QStringLiteral("[Logon] %1 event(s) left in work by this user went back to the "
                            "active list.")
@@ -244,30 +269,25 @@ void CompleteLogin() {
     }
 }
 
-void PerformLogoff() {
+void TSession::PerformLogoff() {
     ProgramLog(QStringLiteral("[Logoff] Initiating logoff."));
     sql::Connection* db = Database();
-    if (LoggedIn) {
+    if (FLoggedIn) {
         if (Globals)
             Globals->SaveUserSettings();
-        if (Session)
-            emit Session->LogoffStoring();
+        emit LogoffStoring();
         if (db)
-            ReleaseUserLocks(*db, CurrentUserId, true);
+            ReleaseUserLocks(*db, FUserId, true);
         Send(QStringLiteral("Refresh0"));
         Send(QStringLiteral("Refresh1"));
     }
     if (db)
         db->exec(QStringLiteral("SET CONTEXT_INFO 0x"), {}, {}, QStringLiteral("MSScript"));
-    LoggedIn = false;
+    SetLoggedIn(false);
     // The archive list starts from nothing again for the next operator.
     ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
-    if (Session)
-        emit Session->LogoffReset();
-    CurrentUserName.clear();
-    CurrentUserType = -1;
+    emit LogoffReset();
     // Nothing may act with the last operator's id or rights while nobody is logged in.
-    CurrentUserId = QStringLiteral("0");
-    CurrentUserPermissions = 0;
+    ClearOperator();
     ProgramLog(QStringLiteral("[Logoff] Finished."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VariablesOwner.h"
 #include "Wiring.h"
 
 #include <QDateTime>
@@ -8,18 +9,6 @@
 namespace sql {
 class Connection;
 }
-
-// The operator's session: who is logged in, with which rights, since when.
-extern QString CurrentUserName;        // users.username as the database spells it; empty when out
-extern qint8 CurrentUserType;          // usergroups.type: 0 operator, 1 technician, -1 none
-extern QString CurrentUserId;          // users.id as decimal text; "0" when nobody is logged in
-extern quint32 CurrentUserPermissions; // bit n = permission code n; empty when logged out
-extern QDateTime LoginTime;
-extern QString LoginTimeText; // LoginTime as "yyyy-MM-dd hh:mm:ss"
-extern bool LoggedIn;
-// True while the object card report's preview, started from the print options, is open: the
-// main window's activation does nothing meanwhile.
-extern bool PrintPreviewShown;
 
 // Permission codes the session and the main window test (the users dialog names them).
 enum TPermissionCode : int {
@@ -35,8 +24,6 @@ enum TPermissionCode : int {
     pcChangeTechnicianData = 21,
     pcKastrelAssign = 22,
 };
-bool HasPermission(int code);
-
 // Which objects an operator sees: all of them with "See all objects" (the log-in gives the
 // administrator every right), else those of no group (0) and of the groups his user group
 // receives from. As an SQL condition on the objects row named `alias`; the object search, the
@@ -59,35 +46,6 @@ public:
     virtual bool SendCommand(const QString& line) = 0;
 };
 
-// The operator's session as the rest of the program meets it: the steps of the log-in and the
-// log-off that belong to the windows leave it as signals, in the order the routines run them.
-class TSession : public TWiredObject {
-    Q_OBJECT
-public:
-    explicit TSession(QObject* parent = nullptr);
-    ~TSession() override;
-
-    TPort<ISessionLink> Link{"Session.Link"};
-
-signals:
-    // The log-in found the database down: the manual database dialog.
-    void DatabaseDialogRequested();
-    // Menus, tool bar and tabs follow CurrentUserPermissions.
-    void PermissionsApplied();
-    // The desk's part of the after-log-in routine (layouts, options shown, lists, tabs, sound
-    // timer, patrol menu, object frame, map view). Runs after the permissions are applied.
-    void LoginCompleted();
-    // What the log-off stores while the operator is still logged in (grid layouts, filter
-    // fields, pending forwards, the object card's control groups).
-    void LogoffStoring();
-    // What the log-off resets afterwards (pages hidden, panel proportions stored, lists
-    // emptied, sound timer stopped). CurrentUserName still holds the operator then.
-    void LogoffReset();
-};
-
-// The program's session (made by the assembly); the routines below work through it.
-extern TSession* Session;
-
 enum class TLoginCheck {
     Ok,
     EmptyName,
@@ -97,16 +55,88 @@ enum class TLoginCheck {
     Refused,
 };
 
-// The log-in check: the server must be ready, the user must exist with a matching password,
-// and the server must accept the user here. Shows the refusal's message; fills the session
-// on success (LoggedIn stays False until CompleteLogin).
-TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password);
-// The password re-check of a fixed user (shows the refusal's message).
-bool CheckUserPassword(const QString& userName, const QString& password);
+// The operator's session: who is logged in, with which rights, since when; the log-in and the
+// log-off. The program owns one and hands it to whoever asks who the operator is. The steps of
+// the log-in and the log-off that belong to the windows leave it as signals, in the order the
+// routines run them.
+class TSession : public TWiredObject, public IVariablesOwner {
+    Q_OBJECT
+public:
+    explicit TSession(QObject* parent = nullptr);
+    ~TSession() override;
 
-// The after-log-in routine and the log-off.
-void CompleteLogin();
-void PerformLogoff();
+    TPort<ISessionLink> Link{"Session.Link"};
+
+    // users.username as the database spells it; empty when nobody is logged in.
+    const QString& UserName() const { return FUserName; }
+    // usergroups.type: 0 operator, 1 technician, -1 none.
+    qint8 UserType() const { return FUserType; }
+    // users.id as decimal text; "0" when nobody is logged in.
+    const QString& UserId() const { return FUserId; }
+    // bit n = permission code n; empty when logged out.
+    quint32 Permissions() const { return FPermissions; }
+    bool HasPermission(int code) const;
+    const QDateTime& LoginTime() const { return FLoginTime; }
+    // LoginTime as "yyyy-MM-dd hh:mm:ss".
+    const QString& LoginTimeText() const { return FLoginTimeText; }
+    bool LoggedIn() const { return FLoggedIn; }
+    // True while the object card report's preview, started from the print options, is open:
+    // the main window's activation does nothing meanwhile.
+    bool PrintPreviewShown() const { return FPrintPreviewShown; }
+    QString VariablesLogin() const override { return FUserName; }
+
+    // Who is logged in; the log-in check sets them, a test sets an operator of its own.
+    void SetUserName(const QString& name);
+    void SetUserType(qint8 type);
+    void SetUserId(const QString& id);
+    void SetPermissions(quint32 permissions);
+    void SetLoginTime(const QDateTime& time);
+    void SetLoggedIn(bool in);
+    void SetPrintPreviewShown(bool shown);
+    // Nobody: no name, id "0", type -1, no rights (LoggedIn is left as it is).
+    void ClearOperator();
+
+    // The log-in check: the server must be ready, the user must exist with a matching
+    // password, and the server must accept the user here. Shows the refusal's message; fills
+    // the session on success (LoggedIn stays false until CompleteLogin).
+    TLoginCheck CheckLoginCredentials(const QString& typedName, const QString& password);
+    // The password re-check of a fixed user (shows the refusal's message).
+    bool CheckUserPassword(const QString& userName, const QString& password);
+    // The after-log-in routine and the log-off.
+    void CompleteLogin();
+    void PerformLogoff();
+
+signals:
+    // Any of the values above changed.
+    ORVEX_NOTICE void Changed();
+    ORVEX_NOTICE void LoggedInChanged(bool loggedIn);
+    // The log-in found the database down: the manual database dialog.
+    void DatabaseDialogRequested();
+    // Menus, tool bar and tabs follow the permissions.
+    void PermissionsApplied();
+    // The desk's part of the after-log-in routine (layouts, options shown, lists, tabs, sound
+    // timer, patrol menu, object frame, map view). Runs after the permissions are applied.
+    void LoginCompleted();
+    // What the log-off stores while the operator is still logged in (grid layouts, filter
+    // fields, pending forwards, the object card's control groups).
+    void LogoffStoring();
+    // What the log-off resets afterwards (pages hidden, panel proportions stored, lists
+    // emptied, sound timer stopped). UserName() still holds the operator then.
+    void LogoffReset();
+
+private:
+    sql::Connection* Database() const;
+    void Send(const QString& line) const;
+
+    QString FUserName;
+    qint8 FUserType = -1;
+    QString FUserId = QStringLiteral("0");
+    quint32 FPermissions = 0;
+    QDateTime FLoginTime;
+    QString FLoginTimeText;
+    bool FLoggedIn = false;
+    bool FPrintPreviewShown = false;
+};
 
 // "SET CONTEXT_INFO " for a user id; the id must be a number (anything else gives 0x).
 QString UserContextInfo(const QString& userId);

@@ -116,7 +116,7 @@ bool ClearArchiveList() {
 void LoadEventLocking(sql::Connection* connection) {
     const QString title = QStringLiteral("lockSingleEvent");
     QString text;
-    const bool read = connection ? GetVariable(title, text, true, connection)
+    const bool read = connection ? GetVariable(title, text, true, QString(), connection)
                                  : Globals && Globals->SettingsStore() &&
                                        Globals->SettingsStore()->GetVariable(title, text, true);
     if (read)

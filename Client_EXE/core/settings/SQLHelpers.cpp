@@ -3,7 +3,6 @@
 #include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Language.h"
-#include "Session.h"
 
 #include "crash.h"
 #include "ProgramLog.h"
@@ -45,7 +44,7 @@ QString Text(const QVariant& value) {
 const QString GlobalRow = QStringLiteral("(login IS NULL OR login = '')");
 
 bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QString* val1,
-                  bool global) {
+                  bool global, const QString& login) {
     const QString columns = val1 ? QStringLiteral("text, val1") : QStringLiteral("text");
     sql::Params params{{QStringLiteral("title"), title}};
     QString where;
@@ -53,7 +52,7 @@ bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QStri
         where = GlobalRow;
     } else {
         where = QStringLiteral("login = :login");
-        params.insert(QStringLiteral("login"), CurrentUserName);
+        params.insert(QStringLiteral("login"), login);
     }
     const auto row =
         FirstRow(c,
@@ -70,8 +69,7 @@ bool ReadVariable(sql::Connection& c, const QString& title, QString* text, QStri
 }
 
 void WriteVariable(sql::Connection& c, const QString& title, const QString& text,
-                   const QString* val1, bool global) {
-    const QString user = CurrentUserName;
+                   const QString* val1, bool global, const QString& user) {
     // Nobody logged in has no row of his own to write.
     if (!global && user.isEmpty())
         return;
@@ -278,13 +276,14 @@ bool RollbackNamedTransaction(sql::Connection* connection, const QString& name) 
 
 // ---- settings store ----
 
-bool GetVariable(const QString& title, QString& text, bool global, sql::Connection* connection) {
+bool GetVariable(const QString& title, QString& text, bool global, const QString& login,
+                 sql::Connection* connection) {
     sql::Connection& c = Require(connection);
     QString value;
     // An operator without a row of his own sees the station's value. The fallback reads on the
     // same session, so a caller inside a transaction sees its own changes and waits on nothing.
-    if (ReadVariable(c, title, &value, nullptr, global) ||
-        (!global && ReadVariable(c, title, &value, nullptr, true))) {
+    if (ReadVariable(c, title, &value, nullptr, global, login) ||
+        (!global && ReadVariable(c, title, &value, nullptr, true, login))) {
         text = value;
         return true;
     }
@@ -292,23 +291,23 @@ bool GetVariable(const QString& title, QString& text, bool global, sql::Connecti
 }
 
 bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bool global,
-                          sql::Connection* connection) {
+                          const QString& login, sql::Connection* connection) {
     QString t, v;
-    if (!ReadVariable(Require(connection), title, &t, &v, global))
+    if (!ReadVariable(Require(connection), title, &t, &v, global, login))
         return false;
     text = t;
     val1 = v;
     return true;
 }
 
-void SetVariable(const QString& title, const QString& text, bool global,
+void SetVariable(const QString& title, const QString& text, bool global, const QString& login,
                  sql::Connection* connection) {
-    WriteVariable(Require(connection), title, text, nullptr, global);
+    WriteVariable(Require(connection), title, text, nullptr, global, login);
 }
 
 void SetVariableWithValue(const QString& title, const QString& text, const QString& val1,
-                          bool global, sql::Connection* connection) {
-    WriteVariable(Require(connection), title, text, &val1, global);
+                          bool global, const QString& login, sql::Connection* connection) {
+    WriteVariable(Require(connection), title, text, &val1, global, login);
 }
 
 // ---- permissions and version ----
@@ -381,7 +380,7 @@ bool CheckDatabaseVersion() {
                                                                    {"dbversion2.35", "35"}};
     for (const auto& [title, text] : Expected) {
         QString stored;
-        if (!GetVariable(QString::fromLatin1(title), stored, true, q.Connection) ||
+        if (!GetVariable(QString::fromLatin1(title), stored, true, QString(), q.Connection) ||
             stored != QLatin1String(text))
             return false;
     }

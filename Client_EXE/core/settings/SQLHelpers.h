@@ -95,15 +95,16 @@ bool RollbackTransaction(sql::Connection* connection);
 bool RollbackNamedTransaction(sql::Connection* connection, const QString& name);
 
 // The settings table "variables". A null connection is the main connection; global selects the
-// station's row (login NULL or empty), else the logged-in operator's row.
-bool GetVariable(const QString& title, QString& text, bool global,
+// station's row (login NULL or empty), else the row of the operator named login (the logged-in
+// operator's name, empty when nobody is logged in; the global reads ignore it).
+bool GetVariable(const QString& title, QString& text, bool global, const QString& login,
                  sql::Connection* connection = nullptr);
 bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bool global,
-                          sql::Connection* connection = nullptr);
-void SetVariable(const QString& title, const QString& text, bool global,
+                          const QString& login, sql::Connection* connection = nullptr);
+void SetVariable(const QString& title, const QString& text, bool global, const QString& login,
                  sql::Connection* connection = nullptr);
 void SetVariableWithValue(const QString& title, const QString& text, const QString& val1,
-                          bool global, sql::Connection* connection = nullptr);
+                          bool global, const QString& login, sql::Connection* connection = nullptr);
 
 // Permission sets: bit n = code n, codes 0 to 24.
 using TPermissionSet = quint32;

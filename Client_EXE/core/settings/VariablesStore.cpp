@@ -3,16 +3,16 @@
 #include "SQLHelpers.h"
 
 bool TVariablesStore::GetVariable(const QString& title, QString& text, bool global) {
-    return ::GetVariable(title, text, global, FConnection);
+    return ::GetVariable(title, text, global, Login(), FConnection);
 }
 
 bool TVariablesStore::GetVariableWithValue(const QString& title, QString& text, QString& val1,
                                            bool global) {
-    return ::GetVariableWithValue(title, text, val1, global, FConnection);
+    return ::GetVariableWithValue(title, text, val1, global, Login(), FConnection);
 }
 
 void TVariablesStore::SetVariable(const QString& title, const QString& text, bool global) {
-    ::SetVariable(title, text, global, FConnection);
+    ::SetVariable(title, text, global, Login(), FConnection);
 }
 
 bool TVariablesStore::OpenSQL(const QString& text, QVariantMap& row) {

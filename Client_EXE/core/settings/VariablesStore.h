@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Globals.h"
+#include "VariablesOwner.h"
 
 namespace sql {
 class Connection;
@@ -8,10 +9,12 @@ class Connection;
 
 // The settings store over one connection (the connection module's settings connection): the
 // variables table and the first rows of statements. It answers once the connection module has
-// connected the database the first time.
+// connected the database the first time. The operator's rows are those of the owner's operator
+// (without an owner nobody is logged in).
 class TVariablesStore : public ISettingsStore {
 public:
-    explicit TVariablesStore(sql::Connection* connection) : FConnection(connection) {}
+    explicit TVariablesStore(sql::Connection* connection, const IVariablesOwner* owner = nullptr)
+        : FConnection(connection), FOwner(owner) {}
 
     void SetReady() { FReady = true; }
 
@@ -23,6 +26,9 @@ public:
     bool OpenSQL(const QString& text, QVariantMap& row) override;
 
 private:
+    QString Login() const { return FOwner ? FOwner->VariablesLogin() : QString(); }
+
     sql::Connection* FConnection;
+    const IVariablesOwner* FOwner;
     bool FReady = false;
 };

@@ -40,7 +40,9 @@ QStringList TWiredObject::UnconnectedSignals() const {
          meta = meta->superClass())
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal && !isSignalConnected(method))
+            // A notice (tagged ORVEX_NOTICE) may go unheard.
+            if (method.methodType() == QMetaMethod::Signal &&
+                qstrcmp(method.tag(), "ORVEX_NOTICE") != 0 && !isSignalConnected(method))
                 names << QLatin1String(meta->className()) + u'.' +
                              QString::fromLatin1(method.name());
         }

@@ -3,13 +3,18 @@
 #include <QObject>
 #include <QStringList>
 
+#ifndef Q_MOC_RUN
+#define ORVEX_NOTICE
+#endif
+
 // Where a lower library of the program reaches a higher one. A lower library declares either
 // Qt signals on a TWiredObject, or a TPort to a small interface; the program's assembly connects
 // every one of them in one place. Each live wiring point is listed, so a test of the assembled
 // program finds any point left unconnected.
 
 // A QObject whose own signals are wiring points: once the program is assembled, each must have
-// a receiver.
+// a receiver, except a notice: a signal declared with the tag ORVEX_NOTICE (defined empty for
+// the compiler, seen by moc) that anyone may listen to and nobody has to.
 class TWiredObject : public QObject {
     Q_OBJECT
 public:

@@ -25,11 +25,11 @@
 // ---------------------------------------------------------------- the session
 
 bool TDeskSession::MayOpenEvents() const {
-    return HasPermission(pcSeeEventsWindow);
+    return FSession.HasPermission(pcSeeEventsWindow);
 }
 
 int TDeskSession::UserType() const {
-    return int(CurrentUserType);
+    return int(FSession.UserType());
 }
 
 QString TDeskSession::UserId() const {
@@ -166,10 +166,10 @@ void TDeskWindow::ShowChangeTestTime(const QString& id, const QString& text) {
 
 // ---------------------------------------------------------------- the assembly
 
-TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events)
-    : QObject(window), Session(events), Lists(events), WindowSide(window) {
+TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session)
+    : QObject(window), Session(events, session), Lists(events), WindowSide(window) {
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
-    FCard = new TEventCardFra(&Lists, panel);
+    FCard = new TEventCardFra(&Lists, &session, panel);
     if (panel) {
         auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
         layout->addWidget(FCard);
@@ -217,6 +217,6 @@ bool TEventDesk::EventOpening() const {
     return FRoad->EventOpening();
 }
 
-TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events) {
-    return new TEventDesk(window, events);
+TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session) {
+    return new TEventDesk(window, events, session);
 }

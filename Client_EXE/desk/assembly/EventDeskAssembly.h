@@ -14,11 +14,13 @@ class TEventRoad;
 class TEventsControlDM;
 class TMainFrm;
 class TPatrolDispatch;
+class TSession;
 
 // The operator logged in and the station's options, as the session and the settings hold them.
 class TDeskSession : public IDeskSession {
 public:
-    explicit TDeskSession(TEventsControlDM* events) : Events(events) {}
+    TDeskSession(TEventsControlDM* events, const TSession& session)
+        : Events(events), FSession(session) {}
     bool MayOpenEvents() const override;
     int UserType() const override;
     QString UserId() const override;
@@ -28,6 +30,7 @@ public:
 
 private:
     TEventsControlDM* Events;
+    const TSession& FSession;
 };
 
 // The connections module's server link and the server clock.
@@ -87,7 +90,7 @@ private:
 class TEventDesk : public QObject, public IEventOpening {
     Q_OBJECT
 public:
-    TEventDesk(TMainFrm* window, TEventsControlDM* events);
+    TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session);
     ~TEventDesk() override;
 
     TEventRoad* Road() const { return FRoad; }
@@ -115,4 +118,5 @@ private:
 // Builds the window's event road with its parts and services, connects them, and places the
 // road in the window. The program calls it once its main window is made; so do tests of the
 // window.
-TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events);
+// The session is the operator's the road and the card work for.
+TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session);

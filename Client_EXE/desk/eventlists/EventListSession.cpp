@@ -4,11 +4,19 @@
 #include "Session.h"
 
 bool TProgramListSession::LoggedIn() const {
-    return ::LoggedIn;
+    return FSession.LoggedIn();
 }
 
 QString TProgramListSession::CurrentUserId() const {
-    return ::CurrentUserId;
+    return FSession.UserId();
+}
+
+QString TProgramListSession::UserName() const {
+    return FSession.UserName();
+}
+
+int TProgramListSession::UserType() const {
+    return FSession.UserType();
 }
 
 QDateTime TProgramListSession::ArchiveStart() const {

@@ -63,6 +63,16 @@ QString TEventsControlDM::CurrentUserId() const {
     return session ? session->CurrentUserId() : QStringLiteral("0");
 }
 
+QString TEventsControlDM::UserName() const {
+    const IEventListSession* session = Operator.Get();
+    return session ? session->UserName() : QString();
+}
+
+int TEventsControlDM::UserType() const {
+    const IEventListSession* session = Operator.Get();
+    return session ? session->UserType() : -1;
+}
+
 QDateTime TEventsControlDM::ArchiveStart() const {
     const IEventListSession* session = Operator.Get();
     const QDateTime start = session ? session->ArchiveStart() : QDateTime();

@@ -75,6 +75,8 @@ public:
     TPort<IEventListSession> Operator{"EventsControlDM.Operator"};
     bool LoggedIn() const;
     QString CurrentUserId() const;
+    QString UserName() const;
+    int UserType() const;
     QDateTime ArchiveStart() const;
     qint64 TickMs() const;
     // The forwarding's locks; none while unconnected.

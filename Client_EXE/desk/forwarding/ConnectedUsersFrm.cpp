@@ -26,9 +26,9 @@ bool SameName(const QString& a, const QString& b) {
 } // namespace
 
 TConnectedUsersFrm::TConnectedUsersFrm(QWidget* parent, QString objectGroupId,
-                                       QList<int> permissions)
+                                       QList<int> permissions, QString ownName)
     : QDialog(parent), ui(new Ui::TConnectedUsersFrm), GroupId(std::move(objectGroupId)),
-      Permissions(std::move(permissions)) {
+      Permissions(std::move(permissions)), OwnName(std::move(ownName)) {
     ui->setupUi(this);
     connect(ui->OkBtn, &QPushButton::clicked, this, &TConnectedUsersFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -111,7 +111,7 @@ void TConnectedUsersFrm::SetUsers(const QStringList& names) {
     ui->UsersLsb->clear();
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, ui->UsersLsb);
-        if (!IsEligible(name) || SameName(name, CurrentUserName))
+        if (!IsEligible(name) || SameName(name, OwnName))
             item->setForeground(NotEligibleColor);
         if (name == selected)
             ui->UsersLsb->setCurrentItem(item);
@@ -123,7 +123,7 @@ void TConnectedUsersFrm::OkBtnClick() {
     QString key;
     if (!item || !item->isSelected())
         key = QStringLiteral("UserNotSelected");
-    else if (SameName(item->text(), CurrentUserName))
+    else if (SameName(item->text(), OwnName))
         key = QStringLiteral("CannotForwardToSelf");
     else if (!IsEligible(item->text()))
         key = QStringLiteral("ObjectGroupNotInSelectedUser");
@@ -135,9 +135,10 @@ void TConnectedUsersFrm::OkBtnClick() {
     accept();
 }
 
-bool TConnectedUsersFrm::SelectUser(QWidget* owner, const QString& objectGroupId,
-                                    QString& userName, const QList<int>& permissions) {
-    QPointer<TConnectedUsersFrm> dialog = new TConnectedUsersFrm(owner, objectGroupId, permissions);
+bool TConnectedUsersFrm::SelectUser(QWidget* owner, const QString& objectGroupId, QString& userName,
+                                    const QList<int>& permissions, const QString& ownName) {
+    QPointer<TConnectedUsersFrm> dialog =
+        new TConnectedUsersFrm(owner, objectGroupId, permissions, ownName);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
     RegisterTitle(dialog);

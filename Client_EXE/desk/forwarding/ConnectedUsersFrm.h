@@ -15,13 +15,15 @@ class Connection;
 class TConnectedUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    TConnectedUsersFrm(QWidget* parent, QString objectGroupId, QList<int> permissions);
+    // ownName: the operator choosing, who is no receiver of his own events.
+    TConnectedUsersFrm(QWidget* parent, QString objectGroupId, QList<int> permissions,
+                       QString ownName);
     ~TConnectedUsersFrm() override;
 
     // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
     // object belongs to no group. permissions: the codes a receiver's group must hold.
     static bool SelectUser(QWidget* owner, const QString& objectGroupId, QString& userName,
-                           const QList<int>& permissions);
+                           const QList<int>& permissions, const QString& ownName);
     // The chooser on screen, if any: the server's list of connected operators goes to it.
     static TConnectedUsersFrm* Showing();
 
@@ -43,6 +45,7 @@ private:
     Ui::TConnectedUsersFrm* ui;
     QString GroupId;
     QList<int> Permissions;
+    QString OwnName;
     QStringList Eligible;
     QString Chosen;
 };

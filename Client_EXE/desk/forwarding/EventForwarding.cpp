@@ -99,7 +99,8 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         return;
     }
     QString target;
-    if (!TConnectedUsersFrm::SelectUser(Window, group, target, {pcSeeEventsWindow}))
+    if (!TConnectedUsersFrm::SelectUser(Window, group, target, {pcSeeEventsWindow},
+                                        Events->UserName()))
         return;
     const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
     bool pending = false;
@@ -136,7 +137,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
     try {
         db->exec(QStringLiteral("UPDATE events SET lockedby = :uid WHERE id = :id "
                                 "AND lockedby IN (0, :uid)"),
-                 {{QStringLiteral("uid"), CurrentUserId.toLongLong()},
+                 {{QStringLiteral("uid"), Events->CurrentUserId().toLongLong()},
                   {QStringLiteral("id"), eventId.toLongLong()}},
                  {}, QStringLiteral("MSMainQuery"));
     } catch (const std::exception& e) {
@@ -157,7 +158,8 @@ QString TEventForwarding::Translate(const QString& key) const {
 bool TEventForwarding::ShowRequest(const TEventRow& r, const QString& objectNumber) {
     return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
                             r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
-                            LockSingleEvent, QStringLiteral("nedu.dbo."), CurrentUserName, Window);
+                            LockSingleEvent, QStringLiteral("nedu.dbo."), Events->UserName(),
+                            Window);
 }
 
 int TEventForwarding::Ask(const QString& text, int icon, int buttons) {

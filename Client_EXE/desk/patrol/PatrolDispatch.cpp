@@ -85,7 +85,7 @@ void TPatrolDispatch::SendDriverBtnClick() {
     const QVariant city = data.Event.value(QStringLiteral("CityID"));
     const int region = city.isNull() ? -1 : city.toInt();
     bool ok = false;
-    const int userId = CurrentUserId.toInt(&ok);
+    const int userId = Events->CurrentUserId().toInt(&ok);
     IPatrolAssignment* library = Assignment.Get();
     if (!library)
         return;

@@ -362,7 +362,7 @@ void TDriversPageFra::SendGPSBtnClick() {
     QString autoSend;
     try {
         if (sql::Connection* db = Host->DriversConnection())
-            GetVariable(QStringLiteral("autosendnotes"), autoSend, true, db);
+            GetVariable(QStringLiteral("autosendnotes"), autoSend, true, QString(), db);
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Drivers] autosendnotes could not be read: ") +
                    QString::fromUtf8(e.what()));

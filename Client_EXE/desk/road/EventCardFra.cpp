@@ -70,8 +70,8 @@ bool NonZero(const QVariant& value) {
 
 } // namespace
 
-TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TEventCardFra), Database(database) {
+TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* session, QWidget* parent)
+    : QWidget(parent), ui(new Ui::TEventCardFra), Database(database), FOperator(session) {
     ui->setupUi(this);
 
     for (QTableWidget* grid : {ui->EventNotesDbg, ui->HistoryDbg, ui->HistoryNotesDbg,
@@ -134,6 +134,18 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, QWidget* parent)
         AppLanguage->TranslateComponent(this);
     FillActionTakenList(false);
     Clear();
+}
+
+bool TEventCardFra::MayDo(int permission) const {
+    return FOperator && FOperator->HasPermission(permission);
+}
+
+QString TEventCardFra::OperatorId() const {
+    return FOperator ? FOperator->UserId() : QStringLiteral("0");
+}
+
+QString TEventCardFra::OperatorName() const {
+    return FOperator ? FOperator->UserName() : QString();
 }
 
 TEventCardFra::~TEventCardFra() {
@@ -273,7 +285,7 @@ void TEventCardFra::ApplyObjectRules() {
             ui->EventInformationPageControl->indexOf(page), object);
     ui->EventCommentsPanel->setVisible(object);
     ui->ObjectCommentMemo->setVisible(object);
-    const auto may = [](int code) { return HasPermission(code); };
+    const auto may = [this](int code) { return MayDo(code); };
     ui->ObjectBtn->setVisible(object && may(8));
     // Disabling an event code (D), the temporary special state (S) and the map are not part
     // of the desk yet: their buttons stay hidden until they are, while their rules already
@@ -302,7 +314,7 @@ void TEventCardFra::ApplyStatusRules() {
     // The contacts menu (calls, SMS, contacted) belongs to an event still in handling.
     ui->ContactsDbg->setContextMenuPolicy(live ? Qt::CustomContextMenu : Qt::NoContextMenu);
     ApplyNoteRules(live);
-    const bool driver = live && HasPermission(22) && Data.ObjectId() != 0;
+    const bool driver = live && MayDo(22) && Data.ObjectId() != 0;
     ui->SendDriverBtn->setVisible(driver);
     ui->SendDriverBtn->setEnabled(driver);
     // Sending the event's data to a patrol driver is not built yet: hidden until it is.

@@ -14,6 +14,7 @@ namespace Ui {
 class TEventCardFra;
 }
 class QMenu;
+class TSession;
 class THistoryGrid;
 
 // Where the card reads its pages and writes its notes: the desk's main connection.
@@ -35,7 +36,10 @@ QColor ReadableTextColor(const QColor& text, const QColor& background);
 class TEventCardFra : public QWidget, private IDriversPageHost {
     Q_OBJECT
 public:
-    explicit TEventCardFra(IEventCardDatabase* database, QWidget* parent = nullptr);
+    // The session's operator's rights decide the card's buttons; his name signs the notes.
+    // Without a session nobody is logged in.
+    explicit TEventCardFra(IEventCardDatabase* database, const TSession* session = nullptr,
+                           QWidget* parent = nullptr);
     ~TEventCardFra() override;
 
     void ShowEvent(const TEventCardData& data);
@@ -175,6 +179,10 @@ private:
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;
+    const TSession* FOperator;
+    bool MayDo(int permission) const;
+    QString OperatorId() const;
+    QString OperatorName() const;
     TEventCardData Data;
     int ObjectEventsCount = -1;
     QTimer BlinkTimer;

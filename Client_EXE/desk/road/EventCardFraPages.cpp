@@ -187,16 +187,16 @@ void TEventCardFra::ShowHistoryNotes() {
 void TEventCardFra::ShowRepeatedChkClick() {
     HistoryRepeated =
         ui->ShowRepeatedChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-    Run([](sql::Connection& db) {
-        SetVariable(QStringLiteral("HistoryRepeated"), HistoryRepeated, false, &db);
+    Run([login = OperatorName()](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryRepeated"), HistoryRepeated, false, login, &db);
     });
     RefreshHistory();
 }
 
 void TEventCardFra::viewAllChkClick() {
     HistoryViewAll = ui->viewAllChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-    Run([](sql::Connection& db) {
-        SetVariable(QStringLiteral("HistoryViewAll"), HistoryViewAll, false, &db);
+    Run([login = OperatorName()](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryViewAll"), HistoryViewAll, false, login, &db);
     });
     RefreshHistory();
 }
@@ -218,7 +218,7 @@ void TEventCardFra::RefreshContacts() {
             Contacts.value(r, QStringLiteral("TargetObjectForWorkTime_")).toLongLong());
         if (ConnectionsModule &&
             ConnectionsModule->SendCommand(
-                QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, CurrentUserId, EventId())))
+                QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, OperatorId(), EventId())))
             WorkTimeTarget = target;
         break;
     }

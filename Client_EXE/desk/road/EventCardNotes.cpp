@@ -144,7 +144,7 @@ bool TEventCardFra::InsertNote(const QString& text, const QVariant& type, const 
     note.EventId = eventId;
     note.ObjectId = Data.Event.value(QStringLiteral("objectid_"));
     note.Text = text;
-    note.UserName = CurrentUserName;
+    note.UserName = OperatorName();
     note.Type = type;
     note.Ref = ref;
     try {
@@ -292,5 +292,5 @@ void TEventCardFra::sendSMSMmiClick() {
     ShowSendSMS(Database ? Database->CardConnection() : nullptr, Data.ObjectId(),
                 Data.Event.value(QStringLiteral("eventdescid")).toLongLong(), PersonField("phone1"),
                 Data.Field("eventname"), EventId().toLongLong(), PersonField("FullName"),
-                CurrentUserId, CurrentUserName, this);
+                OperatorId(), OperatorName(), this);
 }

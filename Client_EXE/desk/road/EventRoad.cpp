@@ -204,7 +204,7 @@ void TEventRoad::CloseCard() {
     if (HideEventScreen)
         WindowSide->NarrowEventPanel();
     // The top new event calls again, for operators.
-    if (Events->NewEvents->RowCount() > 0 && CurrentUserType == 0)
+    if (Events->NewEvents->RowCount() > 0 && Events->UserType() == 0)
         Events->StartEventSound(false);
 }
 

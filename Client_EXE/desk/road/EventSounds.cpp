@@ -167,7 +167,7 @@ void TEventsControlDM::PlaySimpleSound(const QString& fileName) {
 
 void TEventsControlDM::NewListSoundDecision() {
     const int rows = NewEvents->RowCount();
-    const bool operatorUser = int(CurrentUserType) == 0;
+    const bool operatorUser = UserType() == 0;
     const bool cardOpen = Form().CardOpen();
     if (rows < 1 || !operatorUser) {
         if (!ShowEventAfter && !cardOpen)
@@ -197,7 +197,7 @@ void TEventsControlDM::StopNewEventSoundTimer() {
 }
 
 void TEventsControlDM::NewEventSoundTimerTimer() {
-    if (!PlaySoundForNewEvents || int(CurrentUserType) != 0)
+    if (!PlaySoundForNewEvents || UserType() != 0)
         return;
     const qint64 now = TickMs();
     if (now < PendingSoundTick)

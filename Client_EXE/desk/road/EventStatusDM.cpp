@@ -27,7 +27,7 @@ public:
     QString UserId() const override {
         return Events->CurrentUserId();
     }
-    QString UserName() const override { return CurrentUserName; }
+    QString UserName() const override { return Events->UserName(); }
     bool LockSingleEvent() const override { return ::LockSingleEvent; }
     QList<qint64> KeptLocks() const override {
         return Events->KeptLocks();

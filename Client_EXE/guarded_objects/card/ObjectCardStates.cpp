@@ -155,12 +155,13 @@ void TObjectCardStates::SetStates(bool readOnly, bool isMainSubgroup) {
 }
 
 QList<TObjectCardStates::TEntry> TObjectCardStates::PermissionEntries(bool hasTemplate,
-                                                                      bool mainInfoShared) {
+                                                                      bool mainInfoShared,
+                                                                      const TSession& session) {
     TEntries e;
     e.Path({"MainDataSht", "NotesGrp", "NotesMemo"});
     e.Path({"MainDataSht", "Panel9", "ClientGrp", "ClientScr"});
-    const bool phone = HasPermission(opChangeObjectsPhone);
-    const bool gps = HasPermission(opChangeObjectsGPS);
+    const bool phone = session.HasPermission(opChangeObjectsPhone);
+    const bool gps = session.HasPermission(opChangeObjectsGPS);
     if ((phone || gps) && !mainInfoShared) {
         e.Path({"ClientScr", "ClientPnl"});
         if (phone)
@@ -170,43 +171,44 @@ QList<TObjectCardStates::TEntry> TObjectCardStates::PermissionEntries(bool hasTe
     }
     e.Path({"TestSht", "NoLangPanel8", "TestTypeGr1", "testTypeScr"});
     e.Path({"EventsSht", "EventsDbg"});
-    if (HasPermission(opChangeObjectsState)) {
+    if (session.HasPermission(opChangeObjectsState)) {
         e.Path({"EventsSht", "Panel14"});
         e.Keep("Panel14", {"ObjectStateCmb", "EditStateFlowBtn"});
     }
     if (hasTemplate)
         e.Path({"EventsSht", "Panel14"});
-    if (HasPermission(opChangeObjectsBigNotes)) {
+    if (session.HasPermission(opChangeObjectsBigNotes)) {
         e.Path({"MoreNotesSht", "NotesRichEdit"});
         e.Path({"MoreNotesSht", "Panel15", "PrintBtn"});
     } else {
         e.Path({"MoreNotesSht"});
     }
     e.Path({"DisabledEventsSht", "DisabledEventsDbg"});
-    if (HasPermission(opChangeObjectsDisabledEvents)) {
+    if (session.HasPermission(opChangeObjectsDisabledEvents)) {
         e.Path({"DisabledEventsSht", "Panel23"});
         e.Keep("Panel23", {"ChangeBt5", "DeleteBt5", "NewBt5", "SelectAllBt5"});
     }
-    if (HasPermission(opGenerateEvents))
+    if (session.HasPermission(opGenerateEvents))
         e.Keep("GenerateEventSht", {"GeneratedEventsDbg", "NoLangPanel13"});
     else
         e.Path({"GenerateEventSht"});
-    if (HasPermission(opAddObjectNotes)) {
+    if (session.HasPermission(opAddObjectNotes)) {
         e.Path({"ObjectNotesSht", "ObjectNotesDbg"});
         e.Path({"ObjectNotesSht", "NoLangPanel2", "NewBt6"});
     } else {
         e.Path({"ObjectNotesSht"});
     }
     e.Path({"CorrespPersonsSht", "CorrespPersonsGrid"});
-    if (HasPermission(opChangeDriverReactionTimes))
+    if (session.HasPermission(opChangeDriverReactionTimes))
         e.Keep("driverReactionTimeSht", {"driverReactionTimesGr1", "NoLangDriverRangeEditPnl"});
     e.Path({"OpenCloseSht", "opencloseContentScr", "NoTextGr2", "openCloseScr"});
     e.Path({"SchemesSht", "Panel17", "ImageScrollBox"});
     return e.List;
 }
 
-void TObjectCardStates::PermissionPass(bool hasTemplate) {
-    for (const TEntry& entry : PermissionEntries(hasTemplate, Checked("UseMainSubgroupCh6"))) {
+void TObjectCardStates::PermissionPass(bool hasTemplate, const TSession& session) {
+    for (const TEntry& entry :
+         PermissionEntries(hasTemplate, Checked("UseMainSubgroupCh6"), session)) {
         // The end of a path is switched on too: a control with its group, a container with
         // nothing inside it kept.
         TControlStateGroup* group = Group(entry.Container);
@@ -219,7 +221,7 @@ void TObjectCardStates::PermissionPass(bool hasTemplate) {
         TControlStateGroup::SetChildrenEnabledExcept(group, false, kept);
     }
     if (auto* notes = qobject_cast<QPlainTextEdit*>(Control(QStringLiteral("NotesMemo"))))
-        notes->setReadOnly(!HasPermission(opChangeObjectsNotes));
+        notes->setReadOnly(!session.HasPermission(opChangeObjectsNotes));
     if (hasTemplate)
         EnableDirectly(QStringLiteral("ExampleInfoBtn"));
     // Links open and the history options work in any case.

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class TSession;
 
 // A sharing check box of the object card: the subgroup uses its main subgroup's data for one
 // part of the card. The box sits in its group box (and the panel kept enabled when the box
@@ -34,7 +35,7 @@ public:
     void SetStates(bool readOnly, bool isMainSubgroup);
     // For an operator without "Change objects settings" (after SetStates(true)): the paths to
     // the areas his other permissions let him use are opened again.
-    void PermissionPass(bool hasTemplate);
+    void PermissionPass(bool hasTemplate, const TSession& session);
     // A sharing box was clicked: the rest of its page follows it.
     void SharingBoxClicked(const TSharingBox& sharing);
     void EnableAllControlGroups(TControlStateGroup* group = nullptr);
@@ -45,7 +46,8 @@ public:
         QString Container;
         QStringList Kept;
     };
-    static QList<TEntry> PermissionEntries(bool hasTemplate, bool mainInfoShared);
+    static QList<TEntry> PermissionEntries(bool hasTemplate, bool mainInfoShared,
+                                           const TSession& session);
 
     // A button switched off by the card remembers in its tag whether it was on before
     // (tag mod 100 is its own tag; 100 + n: was on, 200 + n: was off).

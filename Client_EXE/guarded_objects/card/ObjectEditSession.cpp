@@ -124,16 +124,17 @@ bool TObjectEditSession::NumberTakenOn(sql::Connection& db) const {
     return false;
 }
 
-TObjectRefusal TObjectEditSession::CheckRights() const {
+TObjectRefusal TObjectEditSession::CheckRights(const TSession& operatorSession) const {
     TObjectRefusal refusal;
-    if (HasPermission(opChangeObjectsSettings))
+    if (operatorSession.HasPermission(opChangeObjectsSettings))
         return refusal;
     ProgramLog(QStringLiteral("Vartotojas neturi teises redaguoti objektu, taciau iskviesta "
                               "objekto duomenu saugojimo funkcija. Tikrinami kiti leidimai..."));
-    const bool anyRight =
-        HasPermission(opChangeObjectsPhone) || HasPermission(opChangeObjectsGPS) ||
-        HasPermission(opChangeObjectsNotes) || HasPermission(opChangeObjectsState) ||
-        HasPermission(opChangeObjectsDisabledEvents);
+    const bool anyRight = operatorSession.HasPermission(opChangeObjectsPhone) ||
+                          operatorSession.HasPermission(opChangeObjectsGPS) ||
+                          operatorSession.HasPermission(opChangeObjectsNotes) ||
+                          operatorSession.HasPermission(opChangeObjectsState) ||
+                          operatorSession.HasPermission(opChangeObjectsDisabledEvents);
     if (!anyRight && FRow.HasChanges()) {
         refusal.Refused = true;
         refusal.Everything = true;
@@ -170,7 +171,7 @@ TObjectRefusal TObjectEditSession::CheckRights() const {
         bool changed = false;
         for (const QString& field : rule.Fields)
             changed |= FRow.Changed(field);
-        if (changed && !HasPermission(rule.Code)) {
+        if (changed && !operatorSession.HasPermission(rule.Code)) {
             refusal.Refused = true;
             refusal.Fields = rule.Fields;
             refusal.Change = QLatin1String(rule.Change);
@@ -179,7 +180,8 @@ TObjectRefusal TObjectEditSession::CheckRights() const {
         }
     }
     for (IObjectEditPart* part : FParts)
-        if (part->HasChanges() && part->RightsCode() >= 0 && !HasPermission(part->RightsCode())) {
+        if (part->HasChanges() && part->RightsCode() >= 0 &&
+            !operatorSession.HasPermission(part->RightsCode())) {
             refusal.Refused = true;
             refusal.Part = part;
             refusal.Change = part->RefusedChange();

@@ -15,6 +15,8 @@ enum class TObjectPartMark { Information, EventsDesc, DisabledEvents, StatusSche
 // The rows of one tab of the object card that an edit changed (contact persons, descriptions,
 // zones ...). They are kept until Apply writes them with the card's row in one transaction, or
 // Cancel drops them.
+class TSession;
+
 class IObjectEditPart {
 public:
     virtual ~IObjectEditPart() = default;
@@ -112,7 +114,7 @@ public:
     bool NumberTaken() const;
     // The operator's rights against the changes (only asked without "Change objects
     // settings"); the first change not covered.
-    TObjectRefusal CheckRights() const;
+    TObjectRefusal CheckRights(const TSession& operatorSession) const;
     // Undoes the refused change; True when the edit still holds other changes.
     bool Revert(const TObjectRefusal& refusal);
     TObjectInvalid Validate() const;

@@ -20,7 +20,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-TObjectFra::TObjectFra(QWidget* parent) : QWidget(parent), ui(new Ui::TObjectFra) {
+TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
+    : QWidget(parent), ui(new Ui::TObjectFra), FOperator(session) {
     ui->setupUi(this);
     // The two pages nothing shows.
     for (QWidget* page : {ui->GroupsNamesSht, ui->GroupableEventsSHT})
@@ -85,10 +86,10 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
     if (!id.isEmpty())
         ObjectIdText = id;
     ReadOnlyCard = readOnly;
-    const bool mayChange = HasPermission(opChangeObjectsSettings) && !ReadOnlyCard;
+    const bool mayChange = FOperator.HasPermission(opChangeObjectsSettings) && !ReadOnlyCard;
     ui->CopyBtn->setEnabled(mayChange);
-    ui->PrintBtn->setEnabled(HasPermission(opChangeObjectsSettings) ||
-                             HasPermission(opChangeObjectsBigNotes));
+    ui->PrintBtn->setEnabled(FOperator.HasPermission(opChangeObjectsSettings) ||
+                             FOperator.HasPermission(opChangeObjectsBigNotes));
     Init();
     Applying = false;
     ui->ApplyBtn->show();
@@ -119,12 +120,12 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
 }
 
 void TObjectFra::RefreshStates() {
-    SetStates(!HasPermission(opChangeObjectsSettings) || ReadOnlyCard);
+    SetStates(!FOperator.HasPermission(opChangeObjectsSettings) || ReadOnlyCard);
     // An operator without "Change objects settings" keeps the areas his other rights allow.
     const QVariant example = FSession.Row().Value(QStringLiteral("assignedeventexampleid"));
     const bool hasTemplate = !example.isNull() && example.toInt() >= 0;
-    if (LoggedIn && !HasPermission(opChangeObjectsSettings) && !ReadOnlyCard)
-        TObjectCardStates(*FControlStates).PermissionPass(hasTemplate);
+    if (FOperator.LoggedIn() && !FOperator.HasPermission(opChangeObjectsSettings) && !ReadOnlyCard)
+        TObjectCardStates(*FControlStates).PermissionPass(hasTemplate, FOperator);
     // The events page's header is always live; its controls follow their groups.
     ui->Panel14->setEnabled(true);
     UpdateInternalNumberEditors();

@@ -17,6 +17,7 @@ namespace Ui {
 class TObjectFra;
 }
 class QAbstractButton;
+class TSession;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
@@ -29,7 +30,8 @@ struct TSharingBox;
 class TObjectFra : public QWidget, public IObjectCardState {
     Q_OBJECT
 public:
-    explicit TObjectFra(QWidget* parent = nullptr);
+    // The session's operator's rights decide what the card lets him change.
+    explicit TObjectFra(const TSession& session, QWidget* parent = nullptr);
     ~TObjectFra() override;
 
     // Where the card reads and writes (the main connection).
@@ -160,6 +162,7 @@ private:
     void UpdateButtons();
 
     Ui::TObjectFra* ui;
+    const TSession& FOperator;
     TObjectEditSession FSession;
     std::unique_ptr<TControlStateGroup> FControlStates;
     TObjectTypesPart FTypes;

@@ -55,7 +55,7 @@ bool TObjectFra::SaveChanges() {
     if (!CommitCoordinates())
         return false;
     StoreNotesText();
-    const TObjectRefusal refusal = FSession.CheckRights();
+    const TObjectRefusal refusal = FSession.CheckRights(FOperator);
     if (refusal.Refused)
         return Refuse(refusal);
     const TObjectInvalid invalid = FSession.Validate();
@@ -65,7 +65,7 @@ bool TObjectFra::SaveChanges() {
     }
     TObjectSaved saved;
     try {
-        saved = FSession.Write(CurrentUserId);
+        saved = FSession.Write(FOperator.UserId());
     } catch (const EObjectNumberTaken&) {
         ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
         return false;
@@ -78,7 +78,7 @@ bool TObjectFra::SaveChanges() {
         return false;
     }
     SetModified(false);
-    ui->CopyBtn->setEnabled(HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
+    ui->CopyBtn->setEnabled(FOperator.HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
     ObjectIdText = QString::number(saved.Id);
     Loading = true;
     LoadNotesText();
@@ -160,7 +160,7 @@ void TObjectFra::EndEdit() {
     SetModified(false);
     ui->ApplyBtn->setEnabled(false);
     ui->CancelBtn->setEnabled(false);
-    ui->CopyBtn->setEnabled(HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
+    ui->CopyBtn->setEnabled(FOperator.HasPermission(opChangeObjectsSettings) && !ReadOnlyCard);
     emit DeskEnableRequested(true);
     EditFinished = true;
 }

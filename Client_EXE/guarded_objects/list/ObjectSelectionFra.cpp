@@ -110,7 +110,7 @@ bool TObjectSelectionFra::LikeMatch(const QString& value, const QString& pattern
     return match(0, 0);
 }
 
-void TObjectSelectionFra::Open(sql::Connection* db, const QString& userId) {
+void TObjectSelectionFra::Open(sql::Connection* db, const QString& userId, bool seesAll) {
     FDb = db;
     if (!FDb)
         return;
@@ -120,8 +120,7 @@ void TObjectSelectionFra::Open(sql::Connection* db, const QString& userId) {
             "SELECT o.id, o.receivernr, o.linenr, o.objectid objectid_, o.subgroup groupnr, "
             "dbo.HEX(o.objectid) objectid, ' ' objectnr, o.name NAME, o.relationid, o.groupid "
             "FROM &table o WHERE o.mainsubgroup = 'Yes' AND ") +
-            VisibleObjectsCondition(QStringLiteral("o"), userId.toLongLong(),
-                                    HasPermission(pcSeeAllObjects)) +
+            VisibleObjectsCondition(QStringLiteral("o"), userId.toLongLong(), seesAll) +
             QStringLiteral(" ORDER BY o.receivernr, o.linenr, o.objectid"),
         {}, {{QStringLiteral("table"), QStringLiteral("objects")}},
         QStringLiteral("ObjectsMSQuery"));

@@ -22,7 +22,7 @@ public:
 
     // Reads the objects (main connection, as the user logged in); the list is filtered locally
     // afterwards.
-    void Open(sql::Connection* db, const QString& userId);
+    void Open(sql::Connection* db, const QString& userId, bool seesAll);
 
     // The id chosen: the object row's, or the subgroup row's when subgroups are chosen and not
     // all of them; `id` is left as it is when nothing can be chosen.

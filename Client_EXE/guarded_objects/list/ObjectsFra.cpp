@@ -45,7 +45,7 @@ QFrame* OverlayPanel(QWidget* parent, const char* panel, const char* label, QLab
 }
 } // namespace
 
-TObjectsFra::TObjectsFra(QWidget* parent) : QWidget(parent) {
+TObjectsFra::TObjectsFra(TSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
     setObjectName(QStringLiteral("ObjectsFra1"));
     BuildFrame();
     ObjectStatusTimer.setParent(this);
@@ -87,7 +87,7 @@ void TObjectsFra::BuildFrame() {
     panel2Layout->addWidget(Panel1);
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(0, 0, 0, 0);
-    ObjectFilterFrm1 = new TObjectFilterFrm(Panel1);
+    ObjectFilterFrm1 = new TObjectFilterFrm(FSession, Panel1);
     ObjectFilterFrm1->setObjectName(QStringLiteral("ObjectFilterFrm1"));
     panel1Layout->addWidget(ObjectFilterFrm1);
     CustomObjectPnl =
@@ -120,7 +120,7 @@ void TObjectsFra::BuildFrame() {
     auto* tabsLayout = new QHBoxLayout(GroupsTabControl);
     tabsLayout->setContentsMargins(0, 0, 0, 0);
     tabsLayout->setSpacing(0);
-    ObjectFra1 = new TObjectFra(GroupsTabControl);
+    ObjectFra1 = new TObjectFra(FSession, GroupsTabControl);
     ObjectFra1->setObjectName(QStringLiteral("ObjectFra1"));
     tabsLayout->addWidget(ObjectFra1, 1);
     GroupsTabBar = new QTabBar(GroupsTabControl);
@@ -140,7 +140,7 @@ void TObjectsFra::BuildFrame() {
         // The card side's width is the operator's.
         try {
             SetVariable(QStringLiteral("ObjectsSplitterPos"), QString::number(ObjectPanel->width()),
-                        false, FDb);
+                        false, FSession.UserName(), FDb);
         } catch (const std::exception& e) {
             ProgramLog(QStringLiteral("[OBJECTS] ObjectsSplitterPos: ") +
                        QString::fromUtf8(e.what()));
@@ -168,7 +168,7 @@ void TObjectsFra::SetConnection(sql::Connection* db) {
 }
 
 QString TObjectsFra::UserId() const {
-    return CurrentUserId;
+    return FSession.UserId();
 }
 
 bool TObjectsFra::CardEditing() const {
@@ -227,18 +227,18 @@ void TObjectsFra::PrepareForUse() {
 void TObjectsFra::ApplyPermissions() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
-    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
-    if (HasPermission(opChangeObjectsSettings)) {
+    filter->Context.SeesAllObjects = FSession.HasPermission(opSeeAllObjects);
+    if (FSession.HasPermission(opChangeObjectsSettings)) {
         ObjectFra1->SetStates(false);
     } else {
         filter->NewButton()->setEnabled(false);
         filter->DeleteButton()->setEnabled(false);
         ObjectFra1->SetStates(true);
     }
-    if (!HasPermission(opGenerateReports))
+    if (!FSession.HasPermission(opGenerateReports))
         filter->PrintButton()->setEnabled(false);
     // The list report needs the same right as the print.
-    filter->ReportButton()->setEnabled(HasPermission(opGenerateReports));
+    filter->ReportButton()->setEnabled(FSession.HasPermission(opGenerateReports));
 }
 
 void TObjectsFra::ReadGroupNames() {
@@ -275,7 +275,7 @@ void TObjectsFra::ReopenPermissionQuery() {
         QStringLiteral("MSPermissionQuery"));
     FPermissionsOpen = true;
     // MSPermissionQueryAfterOpen: the object state list's condition.
-    FSeesAll = HasPermission(opSeeAllObjects);
+    FSeesAll = FSession.HasPermission(opSeeAllObjects);
     FReceivedGroups.clear();
     FStatePreference.clear();
     for (int row = 0; row < FPermissions.rowCount(); ++row) {
@@ -297,7 +297,7 @@ bool TObjectsFra::FilterInitialized() const {
 void TObjectsFra::InitFilterFrame() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
-    filter->Context.SeesAllObjects = HasPermission(opSeeAllObjects);
+    filter->Context.SeesAllObjects = FSession.HasPermission(opSeeAllObjects);
     if (Globals)
         filter->ObjectListInitialState = Globals->ObjectListInitialState;
     ReadGroupNames();
@@ -335,7 +335,8 @@ void TObjectsFra::ApplyLayout() {
         const int windowWidth = qMax(QWidget::window()->width(), 200);
         QString stored;
         try {
-            GetVariable(QStringLiteral("ObjectsSplitterPos"), stored, false, FDb);
+            GetVariable(QStringLiteral("ObjectsSplitterPos"), stored, false, FSession.UserName(),
+                        FDb);
         } catch (const std::exception& e) {
             ProgramLog(QStringLiteral("[OBJECTS] ObjectsSplitterPos: ") +
                        QString::fromUtf8(e.what()));
@@ -390,9 +391,11 @@ void TObjectsFra::SetEditSuppressed(bool suppressed) {
 void TObjectsFra::EnableList(bool enabled) {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     const bool listed = filter->GetObjectCount() > 0;
-    filter->NewButton()->setEnabled(enabled && HasPermission(opChangeObjectsSettings));
-    filter->DeleteButton()->setEnabled(enabled && listed && HasPermission(opChangeObjectsSettings));
-    filter->PrintButton()->setEnabled(enabled && listed && HasPermission(opGenerateReports));
+    filter->NewButton()->setEnabled(enabled && FSession.HasPermission(opChangeObjectsSettings));
+    filter->DeleteButton()->setEnabled(enabled && listed &&
+                                       FSession.HasPermission(opChangeObjectsSettings));
+    filter->PrintButton()->setEnabled(enabled && listed &&
+                                      FSession.HasPermission(opGenerateReports));
     filter->setEnabled(enabled);
     GroupsTabBar->setEnabled(enabled);
     filter->Grid()->viewport()->update();
@@ -425,7 +428,7 @@ void TObjectsFra::ShowCard(bool visible) {
 void TObjectsFra::UpdateListButtons(bool afterRefresh) {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     const bool listed = !ListEmpty();
-    if (HasPermission(opChangeObjectsSettings)) {
+    if (FSession.HasPermission(opChangeObjectsSettings)) {
         filter->DeleteButton()->setEnabled(listed);
         filter->NewButton()->setEnabled(true);
     } else {
@@ -433,7 +436,7 @@ void TObjectsFra::UpdateListButtons(bool afterRefresh) {
         filter->NewButton()->setEnabled(false);
     }
     const bool printable = afterRefresh ? CurrentObject.has_value() : listed;
-    filter->PrintButton()->setEnabled(printable && HasPermission(opGenerateReports));
+    filter->PrintButton()->setEnabled(printable && FSession.HasPermission(opGenerateReports));
 }
 
 void TObjectsFra::ListBeforeOpen() {
@@ -483,7 +486,7 @@ void TObjectsFra::ListAfterScroll(bool fromList) {
         if (fromList)
             ParkCustomObject();
         if (!ListEmpty()) {
-            ObjectFilterFrm1->PrintButton()->setEnabled(HasPermission(opGenerateReports));
+            ObjectFilterFrm1->PrintButton()->setEnabled(FSession.HasPermission(opGenerateReports));
             SyncSelection();
             LoadSubgroupTabs();
             LoadSelectedObject();
@@ -499,7 +502,8 @@ void TObjectsFra::ListAfterDelete() {
     Log(QStringLiteral("After delete"), true);
     const bool listed = !ListEmpty();
     ObjectFilterFrm1->DeleteButton()->setEnabled(listed);
-    ObjectFilterFrm1->PrintButton()->setEnabled(listed && HasPermission(opGenerateReports));
+    ObjectFilterFrm1->PrintButton()->setEnabled(listed &&
+                                                FSession.HasPermission(opGenerateReports));
     Log(QStringLiteral("After delete"), false);
 }
 
@@ -546,5 +550,5 @@ void TObjectsFra::resizeEvent(QResizeEvent* event) {
 
 void TObjectsFra::ObjectFilterFrm1printBtnClick() {
     // The print options of the object the card shows.
-    ShowPrintOptions(ObjectFra1->Session().Row().Id(), window());
+    ShowPrintOptions(FSession, ObjectFra1->Session().Row().Id(), window());
 }

@@ -21,6 +21,7 @@ class QTabBar;
 class QTabWidget;
 class TObjectFilterFrm;
 class TObjectFra;
+class TSession;
 
 // The objects tab: the object search frame whose result grid is the object list, the
 // subgroup tabs of the current object with their state pictures, and the object card. It
@@ -29,7 +30,9 @@ class TObjectFra;
 class TObjectsFra : public QWidget, public IObjectsTab {
     Q_OBJECT
 public:
-    explicit TObjectsFra(QWidget* parent = nullptr);
+    // The session's operator decides what the list shows and allows; the card and the search
+    // frame are handed the same session.
+    explicit TObjectsFra(TSession& session, QWidget* parent = nullptr);
     ~TObjectsFra() override;
 
     // The main connection: the list, the card and the lock read and write on it.
@@ -191,6 +194,7 @@ private:
     bool ListEmpty() const;
     QString UserId() const;
 
+    TSession& FSession;
     sql::Connection* FDb = nullptr;
     bool FPrepared = false;
     bool FLayoutApplied = false;

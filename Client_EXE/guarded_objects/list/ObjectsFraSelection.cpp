@@ -186,10 +186,11 @@ void TObjectsFra::LoadSelectedObject() {
     }
     ProgramLog(QStringLiteral("[Object] Loading..."));
     const bool locked = IsLockedByOther(QString::number(CurrentObject->RelationId));
-    ObjectFilterFrm1->DeleteButton()->setEnabled(HasPermission(opChangeObjectsSettings) &&
+    ObjectFilterFrm1->DeleteButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings) &&
                                                  !locked && !ListEmpty());
     ObjectFra1->ShowObjectFrm(QString::number(CurrentObject->Id), locked);
-    ObjectFilterFrm1->PrintButton()->setEnabled(!ListEmpty() && HasPermission(opGenerateReports));
+    ObjectFilterFrm1->PrintButton()->setEnabled(!ListEmpty() &&
+                                                FSession.HasPermission(opGenerateReports));
     ProgramLog(QStringLiteral("[Object] OK"));
 }
 
@@ -214,7 +215,7 @@ void TObjectsFra::SelectFirstObject() {
 bool TObjectsFra::LockObject(const QString& relationId) {
     if (!FDb)
         return false;
-    const qint64 me = CurrentUserId.toLongLong();
+    const qint64 me = UserId().toLongLong();
     FDb->exec(QStringLiteral("UPDATE objects SET Locked = 0 where Locked = :uid"),
               {{QStringLiteral("uid"), me}}, {}, QStringLiteral("MSTmpQuery"));
     if (relationId == QLatin1String("0"))
@@ -227,14 +228,14 @@ bool TObjectsFra::LockObject(const QString& relationId) {
     for (int code :
          {int(opChangeObjectsSettings), int(opChangeObjectsPhone), int(opChangeObjectsGPS),
           int(opChangeObjectsNotes), int(opChangeObjectsState), int(opChangeObjectsBigNotes)})
-        if (HasPermission(code)) {
+        if (FSession.HasPermission(code)) {
             FDb->exec(
                 QStringLiteral("UPDATE objects SET Locked = :uid where relationid = :rel"),
                 {{QStringLiteral("uid"), me}, {QStringLiteral("rel"), relationId.toLongLong()}}, {},
                 QStringLiteral("MSTmpQuery"));
             break;
         }
-    ObjectFilterFrm1->DeleteButton()->setEnabled(HasPermission(opChangeObjectsSettings));
+    ObjectFilterFrm1->DeleteButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings));
     return true;
 }
 
@@ -256,8 +257,8 @@ bool TObjectsFra::IsLockedByOther(const QString& relationId) {
     }
     const QString holder = lock.value(0, 0).toString();
     ProgramLog(QStringLiteral("Locked user id: %1, currently requesting user id: %2")
-                   .arg(holder, CurrentUserId));
-    if (holder == CurrentUserId || holder.isEmpty() || holder == QLatin1String("0"))
+                   .arg(holder, UserId()));
+    if (holder == UserId() || holder.isEmpty() || holder == QLatin1String("0"))
         return result(false);
     const sql::ResultSet user = FDb->queryFirst(
         QStringLiteral("SELECT [username] FROM nedu.dbo.users WHERE id = :holder"),
@@ -356,7 +357,7 @@ void TObjectsFra::CustomObjectLabClick() {
                         QStringLiteral(" >>   "),
                     custom.RelationId, custom.Subgroup, custom.Id, custom.MainSubId);
     ObjectFilterFrm1->DeleteButton()->setEnabled(false);
-    ObjectFilterFrm1->PrintButton()->setEnabled(HasPermission(opGenerateReports));
+    ObjectFilterFrm1->PrintButton()->setEnabled(FSession.HasPermission(opGenerateReports));
     PendingObject = *FCustomObject;
     SyncSelection();
     LoadSubgroupTabs();
@@ -379,7 +380,7 @@ void TObjectsFra::ShowCustomObject(const QString& numberText, int relationId, in
                     subgroup, objectId, mainSubId);
     ShowCustomObjectPanel();
     ObjectFilterFrm1->DeleteButton()->setEnabled(false);
-    ObjectFilterFrm1->PrintButton()->setEnabled(HasPermission(opGenerateReports));
+    ObjectFilterFrm1->PrintButton()->setEnabled(FSession.HasPermission(opGenerateReports));
     FCustomShown = 0;
     LoadCustomObject();
     // Delete acts on the list's object, not on the one shown.

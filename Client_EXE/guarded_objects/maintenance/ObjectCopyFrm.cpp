@@ -40,8 +40,8 @@ QString KeyOf(const QString& name) {
 enum { RowField = Qt::UserRole + 1, RowTable };
 } // namespace
 
-TObjectCopyFrm::TObjectCopyFrm(QWidget* parent, sql::Connection* db)
-    : QDialog(parent), ui(new Ui::TObjectCopyFrm), FDb(db) {
+TObjectCopyFrm::TObjectCopyFrm(const TSession& session, QWidget* parent, sql::Connection* db)
+    : QDialog(parent), ui(new Ui::TObjectCopyFrm), FSession(session), FDb(db) {
     ui->setupUi(this);
     ui->TabFieldsGrd->setHorizontalHeaderLabels(
         {QString(), Tr(QStringLiteral("field")), Tr(QStringLiteral("value"))});
@@ -104,7 +104,7 @@ void TObjectCopyFrm::Prepare(QTabWidget* pages, const QSet<QString>& origins, qi
     TObjectSelectionFra* picker = ui->ObjectSelectionFra1;
     picker->ObjectsDBGrid()->setSelectionMode(QAbstractItemView::SingleSelection);
     picker->SubgroupsDBGrid()->setSelectionMode(QAbstractItemView::SingleSelection);
-    picker->Open(FDb, CurrentUserId);
+    picker->Open(FDb, FSession.UserId(), FSession.HasPermission(pcSeeAllObjects));
     ui->OkBtn->setEnabled(picker->ObjectCount() > 0);
     FillTabList();
     if (ui->ObjectTabsChk->count() > 0)
@@ -313,7 +313,7 @@ void TObjectCopyFrm::OkBtnClick() {
                    .arg(plan.Source)
                    .arg(plan.Target));
     try {
-        RunObjectCopy(*FDb, plan, CurrentUserId);
+        RunObjectCopy(*FDb, plan, FSession.UserId());
     } catch (const std::exception& e) {
         // Nothing of the copy was written.
         ProgramLog(QStringLiteral("[OBJECTS] [COPY] The copy failed: ") +
@@ -327,8 +327,9 @@ void TObjectCopyFrm::OkBtnClick() {
 }
 
 bool ShowObjectCopyDialog(qint64 targetObjectId, qint64 targetGroupId, QTabWidget* pages,
-                          const QSet<QString>& origins, sql::Connection* db, QWidget* owner) {
-    TObjectCopyFrm dialog(owner, db);
+                          const QSet<QString>& origins, sql::Connection* db,
+                          const TSession& session, QWidget* owner) {
+    TObjectCopyFrm dialog(session, owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);

@@ -20,11 +20,14 @@ class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class TObjectSelectionFra;
+class TSession;
 
 class TObjectCopyFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TObjectCopyFrm(QWidget* parent = nullptr, sql::Connection* db = nullptr);
+    // Copies for the session's operator.
+    explicit TObjectCopyFrm(const TSession& session, QWidget* parent = nullptr,
+                            sql::Connection* db = nullptr);
     ~TObjectCopyFrm() override;
 
     // The field tree from the card's pages and the columns its row holds ("dbo.objects.x"),
@@ -66,6 +69,7 @@ private:
     void RefreshValues();
 
     Ui::TObjectCopyFrm* ui;
+    const TSession& FSession;
     sql::Connection* FDb;
     std::unique_ptr<TObjectCopyItem> FTree;
     int FShownTab = -1;
@@ -85,4 +89,4 @@ QString ObjectCopyValueText(const QString& column, const QVariant& value);
 // copy was written.
 bool ShowObjectCopyDialog(qint64 targetObjectId, qint64 targetGroupId, QTabWidget* pages,
                           const QSet<QString>& origins, sql::Connection* db,
-                          QWidget* owner = nullptr);
+                          const TSession& session, QWidget* owner = nullptr);

@@ -113,7 +113,7 @@ void TObjectsFra::ShowNewRow(const QString& receiverNr, const QString& lineNr,
 
 void TObjectsFra::ObjectFilterFrm1newBtnClick() {
     ProgramLog(QStringLiteral("[OBJECTS] [NEW] Button clicked."));
-    if (!HasPermission(opChangeObjectsSettings) || CardEditing())
+    if (!FSession.HasPermission(opChangeObjectsSettings) || CardEditing())
         return;
     QString receiverNr, lineNr, objectId;
     if (!ShowNewObjectNumberDialog(receiverNr, lineNr, objectId, FDb, this)) {
@@ -171,7 +171,7 @@ void TObjectsFra::ObjectFilterFrm1deleteBtnClick() {
     const qint64 id = selected.Id;
     const qint64 group = selected.GroupId;
     try {
-        ObjectMaintenance::DeleteObject(*FDb, id, CurrentUserId);
+        ObjectMaintenance::DeleteObject(*FDb, id, UserId());
     } catch (const std::exception& e) {
         MaintenanceFailed("DELETE", e);
         return;
@@ -181,7 +181,7 @@ void TObjectsFra::ObjectFilterFrm1deleteBtnClick() {
         server->SendRemoveObjectAndSubgroups(id);
         server->SendObjectEdited(id, group, QStringLiteral("DeletedYes"));
     }
-    ObjectFilterFrm1->NewButton()->setEnabled(HasPermission(opChangeObjectsSettings));
+    ObjectFilterFrm1->NewButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings));
     if (ListEmpty())
         RefreshObjectList();
     ProgramLog(QStringLiteral("[OBJECTS] [DELETE] Deletion completed."));
@@ -199,10 +199,10 @@ void TObjectsFra::SubgroupsPopupMenuPopup() {
     AddNewSubgroupPmi->setEnabled(shown && !editing);
     ChangeSubgroupNrPmi->setEnabled(shown && !editing);
     // Another operator's lock counts here whether or not he is connected.
-    bool refused = !HasPermission(opChangeObjectsSettings) || !FDb;
+    bool refused = !FSession.HasPermission(opChangeObjectsSettings) || !FDb;
     if (!refused && shown)
         refused = ObjectMaintenance::LockedByOther(
-            *FDb, row.Value(QStringLiteral("relationid")).toLongLong(), CurrentUserId);
+            *FDb, row.Value(QStringLiteral("relationid")).toLongLong(), UserId());
     if (refused)
         for (QAction* action :
              {DeleteSubgroupPmi, SetAsDefaultSubgroupPmi, AddNewSubgroupPmi, ChangeSubgroupNrPmi})
@@ -220,7 +220,7 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
                             row.Text(QStringLiteral("objectid")), subgroup, this))
         return;
     try {
-        ObjectMaintenance::RenumberSubgroup(*FDb, id, subgroup.toInt(), CurrentUserId);
+        ObjectMaintenance::RenumberSubgroup(*FDb, id, subgroup.toInt(), UserId());
     } catch (const std::exception& e) {
         MaintenanceFailed("RENUMBER", e);
         return;
@@ -254,7 +254,7 @@ void TObjectsFra::SetAsDefaultSubgroupPmiClick() {
         ObjectMaintenance::SetMainSubgroup(
             *FDb, id, row.Value(QStringLiteral("subgroup")).toInt(),
             row.Text(QStringLiteral("receivernr")), row.Text(QStringLiteral("linenr")),
-            row.Value(QStringLiteral("objectid")).toLongLong(), CurrentUserId);
+            row.Value(QStringLiteral("objectid")).toLongLong(), UserId());
     } catch (const std::exception& e) {
         MaintenanceFailed("MAIN SUBGROUP", e);
         return;
@@ -332,14 +332,14 @@ void TObjectsFra::DeleteSubgroupPmiClick() {
     const QString nextCaption = GroupsTabBar->tabText(next);
     const int nextId = GroupsTabBar->tabData(next).toInt();
     try {
-        ObjectMaintenance::DeleteSubgroup(*FDb, id, CurrentUserId);
+        ObjectMaintenance::DeleteSubgroup(*FDb, id, UserId());
     } catch (const std::exception& e) {
         MaintenanceFailed("DELETE SUBGROUP", e);
         return;
     }
     if (TConnectionsModule* server = Server())
         server->SendRemoveObject(id);
-    ObjectFilterFrm1->NewButton()->setEnabled(HasPermission(opChangeObjectsSettings));
+    ObjectFilterFrm1->NewButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings));
     const bool listShows = ObjectFilterFrm1->SubgroupsChecked() && ObjectFilterFrm1->IsListOpen();
     if (!listShows && !CurrentObject)
         return;
@@ -384,7 +384,8 @@ void TObjectsFra::ObjectFra1CopyBtnClick() {
         origins.insert(QStringLiteral("dbo.objects.") + column.toLower());
     const qint64 target = row.Id();
     const qint64 group = row.Value(QStringLiteral("groupid")).toLongLong();
-    if (!ShowObjectCopyDialog(target, group, card->ObjectPageControl(), origins, FDb, this))
+    if (!ShowObjectCopyDialog(target, group, card->ObjectPageControl(), origins, FDb, FSession,
+                              this))
         return;
     const bool main = row.Text(QStringLiteral("mainsubgroup")) == QLatin1String("Yes");
     const bool customShown = !CustomObjectPnl->isHidden() && FCustomShown == 1;

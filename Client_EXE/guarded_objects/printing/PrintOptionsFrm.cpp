@@ -19,8 +19,8 @@
 #include <QPrinter>
 #include <QTextEdit>
 
-TPrintOptionsFrm::TPrintOptionsFrm(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TPrintOptionsFrm) {
+TPrintOptionsFrm::TPrintOptionsFrm(TSession& session, QWidget* parent)
+    : QDialog(parent), FSession(session), ui(new Ui::TPrintOptionsFrm) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -56,7 +56,8 @@ QCheckBox* TPrintOptionsFrm::Box(const TOption& option) const {
 void TPrintOptionsFrm::LoadOptions() {
     for (const TOption& option : Options()) {
         QString text;
-        if (GetVariable(QLatin1String(option.Setting), text, false, Connection))
+        if (GetVariable(QLatin1String(option.Setting), text, false, FSession.UserName(),
+                        Connection))
             Box(option)->setChecked(text == QLatin1String("true"));
     }
     CorrespondingPersonsChkClick();
@@ -66,7 +67,7 @@ void TPrintOptionsFrm::StoreOptions() const {
     for (const TOption& option : Options())
         SetVariable(QLatin1String(option.Setting),
                     Box(option)->isChecked() ? QStringLiteral("true") : QStringLiteral("false"),
-                    false, Connection);
+                    false, FSession.UserName(), Connection);
 }
 
 TObjectCardSections TPrintOptionsFrm::Sections() const {
@@ -98,9 +99,12 @@ void TPrintOptionsFrm::OkBtnClick() {
         ReportDataModule->OpenObjectCardQueries(ObjectId);
         // The main window's activation rests while the preview is open, whatever happens.
         struct Shown {
-            Shown() { PrintPreviewShown = true; }
-            ~Shown() { PrintPreviewShown = false; }
-        } shown;
+            TSession& Session;
+            explicit Shown(TSession& session) : Session(session) {
+                Session.SetPrintPreviewShown(true);
+            }
+            ~Shown() { Session.SetPrintPreviewShown(false); }
+        } shown(FSession);
         ReportDataModule->PreviewReport(TReportDataModule::rkObjectCard, false, this);
     } catch (const std::exception& e) {
         // The dialog stays: the operator may try again or cancel.
@@ -124,8 +128,8 @@ void TPrintOptionsFrm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool ShowPrintOptions(qint64 objectId, QWidget* parent) {
-    QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(parent);
+bool ShowPrintOptions(TSession& session, qint64 objectId, QWidget* parent) {
+    QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(session, parent);
     dialog->ObjectId = objectId;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);

@@ -10,6 +10,7 @@ class Connection;
 class QCheckBox;
 class QPrinter;
 class QTextEdit;
+class TSession;
 struct TObjectCardSections;
 
 namespace Ui {
@@ -21,7 +22,8 @@ class TPrintOptionsFrm;
 class TPrintOptionsFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPrintOptionsFrm(QWidget* parent = nullptr);
+    // The choices are the session's operator's; the session knows the preview is open.
+    explicit TPrintOptionsFrm(TSession& session, QWidget* parent = nullptr);
     ~TPrintOptionsFrm() override;
 
     // The object whose card is printed (objects.id of the subgroup shown).
@@ -50,11 +52,12 @@ protected:
 private:
     QCheckBox* Box(const TOption& option) const;
 
+    TSession& FSession;
     Ui::TPrintOptionsFrm* ui;
 };
 
 // Shows the print options for the object; true when the report was previewed.
-bool ShowPrintOptions(qint64 objectId, QWidget* parent = nullptr);
+bool ShowPrintOptions(TSession& session, qint64 objectId, QWidget* parent = nullptr);
 
 // The card's long notes on the default printer (or the one given), 3.17 cm at the sides and
 // 2.54 cm at the top and bottom, one copy. False when they could not be printed (the operator

@@ -22,9 +22,10 @@ QString KeyOf(const QListWidgetItem* item) {
 }
 
 // A stored list; a damaged one reads as empty (and is logged) rather than stopping the window.
-QList<TTmpObject> ReadList(sql::Connection* connection, const QString& title) {
+QList<TTmpObject> ReadList(sql::Connection* connection, const QString& login,
+                           const QString& title) {
     QString text;
-    if (!GetVariable(title, text, false, connection))
+    if (!GetVariable(title, text, false, login, connection))
         return {};
     try {
         return ParseColumnsLayout(text);
@@ -102,7 +103,7 @@ void TReportFieldsFra::GenerateFieldsList() {
     ui->ItemsListBox->clear();
     ui->ItemsSaveListBox->clear();
     // Stored entries of fields no longer offered stay in the table and are stored again.
-    for (const TTmpObject& stored : ReadList(Connection, QStringLiteral("AllReportFields")))
+    for (const TTmpObject& stored : ReadList(Connection, Login, QStringLiteral("AllReportFields")))
         if (!stored.Text.isEmpty() &&
             std::none_of(FAllFields.begin(), FAllFields.end(),
                          [&](const TReportField& f) { return f.Key == stored.Text; }))
@@ -161,7 +162,7 @@ void TReportFieldsFra::SetFieldWidth(const QString& key, int width) {
 
 QStringList TReportFieldsFra::GetDefaultFields(const QString& title) const {
     QStringList keys;
-    for (const TTmpObject& item : ReadList(Connection, title))
+    for (const TTmpObject& item : ReadList(Connection, Login, title))
         keys << item.Text;
     return keys;
 }
@@ -192,13 +193,13 @@ QString TReportFieldsFra::StoredList(const QListWidget* list) {
 
 void TReportFieldsFra::StoreFields() const {
     SetVariable(QStringLiteral("DefaultReportFields"), StoredList(ui->SelectedFieldsListBox), false,
-                Connection);
+                Login, Connection);
     SetVariable(QStringLiteral("DefaultReportSaveFields"),
-                StoredList(ui->SelectedFieldsSaveListBox), false, Connection);
+                StoredList(ui->SelectedFieldsSaveListBox), false, Login, Connection);
     QString all;
     for (const TReportField& field : FAllFields)
         all += field.Key + u'_' + QString::number(field.Width) + u';';
-    SetVariable(QStringLiteral("AllReportFields"), all, false, Connection);
+    SetVariable(QStringLiteral("AllReportFields"), all, false, Login, Connection);
 }
 
 void TReportFieldsFra::MoveItems(QListWidget* from, QListWidget* to, bool all) {

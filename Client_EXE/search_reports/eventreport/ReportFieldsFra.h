@@ -30,8 +30,10 @@ public:
     explicit TReportFieldsFra(QWidget* parent = nullptr);
     ~TReportFieldsFra() override;
 
-    // Where the settings are read and written (the main connection when null).
+    // Where the settings are read and written (the main connection when null), and whose rows:
+    // the operator's login name.
     sql::Connection* Connection = nullptr;
+    QString Login;
 
     // The field table from "AllReportFields" (every offered field, 16 wide when not stored)
     // and the two lists of available fields in the offered order.

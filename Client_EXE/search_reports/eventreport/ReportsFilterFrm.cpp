@@ -37,12 +37,14 @@ void SetColumns(QTableWidget* grid, const QStringList& keys) {
 
 } // namespace
 
-TReportsFilterFrm::TReportsFilterFrm(sql::Connection* connection, QWidget* parent)
-    : QDialog(parent), Connection(connection), ui(new Ui::TReportsFilterFrm),
+TReportsFilterFrm::TReportsFilterFrm(sql::Connection* connection, const TSession& session,
+                                     QWidget* parent)
+    : QDialog(parent), Connection(connection), Session(session), ui(new Ui::TReportsFilterFrm),
       FObjectsModel(new QStandardItemModel(this)), FSubgroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
-    UserId = CurrentUserId.toLongLong();
+    UserId = session.UserId().toLongLong();
     FieldsPage()->Connection = connection;
+    FieldsPage()->Login = session.UserName();
     for (QStandardItemModel* model : {FObjectsModel, FSubgroupsModel}) {
         model->setColumnCount(2);
         model->setHeaderData(0, Qt::Horizontal,
@@ -323,7 +325,7 @@ TEventReportCriteria TReportsFilterFrm::ReadCriteria() const {
     c.Landscape = ui->LandscapeRbt->isChecked();
     c.ForFile = FileBuild;
     c.CurrentUserId = UserId;
-    c.SeesAllObjects = HasPermission(pcSeeAllObjects);
+    c.SeesAllObjects = Session.HasPermission(pcSeeAllObjects);
     return c;
 }
 
@@ -400,11 +402,11 @@ void TReportsFilterFrm::PreviewBtnClick() {
     }
 }
 
-void ShowReportsFilter() {
+void ShowReportsFilter(const TSession& session) {
     sql::Connection* connection = ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     if (!connection || !connection->isOpen())
         return;
-    TReportsFilterFrm form(connection, nullptr);
+    TReportsFilterFrm form(connection, session, nullptr);
     try {
         form.Prepare();
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class TSession;
 class QStandardItemModel;
 class TReportFieldsFra;
 
@@ -59,7 +60,9 @@ public:
 
     // The window reads and writes on connection, the main one: the temporary tables of the
     // event filters live in its session.
-    explicit TReportsFilterFrm(sql::Connection* connection, QWidget* parent = nullptr);
+    // The session's operator decides which objects are offered and whose field lists are read.
+    TReportsFilterFrm(sql::Connection* connection, const TSession& session,
+                      QWidget* parent = nullptr);
     ~TReportsFilterFrm() override;
 
     // Everything the opening does before the window is shown. Throws sql::Error.
@@ -103,6 +106,7 @@ public:
     QList<int> SelectedSubgroupRows() const; // rows of the subgroups grid, in grid order
 
     sql::Connection* Connection;
+    const TSession& Session;
     qint64 UserId = 0;
     // The builder takes every chosen field (the file) instead of those that fit a line.
     bool FileBuild = false;
@@ -149,4 +153,4 @@ private:
 extern TReportsFilterFrm* ReportsFilterFrm;
 
 // Makes the window, shows it modally and frees it when it closes.
-void ShowReportsFilter();
+void ShowReportsFilter(const TSession& session);

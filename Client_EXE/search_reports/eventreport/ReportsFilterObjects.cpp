@@ -72,7 +72,8 @@ void TReportsFilterFrm::ReadObjects() {
             "LEFT JOIN [VevOV].[dbo].[navOrvRelation] rel ON rel.orvexid = ob.id\n"
             "LEFT JOIN [VevOV].[dbo].[objects] navOb ON navOb.id = rel.navid\n"
             "WHERE mainsubgroup = 'Yes' AND ") +
-        VisibleObjectsCondition(QStringLiteral("ob"), UserId, HasPermission(pcSeeAllObjects)) +
+        VisibleObjectsCondition(QStringLiteral("ob"), UserId,
+                                Session.HasPermission(pcSeeAllObjects)) +
         QStringLiteral("\nORDER BY receivernr, linenr, ob.objectid");
     const sql::ResultSet rs =
         Connection->queryFirst(statement, {}, {}, QStringLiteral("ObjectsMSQuery"));

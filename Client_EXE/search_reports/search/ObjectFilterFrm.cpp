@@ -33,9 +33,9 @@ bool IsEnter(QEvent* event) {
 
 } // namespace
 
-TObjectFilterFrm::TObjectFilterFrm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::TObjectFilterFrm), Model(new QStandardItemModel(this)),
-      TypesModel(new QStandardItemModel(this)) {
+TObjectFilterFrm::TObjectFilterFrm(const TSession& session, QWidget* parent)
+    : QWidget(parent), Session(session), ui(new Ui::TObjectFilterFrm),
+      Model(new QStandardItemModel(this)), TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     Model->setColumnCount(int(GridFields().size()));
     for (int c = 0; c < GridFields().size(); ++c)

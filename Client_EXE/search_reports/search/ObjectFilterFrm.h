@@ -22,6 +22,7 @@ class QTableView;
 class QStandardItemModel;
 class QWheelEvent;
 class TObjectFieldChooser;
+class TSession;
 namespace report {
 class CallbackSource;
 class PreviewDialog;
@@ -38,7 +39,9 @@ class TObjectFilterFrm : public QWidget, public IObjectFilterFrame {
     Q_OBJECT
 
 public:
-    explicit TObjectFilterFrm(QWidget* parent = nullptr);
+    // The session's operator decides whose settings rows the frame keeps and whether he may
+    // move objects between groups.
+    explicit TObjectFilterFrm(const TSession& session, QWidget* parent = nullptr);
     ~TObjectFilterFrm() override;
 
     // Where the frame reads, and for whom (set before Init).
@@ -197,6 +200,7 @@ private:
     QWidget* PanelByName(const QString& name) const;
     QList<QWidget*> CriteriaPanels() const;
 
+    const TSession& Session;
     Ui::TObjectFilterFrm* ui;
     QStandardItemModel* Model;
     QStandardItemModel* TypesModel;

@@ -242,7 +242,7 @@ QString TObjectFilterFrm::GroupName(const QVariant& groupId) const {
 
 bool TObjectFilterFrm::CanChangeGroup() const {
     const int column = int(GridFields().indexOf(QStringLiteral("groupid")));
-    if (Mode != 3 || !ListOpen || !SelectedObject || !HasPermission(ChangeObjectGroups) ||
+    if (Mode != 3 || !ListOpen || !SelectedObject || !Session.HasPermission(ChangeObjectGroups) ||
         ui->ObjectSearchDBG->isColumnHidden(column))
         return false;
     // The object's group must be one of the listed ones, and the first row of it (the user
@@ -322,18 +322,18 @@ void TObjectFilterFrm::BuildChoosers() {
 
 QString TObjectFilterFrm::Setting(const QString& title) const {
     QString text;
-    GetVariable(title, text, false, Connection);
+    GetVariable(title, text, false, Session.UserName(), Connection);
     return text;
 }
 
 bool TObjectFilterFrm::HasSetting(const QString& title) const {
     QString text;
-    return GetVariable(title, text, false, Connection);
+    return GetVariable(title, text, false, Session.UserName(), Connection);
 }
 
 void TObjectFilterFrm::StoreSetting(const QString& title, const QString& text) const {
     try {
-        SetVariable(title, text, false, Connection);
+        SetVariable(title, text, false, Session.UserName(), Connection);
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[OBJECTS] %1 could not be stored: %2")
                        .arg(title, QString::fromUtf8(e.what())));

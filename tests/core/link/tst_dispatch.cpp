@@ -15,6 +15,7 @@
 
 class TestDispatch : public QObject {
     Q_OBJECT
+    std::unique_ptr<TSession> session; // operator 7, "ona"
     TConnectionsModule* module = nullptr;
     TTimeoutBuffer* buffer = nullptr;
     TClientCommandHandler* table = nullptr;
@@ -29,8 +30,9 @@ private slots:
         SetProgramLogSink([this](const QString& s) { log << s; });
         // The log reports of "Restart_" go to a folder of the test's own.
         crash::setReportFolder(reportDir.path());
-        CurrentUserId = QStringLiteral("7");
-        CurrentUserName = QStringLiteral("ona");
+        session = std::make_unique<TSession>();
+        session->SetUserId(QStringLiteral("7"));
+        session->SetUserName(QStringLiteral("ona"));
         // Boxes are modal: the table's own ones would wait for a click.
         MessageBoxSeam = [this](const TShownMessage& m) {
             calls << (m.Icon == miNone ? QStringLiteral("plain ") : QStringLiteral("box ")) +
@@ -38,10 +40,10 @@ private slots:
             return int(mrOk);
         };
         StationData = new TStationData;
-        module = new TConnectionsModule;
+        module = new TConnectionsModule(session.get());
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
-        table = new TClientCommandHandler(module);
+        table = new TClientCommandHandler(module, session.get());
     }
     void cleanup() {
         delete table;
@@ -51,8 +53,7 @@ private slots:
         StationData = nullptr;
         SetProgramLogSink(nullptr);
         MessageBoxSeam = nullptr;
-        CurrentUserId = QStringLiteral("0");
-        CurrentUserName.clear();
+        session.reset();
     }
 
     void dispatchRule_data() {

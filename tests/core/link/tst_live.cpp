@@ -22,6 +22,7 @@ class TestLive : public QObject {
     Q_OBJECT
     QTemporaryDir databaseDir;
     std::unique_ptr<Server> server;
+    std::unique_ptr<TSession> session; // operator 7, "ona"
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
@@ -44,14 +45,15 @@ private slots:
         received.clear();
         now = 0;
         SetProgramLogSink([this](const QString& s) { log << s; });
-        CurrentUserId = QStringLiteral("7");
-        CurrentUserName = QStringLiteral("ona");
+        session = std::make_unique<TSession>();
+        session->SetUserId(QStringLiteral("7"));
+        session->SetUserName(QStringLiteral("ona"));
         MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
         server = std::make_unique<Server>(LoopbackAnyPorts());
         server->seed(42);
         QString error;
         QVERIFY2(server->start(&error), qPrintable(error));
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(session.get());
         buffer = std::make_unique<TTimeoutBuffer>(
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
             [this] { return now; });
@@ -62,7 +64,7 @@ private slots:
         settings.host = QStringLiteral("file:") + databaseDir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
-        table = std::make_unique<TClientCommandHandler>(module.get());
+        table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
         connect(module.get(), &TConnectionsModule::DataReceived, this, [this](const QString& line) {
             // Lines are read on the reader thread but handled on this one.
             QCOMPARE(QThread::currentThread(), thread());
@@ -78,8 +80,7 @@ private slots:
         server.reset();
         SetProgramLogSink(nullptr);
         MessageBoxSeam = nullptr;
-        CurrentUserId = QStringLiteral("0");
-        CurrentUserName.clear();
+        session.reset();
     }
 
     void linesArriveInOrder() {
@@ -338,9 +339,9 @@ private slots:
     }
 
     void programBufferIsMadeByTheFirstConfirmedCommand() {
-        TConnectionsModule program;
+        TConnectionsModule program(session.get());
         ConnectionsModule = &program; // the program's buffer resends through this module
-        TClientCommandHandler programTable(&program);
+        TClientCommandHandler programTable(&program, session.get());
         connect(&program, &TConnectionsModule::DataReceived, this,
                 [&programTable](const QString& l) { programTable.ProcessCommand(l); });
         QVERIFY(program.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));

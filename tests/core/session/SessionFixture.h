@@ -28,10 +28,10 @@ struct SessionFixture {
     quint16 port = 0;
     TDatabaseConnectionInfo dbInfo = TDatabaseConnectionInfo::Empty();
     TTCPConnectionInfo tcpInfo = TTCPConnectionInfo::Empty();
+    std::unique_ptr<TSession> session; // the operator's, made anew for each test
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
-    std::unique_ptr<TSession> session;
     std::unique_ptr<TModuleConnections> connections;
     TConnectionWatch* watch = nullptr; // owned by the module
     QStringList messages; // every message box and plain message shown
@@ -84,20 +84,15 @@ struct SessionFixture {
             messages << m.Text;
             return int(mrOk);
         };
-        LoggedIn = false;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
-        CurrentUserPermissions = 0;
-        CurrentUserType = -1;
-
-        module = std::make_unique<TConnectionsModule>();
+        session = std::make_unique<TSession>();
+        module = std::make_unique<TConnectionsModule>(session.get());
         ConnectionsModule = module.get();
         QVERIFY(startServer(0));
         buffer = std::make_unique<TTimeoutBuffer>(
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
         module->SetTimeoutBuffer(buffer.get());
-        table = std::make_unique<TClientCommandHandler>(module.get());
+        table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
         ClientCommandHandler = table.get();
         dbInfo.Host = QStringLiteral("file:") + dir.path();
         dbInfo.Complete = true;
@@ -110,7 +105,6 @@ struct SessionFixture {
 
         // The session and the watch on the module, as the program's assembly connects them.
         connections = std::make_unique<TModuleConnections>(module.get());
-        session = std::make_unique<TSession>();
         session->Link.Connect(connections.get());
         watch = new TConnectionWatch(module->DatabasePingTimer, module.get());
         watch->Control.Connect(connections.get());
@@ -119,12 +113,12 @@ struct SessionFixture {
     }
 
     void tearDown() {
-        session.reset();
         ClientCommandHandler = nullptr;
         table.reset();
         watch = nullptr;
         module.reset(); // its watch goes with it
         connections.reset();
+        session.reset();
         ConnectionsModule = nullptr;
         DatabaseConnection = nullptr;
         TCPConnection = nullptr;
@@ -132,7 +126,6 @@ struct SessionFixture {
         server.reset();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        LoggedIn = false;
     }
 
     QVariant scalar(const QString& text, const sql::Params& params = {}) {
@@ -142,9 +135,9 @@ struct SessionFixture {
 
     // Logs in without the dialog and runs the after-log-in routine.
     bool logIn(const QString& name, const QString& password) {
-        if (CheckLoginCredentials(name, password) != TLoginCheck::Ok)
+        if (session->CheckLoginCredentials(name, password) != TLoginCheck::Ok)
             return false;
-        CompleteLogin();
+        session->CompleteLogin();
         return true;
     }
 

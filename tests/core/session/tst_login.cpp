@@ -5,6 +5,7 @@
 #include "secret/UserPassword.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 // A component of a form by its name.
 template <class T> T* W(QWidget& form, const char* name) {
@@ -32,22 +33,22 @@ private slots:
 
     void goodLogin() {
         const QString typed = f.operatorName().toUpper();
-        QCOMPARE(CheckLoginCredentials(typed, f.operatorPassword()), TLoginCheck::Ok);
+        QCOMPARE(f.session->CheckLoginCredentials(typed, f.operatorPassword()), TLoginCheck::Ok);
         // The session and the server both carry the database's spelling.
-        QCOMPARE(CurrentUserName, f.operatorName());
+        QCOMPARE(f.session->UserName(), f.operatorName());
         QVERIFY(f.server->received().contains(QStringLiteral("CheckIfConnected") +
                                               f.operatorName() + QStringLiteral("_0")));
-        QCOMPARE(CurrentUserId, QString::number(userId(f.operatorName())));
-        QCOMPARE(CurrentUserType, qint8(0));
-        QVERIFY(HasPermission(pcSeeEventsWindow));
-        QVERIFY(!LoggedIn);
+        QCOMPARE(f.session->UserId(), QString::number(userId(f.operatorName())));
+        QCOMPARE(f.session->UserType(), qint8(0));
+        QVERIFY(f.session->HasPermission(pcSeeEventsWindow));
+        QVERIFY(!f.session->LoggedIn());
         QVERIFY(f.messages.isEmpty());
 
         bool menus = false;
         connect(f.session.get(), &TSession::PermissionsApplied, this,
-                [&menus] { menus = LoggedIn; });
-        CompleteLogin();
-        QVERIFY(LoggedIn);
+                [this, &menus] { menus = f.session->LoggedIn(); });
+        f.session->CompleteLogin();
+        QVERIFY(f.session->LoggedIn());
         QVERIFY(menus);
         QCOMPARE(f.db().contextInfo().isEmpty(), false);
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(),
@@ -55,10 +56,10 @@ private slots:
     }
 
     void technicianRightsAreCut() {
-        QCOMPARE(CheckLoginCredentials(f.technicianName(), f.technicianPassword()),
+        QCOMPARE(f.session->CheckLoginCredentials(f.technicianName(), f.technicianPassword()),
                  TLoginCheck::Ok);
-        QCOMPARE(CurrentUserType, qint8(1));
-        QCOMPARE(CurrentUserPermissions & ~((1u << 3) | (1u << 4) | (1u << 8)), 0u);
+        QCOMPARE(f.session->UserType(), qint8(1));
+        QCOMPARE(f.session->Permissions() & ~((1u << 3) | (1u << 4) | (1u << 8)), 0u);
     }
 
     void refusals_data() {
@@ -108,12 +109,12 @@ private slots:
         f.module->ServerAnswerMs = 300;
         QElapsedTimer t;
         t.start();
-        QCOMPARE(int(CheckLoginCredentials(user, password)), expected);
+        QCOMPARE(int(f.session->CheckLoginCredentials(user, password)), expected);
         QVERIFY(t.elapsed() < 3000);
         QCOMPARE(f.messages, QStringList{message});
-        QVERIFY(CurrentUserName.isEmpty());
-        QCOMPARE(CurrentUserId, QStringLiteral("0"));
-        QCOMPARE(CurrentUserPermissions, 0u);
+        QVERIFY(f.session->UserName().isEmpty());
+        QCOMPARE(f.session->UserId(), QStringLiteral("0"));
+        QCOMPARE(f.session->Permissions(), 0u);
         // The user's row is read only after the server said it is ready.
         if (!ready || delayMs)
             QVERIFY(!f.log.join(u'\n').contains(QStringLiteral("Tried to log in")));
@@ -144,7 +145,8 @@ private slots:
             user = f.operatorName();
         if (named == QLatin1String("op"))
             named = f.operatorName();
-        QCOMPARE(CheckLoginCredentials(user, password), TLoginCheck::WrongUserOrPassword);
+        QCOMPARE(f.session->CheckLoginCredentials(user, password),
+                 TLoginCheck::WrongUserOrPassword);
         const QString log = f.log.join(u'\n');
         QVERIFY2(log.contains(QStringLiteral("[Logon] Tried to log in with ") + named +
                               QStringLiteral(" but")),
@@ -157,7 +159,7 @@ private slots:
         connect(f.session.get(), &TSession::DatabaseDialogRequested, this,
                 [&dialog] { dialog = true; });
         f.db().close();
-        QCOMPARE(CheckLoginCredentials(f.operatorName(), f.operatorPassword()),
+        QCOMPARE(f.session->CheckLoginCredentials(f.operatorName(), f.operatorPassword()),
                  TLoginCheck::NoDatabase);
         QVERIFY(dialog);
         QCOMPARE(f.messages, QStringList{QStringLiteral("CanNotConnectToDatabase")});
@@ -190,16 +192,18 @@ private slots:
         f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                    "usergroup) VALUES ('S', 'S', 'senas', :p, 1)"),
                     {{"p", stored}});
-        QCOMPARE(CheckLoginCredentials(QStringLiteral("senas"), typed) == TLoginCheck::Ok, ok);
+        QCOMPARE(f.session->CheckLoginCredentials(QStringLiteral("senas"), typed) ==
+                     TLoginCheck::Ok,
+                 ok);
     }
 
     void groupMissingCountsAsOperator() {
         f.db().exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                    "usergroup) VALUES ('B', 'G', 'begrupes', :p, 77)"),
                     {{"p", secret::hashUserPassword(QStringLiteral("x1"))}});
-        QCOMPARE(CheckLoginCredentials(QStringLiteral("begrupes"), QStringLiteral("x1")),
+        QCOMPARE(f.session->CheckLoginCredentials(QStringLiteral("begrupes"), QStringLiteral("x1")),
                  TLoginCheck::Ok);
-        QCOMPARE(CurrentUserType, qint8(0));
+        QCOMPARE(f.session->UserType(), qint8(0));
         QVERIFY(f.server->received().contains(QStringLiteral("CheckIfConnectedbegrupes_0")));
     }
 
@@ -215,13 +219,13 @@ private slots:
             W<QPushButton>(d, "OkBtn")->click();
         };
         // The program block's instance is used, then freed.
-        QPointer<TLoginFrm> made = new TLoginFrm;
+        QPointer<TLoginFrm> made = new TLoginFrm(*f.session);
         LoginFrm = made;
-        QVERIFY(ShowLogin());
+        QVERIFY(ShowLogin(*f.session));
         QVERIFY(stayedOpen);
         QVERIFY(!made);
         QCOMPARE(LoginFrm, nullptr);
-        QCOMPARE(CurrentUserName, f.operatorName());
+        QCOMPARE(f.session->UserName(), f.operatorName());
         QVERIFY(f.log.contains(QStringLiteral("[Logon] Starting to log in")));
     }
 
@@ -236,15 +240,15 @@ private slots:
             W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
             W<QPushButton>(d, "OkBtn")->click();
         };
-        QVERIFY(RunLoginLoop([&asked] { return ++asked > 1; }));
+        QVERIFY(RunLoginLoop(*f.session, [&asked] { return ++asked > 1; }));
         QCOMPARE(shown, 2);
         QCOMPARE(asked, 1);
-        QVERIFY(LoggedIn);
+        QVERIFY(f.session->LoggedIn());
         // Cancelled and the close confirmed: nobody is logged in and the loop says so.
         LoginDialogSeam = [](TLoginFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
-        QVERIFY(!RunLoginLoop([] { return true; }));
-        QVERIFY(!LoggedIn);
-        QVERIFY(CurrentUserName.isEmpty());
+        QVERIFY(!RunLoginLoop(*f.session, [] { return true; }));
+        QVERIFY(!f.session->LoggedIn());
+        QVERIFY(f.session->UserName().isEmpty());
     }
 
     void recheckMode_data() {
@@ -262,23 +266,23 @@ private slots:
                 ->setText(right ? f.adminPassword() : QStringLiteral("nope"));
             W<QPushButton>(d, "OkBtn")->click();
         };
-        QCOMPARE(ShowLoginDialog(QStringLiteral("administrator"), true), right);
+        QCOMPARE(ShowLoginDialog(*f.session, QStringLiteral("administrator"), true), right);
         // Only the password is tested: the server is not asked and no session is made.
         QVERIFY(!f.server->received().contains(QStringLiteral("CheckIfReadyForWork")));
-        QVERIFY(CurrentUserName.isEmpty());
+        QVERIFY(f.session->UserName().isEmpty());
         QCOMPARE(f.messages.isEmpty(), right);
     }
 
     void logoffReleasesLocks() {
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
-        const qint64 me = CurrentUserId.toLongLong();
+        const qint64 me = f.session->UserId().toLongLong();
         f.db().exec(QStringLiteral("UPDATE objects SET Locked = :me"), {{"me", me}});
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :me)"),
                     {{"me", me}});
         f.db().exec(QStringLiteral("INSERT INTO events (status, lockedby) VALUES (1, :o)"),
                     {{"o", me + 100}});
         f.server->clearLog();
-        PerformLogoff();
+        f.session->PerformLogoff();
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
                  0);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE lockedby = :me"),
@@ -292,11 +296,11 @@ private slots:
                  1);
         QVERIFY(f.serverGot(QStringLiteral("Refresh0")));
         QVERIFY(f.serverGot(QStringLiteral("Refresh1")));
-        QVERIFY(!LoggedIn);
-        QVERIFY(CurrentUserName.isEmpty());
-        QCOMPARE(CurrentUserType, qint8(-1));
-        QCOMPARE(CurrentUserId, QStringLiteral("0"));
-        QCOMPARE(CurrentUserPermissions, 0u);
+        QVERIFY(!f.session->LoggedIn());
+        QVERIFY(f.session->UserName().isEmpty());
+        QCOMPARE(f.session->UserType(), qint8(-1));
+        QCOMPARE(f.session->UserId(), QStringLiteral("0"));
+        QCOMPARE(f.session->Permissions(), 0u);
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toLongLong(), 0);
     }
 
@@ -304,7 +308,7 @@ private slots:
         f.db().exec(QStringLiteral("UPDATE objects SET Locked = 5"));
         bool reset = false;
         connect(f.session.get(), &TSession::LogoffReset, this, [&reset] { reset = true; });
-        PerformLogoff();
+        f.session->PerformLogoff();
         QVERIFY(reset);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked = 5")).toInt(),
                  f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt());
@@ -335,6 +339,31 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Locked <> 0")).toInt(),
                  0);
         QVERIFY(f.serverGot(QStringLiteral("Refresh1")));
+    }
+
+    // Whoever shows the operator hears of each change: the log-in and the log-off announce
+    // theirs. Nobody has to listen: the wiring check passes the notices by, not the steps.
+    void logInAndOffAreAnnounced() {
+        const QStringList unheard = f.session->UnconnectedSignals();
+        QVERIFY(unheard.contains(QStringLiteral("TSession.LogoffStoring")));
+        QVERIFY(!unheard.contains(QStringLiteral("TSession.Changed")));
+        QVERIFY(!unheard.contains(QStringLiteral("TSession.LoggedInChanged")));
+        QSignalSpy changed(f.session.get(), &TSession::Changed);
+        QSignalSpy loggedIn(f.session.get(), &TSession::LoggedInChanged);
+        QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
+        QCOMPARE(loggedIn.size(), 1);
+        QCOMPARE(loggedIn.takeFirst().value(0).toBool(), true);
+        QVERIFY(changed.size() >= 2); // the operator, then logged in
+        changed.clear();
+        f.session->PerformLogoff();
+        QCOMPARE(loggedIn.size(), 1);
+        QCOMPARE(loggedIn.takeFirst().value(0).toBool(), false);
+        QVERIFY(changed.size() >= 2); // logged out, then nobody
+        // A log-off while nobody is logged in changes nothing.
+        changed.clear();
+        f.session->PerformLogoff();
+        QCOMPARE(loggedIn.size(), 0);
+        QCOMPARE(changed.size(), 0);
     }
 };
 

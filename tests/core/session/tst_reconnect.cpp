@@ -39,7 +39,7 @@ class TestReconnect : public QObject {
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
-        reconnection = std::make_unique<TReconnection>();
+        reconnection = std::make_unique<TReconnection>(f.session.get());
         reconnection->Control.Connect(f.connections.get());
         reconnection->ConnectionReady = true;
         StartupUi().ServerDialog = [this](TTCPConnectionInfo&) {
@@ -128,7 +128,7 @@ private slots:
 
     void serverStoppedAndStartedAgain() {
         const quint16 port = f.port;
-        const QString user = CurrentUserName, id = CurrentUserId;
+        const QString user = f.session->UserName(), id = f.session->UserId();
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             d.ConnectAgainBtnClick(); // the server is still down: the dialog stays
@@ -142,9 +142,9 @@ private slots:
         QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su serveriu"));
         QVERIFY(f.serverGot(QStringLiteral("CheckIfConnected____0")));
         QTRY_COMPARE(f.server->clientCount(), 1);
-        QVERIFY(LoggedIn);
-        QCOMPARE(CurrentUserName, user);
-        QCOMPARE(CurrentUserId, id);
+        QVERIFY(f.session->LoggedIn());
+        QCOMPARE(f.session->UserName(), user);
+        QCOMPARE(f.session->UserId(), id);
         QCOMPARE(loginLoops, 0);
         QVERIFY(watch->Timer()->isActive());
         QVERIFY(f.log.contains(QStringLiteral("* Connect again is clicked.")));
@@ -179,7 +179,7 @@ private slots:
     }
 
     void databaseLockedAndFreed() {
-        const QString id = CurrentUserId;
+        const QString id = f.session->UserId();
         sql::Connection locker(f.dbSettings());
         ConnectionLostSeam = [&](TConnectionLostFrm& d) {
             shown << d.Text();
@@ -194,8 +194,8 @@ private slots:
         QCOMPARE(shown[0], QStringLiteral("Prarastas rysys su duomenu baze"));
         QVERIFY(f.log.contains(QStringLiteral("*** Database Connection Loss Detected")));
         QTRY_VERIFY(f.db().isOpen());
-        QVERIFY(LoggedIn);
-        QCOMPARE(CurrentUserId, id);
+        QVERIFY(f.session->LoggedIn());
+        QCOMPARE(f.session->UserId(), id);
         // The new session is announced as the same operator.
         QCOMPARE(f.scalar(QStringLiteral("SELECT CONTEXT_INFO()")).toString(), id);
         QVERIFY(windowSteps.contains(QStringLiteral("object edit")));

@@ -43,9 +43,10 @@ private:
     QString Station;
     // The operator whose own settings rows are read ("op", id 7; nobody when empty).
     void SetUser(const QString& name) {
-        CurrentUserName = name;
-        CurrentUserId = name.isEmpty() ? QStringLiteral("0") : QStringLiteral("7");
+        Session.SetUserName(name);
+        Session.SetUserId(name.isEmpty() ? QStringLiteral("0") : QStringLiteral("7"));
     }
+    TSession Session;
     TConnectionsModule* Module = nullptr;
 };
 
@@ -54,7 +55,7 @@ void TestStore::initTestCase() {
     stationdb::CreateOptions options;
     options.adminPassword = QStringLiteral("not-used-here");
     stationdb::createStation(Station, options);
-    Module = new TConnectionsModule;
+    Module = new TConnectionsModule(&Session);
     ConnectionsModule = Module;
     auto info = TDatabaseConnectionInfo::Empty();
     info.Host = QStringLiteral("file:") + Station;
@@ -110,36 +111,38 @@ void TestStore::getVariable() {
     QFETCH(QString, text);
     SetUser(user);
     QString value = QStringLiteral("default");
-    QCOMPARE(GetVariable(title, value, global), found);
+    QCOMPARE(GetVariable(title, value, global, Session.UserName()), found);
     QCOMPARE(value, text);
 }
 
 void TestStore::valueReadHasNoFallback() {
     SetUser(QStringLiteral("op"));
     QString text = QStringLiteral("t"), val1 = QStringLiteral("v");
-    QVERIFY(!GetVariableWithValue(QStringLiteral("B"), text, val1, false));
+    QVERIFY(!GetVariableWithValue(QStringLiteral("B"), text, val1, false, Session.UserName()));
     QCOMPARE(text, QStringLiteral("t"));
     QCOMPARE(val1, QStringLiteral("v"));
-    QVERIFY(GetVariableWithValue(QStringLiteral("B"), text, val1, true));
+    QVERIFY(GetVariableWithValue(QStringLiteral("B"), text, val1, true, Session.UserName()));
     QCOMPARE(text, QStringLiteral("global B"));
     QCOMPARE(val1, QString()); // NULL reads as empty
-    QVERIFY(GetVariableWithValue(QStringLiteral("A"), text, val1, false));
+    QVERIFY(GetVariableWithValue(QStringLiteral("A"), text, val1, false, Session.UserName()));
     QCOMPARE(val1, QStringLiteral("o1"));
 }
 
 void TestStore::operatorWriteNeedsLogin() {
     const int before = Scalar(QStringLiteral("SELECT COUNT(*) FROM variables")).toInt();
-    SetVariable(QStringLiteral("W"), QStringLiteral("x"), false);
-    SetVariableWithValue(QStringLiteral("W"), QStringLiteral("x"), QStringLiteral("y"), false);
+    SetVariable(QStringLiteral("W"), QStringLiteral("x"), false, Session.UserName());
+    SetVariableWithValue(QStringLiteral("W"), QStringLiteral("x"), QStringLiteral("y"), false,
+                         Session.UserName());
     QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables")).toInt(), before);
 }
 
 void TestStore::writesInsertThenUpdate() {
     SetUser(QStringLiteral("op"));
-    SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false);
-    SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false,
+    SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false, Session.UserName());
+    SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false, Session.UserName(),
                 &Module->MSConnectionForSettings);
-    SetVariableWithValue(QStringLiteral("W2"), QStringLiteral("global"), QStringLiteral("v"), true);
+    SetVariableWithValue(QStringLiteral("W2"), QStringLiteral("global"), QStringLiteral("v"), true,
+                         Session.UserName());
     QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'W2'")).toInt(),
              2);
     QCOMPARE(
@@ -151,7 +154,7 @@ void TestStore::writesInsertThenUpdate() {
             .toString(),
         QStringLiteral("v"));
     // Writing one row never touches the other.
-    SetVariable(QStringLiteral("W2"), QStringLiteral("global 2"), true);
+    SetVariable(QStringLiteral("W2"), QStringLiteral("global 2"), true, Session.UserName());
     QCOMPARE(
         Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'"))
             .toString(),
@@ -160,9 +163,9 @@ void TestStore::writesInsertThenUpdate() {
 
 void TestStore::quotesStoredAsTyped() {
     const QString value = QStringLiteral("it's '; DROP TABLE variables; --");
-    SetVariable(QStringLiteral("Q'uote"), value, true);
+    SetVariable(QStringLiteral("Q'uote"), value, true, Session.UserName());
     QString read;
-    QVERIFY(GetVariable(QStringLiteral("Q'uote"), read, true));
+    QVERIFY(GetVariable(QStringLiteral("Q'uote"), read, true, Session.UserName()));
     QCOMPARE(read, value);
     QCOMPARE(EscapeSQLQuotes(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
 }

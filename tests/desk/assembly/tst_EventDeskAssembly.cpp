@@ -6,6 +6,7 @@
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "PatrolDispatch.h"
+#include "Session.h"
 
 #include <QtTest>
 
@@ -25,7 +26,8 @@ private slots:
         // back the same through both.
         QFETCH(int, state);
         TEventsControlDM dm;
-        TMainFrm window(nullptr, &dm);
+        TSession session;
+        TMainFrm window(session, nullptr, &dm);
         TDeskWindow side(&window);
         side.SetFormState(TFormState(state));
         QCOMPARE(int(window.Form().Get()), state);
@@ -37,10 +39,11 @@ private slots:
 
     void theRoadJoinsTheWindow() {
         TEventsControlDM dm;
-        TMainFrm window(nullptr, &dm);
+        TSession session;
+        TMainFrm window(session, nullptr, &dm);
         // The window builds no road of its own.
         QVERIFY(!window.Road());
-        TEventDesk* desk = AssembleEventDesk(&window, &dm);
+        TEventDesk* desk = AssembleEventDesk(&window, &dm, session);
         TEventRoad* road = desk->Road();
         QVERIFY(road);
         QCOMPARE(window.Road(), road);

@@ -24,6 +24,8 @@ struct TestListSession : IEventListSession {
     QDateTime Start;
     bool LoggedIn() const override { return !Name->isEmpty(); }
     QString CurrentUserId() const override { return *Id; }
+    QString UserName() const override { return *Name; }
+    int UserType() const override { return -1; }
     QDateTime ArchiveStart() const override { return Start; }
 };
 
@@ -46,6 +48,7 @@ class TestEventLists : public QObject {
     sql::Connection db;    // the client's main connection
     sql::Connection admin; // the test's own writes
     std::unique_ptr<monitoring_server::Server> server;
+    TSession user; // the operator the link and the command table work for
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TEventsControlDM> dm;
     QString userId;
@@ -90,8 +93,8 @@ class TestEventLists : public QObject {
     void logIn(const QString& name) {
         userName = name;
         userId = QString::number(userIdOf(name));
-        CurrentUserName = userName;
-        CurrentUserId = userId;
+        user.SetUserName(userName);
+        user.SetUserId(userId);
     }
 
     int count(const char* component) const { return queries.value(QLatin1String(component)); }
@@ -112,11 +115,11 @@ private slots:
         QString error;
         QVERIFY2(server->start(&error), qPrintable(error));
 
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(&user);
         ConnectionsModule = module.get();
         // The server's lines are handled while the module's database is up: this station.
         module->MSConnection.open(db.settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get());
+        ClientCommandHandler = new TClientCommandHandler(module.get(), &user);
         QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000));
         QTRY_COMPARE(server->clientCount(), 1);
 
@@ -147,8 +150,7 @@ private slots:
         module.reset();
         server.reset();
         sql::setMonitor({});
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
+        user.ClearOperator();
         db.close();
         admin.close();
     }

@@ -67,10 +67,10 @@ struct SilentPlayer : sound::Player {
 class TForwardDesk : public QObject {
 public:
     TForwardDesk(const QString& station, quint16 port, QString userId, QString userName) {
-        CurrentUserId = std::move(userId);
-        CurrentUserName = std::move(userName);
-        CurrentUserType = 0;
-        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        Operator.SetUserId(userId);
+        Operator.SetUserName(userName);
+        Operator.SetUserType(0);
+        Operator.SetPermissions(1u << pcSeeEventsWindow);
         MessageBoxSeam = [](const TShownMessage& m) {
             Answer(QStringLiteral("message ") + m.Text);
             return int(mrOk);
@@ -80,24 +80,24 @@ public:
 
         Data = std::make_unique<TStationData>();
         StationData = Data.get();
-        Module = std::make_unique<TConnectionsModule>();
+        Module = std::make_unique<TConnectionsModule>(&Operator);
         ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
-        ClientCommandHandler = new TClientCommandHandler(Module.get());
+        ClientCommandHandler = new TClientCommandHandler(Module.get(), &Operator);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
-                 Module->CheckIfConnected(CurrentUserName, 0);
+                 Module->CheckIfConnected(Operator.UserName(), 0);
 
         Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
         Events->Operator.Connect(&ListSession);
         Events->SetThrottleInterval(50);
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
         Events->ReloadEventLocking();
-        Window = std::make_unique<TMainFrm>(nullptr, Events.get());
-        TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get());
+        Window = std::make_unique<TMainFrm>(Operator, nullptr, Events.get());
+        TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get(), Operator);
         TEventRoad* road = desk->Road();
         Events->ForwardLocks.Connect(desk->Forwarding());
         // The program's wiring of the road and of the forwarding.
@@ -295,14 +295,16 @@ private:
         }
     }
 
+    TSession Operator; // this desk's operator
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
     std::unique_ptr<TConnectionsModule> Module;
     std::unique_ptr<TTimeoutBuffer> Buffer;
     // The program's session, with this operator logged in.
-    struct : TProgramListSession {
+    struct LoggedInListSession : TProgramListSession {
+        using TProgramListSession::TProgramListSession;
         bool LoggedIn() const override { return true; }
-    } ListSession;
+    } ListSession{Operator};
     std::unique_ptr<TEventsControlDM> Events;
     std::unique_ptr<TMainFrm> Window;
     bool Linked = false;

@@ -29,8 +29,6 @@ private slots:
     void initTestCase() { fixture.create(); }
     void cleanup() {
         LockSingleEvent = false;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
         SetProgramLogSink(nullptr);
     }
 
@@ -90,11 +88,12 @@ void TestForwardAccept::locksMoveOnlyFromTheGiver() {
     LockSingleEvent = single;
     const bool request = kind == QLatin1String("requesting");
     // The accepting operator: the taker for a forward, the giver for a request.
-    CurrentUserName = request ? QStringLiteral("giver") : QStringLiteral("taker");
-    CurrentUserId = QString::number(request ? giver : taker);
+    TSession session;
+    session.SetUserName(request ? QStringLiteral("giver") : QStringLiteral("taker"));
+    session.SetUserId(QString::number(request ? giver : taker));
     QStringList log;
     SetProgramLogSink([&](const QString& line) { log << line; });
-    TConnectionsModule module;
+    TConnectionsModule module(&session);
     module.MSConnection.open(desk.Db.settings());
     FakeDesk fake;
     fake.CanRepeat = canRepeat;
@@ -149,9 +148,10 @@ void TestForwardAccept::badLinesMoveNothing() {
     const qint64 taker = StationFixture::addUser(desk.Db, "taker");
     const qint64 third = StationFixture::addUser(desk.Db, "third");
     const qint64 x = InsertEvent(desk.Db, 1, int(giver), 9001, 0);
-    CurrentUserName = QStringLiteral("giver");
-    CurrentUserId = QString::number(giver);
-    TConnectionsModule module;
+    TSession session;
+    session.SetUserName(QStringLiteral("giver"));
+    session.SetUserId(QString::number(giver));
+    TConnectionsModule module(&session);
     module.MSConnection.open(desk.Db.settings());
     FakeDesk fake;
     module.ForwardAcceptance.Connect(&fake);
@@ -184,9 +184,10 @@ void TestForwardAccept::acceptBeforeTheGiversRepeat() {
     const qint64 y = InsertEvent(desk.Db, 1, int(giver), 9001, 1);
     LockSingleEvent = single;
     desk.Single = single;
-    CurrentUserName = QStringLiteral("taker");
-    CurrentUserId = QString::number(taker);
-    TConnectionsModule module;
+    TSession session;
+    session.SetUserName(QStringLiteral("taker"));
+    session.SetUserId(QString::number(taker));
+    TConnectionsModule module(&session);
     module.MSConnection.open(desk.Db.settings());
 
     const TForwardAcceptance a = module.AcceptForwardedEvent(

@@ -45,6 +45,7 @@ class TestForwardingDialogs : public QObject {
     StationFixture fixture;
     QString dir;
     sql::Connection db;
+    TSession session; // the operator choosing
     std::unique_ptr<TConnectionsModule> module;
     QStringList messages;
     QStringList log;
@@ -68,12 +69,12 @@ private slots:
         db = StationFixture::open(dir, QStringLiteral("dialogs"));
         db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                "usergroup) VALUES ('Jonas', 'J', 'jonas', '', 1)"));
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(&session);
         module->MSConnection.open(db.settings());
         ConnectionsModule = module.get();
-        CurrentUserName = QStringLiteral("operator");
-        CurrentUserId = QString::number(
-            Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'operator'")));
+        session.SetUserName(QStringLiteral("operator"));
+        session.SetUserId(QString::number(
+            Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))));
         messages.clear();
         log.clear();
         MessageBoxSeam = [this](const TShownMessage& m) {
@@ -89,8 +90,7 @@ private slots:
         module.reset();
         db.close();
         LockSingleEvent = false;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
+        session.ClearOperator();
     }
 
     void chooserEligibility_data();
@@ -121,7 +121,7 @@ void TestForwardingDialogs::chooserEligibility_data() {
 void TestForwardingDialogs::chooserEligibility() {
     QFETCH(QString, group);
     QFETCH(QStringList, eligible);
-    TConnectedUsersFrm chooser(nullptr, group, {pcSeeEventsWindow});
+    TConnectedUsersFrm chooser(nullptr, group, {pcSeeEventsWindow}, session.UserName());
     chooser.show();
     QStringList got = chooser.EligibleUsers();
     got.sort();
@@ -155,7 +155,8 @@ void TestForwardingDialogs::chooserRefusals() {
         if (QApplication::activeModalWidget() == chooser)
             W<QPushButton>(chooser, "CancelBtn")->click();
     });
-    chosen = TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow});
+    chosen =
+        TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow}, session.UserName());
     QCOMPARE(chosen, message.isEmpty());
     QCOMPARE(user, message.isEmpty() ? QStringLiteral("jonas") : QString());
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -168,22 +169,24 @@ void TestForwardingDialogs::chooserRefusals() {
 
 void TestForwardingDialogs::chooserTakesTheServersList() {
     // The server's answer comes through the command table while the chooser is open.
-    TClientCommandHandler table(module.get());
+    TClientCommandHandler table(module.get(), &session);
     QStringList shown;
     WhenModal<TConnectedUsersFrm>([&](TConnectedUsersFrm* chooser) {
         QVERIFY(TConnectedUsersFrm::Showing() == chooser);
         QObject::connect(&table, &TClientCommandHandler::ConnectedUsersReceived, chooser,
                          &TConnectedUsersFrm::SetUsers);
-        table.ProcessCommand(QStringLiteral("ConnectedUsers_%1_\"operator jonas\"").arg(CurrentUserId));
+        table.ProcessCommand(
+            QStringLiteral("ConnectedUsers_%1_\"operator jonas\"").arg(session.UserId()));
         auto* list = W<QListWidget>(chooser, "UsersLsb");
         for (int i = 0; i < list->count(); ++i)
             shown << list->item(i)->text();
         chooser->reject();
     });
     QString user;
-    QVERIFY(!TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow}));
+    QVERIFY(!TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow},
+                                            session.UserName()));
     QCOMPARE(shown, (QStringList{"operator", "jonas"}));
-    QVERIFY(Sent(log).contains(QStringLiteral("GetConnectedUsers_") + CurrentUserId));
+    QVERIFY(Sent(log).contains(QStringLiteral("GetConnectedUsers_") + session.UserId()));
 }
 
 void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {

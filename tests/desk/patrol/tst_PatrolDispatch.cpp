@@ -65,7 +65,7 @@ struct PatrolDesk : WindowDesk {
     bool start(StationFixture& fixture) {
         if (!WindowDesk::start(fixture))
             return false;
-        CurrentUserPermissions |= 1u << 22; // KastrelAssign
+        session.SetPermissions(session.Permissions() | (1u << 22)); // KastrelAssign
         navigator = std::make_unique<TOrvexNavManager>(nullptr, Library);
         if (!navigator->BindLibrary())
             return false;

@@ -36,12 +36,14 @@ struct RecordedTestTimeDialog : ITestTimeDialog {
 
 // The program's session, with the desk logged in.
 struct LoggedInListSession : TProgramListSession {
+    using TProgramListSession::TProgramListSession;
     bool LoggedIn() const override { return true; }
 };
 
 struct WindowDesk {
     QString dir;
-    LoggedInListSession listSession;
+    TSession session; // the desk's operator
+    LoggedInListSession listSession{session};
     sql::Connection db;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -58,10 +60,10 @@ struct WindowDesk {
         dir = fixture.copy();
         db = StationFixture::open(dir, QStringLiteral("main"));
         // The administrator, an operator of the desk, may open events.
-        CurrentUserId = QStringLiteral("1");
-        CurrentUserName = QStringLiteral("administrator");
-        CurrentUserType = 0;
-        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        session.SetUserId(QStringLiteral("1"));
+        session.SetUserName(QStringLiteral("administrator"));
+        session.SetUserType(0);
+        session.SetPermissions(1u << pcSeeEventsWindow);
         MessageBoxSeam = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
@@ -74,11 +76,11 @@ struct WindowDesk {
         server = std::make_unique<monitoring_server::Server>(o);
         if (!server->start())
             return false;
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(&session);
         ConnectionsModule = module.get();
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get());
+        ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
         dm = std::make_unique<TEventsControlDM>(TEventListsContext{&db});
@@ -87,10 +89,10 @@ struct WindowDesk {
         dm->SetSoundPlayer(std::make_unique<SilentPlayer>());
         QObject::connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested,
                          dm.get(), [this](TEventList list) { dm->RefreshList(list, true); });
-        window = std::make_unique<TMainFrm>(nullptr, dm.get());
+        window = std::make_unique<TMainFrm>(session, nullptr, dm.get());
         testTime.Shown = &dialogs;
         window->TestTimeDialog.Connect(&testTime);
-        desk = AssembleEventDesk(window.get(), dm.get());
+        desk = AssembleEventDesk(window.get(), dm.get(), session);
         road = window->Road();
         if (!road)
             return false;
@@ -112,9 +114,6 @@ struct WindowDesk {
         LockSingleEvent = false;
         StationData = nullptr;
         stationData.reset();
-        CurrentUserPermissions = 0;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
     }
     // A new alarm in the station, listed in the new list; its id.
     QString Alarm() {

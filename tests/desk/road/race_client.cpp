@@ -38,14 +38,14 @@ class TRaceDesk : public IEventDesk,
 public:
     TRaceDesk(const QString& station, quint16 port, QString userId, QString userName)
         : OperatorId(std::move(userId)), UserName(std::move(userName)) {
-        CurrentUserId = OperatorId;
-        CurrentUserName = UserName;
-        CurrentUserType = 0;
+        Operator.SetUserId(OperatorId);
+        Operator.SetUserName(UserName);
+        Operator.SetUserType(0);
         MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
 
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
-        Module = std::make_unique<TConnectionsModule>();
+        Module = std::make_unique<TConnectionsModule>(&Operator);
         ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
@@ -53,7 +53,7 @@ public:
         Module->SetTimeoutBuffer(Buffer.get());
         // The server's lines are handled while the module's database is up: this station.
         Module->MSConnection.open(settings);
-        Table = std::make_unique<TClientCommandHandler>(Module.get());
+        Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
 
         // The program's event data module on this operator's connection; the server's refresh
@@ -61,6 +61,8 @@ public:
         Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
         ListSession.In = true;
         ListSession.UserId = OperatorId;
+        ListSession.Name = UserName;
+        ListSession.Type = 0;
         Events->Operator.Connect(&ListSession);
         Events->ReloadEventLocking();
         QObject::connect(Table.get(), &TClientCommandHandler::RefreshEventListRequested,
@@ -161,6 +163,7 @@ private:
 
     QString OperatorId;
     QString UserName;
+    TSession Operator;
     sql::Connection Db;
     std::unique_ptr<TConnectionsModule> Module;
     std::unique_ptr<TTimeoutBuffer> Buffer;

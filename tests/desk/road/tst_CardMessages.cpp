@@ -181,7 +181,7 @@ void TestCardMessages::hostileTextsStayInTheirFields() {
     QVERIFY(d.start(fixture));
     d.module->AgentDir = agent.dir.path();
     // A user name that is no plain word either.
-    CurrentUserName = QStringLiteral("ona_\"x\" y");
+    d.session.SetUserName(QStringLiteral("ona_\"x\" y"));
     const QString id = d.Prepare(text);
     d.AddPerson(text, text);
     QVERIFY(d.Open(id));
@@ -213,8 +213,8 @@ void TestCardMessages::hostileTextsStayInTheirFields() {
     QCOMPARE(requests.at(1).fields, (QStringList{"7", field, "1"}));
     QCOMPARE(requests.at(2).command, QString("SendCustomSMSMessage_"));
     QCOMPARE(requests.at(2).fields,
-             (QStringList{object, description, field, body, "0", id, CurrentUserName,
-                          CurrentUserName + " sent an SMS to " + field, "1", field}));
+             (QStringList{object, description, field, body, "0", id, d.session.UserName(),
+                          d.session.UserName() + " sent an SMS to " + field, "1", field}));
 }
 
 void TestCardMessages::callItems_data() {

@@ -196,17 +196,14 @@ void TestEventCardFra::buttonRules() {
     QFETCH(QVariant, latitude);
     QFETCH(int, defaultMap);
     QFETCH(QList<bool>, shown);
-    TEventCardFra card(nullptr);
     // The operator's permissions and the station's default map, as the session holds them.
-    CurrentUserPermissions = 0;
+    TSession session;
     for (int code : permissions)
-        CurrentUserPermissions |= 1u << code;
+        session.SetPermissions(session.Permissions() | (1u << code));
+    TEventCardFra card(nullptr, &session);
     QTemporaryDir dir;
     TGlobals globals(QString(), dir.path());
     globals.DefaultMap = defaultMap;
-    struct Restore {
-        ~Restore() { CurrentUserPermissions = 0; }
-    } restore;
     TEventCardData data = Event("3");
     data.Event.insert("objectid_", object ? QVariant(7) : QVariant());
     data.Event.insert("protectionState", protection);

@@ -59,7 +59,7 @@ struct CardStation : IEventCardDatabase {
         if (server->start() &&
             module.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             ConnectionsModule = &module;
-        CurrentUserId = QStringLiteral("7");
+        session.SetUserId(QStringLiteral("7"));
         MessageBoxSeam = [this](const TShownMessage& m) {
             errors << m.Text;
             return int(mrOk);
@@ -120,7 +120,6 @@ struct CardStation : IEventCardDatabase {
     ~CardStation() override {
         ConnectionsModule = nullptr;
         MessageBoxSeam = nullptr;
-        CurrentUserId = QStringLiteral("0");
     }
     sql::Connection* CardConnection() override { return &c; }
 
@@ -139,7 +138,8 @@ struct CardStation : IEventCardDatabase {
     RoadDesk desk;
     sql::Connection& c;
     std::unique_ptr<monitoring_server::Server> server;
-    TConnectionsModule module;
+    TSession session; // operator 7
+    TConnectionsModule module{&session};
     qint64 eventId = 0;
     QStringList errors; // the messages shown
 };
@@ -172,7 +172,7 @@ private:
 
 void TestEventCardPages::contacts() {
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
@@ -203,7 +203,7 @@ void TestEventCardPages::workTimeAnswer() {
     QFETCH(QString, line);
     QFETCH(bool, officeHoursShown);
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
@@ -211,7 +211,7 @@ void TestEventCardPages::workTimeAnswer() {
     QCOMPARE(s.Sent(1), QStringList({QStringLiteral("IsWorkTime_1_7_%1").arg(s.eventId)}));
     QVERIFY(Column(W<QTableWidget>(card, "ContactsDbg"), 1).contains("Office hours"));
     // The answer comes through the link's command table, as the desk is wired to it.
-    TClientCommandHandler handler(nullptr);
+    TClientCommandHandler handler(nullptr, &s.session);
     connect(&handler, &TClientCommandHandler::WorkTimeAnswered, &card,
             &TEventCardFra::WorkTimeAnswer);
     QVERIFY(handler.ProcessCommand(line.arg(s.eventId)));
@@ -222,7 +222,7 @@ void TestEventCardPages::workTimeAnswer() {
 
 void TestEventCardPages::pictures() {
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     card.resize(500, 700);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
@@ -247,7 +247,7 @@ void TestEventCardPages::pictures() {
 
 void TestEventCardPages::longNotes() {
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
@@ -286,7 +286,7 @@ void TestEventCardPages::objectNotes() {
     note("nedu_archive", 900001, "602", "Keys handed over", "2026-01-02 10:00:00.000");
     note("nedu_archive", 900002, "130", "An alarm's note", "2026-01-03 10:00:00.000");
     note("nedu_archive_prev", 900003, "602", "Guard dog", "2026-01-01 10:00:00.000");
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ObjectNotesSht"));
@@ -319,7 +319,7 @@ void TestEventCardPages::history() {
     QCOMPARE(s.desk.Changer.SetEventStatus(QString::number(archived), 2, 0), TStatusResult::Ok);
     HistoryRepeated = repeatedOption;
     HistoryViewAll = QStringLiteral("No");
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "HistorySht"));
@@ -337,7 +337,7 @@ void TestEventCardPages::history() {
 
 void TestEventCardPages::blinksOnlyAfterAFurtherEvent() {
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     card.FollowLists();
@@ -372,7 +372,7 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
         StationFixture::scalar(s.c, "SELECT MAX(Id) FROM eventsdescription").toLongLong();
     s.c.exec("UPDATE events SET eventdescid = :d WHERE id = :id",
              {{"d", description}, {"id", s.eventId}});
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     QVERIFY(W<QWidget>(card, "SMSMessagePnl")->isHidden()); // nobody is marked for SMS yet
     // The main subgroup's person counts for the subgroup that shares its persons.
@@ -395,7 +395,7 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
 
 void TestEventCardPages::followingTheListsFailsQuietly() {
     CardStation s(fixture);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     s.Show(card);
     const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN objectstate TO objectstateGone");
@@ -436,7 +436,7 @@ void TestEventCardPages::everyReactionReadsOnTheCard() {
     const sql::ResultSet reactions =
         s.c.query(QStringLiteral("SELECT id, name, color, backgroundcolor FROM reactions")).value(0);
     QVERIFY(reactions.rowCount() >= 5);
-    TEventCardFra card(&s);
+    TEventCardFra card(&s, &s.session);
     for (int r = 0; r < reactions.rowCount(); ++r) {
         const QString name = reactions.value(r, QStringLiteral("name")).toString();
         s.c.exec("UPDATE events SET reactionid = :r WHERE id = :id",
@@ -475,13 +475,13 @@ void TestEventCardPages::screenshot() {
     language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = &language;
-    TEventCardFra card(&s);
-    CurrentUserPermissions = ~0u;
+    TEventCardFra card(&s, &s.session);
+    s.session.SetPermissions(~0u);
     card.resize(520, 820);
     s.Show(card);
     card.show();
     AppLanguage = nullptr;
-    CurrentUserPermissions = 0;
+    s.session.SetPermissions(0);
     QVERIFY(card.grab().save(path));
 }
 

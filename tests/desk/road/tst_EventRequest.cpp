@@ -51,18 +51,19 @@ void TstEventRequest::requestLine() {
     QFETCH(int, result);
     QFETCH(QString, noticeKey);
 
-    CurrentUserName = QStringLiteral("ona");
-    CurrentUserId = QStringLiteral("4");
+    TSession session;
+    session.SetUserName(QStringLiteral("ona"));
+    session.SetUserId(QStringLiteral("4"));
     QTcpServer raw;
     QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
-    TConnectionsModule module;
+    TConnectionsModule module(&session);
     // The server's lines are handled only while the module's database is up: an empty one.
     QTemporaryDir dir;
     sql::ConnectionSettings settings;
     settings.host = QStringLiteral("file:") + dir.path();
     settings.createIfMissing = true;
     module.MSConnection.open(settings);
-    TClientCommandHandler table(&module);
+    TClientCommandHandler table(&module, &session);
     QVERIFY(module.ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000));
     QTRY_VERIFY(raw.hasPendingConnections());
     QTcpSocket* peer = raw.nextPendingConnection();
@@ -124,8 +125,6 @@ void TstEventRequest::requestLine() {
     } else {
         QTRY_COMPARE(received, QStringList{line});
     }
-    CurrentUserName.clear();
-    CurrentUserId = QStringLiteral("0");
 }
 
 QTEST_GUILESS_MAIN(TstEventRequest)

@@ -33,11 +33,14 @@ struct SoundDesk : IDeskClock, IEventListSession {
     qint64 now = 1000;
     QTemporaryDir dir;
     bool loggedIn = true;
+    int userType = -1; // 0 operator, 1 technician, -1 none
 
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
     qint64 TickMs() const override { return now; }
     bool LoggedIn() const override { return loggedIn; }
-    QString CurrentUserId() const override { return ::CurrentUserId; }
+    QString CurrentUserId() const override { return QStringLiteral("0"); }
+    QString UserName() const override { return QString(); }
+    int UserType() const override { return userType; }
     QDateTime ArchiveStart() const override { return QDateTime(); }
 
     SoundDesk() {
@@ -110,7 +113,6 @@ private slots:
         SoundPlayingInterval = 15;
         SoundForNewEvents.clear();
         PlaySoundForNewArchiveEvents = false;
-        CurrentUserType = -1;
     }
     void schedule_data();
     void schedule();
@@ -295,7 +297,7 @@ void TestEventSounds::afterNewListRefresh() {
     } openers;
     openers.Busy = opening;
     d.dm.Opening.Connect(&openers);
-    CurrentUserType = qint8(userType);
+    d.userType = userType;
     QList<QPair<QString, QString>> list;
     if (rows > 0)
         list = {{"Yes", "Top.wav"}, {"Yes", "Second.wav"}};
@@ -311,7 +313,6 @@ void TestEventSounds::afterNewListRefresh() {
     d.dm.NewListSoundDecision();
     QCOMPARE(d.dm.SoundArmed ? d.dm.ArmedSound : QString(), sound);
     QCOMPARE(d.dm.TopNewPriority, topAfter);
-    CurrentUserType = -1;
 }
 
 void TestEventSounds::noSoundOutputIsSaidOnce() {
@@ -368,7 +369,7 @@ void TestEventSounds::pendingSound() {
     PlaySoundForNewEvents = on;
     SoundPlayingInterval = period;
     SoundForNewEvents = file;
-    CurrentUserType = qint8(userType);
+    d.userType = userType;
     d.dm.StartNewEventSoundTimer(); // log-in: the first sound one full period later
     d.dm.NewEventSoundTimer->stop(); // the test steps it
     d.dm.PendingCount = pending;

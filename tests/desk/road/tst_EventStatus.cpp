@@ -313,10 +313,10 @@ void TestEventStatus::raceForOneEvent() {
 // The event data module reads the locking mode and changes statuses on its main connection.
 void TestEventStatus::dataModuleBinding() {
     RoadDesk desk(fixture.copy());
-    CurrentUserName = QStringLiteral("operator");
     TEventsControlDM dm(TEventListsContext{&desk.Db});
     TFixedListSession session;
     session.UserId = QStringLiteral("2");
+    session.Name = QStringLiteral("operator");
     dm.Operator.Connect(&session);
     desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
     dm.ReloadEventLocking();
@@ -341,7 +341,6 @@ void TestEventStatus::dataModuleBinding() {
                                     {{"id", id}})
                  .toString(),
              QStringLiteral("operator"));
-    CurrentUserName.clear();
     LockSingleEvent = false;
 }
 

@@ -32,6 +32,7 @@ private:
 
     StationFixture fixture;
     std::unique_ptr<Server> server;
+    std::unique_ptr<TSession> session; // operator 2
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
@@ -48,11 +49,12 @@ void TestRoad::init() {
     server = std::make_unique<Server>(o);
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
-    CurrentUserId = QStringLiteral("2");
-    CurrentUserName = QStringLiteral("operator");
+    session = std::make_unique<TSession>();
+    session->SetUserId(QStringLiteral("2"));
+    session->SetUserName(QStringLiteral("operator"));
     MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
     refreshed.clear();
-    module = std::make_unique<TConnectionsModule>();
+    module = std::make_unique<TConnectionsModule>(session.get());
     // The server's lines are handled only while the module's database is up.
     sql::ConnectionSettings link;
     link.host = QStringLiteral("file:") + path;
@@ -61,7 +63,7 @@ void TestRoad::init() {
     buffer = std::make_unique<TTimeoutBuffer>(
         [m = module.get()](const QString& l) { return m->SendCommand(l); }, [this] { return now; });
     module->SetTimeoutBuffer(buffer.get());
-    table = std::make_unique<TClientCommandHandler>(module.get());
+    table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
     connect(table.get(), &TClientCommandHandler::RefreshEventListRequested, this,
             [this](TEventList list) { refreshed << int(list); });
     QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));
@@ -76,8 +78,7 @@ void TestRoad::cleanup() {
     buffer.reset();
     server.reset();
     MessageBoxSeam = nullptr;
-    CurrentUserId = QStringLiteral("0");
-    CurrentUserName.clear();
+    session.reset();
 }
 
 TEventRow TestRoad::NewListRow(qint64 id) {

@@ -75,7 +75,7 @@ void TestRoadRest::soundOnOpening() {
     QVERIFY(d.start(fixture));
     const QString id = d.Alarm();
     QVERIFY(d.Select(id));
-    CurrentUserType = qint8(userType);
+    d.session.SetUserType(qint8(userType));
     FakeObjectCard card;
     // Something else was calling before; a technician's desk is silent to begin with.
     if (userType == 0)
@@ -123,7 +123,7 @@ void TestRoadRest::soundAfterClosing() {
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromNew, true), TOpenResult::Opened);
     const QString second = d.Alarm();
     QTRY_VERIFY(d.dm->NewEvents->RowOfId(second) >= 0 && d.dm->NewEvents->RowOfId(first) < 0);
-    CurrentUserType = qint8(userType);
+    d.session.SetUserType(qint8(userType));
     d.dm->ArmSound(QStringLiteral("Other.wav"));
     if (how == "finish")
         W<QPushButton>(d.road->Card(), "FinishBtn")->click();

@@ -56,7 +56,8 @@ struct Shell {
     QTcpSocket* peer = nullptr;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TClientCommandHandler> table;
-    TProgramListSession listSession;
+    TSession session; // operator 4, "ona"
+    TProgramListSession listSession{session};
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
     TEventRoad* road = nullptr;
@@ -69,13 +70,12 @@ struct Shell {
     QTimer operatorAtDialogs;
     QStringList messages; // the road's messages
     TestTexts texts{Texts()};
-    TSession session;
 
     bool start() {
-        CurrentUserName = QStringLiteral("ona");
-        CurrentUserId = QStringLiteral("4");
-        CurrentUserType = 0;
-        CurrentUserPermissions = 1u << pcSeeEventsWindow;
+        session.SetUserName(QStringLiteral("ona"));
+        session.SetUserId(QStringLiteral("4"));
+        session.SetUserType(0);
+        session.SetPermissions(1u << pcSeeEventsWindow);
         // Plain messages are the road's; the others are questions and errors.
         MessageBoxSeam = [this](const TShownMessage& m) {
             if (m.Icon == miNone)
@@ -86,14 +86,14 @@ struct Shell {
         };
         if (!raw.listen(QHostAddress::LocalHost, 0))
             return false;
-        module = std::make_unique<TConnectionsModule>();
+        module = std::make_unique<TConnectionsModule>(&session);
         ConnectionsModule = module.get();
         // The server's lines are handled only while the module's database is up: an empty one.
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + texts.Dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
-        table = std::make_unique<TClientCommandHandler>(module.get());
+        table = std::make_unique<TClientCommandHandler>(module.get(), &session);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
             return false;
         if (!raw.waitForNewConnection(2000))
@@ -109,8 +109,8 @@ struct Shell {
         });
         dm = std::make_unique<TEventsControlDM>();
         dm->Operator.Connect(&listSession);
-        window = std::make_unique<TMainFrm>(nullptr, dm.get());
-        TEventDesk* desk = AssembleEventDesk(window.get(), dm.get());
+        window = std::make_unique<TMainFrm>(session, nullptr, dm.get());
+        TEventDesk* desk = AssembleEventDesk(window.get(), dm.get(), session);
         // The parts of the program's wiring this shell uses.
         QObject::connect(table.get(), &TClientCommandHandler::ForwardNoticeRemoved, window.get(),
                          &TMainFrm::RemoveForwardNotice);
@@ -141,9 +141,6 @@ struct Shell {
         module.reset();
         MessageBoxSeam = nullptr;
         LockSingleEvent = false;
-        CurrentUserName.clear();
-        CurrentUserId = QStringLiteral("0");
-        CurrentUserPermissions = 0;
     }
     // The one notice's label text, empty when there is none.
     QString NoticeText() const {
@@ -277,8 +274,8 @@ void TestRoadShell::logoffCancelsEverything() {
                              [&s](const TForwardInfo& i) { s.window->CancelForward(i); });
     s.window->InfoStack->Add("b", {"jonas", "1 - 2 - 4", "E 130 002", "0", true},
                              [&s](const TForwardInfo& i) { s.window->CancelForward(i); });
-    LoggedIn = true;
-    PerformLogoff();
+    s.session.SetLoggedIn(true);
+    s.session.PerformLogoff();
     QCOMPARE(s.window->InfoStack->Count(), 0);
     QTRY_COMPARE(s.received.filter("ForwardEventCanceled_").size(), 2);
     QVERIFY(s.received.contains("ForwardEventCanceled_petras_\"55\""));
@@ -405,7 +402,10 @@ void TestRoadShell::logOut() {
     QFETCH(int, answer);
     QFETCH(QStringList, calls);
     QFETCH(int, after);
-    TMainFrm frm;
+    // The real log-off and after-log-in routines, seen through the session's steps; the
+    // operator accepts the log-in dialog.
+    TSession session;
+    TMainFrm frm(session);
     QStringList seen;
     const auto name = [&frm] {
         switch (frm.Form().Get()) {
@@ -431,9 +431,6 @@ void TestRoadShell::logOut() {
     FakePatrolWindow patrol;
     patrol.Seen = &seen;
     frm.Navigator.Connect(&patrol);
-    // The real log-off and after-log-in routines, seen through the session's steps; the
-    // operator accepts the log-in dialog.
-    TSession session;
     connect(&session, &TSession::LogoffReset, this, [&] { seen << "logoff"; });
     connect(&session, &TSession::LoginCompleted, this, [&] { seen << "complete"; });
     LoginDialogSeam = [&](TLoginFrm& dialog) {
@@ -449,7 +446,7 @@ void TestRoadShell::logOut() {
     QCOMPARE(int(frm.Form().Get()), after);
     LoginDialogSeam = nullptr;
     MessageBoxSeam = nullptr;
-    PerformLogoff();
+    session.PerformLogoff();
 }
 
 QTEST_MAIN(TestRoadShell)

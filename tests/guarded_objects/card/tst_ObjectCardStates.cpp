@@ -298,7 +298,7 @@ QStringList Sorted(QStringList list) {
 class TestObjectCardStates : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { CurrentUserPermissions = 0; }
+    void cleanup() { Session.SetPermissions(0); }
     void readOnlyCard();
     void mainSubgroupAndSubgroup();
     void eachSharingBox_data();
@@ -307,6 +307,9 @@ private slots:
     void eachPermission_data();
     void eachPermission();
     void permissionsForTheNextRow();
+
+private:
+    TSession Session; // the operator whose rights the card follows
 };
 
 void TestObjectCardStates::readOnlyCard() {
@@ -420,15 +423,15 @@ void TestObjectCardStates::eachPermission() {
     QFETCH(bool, hasTemplate);
     QFETCH(QString, checked);
     QFETCH(QStringList, extra);
-    CurrentUserPermissions = 0;
+    Session.SetPermissions(0);
     for (int code : rights)
-        CurrentUserPermissions |= 1u << code;
+        Session.SetPermissions(Session.Permissions() | (1u << code));
     Card card;
     if (!checked.isEmpty())
         card.check(checked);
     TObjectCardStates states(*card.root);
     states.SetStates(true, false);
-    states.PermissionPass(hasTemplate);
+    states.PermissionPass(hasTemplate, Session);
     const QStringList always = {"CorrespPersonsGrid", "EventsDbg", "ShowRepeatedChk",
                                 "DisabledEventsDbg", "NewZoneBtn"};
     QCOMPARE(Sorted(card.usable()), Sorted(always + extra));
@@ -436,16 +439,16 @@ void TestObjectCardStates::eachPermission() {
 
 void TestObjectCardStates::permissionsForTheNextRow() {
     // A row whose main data is shared, then one whose is not: the phone comes back.
-    CurrentUserPermissions = 1u << 9;
+    Session.SetPermissions(1u << 9);
     Card card;
     TObjectCardStates states(*card.root);
     card.check(QStringLiteral("UseMainSubgroupCh6"));
     states.SetStates(true, false);
-    states.PermissionPass(false);
+    states.PermissionPass(false, Session);
     QVERIFY(!card.usable().contains(QStringLiteral("PhoneEdt")));
     qobject_cast<QCheckBox*>(card.find(QStringLiteral("UseMainSubgroupCh6")))->setChecked(false);
     states.SetStates(true, false);
-    states.PermissionPass(false);
+    states.PermissionPass(false, Session);
     QVERIFY(card.usable().contains(QStringLiteral("PhoneEdt")));
     QVERIFY(!card.usable().contains(QStringLiteral("NameEdt")));
     // The log-off leaves every group on for the next operator.

@@ -72,7 +72,6 @@ void AddDictionaries(sql::Connection& db) {
 class TestObjectMainData : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { LoggedIn = false; }
     void editedMainDataSurvivesApply();
     void changedCityClearsTheStreet();
     void sharedDataOnASubgroup();
@@ -373,7 +372,7 @@ void TestObjectMainData::partialRights() {
     QFETCH(QStringList, usable);
     ObjectsDesk desk;
     QVERIFY(desk.start(Rights(rights)));
-    LoggedIn = true;
+    desk.session.SetLoggedIn(true);
     desk.db().exec(QStringLiteral("UPDATE objects SET MainSubInfo = 'Yes' WHERE Id = 2"));
     TObjectFra* card = desk.card();
     QVERIFY(card->ShowObjectFrm(QString::number(row), false));

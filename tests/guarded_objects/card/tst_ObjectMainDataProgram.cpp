@@ -115,7 +115,7 @@ void TestObjectMainDataProgram::mainDataPageInTheProgram() {
     TControlStateGroup::SetEnabled(card->ControlStates()->FindGroup(QStringLiteral("Panel9")),
                                    false);
     QVERIFY(!ui->NameEdt->isEnabled());
-    PerformLogoff();
+    F->session().PerformLogoff();
     QVERIFY(ui->NameEdt->isEnabled());
 }
 

@@ -67,16 +67,14 @@ void TestObjectPicker::listsWhatTheOperatorMaySee() {
                            "mainsubgroup, relationid, groupid, name) VALUES ('0_', '9', 255, 0, "
                            "'Yes', 99, 3, 'Rytai')"));
     TObjectSelectionFra picker;
-    picker.Open(&db, QStringLiteral("2"));
+    picker.Open(&db, QStringLiteral("2"), false);
     // Main subgroups of groups 0 and those received from; not group 3.
     QCOMPARE(Column(picker.ObjectsDBGrid(), TObjectSelectionFra::ocObjectNr),
              (QStringList{"01-1-1A", "02-2-2B", "03-3-3C"}));
     QCOMPARE(Column(picker.ObjectsDBGrid(), TObjectSelectionFra::ocName),
              (QStringList{"Parduotuvė Šilas", "Vaistinė", "Kavinė"}));
-    // With "See all objects" in the session's rights every group's.
-    CurrentUserPermissions = 1u << 19;
-    picker.Open(&db, QStringLiteral("2"));
-    CurrentUserPermissions = 0;
+    // With "See all objects" in the operator's rights every group's.
+    picker.Open(&db, QStringLiteral("2"), true);
     QCOMPARE(picker.ObjectCount(), 4);
     QCOMPARE(Column(picker.ObjectsDBGrid(), TObjectSelectionFra::ocObjectNr).last(),
              QStringLiteral("0?-9-FF"));
@@ -117,7 +115,7 @@ void TestObjectPicker::numberFilters() {
     QFETCH(QStringList, listed);
     sql::Connection db = ObjectsStation::Open(ObjectsStation::Master().Copy());
     TObjectSelectionFra picker;
-    picker.Open(&db, QStringLiteral("2"));
+    picker.Open(&db, QStringLiteral("2"), false);
     QSignalSpy changes(&picker, &TObjectSelectionFra::FilterChanged);
     picker.Form()->ReceiverNrFilterEdt->setText(receiver);
     picker.Form()->LineNrFilterEdt->setText(line);
@@ -132,7 +130,7 @@ void TestObjectPicker::numberFilters() {
 void TestObjectPicker::subgroupsOfTheChosenObjects() {
     sql::Connection db = ObjectsStation::Open(ObjectsStation::Master().Copy());
     TObjectSelectionFra picker;
-    picker.Open(&db, QStringLiteral("2"));
+    picker.Open(&db, QStringLiteral("2"), false);
     // The first object is chosen at once.
     QCOMPARE(Column(picker.SubgroupsDBGrid(), TObjectSelectionFra::scSubgroup),
              (QStringList{"01-1-1A-0", "01-1-1A-1", "01-1-1A-FF"}));
@@ -169,7 +167,7 @@ void TestObjectPicker::checkBoxes() {
 void TestObjectPicker::selectedId() {
     sql::Connection db = ObjectsStation::Open(ObjectsStation::Master().Copy());
     TObjectSelectionFra picker;
-    picker.Open(&db, QStringLiteral("2"));
+    picker.Open(&db, QStringLiteral("2"), false);
     QString id = QStringLiteral("none");
     picker.GetSelectedId(id);
     QCOMPARE(id, QStringLiteral("1"));

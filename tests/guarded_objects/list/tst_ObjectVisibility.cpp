@@ -23,6 +23,7 @@ private slots:
 private:
     SearchFixture Fixture;
     sql::Connection Db;
+    TSession Session;
 };
 
 void TestObjectVisibility::initTestCase() {
@@ -31,8 +32,7 @@ void TestObjectVisibility::initTestCase() {
 }
 
 void TestObjectVisibility::cleanup() {
-    CurrentUserId = QStringLiteral("0");
-    CurrentUserPermissions = 0;
+    Session.ClearOperator();
 }
 
 void TestObjectVisibility::sameObjectsEverywhere_data() {
@@ -54,8 +54,8 @@ void TestObjectVisibility::sameObjectsEverywhere() {
     QFETCH(QString, user);
     QFETCH(quint32, rights);
     QFETCH(QStringList, seen);
-    CurrentUserId = user;
-    CurrentUserPermissions = rights;
+    Session.SetUserId(user);
+    Session.SetPermissions(rights);
     const auto sorted = [](QStringList list) {
         list.sort();
         return list;
@@ -64,7 +64,7 @@ void TestObjectVisibility::sameObjectsEverywhere() {
     // The object search as the objects tab builds its context.
     TSearchContext context;
     context.CurrentUserId = user.toLongLong();
-    context.SeesAllObjects = HasPermission(pcSeeAllObjects);
+    context.SeesAllObjects = Session.HasPermission(pcSeeAllObjects);
     const TSearchStatement search = BuildObjectSearchSQL(TObjectCriteria(), context);
     const sql::ResultSet found = Db.queryFirst(search.Text, search.Params);
     const QMap<int, QString> numbers = {
@@ -75,7 +75,7 @@ void TestObjectVisibility::sameObjectsEverywhere() {
     QCOMPARE(sorted(searched), seen);
 
     // The event report's object list.
-    TReportsFilterFrm report(&Db);
+    TReportsFilterFrm report(&Db, Session);
     report.Prepare();
     QStringList listed;
     for (const auto& row : report.Objects())
@@ -84,7 +84,7 @@ void TestObjectVisibility::sameObjectsEverywhere() {
 
     // The object picker.
     TObjectSelectionFra picker;
-    picker.Open(&Db, user);
+    picker.Open(&Db, user, Session.HasPermission(pcSeeAllObjects));
     QStringList picked;
     QAbstractItemModel* model = picker.ObjectsDBGrid()->model();
     for (int row = 0; row < model->rowCount(); ++row)

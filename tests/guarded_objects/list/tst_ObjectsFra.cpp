@@ -110,7 +110,7 @@ void TestObjectsFra::reportButtonNeedsTheReportRight() {
     QCOMPARE(desk.filter()->PrintButton()->isEnabled(), reports);
     QCOMPARE(report->isEnabled(), reports);
     // The next operator's rights decide again.
-    CurrentUserPermissions = reports ? Rights({3, 7, 8}) : Rights({3, 4, 7, 8});
+    desk.session.SetPermissions(reports ? Rights({3, 7, 8}) : Rights({3, 4, 7, 8}));
     desk.frame->LoginCompleted();
     QCOMPARE(report->isEnabled(), !reports);
 }

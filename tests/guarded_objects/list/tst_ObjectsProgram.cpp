@@ -188,7 +188,7 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
                                      "(groupid = 0 OR groupid IN (SELECT rf.objectgroupid FROM "
                                      "receivefrom rf JOIN users u ON u.usergroup = "
                                      "rf.usergroupid WHERE u.id = :me))"),
-                      {{QStringLiteral("me"), CurrentUserId.toLongLong()}})
+                      {{QStringLiteral("me"), F->session().UserId().toLongLong()}})
             .value(0, 0)
             .toInt();
     QVERIFY(visible > 10);
@@ -289,7 +289,7 @@ void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     bool deskResting = false;
     ReportDataModule->OnPreviewShown = [&](report::PreviewDialog& preview) {
         card = preview.document();
-        deskResting = PrintPreviewShown;
+        deskResting = F->session().PrintPreviewShown();
         preview.close();
     };
     QTest::mouseClick(print, Qt::LeftButton);
@@ -298,7 +298,7 @@ void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     QVERIFY(optionsShown);
     QVERIFY(card);
     QVERIFY(deskResting);
-    QVERIFY(!PrintPreviewShown);
+    QVERIFY(!F->session().PrintPreviewShown());
     QCOMPARE(ReportDataModule->ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), id);
     QVERIFY2(card->pageLines(0).join(u'\n').contains(name), qPrintable(name));
     SavePage(*card, QStringLiteral("report-object-card"));

@@ -6,6 +6,7 @@
 #include "PrintOptionsFrm.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "Session.h"
 #include "ui_PrintOptionsFrm.h"
 
 #include "platform/report/PdfTools.h"
@@ -17,6 +18,7 @@ class TestPrintOptions : public QObject {
     Q_OBJECT
 
     QString Path;
+    TSession Session; // the operator whose choices are kept
     sql::Connection Db;
     TReportDataModule Module;
     QTemporaryDir Files;
@@ -28,7 +30,7 @@ class TestPrintOptions : public QObject {
 
     // The dialog as ShowPrintOptions prepares it.
     std::unique_ptr<TPrintOptionsFrm> Dialog() {
-        auto dialog = std::make_unique<TPrintOptionsFrm>();
+        auto dialog = std::make_unique<TPrintOptionsFrm>(Session);
         dialog->Connection = &Db;
         dialog->ObjectId = 1;
         dialog->LoadOptions();
@@ -60,7 +62,7 @@ private slots:
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         Module.OnPreviewShown = [this](report::PreviewDialog& preview) {
             ++Previews;
-            ShownFlag = PrintPreviewShown;
+            ShownFlag = Session.PrintPreviewShown();
             PreviewLines = preview.document().pageLines(0);
             preview.close();
         };
@@ -74,18 +76,18 @@ private slots:
         ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        CurrentUserName.clear();
+        Session.SetUserName(QString());
     }
     void init() {
         Messages.clear();
         Log.clear();
         Previews = 0;
         PreviewLines.clear();
-        CurrentUserName = QStringLiteral("operator");
+        Session.SetUserName(QStringLiteral("operator"));
     }
 
     void firstUseShowsAllButTheKeyword() {
-        CurrentUserName = QStringLiteral("viewer");
+        Session.SetUserName(QStringLiteral("viewer"));
         const auto dialog = Dialog();
         QStringList all;
         for (const auto& option : TPrintOptionsFrm::Options())
@@ -117,10 +119,10 @@ private slots:
         QCOMPARE(Setting(QStringLiteral("POHeader"), QStringLiteral("operator")),
                  QStringLiteral("true"));
         // Another operator keeps the design's choice; the first finds his own again.
-        CurrentUserName = QStringLiteral("other");
+        Session.SetUserName(QStringLiteral("other"));
         QVERIFY(Checked(*Dialog()).contains(QStringLiteral("TestChk")));
         QVERIFY(!Checked(*Dialog()).contains(QStringLiteral("doNotPrintKeyChk")));
-        CurrentUserName = QStringLiteral("operator");
+        Session.SetUserName(QStringLiteral("operator"));
         const QStringList mine = Checked(*Dialog());
         QVERIFY(!mine.contains(QStringLiteral("TestChk")));
         QVERIFY(!mine.contains(QStringLiteral("SchemesChk")));
@@ -154,12 +156,12 @@ private slots:
     void okPreviewsTheObjectWhileTheDeskRests() {
         const auto dialog = Dialog();
         dialog->ObjectId = 4;
-        QVERIFY(!PrintPreviewShown);
+        QVERIFY(!Session.PrintPreviewShown());
         // Enter on a box is OK.
         QTest::keyClick(dialog->Form()->TestChk, Qt::Key_Return);
         QCOMPARE(Previews, 1);
         QVERIFY(ShownFlag);
-        QVERIFY(!PrintPreviewShown);
+        QVERIFY(!Session.PrintPreviewShown());
         QVERIFY2(PreviewLines.join(u'\n').contains(QStringLiteral("Vaistinė")),
                  qPrintable(PreviewLines.join(u'\n')));
         QCOMPARE(Module.ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), 4);
@@ -174,7 +176,7 @@ private slots:
         ProgramDir = program;
         // The missing template is the report module's message.
         QCOMPARE(Messages.size(), 1);
-        QVERIFY(!PrintPreviewShown);
+        QVERIFY(!Session.PrintPreviewShown());
         QCOMPARE(Previews, 0);
 
         Messages.clear();
@@ -189,7 +191,7 @@ private slots:
         QVERIFY(Messages.first().Text.startsWith(Tr(QStringLiteral("reportFailed"))));
         QVERIFY(!Log.filter(QStringLiteral("[OBJECTS] [PRINT]")).isEmpty());
         QVERIFY(dialog->result() != QDialog::Accepted);
-        QVERIFY(!PrintPreviewShown);
+        QVERIFY(!Session.PrintPreviewShown());
     }
 
     void notesPrintInsideTheirMargins_data() {

@@ -45,7 +45,8 @@ class tst_ReportFieldsFra : public QObject {
     SearchFixture Station;
     sql::Connection Db;
 
-    void LogIn(const char* name) { CurrentUserName = QString::fromLatin1(name); }
+    void LogIn(const char* name) { User = QString::fromLatin1(name); }
+    QString User; // the operator logged in
 
     QString Stored(const char* title, const char* login) {
         return Db
@@ -72,6 +73,7 @@ private slots:
     void offersEveryFieldInItsOrder() {
         TReportFieldsFra page;
         page.Connection = &Db;
+        page.Login = User;
         page.GenerateFieldsList();
         page.LoadDefaultFieldsAndRemoveTheSame();
         QCOMPARE(Keys(page.ItemsList()), ReportFieldKeys());
@@ -86,6 +88,7 @@ private slots:
         {
             TReportFieldsFra page;
             page.Connection = &Db;
+            page.Login = User;
             page.GenerateFieldsList();
             page.LoadDefaultFieldsAndRemoveTheSame();
             Select(page.ItemsList(),
@@ -109,6 +112,7 @@ private slots:
 
         TReportFieldsFra again;
         again.Connection = &Db;
+        again.Login = User;
         again.GenerateFieldsList();
         again.LoadDefaultFieldsAndRemoveTheSame();
         QCOMPARE(Keys(again.ChosenReportFields()),
@@ -123,6 +127,7 @@ private slots:
         LogIn("supervisor");
         TReportFieldsFra other;
         other.Connection = &Db;
+        other.Login = User;
         other.GenerateFieldsList();
         other.LoadDefaultFieldsAndRemoveTheSame();
         QCOMPARE(other.SelectedList()->count(), 0);
@@ -131,12 +136,13 @@ private slots:
 
     void aNewOperatorStartsFromTheStationsRows() {
         SetVariable(QStringLiteral("DefaultReportFields"),
-                    QStringLiteral("objectnrrpt_0;gone_0;eventnamerpt_0;"), true, &Db);
+                    QStringLiteral("objectnrrpt_0;gone_0;eventnamerpt_0;"), true, QString(), &Db);
         SetVariable(QStringLiteral("AllReportFields"),
-                    QStringLiteral("gone_7;objectnrrpt_12;broken;x__1;"), true, &Db);
+                    QStringLiteral("gone_7;objectnrrpt_12;broken;x__1;"), true, QString(), &Db);
         LogIn("newcomer");
         TReportFieldsFra page;
         page.Connection = &Db;
+        page.Login = User;
         page.GenerateFieldsList();
         page.LoadDefaultFieldsAndRemoveTheSame();
         // A key no longer offered leaves the list; damaged items are skipped.
@@ -154,6 +160,7 @@ private slots:
     void aWidthSetInOneListHoldsInTheOther() {
         TReportFieldsFra page;
         page.Connection = &Db;
+        page.Login = User;
         page.show();
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
@@ -175,6 +182,7 @@ private slots:
     void draggingAnItemCarriesIt() {
         TReportFieldsFra page;
         page.Connection = &Db;
+        page.Login = User;
         page.resize(640, 560);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -200,6 +208,7 @@ private slots:
     void movingTellsWhetherAReportFieldIsChosen() {
         TReportFieldsFra page;
         page.Connection = &Db;
+        page.Login = User;
         page.GenerateFieldsList();
         page.LoadDefaultFieldsAndRemoveTheSame();
         QSignalSpy changed(&page, &TReportFieldsFra::ReportFieldsChanged);

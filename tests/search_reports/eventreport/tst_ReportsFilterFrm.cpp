@@ -35,6 +35,7 @@ class tst_ReportsFilterFrm : public QObject {
     sql::Connection Db;
     TReportDataModule Module;
     QTemporaryDir Files;
+    TSession Session; // the operator the window is for
     TReportsFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
 
@@ -84,9 +85,10 @@ class tst_ReportsFilterFrm : public QObject {
     }
 
     void ChooseFields(const char* report, const char* file) {
-        SetVariable(QStringLiteral("DefaultReportFields"), QString::fromLatin1(report), false, &Db);
+        SetVariable(QStringLiteral("DefaultReportFields"), QString::fromLatin1(report), false,
+                    Session.UserName(), &Db);
         SetVariable(QStringLiteral("DefaultReportSaveFields"), QString::fromLatin1(file), false,
-                    &Db);
+                    Session.UserName(), &Db);
         Frm->FieldsPage()->GenerateFieldsList();
         Frm->FieldsPage()->LoadDefaultFieldsAndRemoveTheSame();
     }
@@ -108,16 +110,16 @@ private slots:
     void cleanupTestCase() {
         ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
-        CurrentUserPermissions = 0;
+        Session.SetPermissions(0);
     }
 
     void init() {
         Messages.clear();
-        CurrentUserId = QStringLiteral("3");
-        CurrentUserName = QStringLiteral("supervisor");
+        Session.SetUserId(QStringLiteral("3"));
+        Session.SetUserName(QStringLiteral("supervisor"));
         // The supervisor's group grants "See all objects" and reports.
-        CurrentUserPermissions = (1u << 19) | (1u << 4);
-        Frm = new TReportsFilterFrm(&Db);
+        Session.SetPermissions((1u << 19) | (1u << 4));
+        Frm = new TReportsFilterFrm(&Db, Session);
         ReportsFilterFrm = Frm;
         Frm->Prepare();
     }
@@ -143,9 +145,9 @@ private slots:
         QCOMPARE(ui()->DriverListCmb->ItemCount(), 2);
         QCOMPARE(ui()->DriverListCm2->ItemCount(), 1);
         delete Frm;
-        CurrentUserId = QStringLiteral("2");
-        CurrentUserPermissions = (1u << 3) | (1u << 4);
-        Frm = new TReportsFilterFrm(&Db);
+        Session.SetUserId(QStringLiteral("2"));
+        Session.SetPermissions((1u << 3) | (1u << 4));
+        Frm = new TReportsFilterFrm(&Db, Session);
         Frm->Prepare();
         QCOMPARE(ShownNumbers(), (QStringList{QStringLiteral("01-1-1A"), QStringLiteral("12-3-100"),
                                               QStringLiteral("21-4-ABC")}));
@@ -458,11 +460,11 @@ private slots:
                             .value(0, 0)
                             .toInt();
         QVERIFY(expected > 100);
-        CurrentUserId = QStringLiteral("1");
-        CurrentUserName = QStringLiteral("administrator");
-        CurrentUserPermissions = ~0u;
+        Session.SetUserId(QStringLiteral("1"));
+        Session.SetUserName(QStringLiteral("administrator"));
+        Session.SetPermissions(~0u);
         delete Frm;
-        Frm = new TReportsFilterFrm(&demo);
+        Frm = new TReportsFilterFrm(&demo, Session);
         ReportsFilterFrm = Frm;
         Frm->Prepare();
         QVERIFY(!ShownNumbers().isEmpty());
@@ -521,7 +523,7 @@ private slots:
             ~Restore() { AppLanguage = previous; }
         } restore{previous};
         delete Frm;
-        Frm = new TReportsFilterFrm(&Db);
+        Frm = new TReportsFilterFrm(&Db, Session);
         ReportsFilterFrm = Frm;
         Frm->Prepare();
         language.RegisterForm(Frm);

@@ -11,6 +11,7 @@
 #include "ReportFixture.h"
 #include "SQLHelpers.h"
 #include "SearchFixture.h"
+#include "Session.h"
 #include "ui_ObjectFilterFrm.h"
 
 #include "platform/report/PdfTools.h"
@@ -32,6 +33,7 @@ class TestObjectListReport : public QObject {
     QTemporaryDir Files;
     QTemporaryDir LanguageDir;
     TLanguage Language;
+    TSession Session; // nobody logged in
     TObjectFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
     QStringList Log;
@@ -39,7 +41,7 @@ class TestObjectListReport : public QObject {
     std::function<void(report::PreviewDialog&)> WhileShown;
 
     void Store(const char* title, const char* text) {
-        SetVariable(QLatin1String(title), QLatin1String(text), true, &Db);
+        SetVariable(QLatin1String(title), QLatin1String(text), true, QString(), &Db);
     }
     QStringList Lines() const { return Shown ? Shown->pageLines(0) : QStringList(); }
 
@@ -74,7 +76,7 @@ private slots:
         Log.clear();
         Shown.reset();
         WhileShown = nullptr;
-        Frm = new TObjectFilterFrm;
+        Frm = new TObjectFilterFrm(Session);
         Frm->Connection = &Db;
         Frm->Context.CurrentUserId = 3;
         Frm->Context.SeesAllObjects = true; // sees every object

@@ -3,6 +3,7 @@
 #include "CheckListCmb.h"
 #include "ObjectFilterFrm.h"
 #include "SearchFixture.h"
+#include "Session.h"
 #include "ui_ObjectFilterFrm.h"
 
 #include <QAbstractItemView>
@@ -34,6 +35,7 @@ private:
     QList<int> ListedIds() const;
     SearchFixture Fixture;
     sql::Connection Db;
+    TSession Session; // nobody logged in
     TObjectFilterFrm* Frm = nullptr;
     QStringList Errors;
     QList<int> Counts;
@@ -47,7 +49,7 @@ void TestObjectFilterFrm::initTestCase() {
 void TestObjectFilterFrm::init() {
     Errors.clear();
     Counts.clear();
-    Frm = new TObjectFilterFrm;
+    Frm = new TObjectFilterFrm(Session);
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
     Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"

@@ -40,6 +40,7 @@ private:
     QString Stored(const QString& title);
     SearchFixture Fixture;
     sql::Connection Db;
+    TSession Session;
     TObjectFilterFrm* Frm = nullptr;
 };
 
@@ -50,8 +51,8 @@ void TestObjectFilterGrid::initTestCase() {
 
 void TestObjectFilterGrid::init() {
     Db.exec(QStringLiteral("DELETE FROM variables WHERE title LIKE '%ObjectList%Fields'"));
-    CurrentUserName = QStringLiteral("supervisor");
-    Frm = new TObjectFilterFrm;
+    Session.SetUserName(QStringLiteral("supervisor"));
+    Frm = new TObjectFilterFrm(Session);
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
     Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
@@ -60,8 +61,8 @@ void TestObjectFilterGrid::init() {
 
 void TestObjectFilterGrid::cleanup() {
     delete Frm;
-    CurrentUserName.clear();
-    CurrentUserPermissions = 0;
+    Session.SetUserName(QString());
+    Session.SetPermissions(0);
 }
 
 QStringList TestObjectFilterGrid::Shown() const {
@@ -204,9 +205,9 @@ void TestObjectFilterGrid::listsAreStoredOnceAtLogOff() {
     QCOMPARE(Stored(QStringLiteral("AllObjectListFilterFields")), QStringLiteral("x_1;"));
     // Nobody logged in: nothing is written.
     Frm->LoadGridFields(QStringLiteral("name_1;"), QStringLiteral("name_0;"));
-    CurrentUserName.clear();
+    Session.SetUserName(QString());
     Frm->SaveFilterFields();
-    CurrentUserName = QStringLiteral("supervisor");
+    Session.SetUserName(QStringLiteral("supervisor"));
     QCOMPARE(Stored(QStringLiteral("AllObjectListFilterFields")), QStringLiteral("x_1;"));
 }
 
@@ -271,7 +272,7 @@ void TestObjectFilterGrid::groupChangeInPlace() {
     const int row = Frm->Grid()->currentIndex().row();
     QCOMPARE(Frm->Grid()->model()->index(row, 3).data().toString(), QStringLiteral("North"));
     QVERIFY(!Frm->CanChangeGroup());
-    CurrentUserPermissions = 1u << 23;
+    Session.SetPermissions(1u << 23);
     QVERIFY(Frm->CanChangeGroup());
     QVERIFY(Frm->ChangeGroup(0));
     QCOMPARE(Db.queryFirst(QStringLiteral("SELECT COUNT(*) FROM objects WHERE relationid = 1 "
@@ -304,7 +305,7 @@ void TestObjectFilterGrid::groupWrittenWhenChosen() {
     Frm->show();
     Frm->PerformSearch();
     QVERIFY(Frm->LocateObject(6));
-    CurrentUserPermissions = 1u << 23;
+    Session.SetPermissions(1u << 23);
     QTableView* grid = Frm->Grid();
     grid->edit(grid->model()->index(grid->currentIndex().row(), 3));
     auto* editor = grid->findChild<QComboBox*>(QStringLiteral("NoLangGroupEditor"));

@@ -12,7 +12,8 @@
 
 TReconnection* Reconnection = nullptr;
 
-TReconnection::TReconnection(QObject* parent) : TWiredObject(parent) {
+TReconnection::TReconnection(TSession* session, QObject* parent)
+    : TWiredObject(parent), FSession(session) {
     setObjectName(QStringLiteral("Reconnection"));
     if (!::Reconnection)
         ::Reconnection = this;
@@ -74,10 +75,10 @@ bool TReconnection::ShowConnectionLost(int kind) {
 void TReconnection::HandleConnectionWithServerLost(int kind) {
     const bool reconnected = ShowConnectionLost(kind ? kind : LostServer);
     emit ConnectButtonShown(!reconnected);
-    if (!reconnected || CurrentUserName.isEmpty())
+    if (!reconnected || !FSession || FSession->UserName().isEmpty())
         return;
     // The server lost this client with the old connection: it must accept the operator again.
-    ISessionLink* link = Session ? Session->Link.Get() : nullptr;
+    ISessionLink* link = FSession->Link.Get();
     if (link && link->CheckIfConnected(QStringLiteral("___"), 0))
         return;
     emit OpenEventReturnRequested();

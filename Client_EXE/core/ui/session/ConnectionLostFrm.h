@@ -10,6 +10,7 @@ namespace Ui {
 class TConnectionLostFrm;
 }
 class IConnectionControl;
+class TSession;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
 inline constexpr int LostServer = 1;
@@ -21,7 +22,9 @@ inline constexpr int LostDatabase = 2;
 class TReconnection : public TWiredObject {
     Q_OBJECT
 public:
-    explicit TReconnection(QObject* parent = nullptr);
+    // The session says whether an operator must be accepted again after a reconnect; without
+    // one nobody is logged in.
+    explicit TReconnection(TSession* session = nullptr, QObject* parent = nullptr);
     ~TReconnection() override;
 
     TPort<IConnectionControl> Control{"Reconnection.Control"};
@@ -59,6 +62,7 @@ signals:
     void ProgramEndRequested();
 
 private:
+    TSession* FSession;
     bool FShown = false;
 };
 

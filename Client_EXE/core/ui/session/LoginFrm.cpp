@@ -8,7 +8,8 @@
 
 #include <memory>
 
-TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TLoginFrm) {
+TLoginFrm::TLoginFrm(TSession& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TLoginFrm), FSession(session) {
     ui->setupUi(this);
     FocusFix.setInterval(250);
     FocusFix.setSingleShot(false);
@@ -36,7 +37,7 @@ void TLoginFrm::OkBtnClick() {
 bool TLoginFrm::CheckLogin() {
     ui->OkBtn->setEnabled(false);
     const TLoginCheck result =
-        CheckLoginCredentials(ui->UserNameEdt->text(), ui->PassWordEdt->text());
+        FSession.CheckLoginCredentials(ui->UserNameEdt->text(), ui->PassWordEdt->text());
     ui->OkBtn->setEnabled(true);
     if (result == TLoginCheck::EmptyName)
         ui->UserNameEdt->setFocus();
@@ -44,7 +45,7 @@ bool TLoginFrm::CheckLogin() {
 }
 
 bool TLoginFrm::CheckPassword() {
-    return CheckUserPassword(ui->UserNameEdt->text(), ui->PassWordEdt->text());
+    return FSession.CheckUserPassword(ui->UserNameEdt->text(), ui->PassWordEdt->text());
 }
 
 void TLoginFrm::showEvent(QShowEvent* event) {
@@ -63,9 +64,9 @@ void TLoginFrm::FocusFixTimer() {
         ui->UserNameEdt->setFocus();
 }
 
-bool ShowLoginDialog(const QString& userName, bool recheck) {
+bool ShowLoginDialog(TSession& session, const QString& userName, bool recheck) {
     // The program block makes the dialog ahead of use; each showing frees it afterwards.
-    std::unique_ptr<TLoginFrm> dialog(LoginFrm ? LoginFrm : new TLoginFrm);
+    std::unique_ptr<TLoginFrm> dialog(LoginFrm ? LoginFrm : new TLoginFrm(session));
     LoginFrm = dialog.get();
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
@@ -84,16 +85,16 @@ bool ShowLoginDialog(const QString& userName, bool recheck) {
     return ok;
 }
 
-bool ShowLogin() {
-    return ShowLoginDialog(QString(), false);
+bool ShowLogin(TSession& session) {
+    return ShowLoginDialog(session, QString(), false);
 }
 
-bool RunLoginLoop(const std::function<bool()>& closeAsked) {
-    PerformLogoff();
-    while (!ShowLogin()) {
+bool RunLoginLoop(TSession& session, const std::function<bool()>& closeAsked) {
+    session.PerformLogoff();
+    while (!ShowLogin(session)) {
         if (!closeAsked || closeAsked())
             return false;
     }
-    CompleteLogin();
+    session.CompleteLogin();
     return true;
 }

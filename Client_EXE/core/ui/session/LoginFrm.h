@@ -5,15 +5,17 @@
 
 #include <functional>
 
+class TSession;
+
 namespace Ui {
 class TLoginFrm;
 }
 
-// The log-in dialog: a normal log-in, or the re-check of a fixed user's password.
+// The log-in dialog of a session: a normal log-in, or the re-check of a fixed user's password.
 class TLoginFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLoginFrm(QWidget* parent = nullptr);
+    explicit TLoginFrm(TSession& session, QWidget* parent = nullptr);
     ~TLoginFrm() override;
 
     // A fixed user name (the name field disabled) and the re-check mode.
@@ -32,6 +34,7 @@ protected:
 
 private:
     void FocusFixTimer();
+    TSession& FSession;
     bool FRecheck = false;
 };
 
@@ -40,9 +43,9 @@ inline TLoginFrm* LoginFrm = nullptr;
 
 // Shows the dialog modally; True when it closed with OK. With a user name the name field is
 // filled and disabled; recheck only tests that user's password.
-bool ShowLoginDialog(const QString& userName, bool recheck);
+bool ShowLoginDialog(TSession& session, const QString& userName, bool recheck);
 // The main window's log-in: no fixed name, normal mode.
-bool ShowLogin();
+bool ShowLogin(TSession& session);
 
 // Tests run the dialog through this instead of a modal loop: the function plays the operator
 // (fills the fields, clicks) and the dialog's result is read afterwards.
@@ -51,4 +54,4 @@ inline std::function<void(TLoginFrm&)> LoginDialogSeam;
 // The main window's log-in loop: log-off, then the dialog until a log-in succeeds, then the
 // after-log-in routine. When the operator cancels, closeAsked decides whether the program
 // ends (True: the loop returns False) or the dialog comes again.
-bool RunLoginLoop(const std::function<bool()>& closeAsked);
+bool RunLoginLoop(TSession& session, const std::function<bool()>& closeAsked);
