@@ -1,7 +1,7 @@
 // The library's entry points. Each one catches everything: no failure may cross into the host.
 #include "Kastrel.h"
 
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 
 #include <exception>
 

@@ -3,7 +3,7 @@
 // folder: the monitoring-server stand-in's tiles and the manager-server stand-in on 127.0.0.1,
 // the settings file and the translation beside the library (here the harness).
 
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "MonitoringServer.h"
 #include "Station.h"
 #include "sql/Connection.h"

@@ -3,7 +3,7 @@
 // generated tiles on 127.0.0.1, with drivers that drive along the tiles' streets.
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "MapControl.h"
 #include "MonitoringServer.h"

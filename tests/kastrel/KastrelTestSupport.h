@@ -3,7 +3,7 @@
 // settings, the plug-in's log lines, and a settings record of the test's own.
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "Questions.h"
 #include "SettingsManager.h"

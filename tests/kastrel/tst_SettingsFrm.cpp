@@ -1,4 +1,4 @@
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "Questions.h"
 #include "SettingsFrm.h"

@@ -1,4 +1,4 @@
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 
 #include <QThread>
 #include <QtTest>
@@ -115,4 +115,4 @@ private slots:
 };
 
 QTEST_MAIN(TestManagerClass)
-#include "tst_ManagerClass.moc"
+#include "tst_KastrelManager.moc"

@@ -1,4 +1,4 @@
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 
 #include "Invoke.h"
 #include "KastrelTranslator.h"

@@ -1,7 +1,7 @@
 // The context every part is handed: the manager's state behind the ManagerContext interface.
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "SettingsManager.h"
 
