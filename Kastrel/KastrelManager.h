@@ -1,20 +1,24 @@
 #pragma once
-// The plug-in's single global state and the helpers every part of it shares. Created lazily
-// by the first call that needs it (never while the library loads), never freed: the window and
-// the settings live until the process ends.
+// The plug-in's manager: the state of one dispatch window's life (the opening's user, event,
+// sender and mode, the host's callbacks, the settings, the texts, the log) and the window, the
+// manager link and the settings record it makes on the first opening. The parts are handed its
+// state through Context(); the manager itself answers the library's entry points.
+//
+// Each manager is an object of its own: two of them in one process keep apart everything they
+// hold. The library's entry points share one (Exports.cpp). A manager that goes waits for its
+// database probes and frees its window, link and settings; it calls the host no more.
 
 #include "Kastrel.h"
 #include "ManagerConfig.h"
 #include "ManagerConnection.h"
 #include "ManagerDatabase.h"
-#include "ManagerQueries.h"
+#include "ManagerMode.h"
 #include "WindowMain.h"
 
-#include <QImage>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ManagerContext;
 class SettingsManager;
@@ -23,88 +27,105 @@ class QObject;
 
 enum TPermission : int64_t { upChangeDriverSettings = 22 };
 
-class ManagerClass : public ManagerQueries {
+class KastrelManager {
 public:
-    ManagerClass() = delete;
+    // `libraryFolder`: where the settings file, the "Language" folder and the log live; empty:
+    // the folder of the code itself (the library, or the program it is linked into).
+    explicit KastrelManager(const QString& libraryFolder = QString());
+    ~KastrelManager();
+    KastrelManager(const KastrelManager&) = delete;
+    KastrelManager& operator=(const KastrelManager&) = delete;
 
     // The common body of the four opening entry points.
-    static void OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
-                            TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,
-                            int32_t ASender, bool ADriverSelectionMode);
-    static void ShutDown();
-    static void CancelAssignment();
-    static void ReEnableWindow();
-    static void CheckHealth();
-    static void ShowObjectsOnMap(const char* AObjects, int32_t ALen);
-    static void ObjectStateChange(int32_t AObjectID);
+    void OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
+                     TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,
+                     int32_t ASender, bool ADriverSelectionMode);
+    void ShutDown();
+    void CancelAssignment();
+    void ReEnableWindow();
+    void CheckHealth();
+    void ShowObjectsOnMap(const char* AObjects, int32_t ALen);
+    void ObjectStateChange(int32_t AObjectID);
 
     // State read by the window and the later parts; each value under the state lock.
-    static int32_t EventID();
-    static void SetEventID(int32_t id);
-    static void SetEventAndRegion(int32_t eventId, int32_t regionId);
-    static int32_t EventRegionID();
-    static int32_t Sender();
-    static int32_t UserID();
-    static ManagerMode CurrentManagerMode();
-    static void SetCurrentManagerMode(ManagerMode mode);
-    static DatabaseSettings DatabaseConnection();
-    static void SetUserPermissions(int64_t permissions);
-    static int64_t UserPermissions();
-    static void SetShowObjectFilter(TShowObjectFilter callback);
-    static TShowObjectFilter ShowObjectFilter();
+    int32_t EventID() const;
+    void SetEventID(int32_t id);
+    void SetEventAndRegion(int32_t eventId, int32_t regionId);
+    int32_t EventRegionID() const;
+    int32_t Sender() const;
+    int32_t UserID() const;
+    ManagerMode CurrentManagerMode() const;
+    void SetCurrentManagerMode(ManagerMode mode);
+    DatabaseSettings DatabaseConnection() const;
+    void SetUserPermissions(int64_t permissions);
+    int64_t UserPermissions() const;
+    void SetShowObjectFilter(TShowObjectFilter callback);
+    TShowObjectFilter ShowObjectFilter() const;
 
-    // The state as the parts are handed it.
-    static ManagerContext& Context();
+    // The state as the parts are handed it; lives as long as the manager.
+    ManagerContext& Context();
 
-    static WindowMain* mainWindow();
-    static ManagerConnection* Connection();
-    static SettingsManager* Settings();
+    WindowMain* mainWindow() const;
+    ManagerConnection* Connection() const;
+    SettingsManager* Settings() const;
     // The settings record when there is none yet (the opening loads it; tests fill it in),
     // kept in `folder` (the library's folder when empty).
-    static SettingsManager* CreateSettings(const QString& folder = QString());
+    SettingsManager* CreateSettings(const QString& folder = QString());
     // A copy of the current settings; a fresh record before the first opening.
-    static ManagerConfig CurrentSettings();
+    ManagerConfig CurrentSettings() const;
     // The settings become `config` and are saved to the settings file (nothing without a
     // settings record); false when the file could not be written.
-    static bool ReplaceSettings(const ManagerConfig& config);
-    static Translator& Translation();
+    bool ReplaceSettings(const ManagerConfig& config);
+    Translator& Translation();
 
     // The three host callbacks, made on the window's thread; failures are logged, never passed
     // on. EventAssigned is posted: the host hears it after the window went back to free work.
-    static void CallEventAssigned(int32_t sender, int32_t eventId);
-    static void CallEventCancelled(int32_t sender, int32_t eventId);
-    static void CallEventFinished(int32_t eventId);
-    static void CallShowObjectFilter();
+    void CallEventAssigned(int32_t sender, int32_t eventId);
+    void CallEventCancelled(int32_t sender, int32_t eventId);
+    void CallEventFinished(int32_t eventId);
+    void CallShowObjectFilter();
 
     // The manager link's notifications, on the window's thread.
-    static void ConnectionStateChanged(bool connected);
-    static void MessageReceived(const ManagerMessagePtr& message);
+    void ConnectionStateChanged(bool connected);
+    void MessageReceived(const ManagerMessagePtr& message);
     // Closing the window: the link is closed and stops reconnecting.
-    static void StopConnection();
+    void StopConnection();
 
     // Logging: hands the text to the current logger, the log file once the first opening set
     // it; nothing before.
-    static void DoLog(const QString& AMessage);
-    static void SetLogger(TLogOperation logger);
-    static QString LogFilePath();
-    static QString LibraryFolder();
+    void DoLog(const QString& AMessage);
+    void SetLogger(TLogOperation logger);
+    QString LogFilePath() const;
+    QString LibraryFolder() const;
 
-    static QString Translate(const QString& key, int kind = 0);
+    QString Translate(const QString& key, int kind = 0) const;
 
     // Rebuilds the database connection values from the settings (under the state lock).
-    static void BuildConnectionString();
+    void BuildConnectionString();
     // The window's database indicator, when the window exists.
-    static void SQLServerState(bool on);
+    void SQLServerState(bool on);
 
     // Runs `function` on `owner`'s thread: waits (InvokeThis) or posts (BeginInvokeThis).
     // Failures are logged and swallowed.
-    static void InvokeThis(QObject* owner, const QString& component,
-                           std::function<void()> function);
-    static void BeginInvokeThis(QObject* owner, const QString& component,
-                                std::function<void()> function);
+    void InvokeThis(QObject* owner, const QString& component, std::function<void()> function);
+    void BeginInvokeThis(QObject* owner, const QString& component, std::function<void()> function);
 
+    // A number written with a decimal point or comma; 0 when it is none.
     static double GetDouble(const QString& text);
 
     // Writes an escaped failure to the system's error log (source "Kastrel_{user}").
-    static void ReportFailure(const QString& message, const QString& detail);
+    void ReportFailure(const QString& message, const QString& detail);
+
+private:
+    struct State;
+
+    // The context over this manager (KastrelManagerContext.cpp).
+    std::unique_ptr<ManagerContext> MakeContext();
+
+    void StartProbe(DatabaseSettings settings, ManagerMode mode);
+    void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening);
+    void LogToFile(const QString& message) const;
+
+    std::unique_ptr<State> FState;
+    std::unique_ptr<ManagerContext> FContext;
 };

@@ -1,58 +1,62 @@
-// The context every part is handed: the manager's state behind the ManagerContext interface.
+// The context every part is handed: one manager's state behind the ManagerContext interface.
 
-#include "KastrelTranslator.h"
 #include "KastrelManager.h"
+#include "KastrelTranslator.h"
 #include "ManagerContext.h"
 #include "SettingsManager.h"
 
 namespace {
 
+// Holds nothing of its own: everything it answers lives in its manager.
 class StateContext final : public ManagerContext {
 public:
-    void Log(const QString& text) override { ManagerClass::DoLog(text); }
-    QString Text(const QString& key) const override { return ManagerClass::Translate(key); }
-    QString Hint(const QString& key) const override { return ManagerClass::Translate(key, 1); }
-    Translator& Translation() override { return ManagerClass::Translation(); }
-    QString LibraryFolder() const override { return ManagerClass::LibraryFolder(); }
+    explicit StateContext(KastrelManager& manager) : FManager(manager) {}
+
+    void Log(const QString& text) override { FManager.DoLog(text); }
+    QString Text(const QString& key) const override { return FManager.Translate(key); }
+    QString Hint(const QString& key) const override { return FManager.Translate(key, 1); }
+    Translator& Translation() override { return FManager.Translation(); }
+    QString LibraryFolder() const override { return FManager.LibraryFolder(); }
     void LoadTranslation() override {
-        if (SettingsManager* settings = ManagerClass::Settings())
-            settings->LoadTranslation(ManagerClass::Translation());
+        if (SettingsManager* settings = FManager.Settings())
+            settings->LoadTranslation(FManager.Translation());
     }
 
-    ManagerConfig CurrentSettings() const override { return ManagerClass::CurrentSettings(); }
+    ManagerConfig CurrentSettings() const override { return FManager.CurrentSettings(); }
     bool ReplaceSettings(const ManagerConfig& config) override {
-        return ManagerClass::ReplaceSettings(config);
+        return FManager.ReplaceSettings(config);
     }
-    void BuildConnectionString() override { ManagerClass::BuildConnectionString(); }
-    DatabaseSettings DatabaseConnection() const override {
-        return ManagerClass::DatabaseConnection();
-    }
-    void SQLServerState(bool on) override { ManagerClass::SQLServerState(on); }
+    void BuildConnectionString() override { FManager.BuildConnectionString(); }
+    DatabaseSettings DatabaseConnection() const override { return FManager.DatabaseConnection(); }
+    void SQLServerState(bool on) override { FManager.SQLServerState(on); }
 
-    int32_t UserID() const override { return ManagerClass::UserID(); }
-    int32_t Sender() const override { return ManagerClass::Sender(); }
-    int32_t EventID() const override { return ManagerClass::EventID(); }
-    void SetEventID(int32_t id) override { ManagerClass::SetEventID(id); }
-    int32_t EventRegionID() const override { return ManagerClass::EventRegionID(); }
-    ManagerMode CurrentManagerMode() const override { return ManagerClass::CurrentManagerMode(); }
-    void SetCurrentManagerMode(ManagerMode mode) override {
-        ManagerClass::SetCurrentManagerMode(mode);
-    }
-    ManagerConnection* Connection() const override { return ManagerClass::Connection(); }
+    int32_t UserID() const override { return FManager.UserID(); }
+    int32_t Sender() const override { return FManager.Sender(); }
+    int32_t EventID() const override { return FManager.EventID(); }
+    void SetEventID(int32_t id) override { FManager.SetEventID(id); }
+    int32_t EventRegionID() const override { return FManager.EventRegionID(); }
+    ManagerMode CurrentManagerMode() const override { return FManager.CurrentManagerMode(); }
+    void SetCurrentManagerMode(ManagerMode mode) override { FManager.SetCurrentManagerMode(mode); }
+    ManagerConnection* Connection() const override { return FManager.Connection(); }
 
     void CallEventAssigned(int32_t sender, int32_t eventId) override {
-        ManagerClass::CallEventAssigned(sender, eventId);
+        FManager.CallEventAssigned(sender, eventId);
     }
     void CallEventCancelled(int32_t sender, int32_t eventId) override {
-        ManagerClass::CallEventCancelled(sender, eventId);
+        FManager.CallEventCancelled(sender, eventId);
     }
-    void CallEventFinished(int32_t eventId) override { ManagerClass::CallEventFinished(eventId); }
+    void CallEventFinished(int32_t eventId) override { FManager.CallEventFinished(eventId); }
+
+private:
+    KastrelManager& FManager;
 };
 
 } // namespace
 
-// Stateless: everything it answers lives in the manager's state.
-ManagerContext& ManagerClass::Context() {
-    static StateContext context;
-    return context;
+std::unique_ptr<ManagerContext> KastrelManager::MakeContext() {
+    return std::make_unique<StateContext>(*this);
+}
+
+ManagerContext& KastrelManager::Context() {
+    return *FContext;
 }
