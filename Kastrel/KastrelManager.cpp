@@ -15,10 +15,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <exception>
@@ -50,8 +52,14 @@ struct KastrelManager::State {
     // Counts the openings: a probe that finishes after a later opening must not set the mode
     // the later opening asked for back to its own.
     std::atomic<quint64> openingCount{0};
-    // The openings' database probes; the manager waits for them before it goes.
-    QThreadPool probes;
+    // The openings' database probes still running; the manager waits for them before it goes.
+    // Shared with each probe, so that the probe's last step never touches a manager gone.
+    struct Probes {
+        QMutex lock;
+        QWaitCondition done;
+        int running = 0;
+    };
+    std::shared_ptr<Probes> probes = std::make_shared<Probes>();
     // Parent of the links made for one message each (CheckHealth before any opening).
     QObject temporaries;
 };
@@ -88,7 +96,11 @@ KastrelManager::KastrelManager(const QString& libraryFolder)
 // The probes first: they post to the window and log through this manager.
 KastrelManager::~KastrelManager() {
     State& s = *FState;
-    s.probes.waitForDone();
+    {
+        QMutexLocker lock(&s.probes->lock);
+        while (s.probes->running > 0)
+            s.probes->done.wait(&s.probes->lock);
+    }
     delete s.window;
     delete s.connection;
     delete s.settings;
@@ -114,10 +126,21 @@ void KastrelManager::MarkProbeDone(bool connected, ManagerMode mode, quint64 ope
     });
 }
 
-// The probe of each opening, on a worker thread: the database may take its full time-out.
+// The probe of each opening, on a worker thread of the global pool: the database may take its
+// full time-out.
 void KastrelManager::StartProbe(DatabaseSettings settings, ManagerMode mode) {
     const quint64 opening = ++FState->openingCount;
-    FState->probes.start([this, settings, mode, opening] {
+    const std::shared_ptr<State::Probes> probes = FState->probes;
+    {
+        QMutexLocker lock(&probes->lock);
+        ++probes->running;
+    }
+    QThreadPool::globalInstance()->start([this, settings, mode, opening, probes] {
+        const auto finished = qScopeGuard([&probes] {
+            QMutexLocker lock(&probes->lock);
+            --probes->running;
+            probes->done.wakeAll();
+        });
         try {
             QThread::currentThread()->setObjectName(QStringLiteral("sqlTryConnect"));
             const auto failure = ManagerDatabase::Probe(settings);
