@@ -6,12 +6,12 @@
 #include "Wiring.h"
 
 #include <QDialog>
-
-#include <functional>
+#include <QPointer>
 
 namespace Ui {
 class TUsersFrm;
 }
+class IDialogRunner;
 class QAction;
 class TSession;
 class QListWidgetItem;
@@ -142,15 +142,17 @@ private:
     int FDirtyObjectGroupRow = -1;
 };
 
-// The instance made ahead of use by the program, freed by ShowUsers after it closed.
-inline TUsersFrm* UsersFrm = nullptr;
-
-// The dialog as the main window's users entry opens it.
+// The dialog as the main window's users entry opens it, run with the runner it is handed.
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    explicit TUsersDialogRunner(TSession& session, QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session) {}
+    TUsersDialogRunner(TSession& session, IDialogRunner& dialogs, QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session), FDialogs(dialogs) {}
+    // The instance for the owner's window, made ahead of use; the first showing takes it and
+    // frees it after it closed, later ones make their own.
+    void MakeDialog(QWidget* owner);
+    TUsersFrm* MadeAhead() const { return FMadeAhead; }
+    IDialogRunner& Dialogs() const { return FDialogs; }
     void ShowUsers() override;
 
 signals:
@@ -161,11 +163,11 @@ signals:
 
 private:
     TSession& FSession;
+    IDialogRunner& FDialogs;
+    QPointer<TUsersFrm> FMadeAhead;
 };
 
-// Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is
-// freed. The runner, when given, passes the dialog's requests on.
-void ShowUsers(TSession& session, TUsersDialogRunner* runner = nullptr);
-
-// Tests play the operator through this instead of a modal loop.
-inline std::function<void(TUsersFrm&)> UsersDialogSeam;
+// Runs the dialog with the dialog runner (only for a logged-in operator holding code 0);
+// afterwards it is freed. The users runner, when given, passes the dialog's requests on and
+// hands over the instance it made ahead of use.
+void ShowUsers(TSession& session, IDialogRunner& dialogs, TUsersDialogRunner* runner = nullptr);

@@ -9,6 +9,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DialogRunner.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
@@ -44,16 +45,22 @@
 
 namespace {
 // The dialogs created ahead of use, in this order.
-void CreateDialogs(QWidget* owner, TSession& session) {
+void CreateDialogs(QWidget* owner, TSession& session, TUsersDialogRunner& users,
+                   TChangeTestTimeRunner& testTime) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
-    UsersFrm = new TUsersFrm(session, owner);
+    users.MakeDialog(owner);
     LoginFrm = new TLoginFrm(session, owner);
-    ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
+    testTime.MakeDialog(owner);
 }
 } // namespace
 
-TProgram::TProgram() {
+TProgram::TProgram(IDialogRunner* dialogs) {
     FRoot.setObjectName(QStringLiteral("Program"));
+    if (!dialogs) {
+        FModalDialogs = std::make_unique<TModalDialogRunner>();
+        dialogs = FModalDialogs.get();
+    }
+    FDialogs = dialogs;
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
     if (!WindowTitleHandler)
@@ -90,7 +97,7 @@ TProgram::TProgram() {
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
     FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession);
     // The objects tab: the object list with its search frame and the object card.
-    FObjects = new TObjectsFra(*FSession, FMainFrm);
+    FObjects = new TObjectsFra(*FSession, *FDialogs, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
@@ -98,7 +105,7 @@ TProgram::TProgram() {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, *FDialogs, &FRoot);
     Connect();
 }
 
@@ -125,7 +132,7 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || ProgramEnding())
         return false;
-    CreateDialogs(FMainFrm, *FSession);
+    CreateDialogs(FMainFrm, *FSession, *FUsers, *FTestTime);
     return true;
 }
 
@@ -220,8 +227,9 @@ void TProgram::Connect() {
     // ---- the server's commands ----
     QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, events,
                      [events](TEventList list) { events->RefreshList(list, true); });
-    QObject::connect(commands, &TClientCommandHandler::ObjectStateChanged, FNavigator,
-                     [navigator = FNavigator](qint64 id) { navigator->ObjectStateChange(int(id)); });
+    QObject::connect(
+        commands, &TClientCommandHandler::ObjectStateChanged, FNavigator,
+        [navigator = FNavigator](qint64 id) { navigator->ObjectStateChange(int(id)); });
     QObject::connect(commands, &TClientCommandHandler::ObjectStatusUpdated, road,
                      &TEventRoad::ObjectStatusUpdated);
     QObject::connect(commands, &TClientCommandHandler::ReloadEventLockingRequested, road,
@@ -314,8 +322,7 @@ void TProgram::Connect() {
     window->ObjectsTab.Connect(objects);
     window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
     road->ObjectCard.Connect(card);
-    QObject::connect(card, &TObjectFra::DeskEnableRequested, window,
-                     &TMainFrm::EnableObjectsFrame);
+    QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
     QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
         window->InitObjectsFrame();
         objects->LoginCompleted();

@@ -15,6 +15,7 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class IDialogRunner;
 class TMainFrm;
 class TObjectStateFra;
 class TObjectsFra;
@@ -34,7 +35,9 @@ class TUsersDialogRunner;
 class TProgram {
 public:
     // The program folder, the translator and the connection records come first (ProgramMain).
-    TProgram();
+    // The dialogs the windows run go through the runner given (a test's play), else through
+    // their modal loops.
+    explicit TProgram(IDialogRunner* dialogs = nullptr);
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -58,11 +61,16 @@ public:
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TObjectStateFra* ObjectState() const { return FObjectState; }
+    IDialogRunner& Dialogs() const { return *FDialogs; }
+    TUsersDialogRunner* UsersDialog() const { return FUsers; }
+    TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
 
 private:
     void Connect();
 
     QObject FRoot; // parent of the data modules
+    std::unique_ptr<IDialogRunner> FModalDialogs;
+    IDialogRunner* FDialogs = nullptr;
     TGlobals* FGlobals = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;
@@ -79,7 +87,7 @@ private:
     std::unique_ptr<TProgramListSession> FListSession;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
-    TEventDesk* FEventDesk = nullptr; // owned by the main window
+    TEventDesk* FEventDesk = nullptr;        // owned by the main window
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;

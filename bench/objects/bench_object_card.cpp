@@ -7,6 +7,7 @@
 //   bench_object_card [DIR [OBJECTS]]     DIR keeps the generated station between runs;
 //   OBJECTS makes it of that many objects (50 000)
 #include "BenchStation.h"
+#include "DialogRunner.h"
 #include "ObjectFra.h"
 #include "ObjectRow.h"
 #include "ObjectsFra.h"
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
     operatorSession.SetUserName(QStringLiteral("administrator"));
     operatorSession.SetPermissions(1u << 3);
 
-    TObjectsFra frame(operatorSession);
+    TModalDialogRunner dialogs; // the bench opens none
+    TObjectsFra frame(operatorSession, dialogs);
     frame.SetConnection(&c);
     frame.PrepareForUse();
     const double layer = perCard(objectCount, [&](qint64 id) {

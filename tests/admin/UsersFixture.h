@@ -4,6 +4,7 @@
 
 #include "core/session/SessionFixture.h"
 
+#include "DialogScript.h"
 #include "InputBoxFrm.h"
 #include "LoginFrm.h"
 #include "ProgramFunctions.h"
@@ -32,6 +33,7 @@ constexpr TPermissionSet Codes(std::initializer_list<int> codes) {
 
 struct UsersFixture {
     SessionFixture f;
+    TDialogScript dialogs;   // the operator of the users dialog
     QStringList messages;    // every box shown, as "text|caption"
     std::deque<int> answers; // the operator's answers to questions, in order (else Yes)
     int barrier = 0;
@@ -53,7 +55,7 @@ struct UsersFixture {
         answers.clear();
     }
     void tearDown() {
-        UsersDialogSeam = nullptr;
+        dialogs.Clear<TUsersFrm>();
         LoginDialogSeam = nullptr;
         f.tearDown();
     }
@@ -107,12 +109,12 @@ struct UsersFixture {
 
     // Runs the dialog: the play, then the close box.
     template <class F> void run(F play, TUsersDialogRunner* runner = nullptr) {
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        dialogs.On<TUsersFrm>([&](TUsersFrm& d) {
             play(d);
             d.reject();
-        };
-        ShowUsers(*f.session, runner);
-        UsersDialogSeam = nullptr;
+        });
+        ShowUsers(*f.session, dialogs, runner);
+        dialogs.Clear<TUsersFrm>();
     }
 
     // How many "ReloadUsers" the server got: every line sent before is in once a barrier

@@ -5,6 +5,7 @@
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Language.h"
@@ -57,6 +58,7 @@ struct ProgramFixture {
     QString station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 serverPort = 0;
+    TDialogScript dialogs; // the operator of the program's dialog runner
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
@@ -110,7 +112,7 @@ struct ProgramFixture {
         TCPConnection->Host = QStringLiteral("127.0.0.1");
         TCPConnection->Port = serverPort;
         TCPConnection->Complete = true;
-        program = std::make_unique<TProgram>();
+        program = std::make_unique<TProgram>(&dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();
     }

@@ -2,12 +2,14 @@
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
 
+#include "ChangeTestTimeFrm.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "PatrolDispatch.h"
+#include "UsersFrm.h"
 #include "Wiring.h"
 
 #include <QPointer>
@@ -42,7 +44,7 @@ private slots:
                 connectedAfterAll << point;
         // A new point must be connected in TProgram::Connect() or listed as waiting.
         QVERIFY2(notListed.isEmpty(), qPrintable(QStringLiteral("not connected: ") +
-                                                  notListed.join(QStringLiteral(", "))));
+                                                 notListed.join(QStringLiteral(", "))));
         // A built feature takes its points off the waiting list.
         QVERIFY2(connectedAfterAll.isEmpty(),
                  qPrintable(QStringLiteral("connected but still listed as waiting: ") +
@@ -104,17 +106,45 @@ private slots:
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
     }
 
+    // Every window that runs a modal dialog runs it with the runner the program was given, and
+    // the dialogs made ahead of use belong to the main window.
+    void theDialogsRunWithTheProgramsRunner() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        IDialogRunner* given = &f.dialogs;
+        QCOMPARE(&f.program->Dialogs(), given);
+        QCOMPARE(&f.program->Objects()->Dialogs(), given);
+        QCOMPARE(&f.program->UsersDialog()->Dialogs(), given);
+        QCOMPARE(f.window()->UsersDialog.Get(),
+                 static_cast<IUsersDialog*>(f.program->UsersDialog()));
+        QCOMPARE(f.window()->TestTimeDialog.Get(),
+                 static_cast<ITestTimeDialog*>(f.program->TestTimeDialog()));
+        QVERIFY(f.program->UsersDialog()->MadeAhead());
+        QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
+                 static_cast<QObject*>(f.window()));
+        QVERIFY(f.program->TestTimeDialog()->Dialog());
+        QCOMPARE(f.program->TestTimeDialog()->Dialog()->parent(),
+                 static_cast<QObject*>(f.window()));
+    }
+
     void theWholeGraphGoesAway() {
-        // Nothing of a program is left behind once it is freed: no wiring point outlives it.
+        // Nothing of a program is left behind once it is freed: no wiring point outlives it,
+        // nor a dialog made ahead of use.
         QPointer<TSession> session;
+        QPointer<QDialog> users, testTime;
         {
             ProgramFixture f;
             QVERIFY(f.start());
             session = f.program->Session();
+            users = f.program->UsersDialog()->MadeAhead();
+            testTime = f.program->TestTimeDialog()->Dialog();
+            QVERIFY(users && testTime);
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
         QVERIFY(!session);
+        QVERIFY(!users);
+        QVERIFY(!testTime);
         QVERIFY(!Reconnection);
     }
 };

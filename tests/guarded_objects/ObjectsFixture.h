@@ -3,6 +3,7 @@
 // server link to the monitoring-server stand-in on loopback.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
 #include "ObjectFilterFrm.h"
@@ -137,7 +138,8 @@ inline quint32 Rights(const QList<int>& codes) {
 
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
-    TSession session; // operator 2
+    TSession session;      // operator 2
+    TDialogScript dialogs; // the operator of the tab's dialogs
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -169,7 +171,7 @@ struct ObjectsDesk {
         ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
         if (!connectLink())
             return false;
-        frame = std::make_unique<TObjectsFra>(session);
+        frame = std::make_unique<TObjectsFra>(session, dialogs);
         frame->SetConnection(&module->MSConnection);
         frame->resize(1100, 700);
         frame->show();

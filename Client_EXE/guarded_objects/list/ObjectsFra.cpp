@@ -45,7 +45,8 @@ QFrame* OverlayPanel(QWidget* parent, const char* panel, const char* label, QLab
 }
 } // namespace
 
-TObjectsFra::TObjectsFra(TSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+TObjectsFra::TObjectsFra(TSession& session, IDialogRunner& dialogs, QWidget* parent)
+    : QWidget(parent), FSession(session), FDialogs(dialogs) {
     setObjectName(QStringLiteral("ObjectsFra1"));
     BuildFrame();
     ObjectStatusTimer.setParent(this);

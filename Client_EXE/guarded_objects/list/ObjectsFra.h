@@ -19,6 +19,7 @@ class QMenu;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class IDialogRunner;
 class TObjectFilterFrm;
 class TObjectFra;
 class TSession;
@@ -31,13 +32,15 @@ class TObjectsFra : public QWidget, public IObjectsTab {
     Q_OBJECT
 public:
     // The session's operator decides what the list shows and allows; the card and the search
-    // frame are handed the same session.
-    explicit TObjectsFra(TSession& session, QWidget* parent = nullptr);
+    // frame are handed the same session. The maintenance commands run their dialogs (new
+    // number, subgroup number, copy) with the runner.
+    TObjectsFra(TSession& session, IDialogRunner& dialogs, QWidget* parent = nullptr);
     ~TObjectsFra() override;
 
     // The main connection: the list, the card and the lock read and write on it.
     void SetConnection(sql::Connection* db);
     sql::Connection* Connection() const { return FDb; }
+    IDialogRunner& Dialogs() const { return FDialogs; }
 
     TObjectFilterFrm* ObjectFilterFrm1 = nullptr;
     TObjectFra* ObjectFra1 = nullptr;
@@ -195,6 +198,7 @@ private:
     QString UserId() const;
 
     TSession& FSession;
+    IDialogRunner& FDialogs;
     sql::Connection* FDb = nullptr;
     bool FPrepared = false;
     bool FLayoutApplied = false;

@@ -1,6 +1,7 @@
 #include "NewObjectNrFrm.h"
 #include "ui_NewObjectNrFrm.h"
 
+#include "DialogRunner.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -97,16 +98,13 @@ void TNewObjectNrFrm::OkBtnClick() {
     accept();
 }
 
-bool ShowNewObjectNumberDialog(QString& receiverNr, QString& lineNr, QString& objectId,
-                               sql::Connection* db, QWidget* owner) {
+bool ShowNewObjectNumberDialog(IDialogRunner& dialogs, QString& receiverNr, QString& lineNr,
+                               QString& objectId, sql::Connection* db, QWidget* owner) {
     TNewObjectNrFrm dialog(owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);
-    if (NewObjectNrDialogSeam)
-        NewObjectNrDialogSeam(dialog);
-    else
-        dialog.exec();
+    dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
     if (AppLanguage)

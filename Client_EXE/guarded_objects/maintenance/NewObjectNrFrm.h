@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include <functional>
+class IDialogRunner;
 
 namespace Ui {
 class TNewObjectNrFrm;
@@ -38,9 +38,6 @@ private:
     QString FObjectIdShown;
 };
 
-// Tests play the operator here instead of the modal loop.
-inline std::function<void(TNewObjectNrFrm&)> NewObjectNrDialogSeam;
-
-// The number of a new object; True on OK.
-bool ShowNewObjectNumberDialog(QString& receiverNr, QString& lineNr, QString& objectId,
-                               sql::Connection* db, QWidget* owner = nullptr);
+// The number of a new object; True on OK. The runner runs the dialog.
+bool ShowNewObjectNumberDialog(IDialogRunner& dialogs, QString& receiverNr, QString& lineNr,
+                               QString& objectId, sql::Connection* db, QWidget* owner = nullptr);

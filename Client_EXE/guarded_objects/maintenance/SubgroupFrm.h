@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include <functional>
+class IDialogRunner;
 
 namespace Ui {
 class TSubgroupFrm;
@@ -34,9 +34,7 @@ private:
     QString FSubgroup;
 };
 
-inline std::function<void(TSubgroupFrm&)> SubgroupDialogSeam;
-
-// True on OK with the chosen number in `subgroup` (decimal).
-bool ShowSubgroupDialog(const QList<int>& subgroups, const QString& receiverNr,
-                        const QString& lineNr, const QString& objectId, QString& subgroup,
-                        QWidget* owner = nullptr);
+// True on OK with the chosen number in `subgroup` (decimal). The runner runs the dialog.
+bool ShowSubgroupDialog(IDialogRunner& dialogs, const QList<int>& subgroups,
+                        const QString& receiverNr, const QString& lineNr, const QString& objectId,
+                        QString& subgroup, QWidget* owner = nullptr);

@@ -203,7 +203,7 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
              states->RowValue(3, QStringLiteral("RelationId")).toInt());
     // The card's Copy opens the copy dialog with the card's pages; cancelled, nothing is sent.
     QStringList tabs;
-    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+    F->dialogs.On<TObjectCopyFrm>([&](TObjectCopyFrm& dialog) {
         dialog.ObjectSelectionFra1()->ObjectsDBGrid()->selectRow(1);
         dialog.TabChecked(0, true);
         for (int i = 0; i < dialog.ObjectTabsChk()->count(); ++i)
@@ -215,10 +215,10 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
             dialog.grab().save(QDir(shots).filePath(QStringLiteral("object-copy.png")));
         }
         dialog.reject();
-    };
+    });
     const int sentBefore = F->server->received().size();
     QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
-    ObjectCopyDialogSeam = nullptr;
+    F->dialogs.Clear<TObjectCopyFrm>();
     QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
     QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
     QTest::qWait(200);

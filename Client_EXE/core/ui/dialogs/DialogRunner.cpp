@@ -1,0 +1,7 @@
+#include "DialogRunner.h"
+
+#include <QDialog>
+
+void TModalDialogRunner::Run(QDialog& dialog) {
+    dialog.exec();
+}
