@@ -2,7 +2,6 @@
 #include "UsersFrm.h"
 
 #include "ConnectionsModule.h"
-#include "DialogRunner.h"
 #include "InputBoxFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
@@ -451,7 +450,7 @@ void TUsersDialogRunner::ShowUsers() {
     ::ShowUsers(FSession, FDialogs, this);
 }
 
-void ShowUsers(TSession& session, IDialogRunner& dialogs, TUsersDialogRunner* runner) {
+void ShowUsers(TSession& session, IDialogRunner<TUsersFrm>& dialogs, TUsersDialogRunner* runner) {
     if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;

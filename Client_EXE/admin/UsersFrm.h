@@ -1,6 +1,7 @@
 #pragma once
 // Users, user groups and their permissions, and object groups.
 
+#include "DialogRunner.h"
 #include "UsersData.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -11,7 +12,6 @@
 namespace Ui {
 class TUsersFrm;
 }
-class IDialogRunner;
 class QAction;
 class TSession;
 class QListWidgetItem;
@@ -142,17 +142,20 @@ private:
     int FDirtyObjectGroupRow = -1;
 };
 
-// The dialog as the main window's users entry opens it, run with the runner it is handed.
+// The dialog as the main window's users entry opens it, run with the runner it is handed (its
+// modal loop when none).
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    TUsersDialogRunner(TSession& session, IDialogRunner& dialogs, QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session), FDialogs(dialogs) {}
+    TUsersDialogRunner(TSession& session, IDialogRunner<TUsersFrm>* dialogs,
+                       QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session),
+          FDialogs(dialogs ? *dialogs : ModalDialogRunner<TUsersFrm>()) {}
     // The instance for the owner's window, made ahead of use; the first showing takes it and
     // frees it after it closed, later ones make their own.
     void MakeDialog(QWidget* owner);
     TUsersFrm* MadeAhead() const { return FMadeAhead; }
-    IDialogRunner& Dialogs() const { return FDialogs; }
+    IDialogRunner<TUsersFrm>& Dialogs() const { return FDialogs; }
     void ShowUsers() override;
 
 signals:
@@ -163,11 +166,12 @@ signals:
 
 private:
     TSession& FSession;
-    IDialogRunner& FDialogs;
+    IDialogRunner<TUsersFrm>& FDialogs;
     QPointer<TUsersFrm> FMadeAhead;
 };
 
 // Runs the dialog with the dialog runner (only for a logged-in operator holding code 0);
 // afterwards it is freed. The users runner, when given, passes the dialog's requests on and
 // hands over the instance it made ahead of use.
-void ShowUsers(TSession& session, IDialogRunner& dialogs, TUsersDialogRunner* runner = nullptr);
+void ShowUsers(TSession& session, IDialogRunner<TUsersFrm>& dialogs,
+               TUsersDialogRunner* runner = nullptr);

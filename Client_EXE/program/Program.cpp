@@ -9,7 +9,6 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
-#include "DialogRunner.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
@@ -28,6 +27,7 @@
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
 #include "ServerClock.h"
 #include "Session.h"
@@ -54,13 +54,8 @@ void CreateDialogs(QWidget* owner, TSession& session, TUsersDialogRunner& users,
 }
 } // namespace
 
-TProgram::TProgram(IDialogRunner* dialogs) {
+TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FRoot.setObjectName(QStringLiteral("Program"));
-    if (!dialogs) {
-        FModalDialogs = std::make_unique<TModalDialogRunner>();
-        dialogs = FModalDialogs.get();
-    }
-    FDialogs = dialogs;
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
     if (!WindowTitleHandler)
@@ -82,8 +77,8 @@ TProgram::TProgram(IDialogRunner* dialogs) {
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
-    FReports = new TReportDataModule(&FRoot);
-    ReportDataModule = FReports;
+    FReportFiles = std::make_unique<TReportFileDialogs>();
+    FReports = new TReportDataModule(*FReportFiles, &FRoot);
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
@@ -97,7 +92,9 @@ TProgram::TProgram(IDialogRunner* dialogs) {
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
     FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession);
     // The objects tab: the object list with its search frame and the object card.
-    FObjects = new TObjectsFra(*FSession, *FDialogs, FMainFrm);
+    FObjects =
+        new TObjectsFra(*FSession, {dialogs.NewObjectNumber, dialogs.Subgroup, dialogs.ObjectCopy},
+                        *FReports, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
@@ -105,7 +102,7 @@ TProgram::TProgram(IDialogRunner* dialogs) {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, *FDialogs, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, dialogs.Users, &FRoot);
     Connect();
 }
 
@@ -125,7 +122,6 @@ TProgram::~TProgram() {
     ServerClock = nullptr;
     ClientCommandHandler = nullptr;
     ConnectionsModule = nullptr;
-    ReportDataModule = nullptr;
     delete FGlobals;
 }
 
@@ -275,8 +271,9 @@ void TProgram::Connect() {
                      &TMainFrm::ShowSoundOutput);
 
     // ---- reports ----
-    QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
-                     [session = FSession] { ShowReportsFilter(*session); });
+    QObject::connect(
+        window->EventsReportMmi, &QAction::triggered, window,
+        [session = FSession, reports = FReports] { ShowReportsFilter(*session, *reports); });
 
     // ---- patrol drivers on the desk ----
     // The dispatch library picks drivers for the card's event and reports back.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DialogRunner.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,8 +17,9 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
-class IDialogRunner;
 class TMainFrm;
+class TNewObjectNrFrm;
+class TObjectCopyFrm;
 class TObjectStateFra;
 class TObjectsFra;
 class TModuleConnections;
@@ -24,10 +27,22 @@ class TOrvexNavManager;
 class TProgramListSession;
 class TReconnection;
 class TReportDataModule;
+class TReportFileDialogs;
 class TServerClock;
 class TSession;
 class TStationData;
+class TSubgroupFrm;
 class TUsersDialogRunner;
+class TUsersFrm;
+
+// The modal questions a test answers instead of the operator; each left empty is the program's
+// own. The test keeps them while the program runs.
+struct TOperatorDialogs {
+    IDialogRunner<TUsersFrm>* Users = nullptr;
+    IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
+    IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
+    IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+};
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
 // use, in the start-up order, and every connection between the libraries, made in Connect().
@@ -35,9 +50,7 @@ class TUsersDialogRunner;
 class TProgram {
 public:
     // The program folder, the translator and the connection records come first (ProgramMain).
-    // The dialogs the windows run go through the runner given (a test's play), else through
-    // their modal loops.
-    explicit TProgram(IDialogRunner* dialogs = nullptr);
+    explicit TProgram(const TOperatorDialogs& dialogs = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -61,7 +74,7 @@ public:
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TObjectStateFra* ObjectState() const { return FObjectState; }
-    IDialogRunner& Dialogs() const { return *FDialogs; }
+    TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
 
@@ -69,8 +82,6 @@ private:
     void Connect();
 
     QObject FRoot; // parent of the data modules
-    std::unique_ptr<IDialogRunner> FModalDialogs;
-    IDialogRunner* FDialogs = nullptr;
     TGlobals* FGlobals = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;
@@ -81,6 +92,7 @@ private:
     std::unique_ptr<TModuleConnections> FModuleConnections;
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
+    std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions
     TReportDataModule* FReports = nullptr;
     TOrvexNavManager* FNavigator = nullptr;
     std::unique_ptr<TDeskFormState> FFormState; // the card's state on the desk

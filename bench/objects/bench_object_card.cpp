@@ -7,10 +7,11 @@
 //   bench_object_card [DIR [OBJECTS]]     DIR keeps the generated station between runs;
 //   OBJECTS makes it of that many objects (50 000)
 #include "BenchStation.h"
-#include "DialogRunner.h"
 #include "ObjectFra.h"
 #include "ObjectRow.h"
 #include "ObjectsFra.h"
+#include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
 #include "Session.h"
 #include "Station.h"
 
@@ -141,8 +142,9 @@ int main(int argc, char** argv) {
     operatorSession.SetUserName(QStringLiteral("administrator"));
     operatorSession.SetPermissions(1u << 3);
 
-    TModalDialogRunner dialogs; // the bench opens none
-    TObjectsFra frame(operatorSession, dialogs);
+    TReportFileDialogs reportFiles;
+    TReportDataModule reports(reportFiles);
+    TObjectsFra frame(operatorSession, {}, reports); // it opens no dialog
     frame.SetConnection(&c);
     frame.PrepareForUse();
     const double layer = perCard(objectCount, [&](qint64 id) {

@@ -593,12 +593,12 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, stored);
         u.operatorIs(false, Codes({0, 1}));
-        TUsersDialogRunner runner(*u.f.session, u.dialogs);
+        TUsersDialogRunner runner(*u.f.session, &u.users);
         int refreshes = 0;
         connect(&runner, &TUsersDialogRunner::EventListsRefreshRequested, this,
                 [&refreshes] { ++refreshes; });
         bool closed = false;
-        u.dialogs.On<TUsersFrm>([&](TUsersFrm& d) {
+        u.users.Play = [&](TUsersFrm& d) {
             SelectRow(d.ui->UsersDbg, u.f.operatorName());
             d.ui->LastNameEdt->setText(QStringLiteral("Operatorė-Kitaitė"));
             if (emptyName)
@@ -609,8 +609,8 @@ private slots:
                 u.answers.push_back(mrNo);
                 QVERIFY(d.FormCloseQuery());
             }
-        });
-        ShowUsers(*u.f.session, u.dialogs, &runner);
+        };
+        ShowUsers(*u.f.session, u.users, &runner);
         QCOMPARE(closed, closes);
         QCOMPARE(u.messages.first(), QStringLiteral("Issaugoti pakeitimus?|Confirm"));
         QCOMPARE(scalar(QStringLiteral("SELECT lastname FROM users WHERE username = :n"),
@@ -627,24 +627,23 @@ private slots:
     void madeAheadInstanceServesTheFirstOpening() {
         u.operatorIs(false, Codes({0, 1}));
         QWidget window;
-        TUsersDialogRunner runner(*u.f.session, u.dialogs);
+        TUsersDialogRunner runner(*u.f.session, &u.users);
         runner.MakeDialog(&window);
         const QPointer<TUsersFrm> ahead = runner.MadeAhead();
         QVERIFY(ahead);
         QList<bool> madeAhead;
         QList<QPointer<TUsersFrm>> shown;
-        u.dialogs.On<TUsersFrm>([&](TUsersFrm& d) {
+        u.users.Play = [&](TUsersFrm& d) {
             madeAhead << (ahead && &d == ahead.data());
             shown << &d;
             d.reject();
-        });
+        };
         runner.ShowUsers();
         runner.ShowUsers();
         QCOMPARE(madeAhead, (QList<bool>{true, false}));
         // Each is freed after it closed.
         QVERIFY(shown.first().isNull() && shown.last().isNull());
         QVERIFY(!runner.MadeAhead());
-        QCOMPARE(u.dialogs.Unplayed, QStringList());
     }
 
     void userGroups() {

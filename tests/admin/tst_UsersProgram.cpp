@@ -113,13 +113,13 @@ class TestUsersProgram : public QObject {
     // The dialog through the File menu's entry; the play, then the close box.
     template <class F> bool openUsers(F play) {
         bool shown = false;
-        f->dialogs.On<TUsersFrm>([&](TUsersFrm& d) {
+        f->users.Play = [&](TUsersFrm& d) {
             shown = true;
             play(d);
             d.reject();
-        });
+        };
         usersEntry()->trigger();
-        f->dialogs.Clear<TUsersFrm>();
+        f->users.Play = nullptr;
         return shown;
     }
 

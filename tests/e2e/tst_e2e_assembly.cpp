@@ -9,10 +9,16 @@
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "PatrolDispatch.h"
+#include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
+#include "ReportsFilterFrm.h"
 #include "UsersFrm.h"
 #include "Wiring.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 class TestAssembly : public QObject {
     Q_OBJECT
@@ -106,15 +112,16 @@ private slots:
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
     }
 
-    // Every window that runs a modal dialog runs it with the runner the program was given, and
-    // the dialogs made ahead of use belong to the main window.
+    // Every window that runs one of these modal dialogs runs it with the runner the program was
+    // given, and the dialogs made ahead of use belong to the main window.
     void theDialogsRunWithTheProgramsRunner() {
         ProgramFixture f;
         QVERIFY(f.start());
-        IDialogRunner* given = &f.dialogs;
-        QCOMPARE(&f.program->Dialogs(), given);
-        QCOMPARE(&f.program->Objects()->Dialogs(), given);
-        QCOMPARE(&f.program->UsersDialog()->Dialogs(), given);
+        const TObjectDialogRunners& objects = f.program->Objects()->Dialogs();
+        QVERIFY(objects.NewObjectNumber == &f.newObjectNumber);
+        QVERIFY(objects.Subgroup == &f.subgroup);
+        QVERIFY(objects.ObjectCopy == &f.objectCopy);
+        QVERIFY(&f.program->UsersDialog()->Dialogs() == &f.users);
         QCOMPARE(f.window()->UsersDialog.Get(),
                  static_cast<IUsersDialog*>(f.program->UsersDialog()));
         QCOMPARE(f.window()->TestTimeDialog.Get(),
@@ -125,6 +132,36 @@ private slots:
         QVERIFY(f.program->TestTimeDialog()->Dialog());
         QCOMPARE(f.program->TestTimeDialog()->Dialog()->parent(),
                  static_cast<QObject*>(f.window()));
+    }
+
+    // The objects tab makes its reports with the program's report module, which asks the
+    // operator for files with the save dialogs; the event report window opened from the menu
+    // is the one the module reads while it is open, and only then.
+    void theReportsShareTheProgramsModule() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TReportDataModule* reports = f.program->Reports();
+        QVERIFY(reports);
+        QCOMPARE(&f.program->Objects()->Reports(), reports);
+        QVERIFY(dynamic_cast<TReportFileDialogs*>(&reports->Files()));
+        QVERIFY(!reports->EventReportWindow());
+        QVERIFY(f.logIn(1));
+        bool opened = false, read = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* window =
+                    qobject_cast<TReportsFilterFrm*>(QApplication::activeModalWidget())) {
+                opened = true;
+                read = reports->EventReportWindow() == window;
+                window->reject();
+            }
+        });
+        poll.start(20);
+        f.window()->EventsReportMmi->trigger();
+        poll.stop();
+        QVERIFY2(opened, qPrintable(f.messages.join(u'\n')));
+        QVERIFY(read);
+        QVERIFY(!reports->EventReportWindow());
     }
 
     void theWholeGraphGoesAway() {

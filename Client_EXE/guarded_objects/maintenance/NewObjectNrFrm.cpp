@@ -1,7 +1,6 @@
 #include "NewObjectNrFrm.h"
 #include "ui_NewObjectNrFrm.h"
 
-#include "DialogRunner.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -98,8 +97,9 @@ void TNewObjectNrFrm::OkBtnClick() {
     accept();
 }
 
-bool ShowNewObjectNumberDialog(IDialogRunner& dialogs, QString& receiverNr, QString& lineNr,
-                               QString& objectId, sql::Connection* db, QWidget* owner) {
+bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
+                               QString& lineNr, QString& objectId, sql::Connection* db,
+                               QWidget* owner) {
     TNewObjectNrFrm dialog(owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);

@@ -2,11 +2,11 @@
 // The number of a new guarded object: receiver, line and object id, refused when any object
 // row already has it.
 
+#include "DialogRunner.h"
+
 #include "sql/Connection.h"
 
 #include <QDialog>
-
-class IDialogRunner;
 
 namespace Ui {
 class TNewObjectNrFrm;
@@ -39,5 +39,6 @@ private:
 };
 
 // The number of a new object; True on OK. The runner runs the dialog.
-bool ShowNewObjectNumberDialog(IDialogRunner& dialogs, QString& receiverNr, QString& lineNr,
-                               QString& objectId, sql::Connection* db, QWidget* owner = nullptr);
+bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
+                               QString& lineNr, QString& objectId, sql::Connection* db,
+                               QWidget* owner = nullptr);

@@ -2,7 +2,6 @@
 #include "ui_ObjectCopyFrm.h"
 
 #include "ConnectionsModule.h"
-#include "DialogRunner.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectSelectionFra.h"
@@ -327,9 +326,9 @@ void TObjectCopyFrm::OkBtnClick() {
     accept();
 }
 
-bool ShowObjectCopyDialog(IDialogRunner& dialogs, qint64 targetObjectId, qint64 targetGroupId,
-                          QTabWidget* pages, const QSet<QString>& origins, sql::Connection* db,
-                          const TSession& session, QWidget* owner) {
+bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
+                          qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
+                          sql::Connection* db, const TSession& session, QWidget* owner) {
     TObjectCopyFrm dialog(session, owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);

@@ -2,6 +2,7 @@
 // The object copy: the operator picks a source object (or subgroup), the columns of its row
 // and the related tables, and they are copied into the object on the card.
 
+#include "DialogRunner.h"
 #include "ObjectCopy.h"
 
 #include "sql/Connection.h"
@@ -18,7 +19,6 @@ class QListWidgetItem;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
-class IDialogRunner;
 class TObjectSelectionFra;
 class TSession;
 
@@ -85,6 +85,6 @@ QString ObjectCopyValueText(const QString& column, const QVariant& value);
 
 // Runs the dialog with the runner; after a copy the server is told that the target changed.
 // True when the copy was written.
-bool ShowObjectCopyDialog(IDialogRunner& dialogs, qint64 targetObjectId, qint64 targetGroupId,
-                          QTabWidget* pages, const QSet<QString>& origins, sql::Connection* db,
-                          const TSession& session, QWidget* owner = nullptr);
+bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
+                          qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
+                          sql::Connection* db, const TSession& session, QWidget* owner = nullptr);

@@ -1,7 +1,6 @@
 #include "SubgroupFrm.h"
 #include "ui_SubgroupFrm.h"
 
-#include "DialogRunner.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -53,7 +52,7 @@ void TSubgroupFrm::OKBtnClick() {
     accept();
 }
 
-bool ShowSubgroupDialog(IDialogRunner& dialogs, const QList<int>& subgroups,
+bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
                         const QString& receiverNr, const QString& lineNr, const QString& objectId,
                         QString& subgroup, QWidget* owner) {
     TSubgroupFrm dialog(owner);

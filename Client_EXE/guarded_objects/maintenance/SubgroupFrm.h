@@ -2,10 +2,10 @@
 // The number of a subgroup (0 to FF, typed in hexadecimal) that the object does not use yet,
 // for a new subgroup or a renumbered one.
 
+#include "DialogRunner.h"
+
 #include <QDialog>
 #include <QList>
-
-class IDialogRunner;
 
 namespace Ui {
 class TSubgroupFrm;
@@ -35,6 +35,6 @@ private:
 };
 
 // True on OK with the chosen number in `subgroup` (decimal). The runner runs the dialog.
-bool ShowSubgroupDialog(IDialogRunner& dialogs, const QList<int>& subgroups,
+bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
                         const QString& receiverNr, const QString& lineNr, const QString& objectId,
                         QString& subgroup, QWidget* owner = nullptr);

@@ -307,7 +307,7 @@ void TestObjectCopy::copyOnTheCard() {
         return int(m.Text.contains(QStringLiteral("persons")) ? mrYes : mrNo);
     };
     QStringList steps;
-    desk.dialogs.On<TObjectCopyFrm>([&](TObjectCopyFrm& dialog) {
+    desk.objectCopy.Play = [&](TObjectCopyFrm& dialog) {
         TObjectSelectionFra* picker = dialog.ObjectSelectionFra1();
         QCOMPARE(picker->ObjectCount(), 3);
         QVERIFY(!picker->AllObjectsChk()->isEnabled());
@@ -342,10 +342,10 @@ void TestObjectCopy::copyOnTheCard() {
         dialog.ObjectTabsChk()->item(persons)->setCheckState(Qt::Checked);
         steps << QString::number(dialog.ObjectTabsChk()->item(persons)->checkState());
         dialog.OkBtnClick();
-    });
+    };
     const int from = desk.server->received().size();
     desk.card()->Form()->CopyBtn->click();
-    desk.dialogs.Clear<TObjectCopyFrm>();
+    desk.objectCopy.Play = nullptr;
     QCOMPARE(steps, (QStringList{"open", "2", "1", "2"}));
     QCOMPARE(questions,
              (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));

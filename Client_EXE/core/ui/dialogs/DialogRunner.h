@@ -1,18 +1,23 @@
 #pragma once
 
-class QDialog;
-
-// Runs a prepared dialog until it is closed; the dialog's result() is the operator's answer.
-// Whoever shows a modal dialog is handed one by its owner: the program's runs the modal loop,
-// a test's plays the operator instead.
-class IDialogRunner {
+// How a prepared modal dialog is run. The program shows it and waits for the operator; a test
+// plays the operator instead (fills the fields, clicks) and the dialog's result is read
+// afterwards, as after the modal loop. Whoever shows the dialog is handed its runner.
+template <class D> class IDialogRunner {
 public:
     virtual ~IDialogRunner() = default;
-    virtual void Run(QDialog& dialog) = 0;
+    // Returns once the dialog is closed (or the test is done with it).
+    virtual void Run(D& dialog) = 0;
 };
 
-// The program's: the dialog's own modal loop.
-class TModalDialogRunner final : public IDialogRunner {
+// The program's runner: the dialog's own modal loop.
+template <class D> class TModalDialogRunner final : public IDialogRunner<D> {
 public:
-    void Run(QDialog& dialog) override;
+    void Run(D& dialog) override { dialog.exec(); }
 };
+
+// The modal runner, for an owner that was handed none (it keeps no state).
+template <class D> IDialogRunner<D>& ModalDialogRunner() {
+    static TModalDialogRunner<D> runner;
+    return runner;
+}

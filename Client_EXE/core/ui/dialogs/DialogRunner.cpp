@@ -1,7 +1,0 @@
-#include "DialogRunner.h"
-
-#include <QDialog>
-
-void TModalDialogRunner::Run(QDialog& dialog) {
-    dialog.exec();
-}
