@@ -6,8 +6,6 @@
 #include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "NewObjectNrFrm.h"
-#include "ObjectCopyFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectPermissions.h"
@@ -15,7 +13,6 @@
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "Session.h"
-#include "SubgroupFrm.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,12 +48,7 @@ QFrame* OverlayPanel(QWidget* parent, const char* panel, const char* label, QLab
 
 TObjectsFra::TObjectsFra(TSession& session, const TObjectDialogRunners& dialogs,
                          TReportDataModule& reports, QWidget* parent)
-    : QWidget(parent), FSession(session), FReports(reports) {
-    FDialogs.NewObjectNumber =
-        dialogs.NewObjectNumber ? dialogs.NewObjectNumber : &ModalDialogRunner<TNewObjectNrFrm>();
-    FDialogs.Subgroup = dialogs.Subgroup ? dialogs.Subgroup : &ModalDialogRunner<TSubgroupFrm>();
-    FDialogs.ObjectCopy =
-        dialogs.ObjectCopy ? dialogs.ObjectCopy : &ModalDialogRunner<TObjectCopyFrm>();
+    : QWidget(parent), FSession(session), FDialogs(dialogs), FReports(reports) {
     setObjectName(QStringLiteral("ObjectsFra1"));
     BuildFrame();
     ObjectStatusTimer.setParent(this);

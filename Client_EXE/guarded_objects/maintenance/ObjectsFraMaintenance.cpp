@@ -34,6 +34,13 @@ TConnectionsModule* Server() {
 } // namespace
 
 void TObjectsFra::BuildMaintenance() {
+    // A dialog the owner handed no runner for runs its modal loop.
+    if (!FDialogs.NewObjectNumber)
+        FDialogs.NewObjectNumber = &ModalDialogRunner<TNewObjectNrFrm>();
+    if (!FDialogs.Subgroup)
+        FDialogs.Subgroup = &ModalDialogRunner<TSubgroupFrm>();
+    if (!FDialogs.ObjectCopy)
+        FDialogs.ObjectCopy = &ModalDialogRunner<TObjectCopyFrm>();
     SubgroupsPopupMenu = new QMenu(this);
     SubgroupsPopupMenu->setObjectName(QStringLiteral("SubgroupsPopupMenu"));
     // A popup has no caption of its own; its items are translated.
