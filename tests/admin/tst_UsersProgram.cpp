@@ -113,13 +113,13 @@ class TestUsersProgram : public QObject {
     // The dialog through the File menu's entry; the play, then the close box.
     template <class F> bool openUsers(F play) {
         bool shown = false;
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        f->users.Play = [&](TUsersFrm& d) {
             shown = true;
             play(d);
             d.reject();
         };
         usersEntry()->trigger();
-        UsersDialogSeam = nullptr;
+        f->users.Play = nullptr;
         return shown;
     }
 
@@ -134,7 +134,6 @@ class TestUsersProgram : public QObject {
 private slots:
     void cleanup() {
         LoginDialogSeam = nullptr;
-        UsersDialogSeam = nullptr;
         f.reset();
     }
 

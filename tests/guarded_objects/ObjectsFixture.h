@@ -3,14 +3,20 @@
 // server link to the monitoring-server stand-in on loopback.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "NewObjectNrFrm.h"
+#include "ObjectCopyFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "ProgramLog.h"
+#include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "Session.h"
 #include "Station.h"
+#include "SubgroupFrm.h"
 
 #include "sql/Connection.h"
 
@@ -138,6 +144,12 @@ inline quint32 Rights(const QList<int>& codes) {
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
     TSession session; // operator 2
+    // The maintenance dialogs, played by a test that sets their play.
+    TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
+    TScriptedDialog<TSubgroupFrm> subgroup;
+    TScriptedDialog<TObjectCopyFrm> objectCopy;
+    TReportFileAnswers reportFiles; // the operator's answers to the file questions
+    TReportDataModule reports{reportFiles};
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -169,7 +181,8 @@ struct ObjectsDesk {
         ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
         if (!connectLink())
             return false;
-        frame = std::make_unique<TObjectsFra>(session);
+        frame = std::make_unique<TObjectsFra>(
+            session, TObjectDialogRunners{&newObjectNumber, &subgroup, &objectCopy}, reports);
         frame->SetConnection(&module->MSConnection);
         frame->resize(1100, 700);
         frame->show();

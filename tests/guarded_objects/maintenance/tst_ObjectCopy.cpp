@@ -307,7 +307,7 @@ void TestObjectCopy::copyOnTheCard() {
         return int(m.Text.contains(QStringLiteral("persons")) ? mrYes : mrNo);
     };
     QStringList steps;
-    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+    desk.objectCopy.Play = [&](TObjectCopyFrm& dialog) {
         TObjectSelectionFra* picker = dialog.ObjectSelectionFra1();
         QCOMPARE(picker->ObjectCount(), 3);
         QVERIFY(!picker->AllObjectsChk()->isEnabled());
@@ -345,7 +345,7 @@ void TestObjectCopy::copyOnTheCard() {
     };
     const int from = desk.server->received().size();
     desk.card()->Form()->CopyBtn->click();
-    ObjectCopyDialogSeam = nullptr;
+    desk.objectCopy.Play = nullptr;
     QCOMPARE(steps, (QStringList{"open", "2", "1", "2"}));
     QCOMPARE(questions,
              (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));

@@ -290,7 +290,7 @@ void TestObjectMaintenance::renumberSubgroup() {
     desk.listAll();
     desk.frame->GroupsTabBar->setCurrentIndex(1);
     QStringList steps;
-    SubgroupDialogSeam = [&](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [&](TSubgroupFrm& dialog) {
         steps << dialog.Form()->NoLangLbl->text() + u' ' + dialog.Form()->SubgroupSpn->text();
         // FF is subgroup 3's: refused, the dialog stays.
         dialog.Form()->SubgroupSpn->setValue(0xFF);
@@ -302,7 +302,7 @@ void TestObjectMaintenance::renumberSubgroup() {
     };
     const int from = desk.server->received().size();
     desk.frame->ChangeSubgroupNrPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     QCOMPARE(steps, (QStringList{"01-1-1A 1", "open"}));
     QCOMPARE(desk.messages, QStringList{QStringLiteral("SubgroupExists")});
     QVERIFY(desk.waitSent(QStringLiteral("ReloadObjectInformation_")));
@@ -327,13 +327,13 @@ void TestObjectMaintenance::failedRenumberChangesNothing() {
         "CREATE TRIGGER fail_obdindx BEFORE UPDATE OF obdindx ON objects BEGIN SELECT "
         "RAISE(ABORT, 'injected failure'); END"));
     const QString before = Dump(desk.db());
-    SubgroupDialogSeam = [](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [](TSubgroupFrm& dialog) {
         dialog.Form()->SubgroupSpn->setValue(0x07);
         dialog.OKBtnClick();
     };
     const int from = desk.server->received().size();
     desk.frame->ChangeSubgroupNrPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     // The number and its text change together or not at all.
     QCOMPARE(Dump(desk.db()), before);
     QTest::qWait(300);
@@ -387,7 +387,7 @@ void TestObjectMaintenance::newObject() {
     QVERIFY(desk.start());
     desk.listAll();
     QVERIFY(desk.filter()->NewButton()->isEnabled());
-    NewObjectNrDialogSeam = [](TNewObjectNrFrm& dialog) {
+    desk.newObjectNumber.Play = [](TNewObjectNrFrm& dialog) {
         dialog.Form()->ReceiverNrMed->setText(QStringLiteral("07"));
         dialog.Form()->LineNrMed->setText(QStringLiteral("?"));
         dialog.Form()->ObjectIDMed->setText(QStringLiteral("7A"));
@@ -395,7 +395,7 @@ void TestObjectMaintenance::newObject() {
     };
     const int from = desk.server->received().size();
     desk.filter()->NewButton()->click();
-    NewObjectNrDialogSeam = nullptr;
+    desk.newObjectNumber.Play = nullptr;
     QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
     QVERIFY(AllConfirmed());
@@ -415,10 +415,10 @@ void TestObjectMaintenance::newObject() {
     QVERIFY(desk.log.contains(QStringLiteral("[OBJECTS] [NEW] object creation completed.")));
 
     // A cancelled dialog makes nothing.
-    NewObjectNrDialogSeam = [](TNewObjectNrFrm& dialog) { dialog.reject(); };
+    desk.newObjectNumber.Play = [](TNewObjectNrFrm& dialog) { dialog.reject(); };
     const int objects = desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt();
     desk.filter()->NewButton()->click();
-    NewObjectNrDialogSeam = nullptr;
+    desk.newObjectNumber.Play = nullptr;
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt(), objects);
 }
 
@@ -427,7 +427,7 @@ void TestObjectMaintenance::addSubgroup() {
     QVERIFY(desk.start());
     desk.listAll();
     desk.frame->GroupsTabBar->setCurrentIndex(2);
-    SubgroupDialogSeam = [](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [](TSubgroupFrm& dialog) {
         // A new subgroup starts without a number.
         QVERIFY(dialog.Form()->SubgroupSpn->IsEmpty());
         dialog.Form()->SubgroupSpn->setValue(0x10);
@@ -435,7 +435,7 @@ void TestObjectMaintenance::addSubgroup() {
     };
     const int from = desk.server->received().size();
     desk.frame->AddNewSubgroupPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
     QVERIFY(AllConfirmed());
     QCOMPARE(desk.sentNames(from),
