@@ -67,16 +67,15 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload();
-    FCommands = new TClientCommandHandler(FConnections, FSession, &FRoot);
-    ClientCommandHandler = FCommands;
-    FClock = new TServerClock({}, &FRoot);
-    ServerClock = FClock;
+    // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
-    StationData = FStationData;
+    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, &FRoot);
+    FClock = new TServerClock({}, &FRoot);
+    const TStationLink link{FConnections, FClock, FStationData, FCommands};
     FReconnection = new TReconnection(FSession, &FRoot);
-    FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
+    FModuleConnections = std::make_unique<TModuleConnections>(FConnections, FCommands);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
-    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
+    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, &FRoot);
     FReportFiles = std::make_unique<TReportFileDialogs>();
     FReports = new TReportDataModule(*FReportFiles, &FRoot);
     FNavigator = new TOrvexNavManager(&FRoot);
@@ -85,12 +84,14 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FListSession = std::make_unique<TProgramListSession>(*FSession);
     TEventListsContext lists;
     lists.Connection = &FConnections->MSConnection;
+    lists.Module = FConnections;
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
     FEvents = new TEventsControlDM(lists, &FRoot);
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
+    FMainFrm->UseLink(link);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
-    FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession);
+    FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession, link);
     // The objects tab: the object list with its search frame and the object card.
     FObjects =
         new TObjectsFra(*FSession, {dialogs.NewObjectNumber, dialogs.Subgroup, dialogs.ObjectCopy},
@@ -111,16 +112,13 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection,
-             FStationData, FClock, FCommands, FConnections})
+             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FClock,
+             FCommands, FStationData, FConnections})
         delete module;
     // The session outlives everything that asked it.
     delete FSession;
     FSession = nullptr;
     FModuleConnections.reset();
-    StationData = nullptr;
-    ServerClock = nullptr;
-    ClientCommandHandler = nullptr;
     ConnectionsModule = nullptr;
     delete FGlobals;
 }
@@ -158,6 +156,8 @@ void TProgram::Connect() {
                      &TMainFrm::ShowConnectionStatus);
     QObject::connect(module, &TConnectionsModule::ServerConnected, events,
                      &TEventsControlDM::RefreshAllEvents);
+    // A new link: the clock reads the server at its next tick.
+    QObject::connect(module, &TConnectionsModule::ServerConnected, FClock, &TServerClock::Reset);
     QObject::connect(FReconnection, &TReconnection::OpenEventReturnRequested, road,
                      &TEventRoad::ReturnOpenEvent);
     QObject::connect(FReconnection, &TReconnection::FormStateResetRequested, window,

@@ -63,6 +63,7 @@ public:
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
+    TStationData* Station() const { return FStationData; }
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
     TConnectionWatch* Watch() const { return FWatch; }

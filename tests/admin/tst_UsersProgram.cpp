@@ -125,8 +125,12 @@ class TestUsersProgram : public QObject {
 
     int reloadsAcknowledged() {
         // Every "ReloadUsers" sent is answered by the stand-in and leaves the waiting buffer.
-        if (!QTest::qWaitFor([this] { return f->program->Connections()->Buffer()->Count() == 0; },
-                             5000))
+        if (!QTest::qWaitFor(
+                [this] {
+                    const TTimeoutBuffer* buffer = f->program->Connections()->Buffer();
+                    return !buffer || buffer->Count() == 0;
+                },
+                5000))
             return -1;
         return int(f->server->received().filter(QStringLiteral("ReloadUsers_")).size());
     }

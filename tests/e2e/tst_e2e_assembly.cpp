@@ -164,6 +164,33 @@ private slots:
         QVERIFY(!reports->EventReportWindow());
     }
 
+    // The desk's parts reach the station through the program's own link: its connection
+    // module, server clock, station data and command table.
+    void theDeskUsesTheProgramsLink() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.program->Station());
+        const TStationLink expected{f.program->Connections(), f.program->Clock(),
+                                    f.program->Station(), f.program->Commands()};
+        TEventDesk* desk = f.program->EventDesk();
+        const struct {
+            const char* Part;
+            TStationLink Link;
+        } parts[] = {
+            {"MainFrm", f.window()->Link()},
+            {"EventRoad", desk->Road()->Link()},
+            {"EventCardFra", desk->Card()->Link()},
+            {"DriversPageFra", desk->Card()->DriversPage()->Link()},
+        };
+        for (const auto& part : parts) {
+            QVERIFY2(part.Link.Module == expected.Module, part.Part);
+            QVERIFY2(part.Link.Clock == expected.Clock, part.Part);
+            QVERIFY2(part.Link.Station == expected.Station, part.Part);
+            QVERIFY2(part.Link.Commands == expected.Commands, part.Part);
+        }
+        QCOMPARE(f.events()->Module(), expected.Module);
+    }
+
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it,
         // nor a dialog made ahead of use.

@@ -153,6 +153,7 @@ struct ObjectsDesk {
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
+    TClientCommandHandler* commands = nullptr; // the module's command table
     std::unique_ptr<TObjectsFra> frame;
     QStringList messages;
     QStringList log;
@@ -178,7 +179,7 @@ struct ObjectsDesk {
         module = std::make_unique<TConnectionsModule>(&session);
         ConnectionsModule = module.get();
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
+        commands = new TClientCommandHandler(module.get(), &session);
         if (!connectLink())
             return false;
         frame = std::make_unique<TObjectsFra>(
@@ -198,8 +199,8 @@ struct ObjectsDesk {
     }
     ~ObjectsDesk() {
         frame.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
+        delete commands;
+        commands = nullptr;
         ConnectionsModule = nullptr;
         module.reset();
         server.reset();

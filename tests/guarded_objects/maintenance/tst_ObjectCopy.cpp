@@ -110,8 +110,13 @@ QString SourceRows(sql::Connection& c) {
     return text;
 }
 
-bool AllConfirmed() {
-    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 5000);
+bool AllConfirmed(const ObjectsDesk& desk) {
+    return QTest::qWaitFor(
+        [&desk] {
+            const TTimeoutBuffer* buffer = desk.module->Buffer();
+            return !buffer || buffer->Count() == 0;
+        },
+        5000);
 }
 
 int TabRow(const TObjectCopyFrm& dialog, const QString& name) {
@@ -350,7 +355,7 @@ void TestObjectCopy::copyOnTheCard() {
     QCOMPARE(questions,
              (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              (QStringList{QStringLiteral("ReloadObjectInformation_"),
                           QStringLiteral("ReloadObject_"), QStringLiteral("ObjectEdited_")}));

@@ -37,8 +37,13 @@ QStringList Names(const QList<const char*>& names) {
 }
 
 // The server confirmed every notice sent (none is left to be sent again later).
-bool AllConfirmed() {
-    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 5000);
+bool AllConfirmed(const ObjectsDesk& desk) {
+    return QTest::qWaitFor(
+        [&desk] {
+            const TTimeoutBuffer* buffer = desk.module->Buffer();
+            return !buffer || buffer->Count() == 0;
+        },
+        5000);
 }
 
 // A notice without its sequence number.
@@ -84,7 +89,7 @@ void TestObjectMaintenance::deleteObjectRemovesEveryRowAndTellsTheServer() {
     const int from = desk.server->received().size();
     desk.filter()->DeleteButton()->click();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     // The notices come after the commit, in their order.
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectAndSubgroups_", "ObjectEdited_"}));
     QCOMPARE(Unnumbered(desk.sent(from).first()), QStringLiteral("RemoveObjectAndSubgroups_1"));
@@ -140,7 +145,7 @@ void TestObjectMaintenance::failedDeleteLeavesEveryRow() {
     desk.db().nativeQuery(QStringLiteral("DROP TRIGGER fail_%1").arg(failing));
     desk.filter()->DeleteButton()->click();
     QCOMPARE(CountSatellites(desk.db(), {1, 2, 3}), 0);
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
 }
 
 void TestObjectMaintenance::declinedDeleteChangesNothing() {
@@ -192,7 +197,7 @@ void TestObjectMaintenance::deleteOnASubgroupRowDeletesOnlyIt() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().Caption, QStringLiteral("Delete?"));
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Id = 3")).toInt(), 0);
     QCOMPARE(CountSatellites(desk.db(), {3}), 0);
@@ -231,7 +236,7 @@ void TestObjectMaintenance::deleteSubgroupFromThePopup() {
     from = desk.server->received().size();
     desk.frame->DeleteSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(CountSatellites(desk.db(), {2}), 0);
     QCOMPARE(CountSatellites(desk.db(), {1, 3}), kept);
@@ -306,7 +311,7 @@ void TestObjectMaintenance::renumberSubgroup() {
     QCOMPARE(steps, (QStringList{"01-1-1A 1", "open"}));
     QCOMPARE(desk.messages, QStringList{QStringLiteral("SubgroupExists")});
     QVERIFY(desk.waitSent(QStringLiteral("ReloadObjectInformation_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectFromTestControl_", "RemoveObject_",
                                           "ReloadObject_", "ReloadObjectInformation_"}));
     const sql::ResultSet row =
@@ -356,7 +361,7 @@ void TestObjectMaintenance::makeSubgroupTheMainOne() {
     const int from = desk.server->received().size();
     desk.frame->SetAsDefaultSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"RemoveObjectFromTestControl_", "RemoveObjectAndSubgroups_",
                     "ReloadObjectAndSubgroups_", "ReloadObjectInformation_",
@@ -398,7 +403,7 @@ void TestObjectMaintenance::newObject() {
     desk.newObjectNumber.Play = nullptr;
     QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(
@@ -437,7 +442,7 @@ void TestObjectMaintenance::addSubgroup() {
     desk.frame->AddNewSubgroupPmiClick();
     desk.subgroup.Play = nullptr;
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(
