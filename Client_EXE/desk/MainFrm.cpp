@@ -62,17 +62,17 @@ TMainFrm::~TMainFrm() {
     // Nothing may escape the window's end.
     Destroying = true;
     StopTimers();
-    if (ConnectionsModule)
-        ConnectionsModule->DatabasePingTimer->stop();
+    if (FLink.Module)
+        FLink.Module->DatabasePingTimer->stop();
     const bool connected = Reconnection && Reconnection->ConnectionReady;
     try {
-        if (ConnectionsModule && connected)
-            ConnectionsModule->DisconnectDatabase();
+        if (FLink.Module && connected)
+            FLink.Module->DisconnectDatabase();
     } catch (...) {
     }
     try {
-        if (ConnectionsModule && connected)
-            ConnectionsModule->DisconnectServer();
+        if (FLink.Module && connected)
+            FLink.Module->DisconnectServer();
     } catch (...) {
     }
     if (AppLanguage)
@@ -90,31 +90,30 @@ TDeskFormState& TMainFrm::Form() const {
 }
 
 bool TMainFrm::DiscoverServers() {
-    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    TConnectionBootstrap bootstrap(FLink.Module, this);
     return bootstrap.DiscoverServers();
 }
 
 bool TMainFrm::FormCreate() {
-    if (!ConnectionsModule || !DatabaseConnection || !TCPConnection)
+    if (!FLink.Module || !DatabaseConnection || !TCPConnection)
         return false;
-    ConnectionsModule->DatabasePingTimer->stop();
-    if (ServerClock)
-        ServerClock->Reset();
-    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    FLink.Module->DatabasePingTimer->stop();
+    if (FLink.Clock)
+        FLink.Clock->Reset();
+    TConnectionBootstrap bootstrap(FLink.Module, this);
     if (!bootstrap.Run())
         return false;
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
-    ConnectionsModule->DatabasePingTimer->start();
-    ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
-                         ConnectionsModule->ServerLinkConnected());
+    FLink.Module->DatabasePingTimer->start();
+    ShowConnectionStatus(FLink.Module->DatabaseConnected(), FLink.Module->ServerLinkConnected());
     // The clock shows the workstation's time until its first tick reads the server.
-    if (ServerClock)
-        ServerClock->Set(QDateTime::currentDateTime());
+    if (FLink.Clock)
+        FLink.Clock->Set(QDateTime::currentDateTime());
     // The object list's automatic refresh follows the settings, as when the server asks.
-    if (ClientCommandHandler)
-        ClientCommandHandler->HandleListRefreshOptionChange();
+    if (FLink.Commands)
+        FLink.Commands->HandleListRefreshOptionChange();
     if (Reconnection)
         Reconnection->ConnectionReady = true;
     // The grids' arming-state colours and pictures.
@@ -224,9 +223,9 @@ void TMainFrm::FormClose() {
     if (IObjectsTab* tab = ObjectsTab.Get())
         tab->BlockEdit();
     // No server line may act on the desk while it goes.
-    if (ConnectionsModule) {
-        ConnectionsModule->StopReader();
-        if (ConnectionsModule->DatabaseConnected())
+    if (FLink.Module) {
+        FLink.Module->StopReader();
+        if (FLink.Module->DatabaseConnected())
             FSession.PerformLogoff();
     }
 }

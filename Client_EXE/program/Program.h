@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DialogRunner.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +18,8 @@ class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
 class TMainFrm;
+class TNewObjectNrFrm;
+class TObjectCopyFrm;
 class TObjectStateFra;
 class TObjectsFra;
 class TModuleConnections;
@@ -23,10 +27,22 @@ class TOrvexNavManager;
 class TProgramListSession;
 class TReconnection;
 class TReportDataModule;
+class TReportFileDialogs;
 class TServerClock;
 class TSession;
 class TStationData;
+class TSubgroupFrm;
 class TUsersDialogRunner;
+class TUsersFrm;
+
+// The modal questions a test answers instead of the operator; each left empty is the program's
+// own. The test keeps them while the program runs.
+struct TOperatorDialogs {
+    IDialogRunner<TUsersFrm>* Users = nullptr;
+    IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
+    IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
+    IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+};
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
 // use, in the start-up order, and every connection between the libraries, made in Connect().
@@ -34,7 +50,7 @@ class TUsersDialogRunner;
 class TProgram {
 public:
     // The program folder, the translator and the connection records come first (ProgramMain).
-    TProgram();
+    explicit TProgram(const TOperatorDialogs& dialogs = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -47,6 +63,7 @@ public:
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
+    TStationData* Station() const { return FStationData; }
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
     TConnectionWatch* Watch() const { return FWatch; }
@@ -58,6 +75,9 @@ public:
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TObjectStateFra* ObjectState() const { return FObjectState; }
+    TReportDataModule* Reports() const { return FReports; }
+    TUsersDialogRunner* UsersDialog() const { return FUsers; }
+    TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
 
 private:
     void Connect();
@@ -73,13 +93,14 @@ private:
     std::unique_ptr<TModuleConnections> FModuleConnections;
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
+    std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions
     TReportDataModule* FReports = nullptr;
     TOrvexNavManager* FNavigator = nullptr;
     std::unique_ptr<TDeskFormState> FFormState; // the card's state on the desk
     std::unique_ptr<TProgramListSession> FListSession;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
-    TEventDesk* FEventDesk = nullptr; // owned by the main window
+    TEventDesk* FEventDesk = nullptr;        // owned by the main window
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;

@@ -4,6 +4,7 @@
 
 #include "core/session/SessionFixture.h"
 
+#include "DialogScript.h"
 #include "InputBoxFrm.h"
 #include "LoginFrm.h"
 #include "ProgramFunctions.h"
@@ -32,8 +33,9 @@ constexpr TPermissionSet Codes(std::initializer_list<int> codes) {
 
 struct UsersFixture {
     SessionFixture f;
-    QStringList messages;    // every box shown, as "text|caption"
-    std::deque<int> answers; // the operator's answers to questions, in order (else Yes)
+    TScriptedDialog<TUsersFrm> users; // the operator of the users dialog
+    QStringList messages;             // every box shown, as "text|caption"
+    std::deque<int> answers;          // the operator's answers to questions, in order (else Yes)
     int barrier = 0;
 
     void setUp() {
@@ -53,7 +55,7 @@ struct UsersFixture {
         answers.clear();
     }
     void tearDown() {
-        UsersDialogSeam = nullptr;
+        users.Play = nullptr;
         LoginDialogSeam = nullptr;
         f.tearDown();
     }
@@ -107,12 +109,12 @@ struct UsersFixture {
 
     // Runs the dialog: the play, then the close box.
     template <class F> void run(F play, TUsersDialogRunner* runner = nullptr) {
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        users.Play = [&](TUsersFrm& d) {
             play(d);
             d.reject();
         };
-        ShowUsers(*f.session, runner);
-        UsersDialogSeam = nullptr;
+        ShowUsers(*f.session, users, runner);
+        users.Play = nullptr;
     }
 
     // How many "ReloadUsers" the server got: every line sent before is in once a barrier

@@ -5,6 +5,7 @@
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Language.h"
@@ -12,12 +13,16 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "NewObjectNrFrm.h"
+#include "ObjectCopyFrm.h"
 #include "Program.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "Session.h"
 #include "StartupUi.h"
 #include "StationFixture.h"
+#include "SubgroupFrm.h"
+#include "UsersFrm.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -57,6 +62,12 @@ struct ProgramFixture {
     QString station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 serverPort = 0;
+    // The dialogs of the users entry and of the objects tab's maintenance, played by a test
+    // that sets their play.
+    TScriptedDialog<TUsersFrm> users;
+    TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
+    TScriptedDialog<TSubgroupFrm> subgroup;
+    TScriptedDialog<TObjectCopyFrm> objectCopy;
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
@@ -110,7 +121,12 @@ struct ProgramFixture {
         TCPConnection->Host = QStringLiteral("127.0.0.1");
         TCPConnection->Port = serverPort;
         TCPConnection->Complete = true;
-        program = std::make_unique<TProgram>();
+        TOperatorDialogs dialogs;
+        dialogs.Users = &users;
+        dialogs.NewObjectNumber = &newObjectNumber;
+        dialogs.Subgroup = &subgroup;
+        dialogs.ObjectCopy = &objectCopy;
+        program = std::make_unique<TProgram>(dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();
     }
