@@ -18,7 +18,6 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
@@ -90,17 +89,21 @@ TDeskFormState& TMainFrm::Form() const {
 }
 
 bool TMainFrm::DiscoverServers() {
-    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    IStartupUi* startup = Startup.Get();
+    if (!startup)
+        return false;
+    TConnectionBootstrap bootstrap(ConnectionsModule, *startup, this);
     return bootstrap.DiscoverServers();
 }
 
 bool TMainFrm::FormCreate() {
-    if (!ConnectionsModule || !DatabaseConnection || !TCPConnection)
+    IStartupUi* startup = Startup.Get();
+    if (!ConnectionsModule || !DatabaseConnection || !TCPConnection || !startup)
         return false;
     ConnectionsModule->DatabasePingTimer->stop();
     if (ServerClock)
         ServerClock->Reset();
-    TConnectionBootstrap bootstrap(ConnectionsModule, this);
+    TConnectionBootstrap bootstrap(ConnectionsModule, *startup, this);
     if (!bootstrap.Run())
         return false;
     if (AppLanguage)

@@ -7,6 +7,7 @@
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
+#include "StartupUi.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -56,6 +57,8 @@ public:
     // Looks for a monitoring server on the network (then the manual dialogs).
     bool DiscoverServers();
 
+    // The start-up's questions and the program's end, for the connection start-up.
+    TPort<IStartupUi> Startup{"MainFrm.Startup"};
     // The patrol-dispatch binding (shut down when closing or logging out once opened).
     TPort<IPatrolWindow> Navigator{"MainFrm.Navigator"};
     // The test-time dialog of a late test event.

@@ -31,7 +31,7 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "StartupUi.h"
+#include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
 #include "WindowTitleHandler.h"
@@ -52,7 +52,7 @@ void CreateDialogs(QWidget* owner, TSession& session) {
 }
 } // namespace
 
-TProgram::TProgram() {
+TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FRoot.setObjectName(QStringLiteral("Program"));
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
@@ -60,18 +60,20 @@ TProgram::TProgram() {
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
+    // The start-up's questions: the connection module may ask one while it is made.
+    FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
     FSession = new TSession(&FRoot);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
-    FConnections->LoadCrashReportUpload();
+    FConnections->LoadCrashReportUpload(*FStartup);
     FCommands = new TClientCommandHandler(FConnections, FSession, &FRoot);
     ClientCommandHandler = FCommands;
     FClock = new TServerClock({}, &FRoot);
     ServerClock = FClock;
     FStationData = new TStationData(&FRoot);
     StationData = FStationData;
-    FReconnection = new TReconnection(FSession, &FRoot);
+    FReconnection = new TReconnection(FSession, FStartup, &FRoot);
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
@@ -123,7 +125,7 @@ TProgram::~TProgram() {
 }
 
 bool TProgram::Start() {
-    if (!FMainFrm->FormCreate() || ProgramEnding())
+    if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
     CreateDialogs(FMainFrm, *FSession);
     return true;
@@ -168,7 +170,9 @@ void TProgram::Connect() {
     QObject::connect(window->ConnectBtn, &QPushButton::clicked, FReconnection,
                      &TReconnection::ConnectBtnClick);
     // A connection dialog that ends the program closes the window without a question.
-    StartupUi().EndProgram = [window] { window->EndProgram(); };
+    window->Startup.Connect(FStartup);
+    QObject::connect(FStartup, &TStartupDialogs::ProgramEndRequested, window,
+                     &TMainFrm::EndProgram);
 
     // ---- the server clock ----
     FClock->TimeClient = module->MainTimeTCPClient;
@@ -194,13 +198,13 @@ void TProgram::Connect() {
                      [window] { window->ShowClockStatus(QString()); });
 
     // ---- the session ----
-    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [] {
+    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [startup = FStartup] {
         if (!DatabaseConnection)
             return;
         // The log-in found the database down: the record is incomplete until a connect
         // proves it.
         DatabaseConnection->Complete = false;
-        RunDatabaseDialog(*DatabaseConnection);
+        RunDatabaseDialog(*startup, *DatabaseConnection);
     });
     QObject::connect(FSession, &TSession::PermissionsApplied, window,
                      &TMainFrm::ApplyMenuPermissions);

@@ -25,8 +25,15 @@ class TReconnection;
 class TReportDataModule;
 class TServerClock;
 class TSession;
+class TStartupDialogs;
 class TStationData;
 class TUsersDialogRunner;
+
+// The modal questions a test answers instead of the operator; each left empty is the program's
+// own. The test keeps them while the program runs.
+struct TOperatorDialogs {
+    TStartupDialogs* Startup = nullptr;
+};
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
 // use, in the start-up order, and every connection between the libraries, made in Connect().
@@ -34,7 +41,7 @@ class TUsersDialogRunner;
 class TProgram {
 public:
     // The program folder, the translator and the connection records come first (ProgramMain).
-    TProgram();
+    explicit TProgram(const TOperatorDialogs& dialogs = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -49,6 +56,7 @@ public:
     TServerClock* Clock() const { return FClock; }
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
+    TStartupDialogs* Startup() const { return FStartup; }
     TConnectionWatch* Watch() const { return FWatch; }
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
@@ -64,6 +72,7 @@ private:
 
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
+    TStartupDialogs* FStartup = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;
     TServerClock* FClock = nullptr;

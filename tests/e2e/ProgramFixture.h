@@ -16,7 +16,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "Session.h"
-#include "StartupUi.h"
+#include "PlayedDialogs.h"
 #include "StationFixture.h"
 
 #include <QFile>
@@ -57,6 +57,8 @@ struct ProgramFixture {
     QString station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 serverPort = 0;
+    // The start-up's questions; the program's own unless a test answers them.
+    TScriptedStartup startup;
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
@@ -110,7 +112,9 @@ struct ProgramFixture {
         TCPConnection->Host = QStringLiteral("127.0.0.1");
         TCPConnection->Port = serverPort;
         TCPConnection->Complete = true;
-        program = std::make_unique<TProgram>();
+        TOperatorDialogs dialogs;
+        dialogs.Startup = &startup;
+        program = std::make_unique<TProgram>(dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();
     }
@@ -123,8 +127,6 @@ struct ProgramFixture {
         FreeProgramStart();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        StartupUi() = TStartupUi();
-        ResetProgramEnding();
     }
 
     TMainFrm* window() const { return program->MainWindow(); }

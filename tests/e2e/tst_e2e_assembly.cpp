@@ -104,6 +104,21 @@ private slots:
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
     }
 
+    // The start-up's questions and the program's end go to the one object the program was
+    // handed: the window's bootstrap asks it, and its end closes the window without a question.
+    void theStartupQuestionsAreTheProgramsOwn() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QCOMPARE(f.program->Startup(), &f.startup);
+        QCOMPARE(f.window()->Startup.Get(), static_cast<IStartupUi*>(&f.startup));
+        f.window()->show();
+        QVERIFY(!f.startup.ProgramEnding());
+        f.startup.EndProgram();
+        QVERIFY(f.startup.ProgramEnding());
+        QVERIFY(f.window()->ForceClose);
+        QVERIFY(!f.window()->isVisible());
+    }
+
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it.
         QPointer<TSession> session;

@@ -265,7 +265,7 @@ private slots:
             d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         };
         int serverDialogs = 0;
-        StartupUi().ServerDialog = [&](TTCPConnectionInfo&) {
+        f.startup.OnServerDialog = [&](TTCPConnectionInfo&) {
             ++serverDialogs;
             return false;
         };

@@ -4,7 +4,7 @@
 #include "ConnectionWatch.h"
 #include "SessionFixture.h"
 
-#include "StartupUi.h"
+#include "PlayedDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +31,7 @@ class TestReconnect : public QObject {
     SessionFixture f;
     TConnectionWatch* watch = nullptr;
     std::unique_ptr<TReconnection> reconnection;
+    TScriptedStartup startup;
     QStringList shown; // texts of the reconnection dialogs
     int loginLoops = 0;
     bool terminated = false;
@@ -39,10 +40,10 @@ class TestReconnect : public QObject {
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
-        reconnection = std::make_unique<TReconnection>(f.session.get());
+        reconnection = std::make_unique<TReconnection>(f.session.get(), &startup);
         reconnection->Control.Connect(f.connections.get());
         reconnection->ConnectionReady = true;
-        StartupUi().ServerDialog = [this](TTCPConnectionInfo&) {
+        startup.OnServerDialog = [this](TTCPConnectionInfo&) {
             serverDialog = true;
             return false;
         };
@@ -84,7 +85,7 @@ private slots:
     }
     void cleanup() {
         ConnectionLostSeam = nullptr;
-        StartupUi().ServerDialog = nullptr;
+        startup.OnServerDialog = nullptr;
         reconnection.reset();
         watch = nullptr;
         f.tearDown();

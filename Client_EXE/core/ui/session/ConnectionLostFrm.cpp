@@ -12,8 +12,8 @@
 
 TReconnection* Reconnection = nullptr;
 
-TReconnection::TReconnection(TSession* session, QObject* parent)
-    : TWiredObject(parent), FSession(session) {
+TReconnection::TReconnection(TSession* session, IStartupUi* startup, QObject* parent)
+    : TWiredObject(parent), FSession(session), FStartup(startup) {
     setObjectName(QStringLiteral("Reconnection"));
     if (!::Reconnection)
         ::Reconnection = this;
@@ -64,8 +64,8 @@ bool TReconnection::ShowConnectionLost(int kind) {
     if (dialog.result() == QDialog::Accepted)
         return true;
     if (kind & LostServer) {
-        if (TCPConnection)
-            RunServerDialog(*TCPConnection);
+        if (TCPConnection && FStartup)
+            RunServerDialog(*FStartup, *TCPConnection);
     } else {
         emit ProgramEndRequested();
     }

@@ -10,6 +10,7 @@ namespace Ui {
 class TConnectionLostFrm;
 }
 class IConnectionControl;
+class IStartupUi;
 class TSession;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
@@ -23,8 +24,10 @@ class TReconnection : public TWiredObject {
     Q_OBJECT
 public:
     // The session says whether an operator must be accepted again after a reconnect; without
-    // one nobody is logged in.
-    explicit TReconnection(TSession* session = nullptr, QObject* parent = nullptr);
+    // one nobody is logged in. The start-up's server dialog follows a cancelled server loss;
+    // without one it is skipped.
+    explicit TReconnection(TSession* session = nullptr, IStartupUi* startup = nullptr,
+                           QObject* parent = nullptr);
     ~TReconnection() override;
 
     TPort<IConnectionControl> Control{"Reconnection.Control"};
@@ -63,6 +66,7 @@ signals:
 
 private:
     TSession* FSession;
+    IStartupUi* FStartup;
     bool FShown = false;
 };
 
