@@ -28,8 +28,8 @@ enum TUserColumn { ucUserName, ucFirstName, ucLastName, ucGroup };
 
 } // namespace
 
-TUsersFrm::TUsersFrm(TSession& session, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session),
+TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session), FLogin(login),
       FUsersModel(new QStandardItemModel(this)), FUserGroupsModel(new QStandardItemModel(this)),
       FObjectGroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
@@ -297,7 +297,7 @@ void TUsersFrm::UserGroupCbxSelect(int index) {
             if (GroupMoveNeedsAdministrator(FEdit.Id, codes, FSession.Permissions())) {
                 const QString administrator = FData.AdministratorName();
                 accepted =
-                    !administrator.isEmpty() && ShowLoginDialog(FSession, administrator, true);
+                    !administrator.isEmpty() && FLogin.ShowLogin(administrator, true);
             } else {
                 accepted = true;
             }
@@ -443,16 +443,16 @@ void TUsersFrm::DeleteBt1Click() {
 // ---------------------------------------------------------------- runner
 
 void TUsersDialogRunner::ShowUsers() {
-    ::ShowUsers(FSession, this);
+    ::ShowUsers(FSession, FLogin, this);
 }
 
-void ShowUsers(TSession& session, TUsersDialogRunner* runner) {
+void ShowUsers(TSession& session, ILoginDialog& login, TUsersDialogRunner* runner) {
     if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;
     }
     std::unique_ptr<TUsersFrm> dialog(UsersFrm ? UsersFrm
-                                               : new TUsersFrm(session, qApp->activeWindow()));
+                                               : new TUsersFrm(session, login, qApp->activeWindow()));
     UsersFrm = dialog.get();
     if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,

@@ -13,6 +13,7 @@ namespace Ui {
 class TUsersFrm;
 }
 class QAction;
+class ILoginDialog;
 class TSession;
 class QListWidgetItem;
 class QMenu;
@@ -25,7 +26,8 @@ class QTableView;
 class TUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUsersFrm(TSession& session, QWidget* parent = nullptr);
+    // The administrator's password is asked through login before a move that needs it.
+    TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent = nullptr);
     ~TUsersFrm() override;
 
     // The opening: rights, lists, marks. sql::Error passes to the caller.
@@ -82,6 +84,7 @@ protected:
 
 private:
     TSession& FSession;
+    ILoginDialog& FLogin;
     // UsersFrm.cpp: shell and users tab.
     void ApplyEditRights();
     void ApplyUserRights();
@@ -149,8 +152,8 @@ inline TUsersFrm* UsersFrm = nullptr;
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    explicit TUsersDialogRunner(TSession& session, QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session) {}
+    TUsersDialogRunner(TSession& session, ILoginDialog& login, QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session), FLogin(login) {}
     void ShowUsers() override;
 
 signals:
@@ -161,11 +164,12 @@ signals:
 
 private:
     TSession& FSession;
+    ILoginDialog& FLogin;
 };
 
 // Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is
 // freed. The runner, when given, passes the dialog's requests on.
-void ShowUsers(TSession& session, TUsersDialogRunner* runner = nullptr);
+void ShowUsers(TSession& session, ILoginDialog& login, TUsersDialogRunner* runner = nullptr);
 
 // Tests play the operator through this instead of a modal loop.
 inline std::function<void(TUsersFrm&)> UsersDialogSeam;

@@ -63,7 +63,8 @@ TMainFrm::~TMainFrm() {
     StopTimers();
     if (ConnectionsModule)
         ConnectionsModule->DatabasePingTimer->stop();
-    const bool connected = Reconnection && Reconnection->ConnectionReady;
+    TReconnection* reconnection = Reconnection.Get();
+    const bool connected = reconnection && reconnection->ConnectionReady;
     try {
         if (ConnectionsModule && connected)
             ConnectionsModule->DisconnectDatabase();
@@ -118,8 +119,8 @@ bool TMainFrm::FormCreate() {
     // The object list's automatic refresh follows the settings, as when the server asks.
     if (ClientCommandHandler)
         ClientCommandHandler->HandleListRefreshOptionChange();
-    if (Reconnection)
-        Reconnection->ConnectionReady = true;
+    if (TReconnection* reconnection = Reconnection.Get())
+        reconnection->ConnectionReady = true;
     // The grids' arming-state colours and pictures.
     SettingsUpdated();
     return true;
@@ -146,12 +147,13 @@ void TMainFrm::EndProgram() {
 // ---------------------------------------------------------------- log-in and closing
 
 void TMainFrm::LoginLoop() {
-    if (FLoginRunning)
+    ILoginDialog* login = Login.Get();
+    if (FLoginRunning || !login)
         return;
     FLoginRunning = true;
     FSession.PerformLogoff();
     for (;;) {
-        if (ShowLogin(FSession)) {
+        if (login->ShowLogin()) {
             FSession.CompleteLogin();
             break;
         }

@@ -44,10 +44,10 @@
 
 namespace {
 // The dialogs created ahead of use, in this order.
-void CreateDialogs(QWidget* owner, TSession& session) {
+void CreateDialogs(QWidget* owner, TSession& session, TLoginDialog& login) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
-    UsersFrm = new TUsersFrm(session, owner);
-    LoginFrm = new TLoginFrm(session, owner);
+    UsersFrm = new TUsersFrm(session, login, owner);
+    login.MakeAhead(owner);
     ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
 }
 } // namespace
@@ -64,6 +64,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
     FSession = new TSession(&FRoot);
+    FLogin = std::make_unique<TLoginDialog>(*FSession, dialogs.Login);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload(*FStartup);
@@ -73,7 +74,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     ServerClock = FClock;
     FStationData = new TStationData(&FRoot);
     StationData = FStationData;
-    FReconnection = new TReconnection(FSession, FStartup, &FRoot);
+    FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
@@ -100,7 +101,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, *FLogin, &FRoot);
     Connect();
 }
 
@@ -112,6 +113,7 @@ TProgram::~TProgram() {
              FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection,
              FStationData, FClock, FCommands, FConnections})
         delete module;
+    FLogin.reset();
     // The session outlives everything that asked it.
     delete FSession;
     FSession = nullptr;
@@ -127,7 +129,7 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
-    CreateDialogs(FMainFrm, *FSession);
+    CreateDialogs(FMainFrm, *FSession, *FLogin);
     return true;
 }
 
@@ -171,6 +173,8 @@ void TProgram::Connect() {
                      &TReconnection::ConnectBtnClick);
     // A connection dialog that ends the program closes the window without a question.
     window->Startup.Connect(FStartup);
+    window->Reconnection.Connect(FReconnection);
+    window->Login.Connect(FLogin.get());
     QObject::connect(FStartup, &TStartupDialogs::ProgramEndRequested, window,
                      &TMainFrm::EndProgram);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DialogRunner.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,12 +11,15 @@
 class TAlarmStateHandler;
 class TChangeTestTimeRunner;
 class TClientCommandHandler;
+class TConnectionLostFrm;
 class TConnectionWatch;
 class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class TLoginDialog;
+class TLoginFrm;
 class TMainFrm;
 class TObjectStateFra;
 class TObjectsFra;
@@ -33,6 +38,8 @@ class TUsersDialogRunner;
 // own. The test keeps them while the program runs.
 struct TOperatorDialogs {
     TStartupDialogs* Startup = nullptr;
+    IDialogRunner<TLoginFrm>* Login = nullptr;
+    IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
 };
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
@@ -57,6 +64,7 @@ public:
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
     TStartupDialogs* Startup() const { return FStartup; }
+    TLoginDialog* Login() const { return FLogin.get(); }
     TConnectionWatch* Watch() const { return FWatch; }
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
@@ -78,6 +86,7 @@ private:
     TServerClock* FClock = nullptr;
     TStationData* FStationData = nullptr;
     TSession* FSession = nullptr;
+    std::unique_ptr<TLoginDialog> FLogin;
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;
     TConnectionWatch* FWatch = nullptr;

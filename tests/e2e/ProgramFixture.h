@@ -59,6 +59,9 @@ struct ProgramFixture {
     quint16 serverPort = 0;
     // The start-up's questions; the program's own unless a test answers them.
     TScriptedStartup startup;
+    // The log-in and the connection-lost dialogs; played by a test that sets their play.
+    TPlayedDialog<TLoginFrm> login;
+    TPlayedDialog<TConnectionLostFrm> connectionLost;
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
@@ -114,14 +117,14 @@ struct ProgramFixture {
         TCPConnection->Complete = true;
         TOperatorDialogs dialogs;
         dialogs.Startup = &startup;
+        dialogs.Login = &login;
+        dialogs.ConnectionLost = &connectionLost;
         program = std::make_unique<TProgram>(dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();
     }
 
     ~ProgramFixture() {
-        LoginDialogSeam = nullptr;
-        ConnectionLostSeam = nullptr;
         program.reset();
         server.reset();
         FreeProgramStart();
@@ -137,7 +140,7 @@ struct ProgramFixture {
 
     // The operator logs in through the real log-in dialog.
     bool logIn(int account) {
-        LoginDialogSeam = [this, account](TLoginFrm& dialog) {
+        login.Play = [this, account](TLoginFrm& dialog) {
             dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
                 ->setText(accountName(account));
             dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))
@@ -146,7 +149,7 @@ struct ProgramFixture {
         };
         window()->show();
         window()->FormActivate();
-        LoginDialogSeam = nullptr;
+        login.Play = nullptr;
         return session().LoggedIn();
     }
 

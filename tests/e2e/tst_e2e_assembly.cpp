@@ -5,6 +5,7 @@
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
+#include "LoginFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "PatrolDispatch.h"
@@ -104,14 +105,19 @@ private slots:
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
     }
 
-    // The start-up's questions and the program's end go to the one object the program was
-    // handed: the window's bootstrap asks it, and its end closes the window without a question.
-    void theStartupQuestionsAreTheProgramsOwn() {
+    // The start-up's questions, the log-in and the program's end go to the objects the program
+    // was handed: the window's bootstrap and log-in loop ask them, and the end closes the window
+    // without a question.
+    void theOperatorsDialogsAreTheOnesHandedIn() {
         ProgramFixture f;
         QVERIFY(f.start());
         QCOMPARE(f.program->Startup(), &f.startup);
         QCOMPARE(f.window()->Startup.Get(), static_cast<IStartupUi*>(&f.startup));
-        f.window()->show();
+        QCOMPARE(f.window()->Reconnection.Get(), f.program->Reconnection());
+        QCOMPARE(f.window()->Login.Get(), static_cast<ILoginDialog*>(f.program->Login()));
+        QCOMPARE(f.login.Runs, 0);
+        QVERIFY(f.logIn(1));
+        QCOMPARE(f.login.Runs, 1);
         QVERIFY(!f.startup.ProgramEnding());
         f.startup.EndProgram();
         QVERIFY(f.startup.ProgramEnding());
@@ -122,15 +128,17 @@ private slots:
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it.
         QPointer<TSession> session;
+        QPointer<TReconnection> reconnection;
         {
             ProgramFixture f;
             QVERIFY(f.start());
             session = f.program->Session();
+            reconnection = f.program->Reconnection();
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
         QVERIFY(!session);
-        QVERIFY(!Reconnection);
+        QVERIFY(!reconnection);
     }
 };
 

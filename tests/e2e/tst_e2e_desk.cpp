@@ -155,7 +155,7 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         int asked = 0;
-        LoginDialogSeam = [&](TLoginFrm& dialog) {
+        f.login.Play = [&](TLoginFrm& dialog) {
             ++asked;
             dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
                 ->setText(f.accountName(Operator));
@@ -260,7 +260,7 @@ private slots:
 
         // The server goes away; the operator cancels the dialog and the manual server dialog.
         QStringList dialogs;
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        f.connectionLost.Play = [&](TConnectionLostFrm& d) {
             dialogs << d.Text();
             d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         };

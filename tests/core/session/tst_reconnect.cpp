@@ -32,6 +32,7 @@ class TestReconnect : public QObject {
     TConnectionWatch* watch = nullptr;
     std::unique_ptr<TReconnection> reconnection;
     TScriptedStartup startup;
+    TPlayedDialog<TConnectionLostFrm> lost; // the operator at the connection-lost dialog
     QStringList shown; // texts of the reconnection dialogs
     int loginLoops = 0;
     bool terminated = false;
@@ -40,7 +41,7 @@ class TestReconnect : public QObject {
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
-        reconnection = std::make_unique<TReconnection>(f.session.get(), &startup);
+        reconnection = std::make_unique<TReconnection>(f.session.get(), &startup, &lost);
         reconnection->Control.Connect(f.connections.get());
         reconnection->ConnectionReady = true;
         startup.OnServerDialog = [this](TTCPConnectionInfo&) {
@@ -84,7 +85,7 @@ private slots:
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
     }
     void cleanup() {
-        ConnectionLostSeam = nullptr;
+        lost.Play = nullptr;
         startup.OnServerDialog = nullptr;
         reconnection.reset();
         watch = nullptr;
@@ -130,7 +131,7 @@ private slots:
     void serverStoppedAndStartedAgain() {
         const quint16 port = f.port;
         const QString user = f.session->UserName(), id = f.session->UserId();
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             d.ConnectAgainBtnClick(); // the server is still down: the dialog stays
             QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -157,7 +158,7 @@ private slots:
 
     void serverRefusesAfterReconnect() {
         const quint16 port = f.port;
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             QVERIFY(f.startServer(port));
             f.server->faults.canLogin = false;
             d.ConnectAgainBtnClick();
@@ -170,7 +171,7 @@ private slots:
     }
 
     void cancelAfterServerLossOpensTheServerDialog() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
         f.server->disconnectAll();
@@ -182,7 +183,7 @@ private slots:
     void databaseLockedAndFreed() {
         const QString id = f.session->UserId();
         sql::Connection locker(f.dbSettings());
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             QVERIFY(!f.db().isOpen());
             locker.nativeQuery(QStringLiteral("ROLLBACK"));
@@ -204,7 +205,7 @@ private slots:
     }
 
     void cancelAfterDatabaseLossEnds() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
         reconnection->HandleConnectionWithDatabaseLost(0);
@@ -213,7 +214,7 @@ private slots:
     }
 
     void bothLostShowsBothLines() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             // A second loss while the dialog is open is dropped.
             QVERIFY(!reconnection->ShowConnectionLost(LostServer));

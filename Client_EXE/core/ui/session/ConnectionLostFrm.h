@@ -1,16 +1,16 @@
 #pragma once
 
+#include "DialogRunner.h"
 #include "Wiring.h"
 
 #include <QDialog>
-
-#include <functional>
 
 namespace Ui {
 class TConnectionLostFrm;
 }
 class IConnectionControl;
 class IStartupUi;
+class TConnectionLostFrm;
 class TSession;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
@@ -25,8 +25,9 @@ class TReconnection : public TWiredObject {
 public:
     // The session says whether an operator must be accepted again after a reconnect; without
     // one nobody is logged in. The start-up's server dialog follows a cancelled server loss;
-    // without one it is skipped.
+    // without one it is skipped. The loss dialog is run modally unless a runner is given.
     explicit TReconnection(TSession* session = nullptr, IStartupUi* startup = nullptr,
+                           IDialogRunner<TConnectionLostFrm>* lostDialog = nullptr,
                            QObject* parent = nullptr);
     ~TReconnection() override;
 
@@ -67,11 +68,9 @@ signals:
 private:
     TSession* FSession;
     IStartupUi* FStartup;
+    IDialogRunner<TConnectionLostFrm>& FLostDialog;
     bool FShown = false;
 };
-
-// The program's reconnection (made by the assembly).
-extern TReconnection* Reconnection;
 
 // The reconnection dialog.
 class TConnectionLostFrm : public QDialog {
@@ -90,6 +89,3 @@ private:
     int FKind;
     TReconnection* FReconnection;
 };
-
-// Tests play the operator through this instead of a modal loop.
-inline std::function<void(TConnectionLostFrm&)> ConnectionLostSeam;
