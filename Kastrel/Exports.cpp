@@ -1,26 +1,35 @@
 // The library's entry points. Each one catches everything: no failure may cross into the host.
 #include "Kastrel.h"
 
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 
 #include <exception>
 
 namespace {
+
+// The one manager the entry points share. The host calls plain C functions and hands nothing of
+// ours back, so between its calls the manager can only be found here: this pointer is the one
+// piece of state the library keeps outside an object, because its C interface demands it. Made
+// by the first call that needs it (never while the library loads), never freed: the library is
+// not unloaded and its window lives until the process ends.
+KastrelManager& Manager() {
+    static KastrelManager* manager = new KastrelManager;
+    return *manager;
+}
 
 template <typename F> void Guarded(const char* exportName, F&& body) noexcept {
     try {
         body();
     } catch (const std::exception& e) {
         try {
-            ManagerClass::DoLog(QStringLiteral("Error occured in '%1'. E:%2")
-                                    .arg(QLatin1String(exportName), QString::fromUtf8(e.what())));
-            ManagerClass::ReportFailure(QString::fromUtf8(e.what()), QLatin1String(exportName));
+            Manager().DoLog(QStringLiteral("Error occured in '%1'. E:%2")
+                                .arg(QLatin1String(exportName), QString::fromUtf8(e.what())));
+            Manager().ReportFailure(QString::fromUtf8(e.what()), QLatin1String(exportName));
         } catch (...) {
         }
     } catch (...) {
         try {
-            ManagerClass::ReportFailure(QStringLiteral("unknown failure"),
-                                        QLatin1String(exportName));
+            Manager().ReportFailure(QStringLiteral("unknown failure"), QLatin1String(exportName));
         } catch (...) {
         }
     }
@@ -33,9 +42,9 @@ KASTREL_API void KASTREL_CALL OpenManager_NotModal(int32_t AUserID, TEventOperat
                                                    TEventOperation AFinishedEvent,
                                                    int32_t ASender) {
     Guarded("OpenManager_NotModal", [&] {
-        ManagerClass::SetEventAndRegion(-1, -1);
-        ManagerClass::OpenManager(AUserID, AAssignedEvent, ACancelledEvent, AFinishedEvent, ASender,
-                                  false);
+        Manager().SetEventAndRegion(-1, -1);
+        Manager().OpenManager(AUserID, AAssignedEvent, ACancelledEvent, AFinishedEvent, ASender,
+                              false);
     });
 }
 
@@ -51,9 +60,9 @@ KASTREL_API void KASTREL_CALL AssignEvent(int32_t AEventID, int32_t AUserID, int
                                           TEventOperation ACancelledEvent,
                                           TEventOperation AFinishedEvent, int32_t ASender) {
     Guarded("AssignEvent", [&] {
-        ManagerClass::SetEventAndRegion(AEventID, AEventRegionID);
-        ManagerClass::OpenManager(AUserID, AAssignedEvent, ACancelledEvent, AFinishedEvent, ASender,
-                                  true);
+        Manager().SetEventAndRegion(AEventID, AEventRegionID);
+        Manager().OpenManager(AUserID, AAssignedEvent, ACancelledEvent, AFinishedEvent, ASender,
+                              true);
     });
 }
 
@@ -66,33 +75,33 @@ KASTREL_API void KASTREL_CALL AssignEventE(int32_t AEventID, int32_t AUserID,
 }
 
 KASTREL_API void KASTREL_CALL SetPermissions(int64_t APermissions) {
-    Guarded("SetPermissions", [&] { ManagerClass::SetUserPermissions(APermissions); });
+    Guarded("SetPermissions", [&] { Manager().SetUserPermissions(APermissions); });
 }
 
 KASTREL_API void KASTREL_CALL ShutDown(void) {
-    Guarded("ShutDown", [] { ManagerClass::ShutDown(); });
+    Guarded("ShutDown", [] { Manager().ShutDown(); });
 }
 
 KASTREL_API void KASTREL_CALL CancelAssignment(void) {
-    Guarded("CancelAssignment", [] { ManagerClass::CancelAssignment(); });
+    Guarded("CancelAssignment", [] { Manager().CancelAssignment(); });
 }
 
 KASTREL_API void KASTREL_CALL ReEnableWindow(void) {
-    Guarded("ReEnableWindow", [] { ManagerClass::ReEnableWindow(); });
+    Guarded("ReEnableWindow", [] { Manager().ReEnableWindow(); });
 }
 
 KASTREL_API void KASTREL_CALL CheckHealth(void) {
-    Guarded("CheckHealth", [] { ManagerClass::CheckHealth(); });
+    Guarded("CheckHealth", [] { Manager().CheckHealth(); });
 }
 
 KASTREL_API void KASTREL_CALL ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
-    Guarded("ShowObjectsOnMap", [&] { ManagerClass::ShowObjectsOnMap(AObjects, ALen); });
+    Guarded("ShowObjectsOnMap", [&] { Manager().ShowObjectsOnMap(AObjects, ALen); });
 }
 
 KASTREL_API void KASTREL_CALL SetShowObjectFilter(TShowObjectFilter AProc) {
-    Guarded("SetShowObjectFilter", [&] { ManagerClass::SetShowObjectFilter(AProc); });
+    Guarded("SetShowObjectFilter", [&] { Manager().SetShowObjectFilter(AProc); });
 }
 
 KASTREL_API void KASTREL_CALL ObjectStateChange(int32_t AObjectID) {
-    Guarded("ObjectStateChange", [&] { ManagerClass::ObjectStateChange(AObjectID); });
+    Guarded("ObjectStateChange", [&] { Manager().ObjectStateChange(AObjectID); });
 }

@@ -442,18 +442,23 @@ void TUsersFrm::DeleteBt1Click() {
 
 // ---------------------------------------------------------------- runner
 
-void TUsersDialogRunner::ShowUsers() {
-    ::ShowUsers(FSession, FLogin, this);
+void TUsersDialogRunner::MakeDialog(QWidget* owner) {
+    FMadeAhead = new TUsersFrm(FSession, FLogin, owner);
 }
 
-void ShowUsers(TSession& session, ILoginDialog& login, TUsersDialogRunner* runner) {
+void TUsersDialogRunner::ShowUsers() {
+    ::ShowUsers(FSession, FLogin, FDialogs, this);
+}
+
+void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
+               TUsersDialogRunner* runner) {
     if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;
     }
-    std::unique_ptr<TUsersFrm> dialog(UsersFrm ? UsersFrm
-                                               : new TUsersFrm(session, login, qApp->activeWindow()));
-    UsersFrm = dialog.get();
+    TUsersFrm* madeAhead = runner ? runner->MadeAhead() : nullptr;
+    std::unique_ptr<TUsersFrm> dialog(
+        madeAhead ? madeAhead : new TUsersFrm(session, login, qApp->activeWindow()));
     if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,
                          &TUsersDialogRunner::EventListsRefreshRequested);
@@ -474,14 +479,10 @@ void ShowUsers(TSession& session, ILoginDialog& login, TUsersDialogRunner* runne
         ShowMessageBox(text, QString(), miError, nullptr, mbOk);
     }
     if (opened) {
-        if (UsersDialogSeam)
-            UsersDialogSeam(*dialog);
-        else
-            dialog->exec();
+        dialogs.Run(*dialog);
     }
     ProgramLog(QStringLiteral("[Users] Users window closed."));
     UnregisterTitle(dialog.get());
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog.get());
-    UsersFrm = nullptr;
 }

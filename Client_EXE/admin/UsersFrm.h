@@ -1,13 +1,13 @@
 #pragma once
 // Users, user groups and their permissions, and object groups.
 
+#include "DialogRunner.h"
 #include "UsersData.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
 
 #include <QDialog>
-
-#include <functional>
+#include <QPointer>
 
 namespace Ui {
 class TUsersFrm;
@@ -145,15 +145,20 @@ private:
     int FDirtyObjectGroupRow = -1;
 };
 
-// The instance made ahead of use by the program, freed by ShowUsers after it closed.
-inline TUsersFrm* UsersFrm = nullptr;
-
-// The dialog as the main window's users entry opens it.
+// The dialog as the main window's users entry opens it, run with the runner it is handed (its
+// modal loop when none).
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    TUsersDialogRunner(TSession& session, ILoginDialog& login, QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session), FLogin(login) {}
+    TUsersDialogRunner(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>* dialogs,
+                       QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session), FLogin(login),
+          FDialogs(dialogs ? *dialogs : ModalDialogRunner<TUsersFrm>()) {}
+    // The instance for the owner's window, made ahead of use; the first showing takes it and
+    // frees it after it closed, later ones make their own.
+    void MakeDialog(QWidget* owner);
+    TUsersFrm* MadeAhead() const { return FMadeAhead; }
+    IDialogRunner<TUsersFrm>& Dialogs() const { return FDialogs; }
     void ShowUsers() override;
 
 signals:
@@ -165,11 +170,13 @@ signals:
 private:
     TSession& FSession;
     ILoginDialog& FLogin;
+    IDialogRunner<TUsersFrm>& FDialogs;
+    QPointer<TUsersFrm> FMadeAhead;
 };
 
-// Shows the dialog modally (only for a logged-in operator holding code 0); afterwards it is
-// freed. The runner, when given, passes the dialog's requests on.
-void ShowUsers(TSession& session, ILoginDialog& login, TUsersDialogRunner* runner = nullptr);
-
-// Tests play the operator through this instead of a modal loop.
-inline std::function<void(TUsersFrm&)> UsersDialogSeam;
+// Runs the dialog with the dialog runner (only for a logged-in operator holding code 0);
+// afterwards it is freed. The users runner, when given, passes the dialog's requests on and
+// hands over the instance it made ahead of use. The administrator's password is asked through
+// login.
+void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
+               TUsersDialogRunner* runner = nullptr);

@@ -61,18 +61,18 @@ TMainFrm::~TMainFrm() {
     // Nothing may escape the window's end.
     Destroying = true;
     StopTimers();
-    if (ConnectionsModule)
-        ConnectionsModule->DatabasePingTimer->stop();
+    if (FLink.Module)
+        FLink.Module->DatabasePingTimer->stop();
     TReconnection* reconnection = Reconnection.Get();
     const bool connected = reconnection && reconnection->ConnectionReady;
     try {
-        if (ConnectionsModule && connected)
-            ConnectionsModule->DisconnectDatabase();
+        if (FLink.Module && connected)
+            FLink.Module->DisconnectDatabase();
     } catch (...) {
     }
     try {
-        if (ConnectionsModule && connected)
-            ConnectionsModule->DisconnectServer();
+        if (FLink.Module && connected)
+            FLink.Module->DisconnectServer();
     } catch (...) {
     }
     if (AppLanguage)
@@ -93,32 +93,31 @@ bool TMainFrm::DiscoverServers() {
     IStartupUi* startup = Startup.Get();
     if (!startup)
         return false;
-    TConnectionBootstrap bootstrap(ConnectionsModule, *startup, this);
+    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
     return bootstrap.DiscoverServers();
 }
 
 bool TMainFrm::FormCreate() {
     IStartupUi* startup = Startup.Get();
-    if (!ConnectionsModule || !DatabaseConnection || !TCPConnection || !startup)
+    if (!FLink.Module || !DatabaseConnection || !TCPConnection || !startup)
         return false;
-    ConnectionsModule->DatabasePingTimer->stop();
-    if (ServerClock)
-        ServerClock->Reset();
-    TConnectionBootstrap bootstrap(ConnectionsModule, *startup, this);
+    FLink.Module->DatabasePingTimer->stop();
+    if (FLink.Clock)
+        FLink.Clock->Reset();
+    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
     if (!bootstrap.Run())
         return false;
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
     RegisterTitle(this);
-    ConnectionsModule->DatabasePingTimer->start();
-    ShowConnectionStatus(ConnectionsModule->DatabaseConnected(),
-                         ConnectionsModule->ServerLinkConnected());
+    FLink.Module->DatabasePingTimer->start();
+    ShowConnectionStatus(FLink.Module->DatabaseConnected(), FLink.Module->ServerLinkConnected());
     // The clock shows the workstation's time until its first tick reads the server.
-    if (ServerClock)
-        ServerClock->Set(QDateTime::currentDateTime());
+    if (FLink.Clock)
+        FLink.Clock->Set(QDateTime::currentDateTime());
     // The object list's automatic refresh follows the settings, as when the server asks.
-    if (ClientCommandHandler)
-        ClientCommandHandler->HandleListRefreshOptionChange();
+    if (FLink.Commands)
+        FLink.Commands->HandleListRefreshOptionChange();
     if (TReconnection* reconnection = Reconnection.Get())
         reconnection->ConnectionReady = true;
     // The grids' arming-state colours and pictures.
@@ -229,9 +228,9 @@ void TMainFrm::FormClose() {
     if (IObjectsTab* tab = ObjectsTab.Get())
         tab->BlockEdit();
     // No server line may act on the desk while it goes.
-    if (ConnectionsModule) {
-        ConnectionsModule->StopReader();
-        if (ConnectionsModule->DatabaseConnected())
+    if (FLink.Module) {
+        FLink.Module->StopReader();
+        if (FLink.Module->DatabaseConnected())
             FSession.PerformLogoff();
     }
 }

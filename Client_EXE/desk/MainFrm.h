@@ -8,6 +8,7 @@
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
 #include "StartupUi.h"
+#include "StationLink.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -90,6 +91,9 @@ public:
     // The wall clock of the refresh stamp and the clock tick's system-time watch (nullptr:
     // the workstation's).
     void SetClock(const IDeskClock* clock) { FClock = clock; }
+    // The program's connection module, server clock, station data and command table.
+    void UseLink(const TStationLink& link) { FLink = link; }
+    const TStationLink& Link() const { return FLink; }
     QDateTime Now() const;
     // The card's state on this desk (the event module's; the window's own without one).
     TDeskFormState& Form() const;
@@ -279,6 +283,7 @@ private:
     TEventsControlDM* FEvents = nullptr;
     std::unique_ptr<TDeskFormState> FOwnForm;
     const IDeskClock* FClock = nullptr;
+    TStationLink FLink;
     TEventRoad* FRoad = nullptr;
     int FCardWidth = 0;
     bool Destroying = false;

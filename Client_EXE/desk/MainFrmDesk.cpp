@@ -117,10 +117,10 @@ void TMainFrm::TimeTimerTimer() {
     if (FLastWallMs != 0 && qAbs((wall - FLastWallMs) - ticks) > SystemTimeJumpMs)
         SystemTimeChanged();
     FLastWallMs = wall;
-    if (!ServerClock)
+    if (!FLink.Clock)
         return;
-    ServerClock->Tick();
-    const QDateTime now = ServerClock->Now();
+    FLink.Clock->Tick();
+    const QDateTime now = FLink.Clock->Now();
     if (!now.isValid())
         return;
     TimeLab->setText(now.toString(QStringLiteral("HH:mm:ss")));
@@ -231,9 +231,9 @@ void TMainFrm::AlarmStateCheck() {
 }
 
 void TMainFrm::PingServer() {
-    if (!ConnectionsModule || !ConnectionsModule->ServerLinkConnected())
+    if (!FLink.Module || !FLink.Module->ServerLinkConnected())
         return;
-    if (!ConnectionsModule->SendCommand(QStringLiteral("PING")))
+    if (!FLink.Module->SendCommand(QStringLiteral("PING")))
         ProgramLogAndFlush(QStringLiteral("[ERROR] [PING] Lost connection with the server."));
 }
 

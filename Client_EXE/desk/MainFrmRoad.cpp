@@ -66,8 +66,8 @@ void TMainFrm::CancelForward(const TForwardInfo& info) {
     }
     if (InfoStack)
         InfoStack->Remove(info.Key());
-    if (ConnectionsModule)
-        ConnectionsModule->SendForwardEventCanceled(info.UserName, info.Key());
+    if (FLink.Module)
+        FLink.Module->SendForwardEventCanceled(info.UserName, info.Key());
 }
 
 void TMainFrm::CancelAllForwards() {

@@ -80,7 +80,7 @@ bool TMainFrm::event(QEvent* event) {
 
 void TMainFrm::ApplyMenuPermissions() {
     // The tool bar follows the server link; the tabs follow the operator's rights.
-    ToolBar->setVisible(ConnectionsModule && ConnectionsModule->ServerLinkConnected() &&
+    ToolBar->setVisible(FLink.Module && FLink.Module->ServerLinkConnected() &&
                         !ConnectBtn->isVisible());
     const auto tab = [this](const char* name, bool visible) {
         if (QWidget* page = MainPGC->findChild<QWidget*>(QLatin1String(name)))
@@ -171,8 +171,8 @@ void TMainFrm::LoadPanelHeights() {
 
 void TMainFrm::StorePanelHeights() {
     QSplitter* grids = GridsSplitter();
-    if (!grids || grids->sizes().size() < 3 || !ConnectionsModule ||
-        !ConnectionsModule->DatabaseConnected() || FSession.UserName().isEmpty())
+    if (!grids || grids->sizes().size() < 3 || !FLink.Module ||
+        !FLink.Module->DatabaseConnected() || FSession.UserName().isEmpty())
         return;
     const QList<int> sizes = grids->sizes();
     const int total = sizes[0] + sizes[1] + sizes[2];

@@ -27,6 +27,7 @@
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
 #include "ServerClock.h"
 #include "Session.h"
@@ -44,11 +45,12 @@
 
 namespace {
 // The dialogs created ahead of use, in this order.
-void CreateDialogs(QWidget* owner, TSession& session, TLoginDialog& login) {
+void CreateDialogs(QWidget* owner, TUsersDialogRunner& users, TChangeTestTimeRunner& testTime,
+                   TLoginDialog& login) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
-    UsersFrm = new TUsersFrm(session, login, owner);
+    users.MakeDialog(owner);
     login.MakeAhead(owner);
-    ChangeTestTimeFrm = new TChangeTestTimeFrm(owner);
+    testTime.MakeDialog(owner);
 }
 } // namespace
 
@@ -68,32 +70,35 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload(*FStartup);
-    FCommands = new TClientCommandHandler(FConnections, FSession, &FRoot);
-    ClientCommandHandler = FCommands;
-    FClock = new TServerClock({}, &FRoot);
-    ServerClock = FClock;
+    // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
-    StationData = FStationData;
+    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, &FRoot);
+    FClock = new TServerClock({}, &FRoot);
+    const TStationLink link{FConnections, FClock, FStationData, FCommands};
     FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);
-    FModuleConnections = std::make_unique<TModuleConnections>(FConnections);
+    FModuleConnections = std::make_unique<TModuleConnections>(FConnections, FCommands);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
-    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, &FRoot);
-    FReports = new TReportDataModule(&FRoot);
-    ReportDataModule = FReports;
+    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, &FRoot);
+    FReportFiles = std::make_unique<TReportFileDialogs>();
+    FReports = new TReportDataModule(*FReportFiles, &FRoot);
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
     FListSession = std::make_unique<TProgramListSession>(*FSession);
     TEventListsContext lists;
     lists.Connection = &FConnections->MSConnection;
+    lists.Module = FConnections;
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
     FEvents = new TEventsControlDM(lists, &FRoot);
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
+    FMainFrm->UseLink(link);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
-    FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession);
+    FEventDesk = AssembleEventDesk(FMainFrm, FEvents, *FSession, link);
     // The objects tab: the object list with its search frame and the object card.
-    FObjects = new TObjectsFra(*FSession, FMainFrm);
+    FObjects =
+        new TObjectsFra(*FSession, {dialogs.NewObjectNumber, dialogs.Subgroup, dialogs.ObjectCopy},
+                        *FReports, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
@@ -101,7 +106,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, *FLogin, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, *FLogin, dialogs.Users, &FRoot);
     Connect();
 }
 
@@ -110,26 +115,22 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection,
-             FStationData, FClock, FCommands, FConnections})
+             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FClock,
+             FCommands, FStationData, FConnections})
         delete module;
     FLogin.reset();
     // The session outlives everything that asked it.
     delete FSession;
     FSession = nullptr;
     FModuleConnections.reset();
-    StationData = nullptr;
-    ServerClock = nullptr;
-    ClientCommandHandler = nullptr;
     ConnectionsModule = nullptr;
-    ReportDataModule = nullptr;
     delete FGlobals;
 }
 
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
-    CreateDialogs(FMainFrm, *FSession, *FLogin);
+    CreateDialogs(FMainFrm, *FUsers, *FTestTime, *FLogin);
     return true;
 }
 
@@ -159,6 +160,8 @@ void TProgram::Connect() {
                      &TMainFrm::ShowConnectionStatus);
     QObject::connect(module, &TConnectionsModule::ServerConnected, events,
                      &TEventsControlDM::RefreshAllEvents);
+    // A new link: the clock reads the server at its next tick.
+    QObject::connect(module, &TConnectionsModule::ServerConnected, FClock, &TServerClock::Reset);
     QObject::connect(FReconnection, &TReconnection::OpenEventReturnRequested, road,
                      &TEventRoad::ReturnOpenEvent);
     QObject::connect(FReconnection, &TReconnection::FormStateResetRequested, window,
@@ -228,8 +231,9 @@ void TProgram::Connect() {
     // ---- the server's commands ----
     QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, events,
                      [events](TEventList list) { events->RefreshList(list, true); });
-    QObject::connect(commands, &TClientCommandHandler::ObjectStateChanged, FNavigator,
-                     [navigator = FNavigator](qint64 id) { navigator->ObjectStateChange(int(id)); });
+    QObject::connect(
+        commands, &TClientCommandHandler::ObjectStateChanged, FNavigator,
+        [navigator = FNavigator](qint64 id) { navigator->ObjectStateChange(int(id)); });
     QObject::connect(commands, &TClientCommandHandler::ObjectStatusUpdated, road,
                      &TEventRoad::ObjectStatusUpdated);
     QObject::connect(commands, &TClientCommandHandler::ReloadEventLockingRequested, road,
@@ -275,8 +279,9 @@ void TProgram::Connect() {
                      &TMainFrm::ShowSoundOutput);
 
     // ---- reports ----
-    QObject::connect(window->EventsReportMmi, &QAction::triggered, window,
-                     [session = FSession] { ShowReportsFilter(*session); });
+    QObject::connect(
+        window->EventsReportMmi, &QAction::triggered, window,
+        [session = FSession, reports = FReports] { ShowReportsFilter(*session, *reports); });
 
     // ---- patrol drivers on the desk ----
     // The dispatch library picks drivers for the card's event and reports back.
@@ -322,8 +327,7 @@ void TProgram::Connect() {
     window->ObjectsTab.Connect(objects);
     window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
     road->ObjectCard.Connect(card);
-    QObject::connect(card, &TObjectFra::DeskEnableRequested, window,
-                     &TMainFrm::EnableObjectsFrame);
+    QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
     QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
         window->InitObjectsFrame();
         objects->LoginCompleted();

@@ -21,6 +21,8 @@ class TGlobals;
 class TLoginDialog;
 class TLoginFrm;
 class TMainFrm;
+class TNewObjectNrFrm;
+class TObjectCopyFrm;
 class TObjectStateFra;
 class TObjectsFra;
 class TModuleConnections;
@@ -28,15 +30,22 @@ class TOrvexNavManager;
 class TProgramListSession;
 class TReconnection;
 class TReportDataModule;
+class TReportFileDialogs;
 class TServerClock;
 class TSession;
 class TStartupDialogs;
 class TStationData;
+class TSubgroupFrm;
 class TUsersDialogRunner;
+class TUsersFrm;
 
 // The modal questions a test answers instead of the operator; each left empty is the program's
 // own. The test keeps them while the program runs.
 struct TOperatorDialogs {
+    IDialogRunner<TUsersFrm>* Users = nullptr;
+    IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
+    IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
+    IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -61,6 +70,7 @@ public:
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
+    TStationData* Station() const { return FStationData; }
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
     TStartupDialogs* Startup() const { return FStartup; }
@@ -74,6 +84,9 @@ public:
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TObjectStateFra* ObjectState() const { return FObjectState; }
+    TReportDataModule* Reports() const { return FReports; }
+    TUsersDialogRunner* UsersDialog() const { return FUsers; }
+    TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
 
 private:
     void Connect();
@@ -91,13 +104,14 @@ private:
     std::unique_ptr<TModuleConnections> FModuleConnections;
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
+    std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions
     TReportDataModule* FReports = nullptr;
     TOrvexNavManager* FNavigator = nullptr;
     std::unique_ptr<TDeskFormState> FFormState; // the card's state on the desk
     std::unique_ptr<TProgramListSession> FListSession;
     TEventsControlDM* FEvents = nullptr;
     TMainFrm* FMainFrm = nullptr;
-    TEventDesk* FEventDesk = nullptr; // owned by the main window
+    TEventDesk* FEventDesk = nullptr;        // owned by the main window
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;

@@ -1,9 +1,9 @@
 #pragma once
 // The plug-in's state and services as its parts reach them: each part is handed the context in
-// its constructor instead of reaching for the static manager, so a part can be built and tested
-// with a context of the test's own. The plug-in's one implementation is the manager's state
-// (ManagerClass::Context()). The map sees the same object through its own three small services
-// (log, texts, settings).
+// its constructor, so a part can be built and tested with a context of the test's own. The
+// plug-in's one implementation is a manager's state (KastrelManager::Context()), one per
+// manager. The map sees the same object through its own three small services (log, texts,
+// settings).
 
 #include "Invoke.h"
 #include "ManagerConfig.h"

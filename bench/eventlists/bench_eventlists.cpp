@@ -118,7 +118,6 @@ int main(int argc, char** argv) {
         TConnectionsModule module(&operatorSession); // the command table's owner; no link opened
         module.MSConnection.open(c.settings()); // lines are handled while the database is up
         TClientCommandHandler table(&module, &operatorSession);
-        ClientCommandHandler = &table;
         int queries = 0;
         sql::setMonitor([&](const QString&, const QString& component, const QString&) {
             if (component == QLatin1String("MSNewEventsQuery"))
@@ -303,7 +302,6 @@ int main(int argc, char** argv) {
                     aside.TotalMs, aside.LongestMs,
                     aside.LongestMs <= 100 ? "OK" : "ABOVE 100 ms");
         std::printf("  the statement alone         %9.3f ms\n", activeBare);
-        ClientCommandHandler = nullptr;
         return queries <= 2 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_eventlists: %s\n", e.what());

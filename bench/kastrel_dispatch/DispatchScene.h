@@ -3,7 +3,7 @@
 // folder: the monitoring-server stand-in's tiles and the manager-server stand-in on 127.0.0.1,
 // the settings file and the translation beside the library (here the harness).
 
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "MonitoringServer.h"
 #include "Station.h"
 #include "sql/Connection.h"
@@ -77,11 +77,12 @@ struct Folder {
         return std::make_unique<sql::Connection>(settings);
     }
 
-    // Kastrel.xml and the translation beside the library, pointing at this station and at a
-    // manager server on `managerPort`.
-    void WriteSettings(quint16 managerPort, const QString& language = QStringLiteral("English"),
+    // Kastrel.xml and the translation in the manager's library folder, pointing at this station
+    // and at a manager server on `managerPort`.
+    void WriteSettings(const KastrelManager& kastrel, quint16 managerPort,
+                       const QString& language = QStringLiteral("English"),
                        int historySeconds = 900) const {
-        const QDir library(ManagerClass::LibraryFolder());
+        const QDir library(kastrel.LibraryFolder());
         library.mkpath("Language");
         QFile::remove(library.filePath("Language/Kastrel.csv"));
         QFile::copy(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv",
@@ -141,8 +142,8 @@ struct Folder {
         db->exec(QStringLiteral("COMMIT TRANSACTION Drivers"));
     }
 
-    static void RemoveSettings() {
-        QFile::remove(QDir(ManagerClass::LibraryFolder()).filePath("Kastrel.xml"));
+    static void RemoveSettings(const KastrelManager& kastrel) {
+        QFile::remove(QDir(kastrel.LibraryFolder()).filePath("Kastrel.xml"));
     }
 };
 

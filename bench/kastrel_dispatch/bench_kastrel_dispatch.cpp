@@ -16,6 +16,7 @@
 #include "DispatchScene.h"
 #include "DriverSimulation.h"
 #include "DriverTable.h"
+#include "ManagerQueries.h"
 #include "ManagerServer.h"
 #include "MapControl.h"
 
@@ -230,13 +231,14 @@ int main(int argc, char** argv) {
     dispatch_scene::Folder folder(big);
     folder.AddDrivers(Drivers, 30);
     ServerThread server(folder.station);
-    folder.WriteSettings(server.Port());
+    KastrelManager kastrel;
+    folder.WriteSettings(kastrel, server.Port());
 
     // The log as the library writes it (a line appended to a file per call), counting the
     // positions the window took.
     std::atomic<qint64> applied{0};
     const QString logFile = folder.dir.filePath("Manager_1.log");
-    ManagerClass::SetLogger([&applied, &server, logFile](const QString& line) {
+    kastrel.SetLogger([&applied, &server, logFile](const QString& line) {
         if (line.startsWith(QLatin1String("Received [")) && ++applied % Drivers == 0) {
             QMutexLocker lock(&appliedLock);
             roundsApplied << server.Clock.nsecsElapsed();
@@ -245,8 +247,8 @@ int main(int argc, char** argv) {
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(line.toUtf8() + "\r\n");
     });
-    ManagerClass::OpenManager(1, nullptr, nullptr, nullptr, 1, false);
-    WindowMain* window = ManagerClass::mainWindow();
+    kastrel.OpenManager(1, nullptr, nullptr, nullptr, 1, false);
+    WindowMain* window = kastrel.mainWindow();
     window->setWindowState(Qt::WindowNoState);
     window->resize(1400, 800);
     if (!WaitFor([&] { return window->Ready() && server.Clients() == 1; }, 10000))
@@ -256,7 +258,7 @@ int main(int argc, char** argv) {
     Reload(folder, window);
     Burst(server, window, applied, seconds);
 
-    ManagerClass::ShutDown();
-    dispatch_scene::Folder::RemoveSettings();
+    kastrel.ShutDown();
+    dispatch_scene::Folder::RemoveSettings(kastrel);
     return 0;
 }

@@ -70,10 +70,11 @@ int main(int argc, char** argv) {
     QString error;
     if (!manager.start(&error))
         qFatal("the manager-server stand-in did not start: %s", qPrintable(error));
-    folder.WriteSettings(manager.port());
+    KastrelManager kastrel;
+    folder.WriteSettings(kastrel, manager.port());
 
-    ManagerClass::OpenManager(1, nullptr, nullptr, nullptr, 1, false);
-    WindowMain* window = ManagerClass::mainWindow();
+    kastrel.OpenManager(1, nullptr, nullptr, nullptr, 1, false);
+    WindowMain* window = kastrel.mainWindow();
     window->setWindowState(Qt::WindowNoState);
     window->resize(1400, 760);
     WaitFor([] { return false; }, 12000); // the cars drive; their routes grow
@@ -81,9 +82,9 @@ int main(int argc, char** argv) {
     WaitForTiles(*window->MainMap());
     Save(window, out, "kastrel-dispatch-free.png");
 
-    ManagerClass::SetEventAndRegion(alarms.value(1, 0).toInt(), alarms.value(1, 1).toInt());
-    ManagerClass::OpenManager(1, nullptr, nullptr, nullptr, 1, true);
-    WaitFor([] { return ManagerClass::CurrentManagerMode() == ManagerMode::DriverSelection; },
+    kastrel.SetEventAndRegion(alarms.value(1, 0).toInt(), alarms.value(1, 1).toInt());
+    kastrel.OpenManager(1, nullptr, nullptr, nullptr, 1, true);
+    WaitFor([&kastrel] { return kastrel.CurrentManagerMode() == ManagerMode::DriverSelection; },
             5000);
     WaitFor([] { return false; }, 3000);
     window->DriverGrid()->selectRow(0);
@@ -92,8 +93,8 @@ int main(int argc, char** argv) {
 
     // Back to free work: driver 1 ran past his state's time (put aside), driver 2 reports the
     // alarm done with the first finishing note.
-    ManagerClass::CancelAssignment();
-    WaitFor([] { return ManagerClass::CurrentManagerMode() == ManagerMode::Free; }, 5000);
+    kastrel.CancelAssignment();
+    WaitFor([&kastrel] { return kastrel.CurrentManagerMode() == ManagerMode::Free; }, 5000);
     manager.sendStateTimeout(1);
     WaitFor([window] { return window->UserMessages().size() == 1; }, 5000);
     UserMessageItem* timeout = window->UserMessages().first();
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     shot.save(file);
     std::printf("%s\n", qPrintable(file));
 
-    ManagerClass::ShutDown();
-    dispatch_scene::Folder::RemoveSettings();
+    kastrel.ShutDown();
+    dispatch_scene::Folder::RemoveSettings(kastrel);
     return 0;
 }

@@ -3,7 +3,7 @@
 // generated tiles on 127.0.0.1, with drivers that drive along the tiles' streets.
 
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "MapControl.h"
 #include "MonitoringServer.h"
@@ -45,28 +45,32 @@ inline MapProviderList Providers(quint16 port) {
     return list;
 }
 
-// The map's services over the plug-in's state, with a clock the harness sets (none: the
+// The map's services over a manager's state, with a clock the harness sets (none: the
 // system's).
 class SceneServices : public MapClock {
 public:
+    explicit SceneServices(KastrelManager& kastrel) : FKastrel(kastrel) {}
     QDateTime Time;
     QDateTime Now() const override {
         return Time.isValid() ? Time : QDateTime::currentDateTime();
     }
     MapServices Services() {
-        MapServices services = ManagerClass::Context().ForMap();
+        MapServices services = FKastrel.Context().ForMap();
         services.Clock = this;
         return services;
     }
+
+private:
+    KastrelManager& FKastrel;
 };
 
 // English texts and tooltips with the driver's name and speed, the object's name and number.
-inline void UseEnglishTooltips() {
-    Translator& t = ManagerClass::Translation();
+inline void UseEnglishTooltips(KastrelManager& kastrel) {
+    Translator& t = kastrel.Translation();
     t.SetFile(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel"), QStringLiteral("Language"),
               QStringLiteral("Kastrel.csv"));
     t.LoadLanguage(QStringLiteral("English"));
-    ManagerConfig& c = ManagerClass::CreateSettings()->Settings;
+    ManagerConfig& c = kastrel.CreateSettings()->Settings;
     c.ShowDriverTooltip = true;
     c.DriverTooltipElements = {true, true, false, false};
     c.ShowObjectTooltip = true;

@@ -52,10 +52,10 @@ double PanFramesPerSecond(MapControl& map, double seconds) {
     return frames / (clock.elapsed() / 1000.0);
 }
 
-void Pan(double seconds) {
+void Pan(KastrelManager& kastrel, double seconds) {
     const auto server = scene::StartTileServer();
     QTemporaryDir cache;
-    scene::SceneServices services;
+    scene::SceneServices services(kastrel);
     MapControl map(services.Services());
     map.resize(1280, 800);
     map.SetMaxHistoryTime(3600);
@@ -84,16 +84,16 @@ void Pan(double seconds) {
     scene::WaitForTiles(map);
     std::printf("  generated tiles, in memory:     %.1f frames/s\n",
                 PanFramesPerSecond(map, seconds));
-    ManagerClass::CreateSettings()->Settings.ShowDriverTooltip = false;
+    kastrel.CreateSettings()->Settings.ShowDriverTooltip = false;
     for (const MapMarkerPtr& m : map.Overlay(MapControl::DriversOverlay)->Markers())
         static_cast<DriverMarker*>(m.get())->Refresh();
     std::printf("  the same without tooltips:      %.1f frames/s\n",
                 PanFramesPerSecond(map, seconds));
-    ManagerClass::CreateSettings()->Settings.ShowDriverTooltip = true;
+    kastrel.CreateSettings()->Settings.ShowDriverTooltip = true;
 }
 
-void Tick(double seconds) {
-    scene::SceneServices services;
+void Tick(KastrelManager& kastrel, double seconds) {
+    scene::SceneServices services(kastrel);
     MapControl map(services.Services());
     map.resize(1280, 800);
     map.SetMaxHistoryTime(600);
@@ -141,7 +141,7 @@ struct RouteScene {
     scene::SceneServices services;
     QDateTime& now = services.Time;
     MapControl map{services.Services()};
-    explicit RouteScene(int drivers, bool offTheGlobe = false) {
+    RouteScene(KastrelManager& kastrel, int drivers, bool offTheGlobe = false) : services(kastrel) {
         now = QDateTime::currentDateTime();
         map.resize(1280, 800);
         map.SetMaxHistoryTime(900);
@@ -170,17 +170,17 @@ double TickAndPaintMs(RouteScene& s, double seconds) {
     return costs.at(costs.size() / 2);
 }
 
-void Routes(double seconds) {
+void Routes(KastrelManager& kastrel, double seconds) {
     std::printf("200 drivers with 15 minutes of routes (900 points each), 1280x800 at zoom 15, "
                 "neutral tiles:\n");
     double emptyFps = 0, emptyTick = 0;
     {
-        RouteScene empty(0);
+        RouteScene empty(kastrel, 0);
         emptyFps = PanFramesPerSecond(empty.map, seconds);
         emptyTick = TickAndPaintMs(empty, seconds);
     }
     {
-        RouteScene full(200);
+        RouteScene full(kastrel, 200);
         const double fps = PanFramesPerSecond(full.map, seconds);
         std::printf("  panning: %.1f frames/s, empty map %.1f frames/s (ratio %.2f)\n", fps,
                     emptyFps, fps / emptyFps);
@@ -189,7 +189,7 @@ void Routes(double seconds) {
                     emptyTick, tick / std::max(emptyTick, 1e-3));
     }
     {
-        RouteScene bad(200, true);
+        RouteScene bad(kastrel, 200, true);
         std::printf("  panning with one point at latitude 95, longitude 200 in a route: "
                     "%.1f frames/s\n",
                     PanFramesPerSecond(bad.map, seconds));
@@ -198,8 +198,8 @@ void Routes(double seconds) {
 
 // One minute of positions as the window applies them: every second each driver's marker and
 // route take a new point, the refresher ticks twice and the map paints after each tick.
-void MinuteOfPositions() {
-    RouteScene s(200);
+void MinuteOfPositions(KastrelManager& kastrel) {
+    RouteScene s(kastrel, 200);
     QRandomGenerator random(5);
     const std::clock_t start = std::clock();
     for (int second = 0; second < 60; ++second) {
@@ -230,13 +230,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
-    scene::UseEnglishTooltips();
+    KastrelManager kastrel;
+    scene::UseEnglishTooltips(kastrel);
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (only.isEmpty()) {
-        Pan(seconds);
-        Tick(seconds);
+        Pan(kastrel, seconds);
+        Tick(kastrel, seconds);
     }
-    Routes(seconds);
-    MinuteOfPositions();
+    Routes(kastrel, seconds);
+    MinuteOfPositions(kastrel);
     return 0;
 }

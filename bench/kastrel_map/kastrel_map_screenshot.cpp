@@ -19,10 +19,10 @@
 
 namespace {
 
-void DrawMap(const QDir& out) {
+void DrawMap(KastrelManager& kastrel, const QDir& out) {
     const auto server = scene::StartTileServer();
     QTemporaryDir cache;
-    MapControl map(ManagerClass::Context().ForMap());
+    MapControl map(kastrel.Context().ForMap());
     map.resize(1100, 700);
     map.SetProviders(scene::Providers(server->httpPort()));
     map.MainMap()->SetTileCache(cache.path(), 64LL * 1024 * 1024);
@@ -63,16 +63,16 @@ void DrawMap(const QDir& out) {
     std::printf("%s\n", qPrintable(file));
 }
 
-void DrawStates(const QDir& out) {
+void DrawStates(KastrelManager& kastrel, const QDir& out) {
     QTemporaryDir dir;
     stationdb::CreateOptions options;
     options.demo = true;
     stationdb::createStation(dir.path(), options);
-    ManagerConfig& c = ManagerClass::CreateSettings()->Settings;
+    ManagerConfig& c = kastrel.CreateSettings()->Settings;
     c.SQLServer = QStringLiteral("file:") + dir.path();
-    ManagerClass::BuildConnectionString();
-    ManageStatesFrm dialog(ManagerClass::Context());
-    ManagerClass::Translation().TranslateWindow(&dialog);
+    kastrel.BuildConnectionString();
+    ManageStatesFrm dialog(kastrel.Context());
+    kastrel.Translation().TranslateWindow(&dialog);
     dialog.LoadStates();
     dialog.AddState();
     dialog.CustomStates().setData(dialog.CustomStates().index(0, StatesListModel::NameCol),
@@ -91,7 +91,7 @@ void DrawStates(const QDir& out) {
 
 // The window the entry points open, on a demo station of its own: settings file and
 // translation beside the library (here the harness), tile servers in a file of the demo's.
-void DrawWindow(const QDir& out) {
+void DrawWindow(KastrelManager& kastrel, const QDir& out) {
     QTemporaryDir dir;
     qputenv("ORVEX_KASTREL_MAPS_FILE", dir.filePath("KastrelMaps.xml").toUtf8());
     qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
@@ -117,7 +117,7 @@ void DrawWindow(const QDir& out) {
                    .arg(tiles->httpPort())
                    .toUtf8());
     maps.close();
-    const QDir library(ManagerClass::LibraryFolder());
+    const QDir library(kastrel.LibraryFolder());
     library.mkpath("Language");
     QFile::remove(library.filePath("Language/Kastrel.csv"));
     QFile::copy(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv",
@@ -139,8 +139,8 @@ void DrawWindow(const QDir& out) {
             .toUtf8());
     settings.close();
 
-    ManagerClass::OpenManager(1, nullptr, nullptr, nullptr, 0, false);
-    WindowMain* window = ManagerClass::mainWindow();
+    kastrel.OpenManager(1, nullptr, nullptr, nullptr, 0, false);
+    WindowMain* window = kastrel.mainWindow();
     window->resize(1100, 760);
     // The drivers drive for half a minute; their routes grow. Then the view takes them all in,
     // as the operator would zoom out to see every car.
@@ -154,7 +154,7 @@ void DrawWindow(const QDir& out) {
     std::printf(
         "%s (%lld driver markers)\n", qPrintable(file),
         qlonglong(window->MainMap()->Overlay(MapControl::DriversOverlay)->Markers().size()));
-    ManagerClass::ShutDown();
+    kastrel.ShutDown();
     QFile::remove(library.filePath("Kastrel.xml"));
 }
 
@@ -164,9 +164,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    scene::UseEnglishTooltips();
-    DrawMap(out);
-    DrawStates(out);
-    DrawWindow(out);
+    KastrelManager kastrel;
+    scene::UseEnglishTooltips(kastrel);
+    DrawMap(kastrel, out);
+    DrawStates(kastrel, out);
+    DrawWindow(kastrel, out);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "ObjectFra.h"
 #include "ObjectRow.h"
 #include "ObjectsFra.h"
+#include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
 #include "Session.h"
 #include "Station.h"
 
@@ -140,7 +142,9 @@ int main(int argc, char** argv) {
     operatorSession.SetUserName(QStringLiteral("administrator"));
     operatorSession.SetPermissions(1u << 3);
 
-    TObjectsFra frame(operatorSession);
+    TReportFileDialogs reportFiles;
+    TReportDataModule reports(reportFiles);
+    TObjectsFra frame(operatorSession, {}, reports); // it opens no dialog
     frame.SetConnection(&c);
     frame.PrepareForUse();
     const double layer = perCard(objectCount, [&](qint64 id) {

@@ -4,6 +4,7 @@
 
 #include "core/session/SessionFixture.h"
 
+#include "DialogScript.h"
 #include "InputBoxFrm.h"
 #include "LoginFrm.h"
 #include "PlayedDialogs.h"
@@ -33,8 +34,9 @@ constexpr TPermissionSet Codes(std::initializer_list<int> codes) {
 
 struct UsersFixture {
     SessionFixture f;
-    QStringList messages;    // every box shown, as "text|caption"
-    std::deque<int> answers; // the operator's answers to questions, in order (else Yes)
+    TScriptedDialog<TUsersFrm> users; // the operator of the users dialog
+    QStringList messages;             // every box shown, as "text|caption"
+    std::deque<int> answers;          // the operator's answers to questions, in order (else Yes)
     int barrier = 0;
     TPlayedDialog<TLoginFrm> login; // the administrator's password check
     std::unique_ptr<TLoginDialog> loginDialog;
@@ -57,7 +59,7 @@ struct UsersFixture {
         answers.clear();
     }
     void tearDown() {
-        UsersDialogSeam = nullptr;
+        users.Play = nullptr;
         login.Play = nullptr;
         loginDialog.reset();
         f.tearDown();
@@ -112,12 +114,12 @@ struct UsersFixture {
 
     // Runs the dialog: the play, then the close box.
     template <class F> void run(F play, TUsersDialogRunner* runner = nullptr) {
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        users.Play = [&](TUsersFrm& d) {
             play(d);
             d.reject();
         };
-        ShowUsers(*f.session, *loginDialog, runner);
-        UsersDialogSeam = nullptr;
+        ShowUsers(*f.session, *loginDialog, users, runner);
+        users.Play = nullptr;
     }
 
     // How many "ReloadUsers" the server got: every line sent before is in once a barrier

@@ -593,12 +593,12 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, stored);
         u.operatorIs(false, Codes({0, 1}));
-        TUsersDialogRunner runner(*u.f.session, *u.loginDialog);
+        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, &u.users);
         int refreshes = 0;
         connect(&runner, &TUsersDialogRunner::EventListsRefreshRequested, this,
                 [&refreshes] { ++refreshes; });
         bool closed = false;
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        u.users.Play = [&](TUsersFrm& d) {
             SelectRow(d.ui->UsersDbg, u.f.operatorName());
             d.ui->LastNameEdt->setText(QStringLiteral("Operatorė-Kitaitė"));
             if (emptyName)
@@ -610,7 +610,7 @@ private slots:
                 QVERIFY(d.FormCloseQuery());
             }
         };
-        ShowUsers(*u.f.session, *u.loginDialog, &runner);
+        ShowUsers(*u.f.session, *u.loginDialog, u.users, &runner);
         QCOMPARE(closed, closes);
         QCOMPARE(u.messages.first(), QStringLiteral("Issaugoti pakeitimus?|Confirm"));
         QCOMPARE(scalar(QStringLiteral("SELECT lastname FROM users WHERE username = :n"),
@@ -620,6 +620,30 @@ private slots:
         // Saving from the close question tells the server as Save does.
         QCOMPARE(u.reloads(), stored ? 1 : 0);
         QVERIFY(refreshes >= 1);
+    }
+
+    // The instance the program made ahead of use serves the first opening only and is freed
+    // after it; the next opening makes its own.
+    void madeAheadInstanceServesTheFirstOpening() {
+        u.operatorIs(false, Codes({0, 1}));
+        QWidget window;
+        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, &u.users);
+        runner.MakeDialog(&window);
+        const QPointer<TUsersFrm> ahead = runner.MadeAhead();
+        QVERIFY(ahead);
+        QList<bool> madeAhead;
+        QList<QPointer<TUsersFrm>> shown;
+        u.users.Play = [&](TUsersFrm& d) {
+            madeAhead << (ahead && &d == ahead.data());
+            shown << &d;
+            d.reject();
+        };
+        runner.ShowUsers();
+        runner.ShowUsers();
+        QCOMPARE(madeAhead, (QList<bool>{true, false}));
+        // Each is freed after it closed.
+        QVERIFY(shown.first().isNull() && shown.last().isNull());
+        QVERIFY(!runner.MadeAhead());
     }
 
     void userGroups() {

@@ -113,27 +113,30 @@ class TestUsersProgram : public QObject {
     // The dialog through the File menu's entry; the play, then the close box.
     template <class F> bool openUsers(F play) {
         bool shown = false;
-        UsersDialogSeam = [&](TUsersFrm& d) {
+        f->users.Play = [&](TUsersFrm& d) {
             shown = true;
             play(d);
             d.reject();
         };
         usersEntry()->trigger();
-        UsersDialogSeam = nullptr;
+        f->users.Play = nullptr;
         return shown;
     }
 
     int reloadsAcknowledged() {
         // Every "ReloadUsers" sent is answered by the stand-in and leaves the waiting buffer.
-        if (!QTest::qWaitFor([this] { return f->program->Connections()->Buffer()->Count() == 0; },
-                             5000))
+        if (!QTest::qWaitFor(
+                [this] {
+                    const TTimeoutBuffer* buffer = f->program->Connections()->Buffer();
+                    return !buffer || buffer->Count() == 0;
+                },
+                5000))
             return -1;
         return int(f->server->received().filter(QStringLiteral("ReloadUsers_")).size());
     }
 
 private slots:
     void cleanup() {
-        UsersDialogSeam = nullptr;
         f.reset();
     }
 

@@ -78,7 +78,6 @@ private slots:
     void init() {
         resetSession();
         module = std::make_unique<TConnectionsModule>();
-        ConnectionsModule = module.get();
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + dir.path();
         settings.createIfMissing = true;
@@ -94,12 +93,12 @@ private slots:
         resetSession();
         loginDialog.reset();
         session.reset();
-        ConnectionsModule = nullptr;
         module.reset();
     }
 
     void showsEmptyDesk() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(frm.windowTitle(), QStringLiteral("OrvexMSClient"));
@@ -113,6 +112,7 @@ private slots:
 
     void eventsReportEntryNeedsPermission4() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         QVERIFY(!frm.EventsReportMmi->isEnabled());
         session->SetPermissions(1u << pcGenerateReports);
         frm.ApplyMenuPermissions();
@@ -142,6 +142,7 @@ private slots:
         QFETCH(int, interval);
         QFETCH(bool, on);
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         auto* timer = frm.findChild<QTimer*>(name);
         QVERIFY(timer);
         QCOMPARE(timer->interval(), interval);
@@ -151,6 +152,7 @@ private slots:
     // "InvalidExportPath" from the server: five minutes later the message, once.
     void invalidExportPathMessage() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         wire(frm, 1);
         frm.StartInvalidExportPathMessage();
         QVERIFY(frm.TimerShowInvalidExportPathMessage.isActive());
@@ -204,6 +206,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(QString, asked);
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         wire(frm, answer);
         frm.ForceClose = force;
         frm.show();
@@ -233,6 +236,7 @@ private slots:
 
     void questionShowsTheClosingState() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
         MessageBoxSeam = [&](const TShownMessage&) {
@@ -261,6 +265,7 @@ private slots:
         QFETCH(QList<int>, closeAnswers);
         QFETCH(bool, completed);
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         wire(frm, 7);
         MessageBoxSeam = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
@@ -284,6 +289,7 @@ private slots:
 
     void activationOfALoggedInWindowAsksNothing() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         wire(frm, 7);
         session->SetLoggedIn(true);
         login.Play = [this](TLoginFrm& dialog) {
@@ -296,6 +302,7 @@ private slots:
 
     void connectButtonReplacesTheToolBar() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         frm.show();
         frm.ShowConnectBtn(true);
         QVERIFY(frm.ConnectBtn->isVisible());
@@ -323,6 +330,7 @@ private slots:
 
     void alarmStateRepaintWaitsTenSecondsAfterARefresh() {
         TMainFrm frm(*session);
+        frm.UseLink({module.get()});
         TestClock clock;
         QDateTime& now = clock.now;
         frm.SetClock(&clock);
@@ -345,6 +353,7 @@ private slots:
                          {"NoSoundOutput", "[silent]"}});
         TEventsControlDM dm;
         TMainFrm frm(*session, nullptr, &dm);
+        frm.UseLink({module.get()});
         emit dm.PendingEventsText(QStringLiteral("PendingEvents: 7"));
         QCOMPARE(frm.StatusPanel(3)->text(), QStringLiteral("PendingEvents: 7"));
         frm.ShowConnectionStatus(true, false);
@@ -365,6 +374,7 @@ private slots:
     void columnCaptionsAreNotClipped() {
         TEventsControlDM dm;
         TMainFrm frm(*session, nullptr, &dm);
+        frm.UseLink({module.get()});
         frm.show();
         sql::ResultSet rows;
         rows.columns = {QStringLiteral("id_"), QStringLiteral("objectnr"),
@@ -400,6 +410,8 @@ private slots:
     void twoDesksKeepTheirOwnCardState() {
         TEventsControlDM events1, events2;
         TMainFrm frm1(*session, nullptr, &events1), frm2(*session, nullptr, &events2);
+        frm1.UseLink({module.get()});
+        frm2.UseLink({module.get()});
         wire(frm1, 6);
         wire(frm2, 6);
         events1.Form().Set(TMainFormState::ActiveEvent);
@@ -411,6 +423,26 @@ private slots:
         QVERIFY(!frm1.ClosingConfirmed);
         QCOMPARE(events1.Form().Get(), TMainFormState::ActiveEvent);
         QCOMPARE(&frm1.Form(), &events1.Form());
+    }
+
+    // Two desks in one process, each on a server link of its own: closing one desk stops the
+    // reading of its own link alone.
+    void twoDesksKeepTheirOwnLink() {
+        TConnectionsModule otherModule;
+        TEventsControlDM events1, events2;
+        TMainFrm frm1(*session, nullptr, &events1), frm2(*session, nullptr, &events2);
+        frm1.UseLink({module.get()});
+        frm2.UseLink({&otherModule});
+        wire(frm1, 7);
+        wire(frm2, 7);
+        module->MainTCPClient->SetOnline(true);
+        otherModule.MainTCPClient->SetOnline(true);
+        frm1.ForceClose = true;
+        frm1.show();
+        QVERIFY(frm1.close());
+        QVERIFY(!module->MainTCPClient->Online());
+        QVERIFY(otherModule.MainTCPClient->Online());
+        QCOMPARE(frm2.Link().Module, &otherModule);
     }
 
     // Two desks in one process, each with an operator of its own: each window follows its own

@@ -5,6 +5,7 @@
 #include "ConnectionInfo.h"
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Language.h"
@@ -12,12 +13,16 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "NewObjectNrFrm.h"
+#include "ObjectCopyFrm.h"
 #include "Program.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "Session.h"
 #include "PlayedDialogs.h"
 #include "StationFixture.h"
+#include "SubgroupFrm.h"
+#include "UsersFrm.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -62,6 +67,12 @@ struct ProgramFixture {
     // The log-in and the connection-lost dialogs; played by a test that sets their play.
     TPlayedDialog<TLoginFrm> login;
     TPlayedDialog<TConnectionLostFrm> connectionLost;
+    // The dialogs of the users entry and of the objects tab's maintenance, played by a test
+    // that sets their play.
+    TScriptedDialog<TUsersFrm> users;
+    TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
+    TScriptedDialog<TSubgroupFrm> subgroup;
+    TScriptedDialog<TObjectCopyFrm> objectCopy;
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
@@ -119,6 +130,10 @@ struct ProgramFixture {
         dialogs.Startup = &startup;
         dialogs.Login = &login;
         dialogs.ConnectionLost = &connectionLost;
+        dialogs.Users = &users;
+        dialogs.NewObjectNumber = &newObjectNumber;
+        dialogs.Subgroup = &subgroup;
+        dialogs.ObjectCopy = &objectCopy;
         program = std::make_unique<TProgram>(dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();

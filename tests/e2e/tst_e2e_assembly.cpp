@@ -2,6 +2,7 @@
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
 
+#include "ChangeTestTimeFrm.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
@@ -9,9 +10,16 @@
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "PatrolDispatch.h"
+#include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
+#include "ReportsFilterFrm.h"
+#include "UsersFrm.h"
 #include "Wiring.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 class TestAssembly : public QObject {
     Q_OBJECT
@@ -43,7 +51,7 @@ private slots:
                 connectedAfterAll << point;
         // A new point must be connected in TProgram::Connect() or listed as waiting.
         QVERIFY2(notListed.isEmpty(), qPrintable(QStringLiteral("not connected: ") +
-                                                  notListed.join(QStringLiteral(", "))));
+                                                 notListed.join(QStringLiteral(", "))));
         // A built feature takes its points off the waiting list.
         QVERIFY2(connectedAfterAll.isEmpty(),
                  qPrintable(QStringLiteral("connected but still listed as waiting: ") +
@@ -125,19 +133,105 @@ private slots:
         QVERIFY(!f.window()->isVisible());
     }
 
+    // Every window that runs one of these modal dialogs runs it with the runner the program was
+    // given, and the dialogs made ahead of use belong to the main window.
+    void theDialogsRunWithTheProgramsRunner() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        const TObjectDialogRunners& objects = f.program->Objects()->Dialogs();
+        QVERIFY(objects.NewObjectNumber == &f.newObjectNumber);
+        QVERIFY(objects.Subgroup == &f.subgroup);
+        QVERIFY(objects.ObjectCopy == &f.objectCopy);
+        QVERIFY(&f.program->UsersDialog()->Dialogs() == &f.users);
+        QCOMPARE(f.window()->UsersDialog.Get(),
+                 static_cast<IUsersDialog*>(f.program->UsersDialog()));
+        QCOMPARE(f.window()->TestTimeDialog.Get(),
+                 static_cast<ITestTimeDialog*>(f.program->TestTimeDialog()));
+        QVERIFY(f.program->UsersDialog()->MadeAhead());
+        QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
+                 static_cast<QObject*>(f.window()));
+        QVERIFY(f.program->TestTimeDialog()->Dialog());
+        QCOMPARE(f.program->TestTimeDialog()->Dialog()->parent(),
+                 static_cast<QObject*>(f.window()));
+    }
+
+    // The objects tab makes its reports with the program's report module, which asks the
+    // operator for files with the save dialogs; the event report window opened from the menu
+    // is the one the module reads while it is open, and only then.
+    void theReportsShareTheProgramsModule() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TReportDataModule* reports = f.program->Reports();
+        QVERIFY(reports);
+        QCOMPARE(&f.program->Objects()->Reports(), reports);
+        QVERIFY(dynamic_cast<TReportFileDialogs*>(&reports->Files()));
+        QVERIFY(!reports->EventReportWindow());
+        QVERIFY(f.logIn(1));
+        bool opened = false, read = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* window =
+                    qobject_cast<TReportsFilterFrm*>(QApplication::activeModalWidget())) {
+                opened = true;
+                read = reports->EventReportWindow() == window;
+                window->reject();
+            }
+        });
+        poll.start(20);
+        f.window()->EventsReportMmi->trigger();
+        poll.stop();
+        QVERIFY2(opened, qPrintable(f.messages.join(u'\n')));
+        QVERIFY(read);
+        QVERIFY(!reports->EventReportWindow());
+    }
+
+    // The desk's parts reach the station through the program's own link: its connection
+    // module, server clock, station data and command table.
+    void theDeskUsesTheProgramsLink() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.program->Station());
+        const TStationLink expected{f.program->Connections(), f.program->Clock(),
+                                    f.program->Station(), f.program->Commands()};
+        TEventDesk* desk = f.program->EventDesk();
+        const struct {
+            const char* Part;
+            TStationLink Link;
+        } parts[] = {
+            {"MainFrm", f.window()->Link()},
+            {"EventRoad", desk->Road()->Link()},
+            {"EventCardFra", desk->Card()->Link()},
+            {"DriversPageFra", desk->Card()->DriversPage()->Link()},
+        };
+        for (const auto& part : parts) {
+            QVERIFY2(part.Link.Module == expected.Module, part.Part);
+            QVERIFY2(part.Link.Clock == expected.Clock, part.Part);
+            QVERIFY2(part.Link.Station == expected.Station, part.Part);
+            QVERIFY2(part.Link.Commands == expected.Commands, part.Part);
+        }
+        QCOMPARE(f.events()->Module(), expected.Module);
+    }
+
     void theWholeGraphGoesAway() {
-        // Nothing of a program is left behind once it is freed: no wiring point outlives it.
+        // Nothing of a program is left behind once it is freed: no wiring point outlives it,
+        // nor a dialog made ahead of use.
         QPointer<TSession> session;
         QPointer<TReconnection> reconnection;
+        QPointer<QDialog> users, testTime;
         {
             ProgramFixture f;
             QVERIFY(f.start());
             session = f.program->Session();
             reconnection = f.program->Reconnection();
+            users = f.program->UsersDialog()->MadeAhead();
+            testTime = f.program->TestTimeDialog()->Dialog();
+            QVERIFY(users && testTime);
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
         QVERIFY(!session);
+        QVERIFY(!users);
+        QVERIFY(!testTime);
         QVERIFY(!reconnection);
     }
 };

@@ -69,7 +69,7 @@ private slots:
         QVERIFY(f.start());
         // The server runs three hours ahead of this workstation: the clock shows its time.
         f.server->time().offsetSeconds = 3 * 3600;
-        ServerClock->Reset();
+        f.program->Clock()->Reset();
         f.window()->TimeTimerTimer();
         const QTime shown = QTime::fromString(f.window()->TimeLab->text(), QStringLiteral("HH:mm:ss"));
         QVERIFY2(shown.isValid(), qPrintable(f.window()->TimeLab->text()));
@@ -77,9 +77,9 @@ private slots:
         QVERIFY2(qAbs(off) <= 5 || qAbs(off) >= 86400 - 5, qPrintable(f.window()->TimeLab->text()));
         QVERIFY(!f.window()->DateLab->text().isEmpty());
         // Between readings it counts on by itself.
-        const QDateTime before = ServerClock->Now();
+        const QDateTime before = f.program->Clock()->Now();
         f.window()->TimeTimerTimer();
-        QTRY_VERIFY(ServerClock->Now() > before);
+        QTRY_VERIFY(f.program->Clock()->Now() > before);
     }
 
     // A time server whose answers the clock does not take is told of in the status bar, once,
@@ -100,10 +100,12 @@ private slots:
         QVERIFY(f.start());
         auto* panel = f.window()->findChild<QLabel*>(QStringLiteral("StatusPanel5"));
         QVERIFY(panel);
-        const auto offset = [] { return QDateTime::currentDateTime().secsTo(ServerClock->Now()); };
+        const auto offset = [&f] {
+            return QDateTime::currentDateTime().secsTo(f.program->Clock()->Now());
+        };
         // A good reading first: three hours ahead.
         f.server->time().offsetSeconds = 3 * 3600;
-        ServerClock->Reset();
+        f.program->Clock()->Reset();
         f.window()->TimeTimerTimer();
         QVERIFY2(qAbs(offset() - 3 * 3600) <= 5, qPrintable(QString::number(offset())));
         QVERIFY(panel->text().isEmpty());

@@ -3,14 +3,20 @@
 // server link to the monitoring-server stand-in on loopback.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
+#include "DialogScript.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "NewObjectNrFrm.h"
+#include "ObjectCopyFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "ProgramLog.h"
+#include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "Session.h"
 #include "Station.h"
+#include "SubgroupFrm.h"
 
 #include "sql/Connection.h"
 
@@ -138,9 +144,16 @@ inline quint32 Rights(const QList<int>& codes) {
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
     TSession session; // operator 2
+    // The maintenance dialogs, played by a test that sets their play.
+    TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
+    TScriptedDialog<TSubgroupFrm> subgroup;
+    TScriptedDialog<TObjectCopyFrm> objectCopy;
+    TReportFileAnswers reportFiles; // the operator's answers to the file questions
+    TReportDataModule reports{reportFiles};
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
+    TClientCommandHandler* commands = nullptr; // the module's command table
     std::unique_ptr<TObjectsFra> frame;
     QStringList messages;
     QStringList log;
@@ -166,10 +179,11 @@ struct ObjectsDesk {
         module = std::make_unique<TConnectionsModule>(&session);
         ConnectionsModule = module.get();
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
+        commands = new TClientCommandHandler(module.get(), &session);
         if (!connectLink())
             return false;
-        frame = std::make_unique<TObjectsFra>(session);
+        frame = std::make_unique<TObjectsFra>(
+            session, TObjectDialogRunners{&newObjectNumber, &subgroup, &objectCopy}, reports);
         frame->SetConnection(&module->MSConnection);
         frame->resize(1100, 700);
         frame->show();
@@ -185,8 +199,8 @@ struct ObjectsDesk {
     }
     ~ObjectsDesk() {
         frame.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
+        delete commands;
+        commands = nullptr;
         ConnectionsModule = nullptr;
         module.reset();
         server.reset();

@@ -1,9 +1,10 @@
 #pragma once
 // What the plug-in's map and dialog tests share: the delivered English texts, the tooltip
-// settings, the plug-in's log lines, and a settings record of the test's own.
+// settings, the plug-in's log lines, and a settings record of the test's own, each on the
+// test's own manager.
 
+#include "KastrelManager.h"
 #include "KastrelTranslator.h"
-#include "ManagerClass.h"
 #include "ManagerContext.h"
 #include "Questions.h"
 #include "SettingsManager.h"
@@ -15,16 +16,16 @@
 
 namespace kastrel_test {
 
-inline void UseEnglish() {
-    Translator& t = ManagerClass::Translation();
+inline void UseEnglish(KastrelManager& manager) {
+    Translator& t = manager.Translation();
     t.SetFile(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel"), QStringLiteral("Language"),
               QStringLiteral("Kastrel.csv"));
     t.LoadLanguage(QStringLiteral("English"));
 }
 
 // The settings record every marker and dialog reads, kept in `folder` (never the library's).
-inline ManagerConfig& Settings(const QString& folder) {
-    return ManagerClass::CreateSettings(folder)->Settings;
+inline ManagerConfig& Settings(KastrelManager& manager, const QString& folder) {
+    return manager.CreateSettings(folder)->Settings;
 }
 
 // Answers a dialog's questions in the operator's place: as `Ask` says (no, unless told), and
@@ -41,13 +42,13 @@ struct AnsweringQuestions : Questions {
     void ShowError(const QString& text, const QString& caption) override { Error(text, caption); }
 };
 
-// Collects the plug-in's log lines while it lives.
+// Collects a manager's log lines while it lives.
 struct LogLines {
     QStringList Lines;
-    LogLines() {
-        ManagerClass::SetLogger([this](const QString& line) { Lines << line; });
+    explicit LogLines(KastrelManager& manager) : FManager(manager) {
+        FManager.SetLogger([this](const QString& line) { Lines << line; });
     }
-    ~LogLines() { ManagerClass::SetLogger({}); }
+    ~LogLines() { FManager.SetLogger({}); }
     bool Has(const QString& text) const {
         for (const QString& line : Lines)
             if (line.contains(text))
@@ -56,6 +57,9 @@ struct LogLines {
     }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
+
+private:
+    KastrelManager& FManager;
 };
 
 // The map's services with the delivered English texts.

@@ -1,7 +1,7 @@
 #pragma once
 // A context of the test's own for a part of the plug-in: texts from a table (a key without a
 // text shows as itself), settings, ids and mode held here, log lines collected. Nothing in it
-// reaches the plug-in's static manager.
+// reaches a manager of the plug-in.
 
 #include "KastrelTranslator.h"
 #include "ManagerContext.h"

@@ -108,7 +108,7 @@ class TestDispatchInput : public QObject {
         return int(std::count_if(log.cbegin(), log.cend(),
                                  [&](const QString& l) { return l.contains(text); }));
     }
-    static WindowMain* Window() { return ManagerClass::mainWindow(); }
+    WindowMain* Window() const { return manager.mainWindow(); }
     static DriverGPSChanged Fix(int driver, double lat, double lng, float speed) {
         DriverGPSChanged m;
         m.DriverID = driver;
@@ -131,15 +131,15 @@ class TestDispatchInput : public QObject {
     int OpenForNewEvent() {
         const int event = nextEvent++;
         kastrel_test::AddAlarm(*db, event, objectId);
-        ManagerClass::SetEventAndRegion(event, region);
-        ManagerClass::OpenManager(1, &Assigned, &Cancelled, nullptr, 1, true);
+        manager.SetEventAndRegion(event, region);
+        manager.OpenManager(1, &Assigned, &Cancelled, nullptr, 1, true);
         [&] {
-            QTRY_COMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::DriverSelection);
+            QTRY_COMPARE(manager.CurrentManagerMode(), ManagerMode::DriverSelection);
             QTRY_COMPARE(Window()->DriverList()->rowCount(), Drivers);
         }();
         return event;
     }
-    static void Pick(int driverId) {
+    void Pick(int driverId) {
         WindowMain* window = Window();
         window->DriverGrid()->selectRow(window->DriverList()->RowOfDriver(driverId));
         window->AssignSelectedDriver();
@@ -192,15 +192,15 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Language")));
         QVERIFY(QFile::copy(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv"),
                             dir.filePath(QStringLiteral("Language/Kastrel.csv"))));
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.ServerIP = QStringLiteral("127.0.0.1");
         c.ServerPort = peer.Server.serverPort();
         c.SQLServer = QStringLiteral("file:") + station;
         c.HistoryTime = 900;
         c.InactiveTime = 0;
         c.Language = QStringLiteral("English");
-        QVERIFY(ManagerClass::Settings()->SaveSettings());
-        ManagerClass::SetLogger([this](const QString& line) {
+        QVERIFY(manager.Settings()->SaveSettings());
+        manager.SetLogger([this](const QString& line) {
             QMutexLocker lock(&logLock);
             log << line;
         });
@@ -229,7 +229,7 @@ private slots:
         answer.Result = AssignmentResult::Assigned;
         peer.Send(answer);
         QTRY_COMPARE(assigned, QList<int>{firstEvent});
-        QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::Free);
+        QCOMPARE(manager.CurrentManagerMode(), ManagerMode::Free);
         QCOMPARE(map.Position(), at);
         QCOMPARE(map.Zoom(), zoom);
         QVERIFY(QRectF(map.rect())
@@ -388,14 +388,14 @@ private slots:
         peer.Send(answer);
         if (taken) {
             QTRY_COMPARE(assigned, QList<int>{event});
-            QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::Free);
+            QCOMPARE(manager.CurrentManagerMode(), ManagerMode::Free);
             return;
         }
         QTRY_VERIFY(LogCount(QStringLiteral("Assignment answer for driver %1 and event %2 matches "
                                             "no request of this window; ignored.")
                                  .arg(answer.DriverID)
                                  .arg(answer.EventID)) > 0);
-        QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::DriverSelection);
+        QCOMPARE(manager.CurrentManagerMode(), ManagerMode::DriverSelection);
         // The request's own answer is still taken.
         answer.DriverID = picks.first();
         answer.EventID = event;
@@ -477,7 +477,7 @@ private slots:
         QTRY_VERIFY(popup());
         const int before = int(peer.All<ManagerMessages::AssignEvent>().size());
         peer.GoAway();
-        QTRY_VERIFY(!ManagerClass::Connection()->Connected());
+        QTRY_VERIFY(!manager.Connection()->Connected());
 
         Pick(1);
         QTRY_VERIFY(Box());
@@ -486,7 +486,7 @@ private slots:
                                                "back."));
         QCOMPARE(Box()->windowTitle(), QStringLiteral("Cannot assign"));
         QCOMPARE(int(peer.All<ManagerMessages::AssignEvent>().size()), before);
-        QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::DriverSelection);
+        QCOMPARE(manager.CurrentManagerMode(), ManagerMode::DriverSelection);
         CloseBoxes();
 
         popup()->FirstButton()->click();
@@ -494,15 +494,19 @@ private slots:
         QCOMPARE(Box()->text(), QStringLiteral("The manager server is not connected: the answer "
                                                "was not sent to the driver."));
         CloseBoxes();
-        ManagerClass::CancelAssignment();
+        manager.CancelAssignment();
     }
 
     void cleanupTestCase() {
-        ManagerClass::ShutDown();
-        ManagerClass::SetLogger({});
+        manager.ShutDown();
+        manager.SetLogger({});
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestDispatchInput)

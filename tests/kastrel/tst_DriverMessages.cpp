@@ -155,16 +155,16 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Language")));
         QVERIFY(QFile::copy(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv"),
                             dir.filePath(QStringLiteral("Language/Kastrel.csv"))));
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.ServerIP = QStringLiteral("127.0.0.1");
         c.ServerPort = server->port();
         c.SQLServer = QStringLiteral("file:") + station;
         c.Language = QStringLiteral("English");
         c.EventFinishAction = false;
-        QVERIFY(ManagerClass::Settings()->SaveSettings());
+        QVERIFY(manager.Settings()->SaveSettings());
 
-        ManagerClass::OpenManager(1, nullptr, nullptr, &OnEventFinished, 1, false);
-        window = ManagerClass::mainWindow();
+        manager.OpenManager(1, nullptr, nullptr, &OnEventFinished, 1, false);
+        window = manager.mainWindow();
         QVERIFY(window);
         QTRY_VERIFY(window->Ready());
         QTRY_COMPARE(server->clientCount(), 1);
@@ -184,7 +184,7 @@ private slots:
         server->clearLog();
     }
     void cleanupTestCase() {
-        ManagerClass::ShutDown();
+        manager.ShutDown();
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -422,13 +422,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 unassignSent = -1, noteSent = -1;
-        ManagerClass::SetLogger([&](const QString& line) {
+        manager.SetLogger([&](const QString& line) {
             if (line.startsWith(QLatin1String("Unassignment sent: driver ")))
                 unassignSent = clock.elapsed();
             else if (line.startsWith(QLatin1String("Event note request sent: driver ")))
                 noteSent = clock.elapsed();
         });
-        const auto restoreLog = qScopeGuard([] { ManagerClass::SetLogger({}); });
+        const auto restoreLog = qScopeGuard([this] { manager.SetLogger({}); });
         if (kind == 1) {
             window->DriverGrid()->selectRow(window->DriverList()->RowOfDriver(driver));
             window->LoadPendingEvents();
@@ -542,7 +542,7 @@ private slots:
         QFETCH(bool, escape);
         const int driver = 2;
         const int event = Assign(driver);
-        ManagerClass::SetCurrentManagerMode(ManagerMode::Free);
+        manager.SetCurrentManagerMode(ManagerMode::Free);
         SelectAssigned(driver);
         QTableView* grid = window->AssignedGrid();
         const int row = window->AssignedEvents()->RowOf(QStringLiteral("DriverID"), driver);
@@ -551,7 +551,7 @@ private slots:
         QVERIFY(window->findChild<QPushButton*>(QStringLiteral("setObjectCoordinatesBtn"))
                     ->isEnabled());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::ZoomToObjectAndDriver);
+        QTRY_COMPARE(manager.CurrentManagerMode(), ManagerMode::ZoomToObjectAndDriver);
         QCOMPARE(window->windowTitle(), QStringLiteral("Driver and object"));
         if (escape) {
             QTest::keyClick(grid, Qt::Key_Escape);
@@ -559,7 +559,7 @@ private slots:
             server->station().unassign(driver, Assignment(driver, event));
             window->RefreshAssignedEventsTable();
         }
-        QTRY_COMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::Free);
+        QTRY_COMPARE(manager.CurrentManagerMode(), ManagerMode::Free);
         if (const int left = Assignment(driver, event))
             server->station().unassign(driver, left);
     }
@@ -580,6 +580,10 @@ private slots:
         if (const int left = Assignment(driver, event))
             server->station().unassign(driver, left);
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestDriverMessages)

@@ -135,13 +135,13 @@ private slots:
     // names in the station's order, and free work by name again.
     void windowReloadOrdersTheGrid() {
         kastrel_test::LoopbackTiles tiles(dir.path());
-        kastrel_test::UseEnglish();
+        kastrel_test::UseEnglish(manager);
         const QString station = dir.filePath(QStringLiteral("station"));
         stationdb::createStation(station, stationdb::CreateOptions{});
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.SQLServer = QStringLiteral("file:") + station;
-        ManagerClass::BuildConnectionString();
-        const auto db = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        manager.BuildConnectionString();
+        const auto db = ManagerDatabase::Open(manager.DatabaseConnection());
         db->exec(
             QStringLiteral("INSERT INTO NavigatorStates (id, Name, Priority, Text, Time) VALUES "
                            "(1, 'idle', 1, '', 0), (3, 'movingToObject', 5, '', 0)"));
@@ -162,7 +162,7 @@ private slots:
                          {{"d", id}, {"r", region}});
             ++id;
         }
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.SetReady(true);
         const auto shown = [&window] {
             QStringList names;
@@ -174,15 +174,19 @@ private slots:
         window.SetManagerMode(ManagerMode::Free);
         QCOMPARE(shown(),
                  (QStringList{"Agnė", "Ąžuolas", "cezaris", "Česlovas", "Zigmas", "Žilvinas"}));
-        ManagerClass::SetEventAndRegion(-1, 3);
+        manager.SetEventAndRegion(-1, 3);
         window.SetManagerMode(ManagerMode::DriverSelection);
         QCOMPARE(shown(),
                  (QStringList{"Agnė", "Žilvinas", "Česlovas", "cezaris", "Ąžuolas", "Zigmas"}));
         window.SetManagerMode(ManagerMode::Free);
         QCOMPARE(shown(),
                  (QStringList{"Agnė", "Ąžuolas", "cezaris", "Česlovas", "Zigmas", "Žilvinas"}));
-        ManagerClass::SetCurrentManagerMode(ManagerMode::None);
+        manager.SetCurrentManagerMode(ManagerMode::None);
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestDriverTable)

@@ -62,24 +62,24 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Language")));
         QVERIFY(QFile::copy(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv"),
                             dir.filePath(QStringLiteral("Language/Kastrel.csv"))));
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.ServerIP = QStringLiteral("127.0.0.1");
         c.ServerPort = server->port();
         c.SQLServer = QStringLiteral("file:") + station;
         c.HistoryTime = 300;
         c.InactiveTime = 0;
         c.Language = QStringLiteral("English");
-        QVERIFY(ManagerClass::Settings()->SaveSettings());
+        QVERIFY(manager.Settings()->SaveSettings());
     }
 
     void everyPositionIsAppliedAndTheMarkersEndAtTheLast() {
         std::atomic<int> received{0};
-        ManagerClass::SetLogger([&received](const QString& line) {
+        manager.SetLogger([&received](const QString& line) {
             if (line.startsWith(QLatin1String("Received [")))
                 ++received;
         });
-        ManagerClass::OpenManager(1, nullptr, nullptr, nullptr, 1, false);
-        WindowMain* window = ManagerClass::mainWindow();
+        manager.OpenManager(1, nullptr, nullptr, nullptr, 1, false);
+        WindowMain* window = manager.mainWindow();
         QVERIFY(window);
         QTRY_VERIFY(window->Ready());
         QTRY_COMPARE(server->clientCount(), 1);
@@ -114,14 +114,18 @@ private slots:
             QCOMPARE(rows.Value(row, QStringLiteral("Speed")).toFloat(), m.NewLocation.Speed);
             QCOMPARE(rows.Value(row, QStringLiteral("GPS")).toString(), QStringLiteral("ON"));
         }
-        ManagerClass::ShutDown();
-        ManagerClass::SetLogger({});
+        manager.ShutDown();
+        manager.SetLogger({});
     }
 
     void cleanupTestCase() {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestGpsBurst)

@@ -1,4 +1,4 @@
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 #include "ManagerContext.h"
 #include "Questions.h"
 #include "SettingsFrm.h"
@@ -45,7 +45,7 @@ private slots:
     void unknownProviderShownAsOpenStreetMap() {
         ManagerConfig c = Config();
         c.MapProviderIndex = 99;
-        SettingsFrm frm(ManagerClass::Context());
+        SettingsFrm frm(manager.Context());
         frm.SetDataSource(&c);
         QCOMPARE(frm.Form().mapProviderCmb->currentText(), QStringLiteral("Open street map"));
         QCOMPARE(c.MapProviderIndex, 1);
@@ -57,7 +57,7 @@ private slots:
         c.MapProviderIndex = 17;
         c.ObjectTooltipElements.ShowAddress = true; // second line of the object list
         Probes p;
-        SettingsFrm frm(ManagerClass::Context(), &p, &p);
+        SettingsFrm frm(manager.Context(), &p, &p);
         frm.SetDataSource(&c);
         auto& ui = frm.Form();
         QVERIFY(ui.objectElementsLst->item(1)->checkState() == Qt::Checked);
@@ -96,7 +96,7 @@ private slots:
         QFETCH(bool, valid);
         ManagerConfig c = Config();
         Probes p;
-        SettingsFrm frm(ManagerClass::Context(), &p, &p);
+        SettingsFrm frm(manager.Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().serverIPTxt->setText(address);
         frm.Form().saveBtn->click();
@@ -126,7 +126,7 @@ private slots:
         p.serverUp = serverUp;
         p.databaseUp = databaseUp;
         p.answerYes = answerYes;
-        SettingsFrm frm(ManagerClass::Context(), &p, &p);
+        SettingsFrm frm(manager.Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().serverPortSpn->setValue(30007);
         frm.Form().saveBtn->click();
@@ -138,7 +138,7 @@ private slots:
     void tooltipWithoutElementsIsCleared() {
         ManagerConfig c = Config();
         Probes p;
-        SettingsFrm frm(ManagerClass::Context(), &p, &p);
+        SettingsFrm frm(manager.Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.Form().showDriverTooltipChk->setChecked(true);
         frm.Form().showObjectTooltipChk->setChecked(true);
@@ -151,7 +151,7 @@ private slots:
 
     void tooltipBoxesEnableTheirLists() {
         ManagerConfig c = Config();
-        SettingsFrm frm(ManagerClass::Context());
+        SettingsFrm frm(manager.Context());
         frm.SetDataSource(&c);
         QVERIFY(!frm.Form().driverElementsLst->isEnabled());
         frm.Form().showDriverTooltipChk->setChecked(true);
@@ -174,7 +174,7 @@ private slots:
         ManagerConfig c = Config();
         c.ShowDriverTooltip = true;
         c.DriverTooltipElements = {true, ticked, false, false};
-        SettingsFrm frm(ManagerClass::Context());
+        SettingsFrm frm(manager.Context());
         frm.SetDataSource(&c);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
@@ -191,7 +191,7 @@ private slots:
 
     void cancelLeavesTheRecord() {
         ManagerConfig c = Config();
-        SettingsFrm frm(ManagerClass::Context());
+        SettingsFrm frm(manager.Context());
         frm.SetDataSource(&c);
         frm.Form().sqlUserNameTxt->setText(QStringLiteral("changed"));
         frm.Form().closeBtn->click();
@@ -208,7 +208,7 @@ private slots:
             ++listings;
             return QStringList{"a\\SQLEXPRESS", "db"};
         };
-        SettingsFrm frm(ManagerClass::Context(), &p, &p);
+        SettingsFrm frm(manager.Context(), &p, &p);
         frm.SetDataSource(&c);
         frm.show();
         QTest::mouseClick(frm.Form().sqlServerCmb, Qt::LeftButton);
@@ -220,10 +220,14 @@ private slots:
     }
 
     void passwordIsMasked() {
-        SettingsFrm frm(ManagerClass::Context());
+        SettingsFrm frm(manager.Context());
         QCOMPARE(frm.Form().sqlPasswordTxt->echoMode(), QLineEdit::Password);
         QCOMPARE(frm.font().family(), QStringLiteral("Verdana"));
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestSettingsFrm)

@@ -1,6 +1,7 @@
 #include "DriverState.h"
 #include "DriverTable.h"
 #include "ManagerDatabase.h"
+#include "ManagerQueries.h"
 #include "MapControl.h"
 #include "SettingsManager.h"
 #include "Station.h"
@@ -63,14 +64,14 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Language")));
         QVERIFY(QFile::copy(QStringLiteral(ORVEX_SOURCE_DIR "/Kastrel/Language/Kastrel.csv"),
                             dir.filePath(QStringLiteral("Language/Kastrel.csv"))));
-        kastrel_test::UseEnglish();
+        kastrel_test::UseEnglish(manager);
         const QString station = dir.filePath(QStringLiteral("station"));
         kastrel_test::CreateDemoStation(station);
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.SQLServer = QStringLiteral("file:") + station;
         c.HistoryTime = 600;
-        ManagerClass::BuildConnectionString();
-        db = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        manager.BuildConnectionString();
+        db = ManagerDatabase::Open(manager.DatabaseConnection());
         // Drivers 1 and 2 on line; 3 in a state of the station's own.
         db->exec(QStringLiteral("UPDATE NavigatorDrivers SET GPS = 1, GSM = 1 WHERE id IN (1, 2)"));
         db->exec(QStringLiteral("UPDATE NavigatorDrivers SET GPS = 0, GSM = 1 WHERE id = 3"));
@@ -85,14 +86,14 @@ private slots:
     }
     void cleanupTestCase() { sql::setMonitor({}); }
     void cleanup() {
-        ManagerClass::SetCurrentManagerMode(ManagerMode::None);
-        ManagerClass::SetEventAndRegion(-1, -1);
+        manager.SetCurrentManagerMode(ManagerMode::None);
+        manager.SetEventAndRegion(-1, -1);
         statements.clear();
     }
 
     void modesSetTitlesAndControls() {
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
         window.SetReady(true);
         auto* assign = window.findChild<QPushButton*>(QStringLiteral("assignDriverBtn"));
         auto* assigned = window.findChild<QTableView*>(QStringLiteral("assignedEventsGrd"));
@@ -102,13 +103,13 @@ private slots:
         QVERIFY(window.MenuBar()->isEnabled());
         QVERIFY(log.Has(QStringLiteral("[MAIN] Setting manager mode to 'Free'.")));
 
-        ManagerClass::SetEventAndRegion(4711, -1);
+        manager.SetEventAndRegion(4711, -1);
         window.SetManagerMode(ManagerMode::DriverSelection);
         QCOMPARE(window.windowTitle(), QStringLiteral("Select a driver for the event"));
         QVERIFY(assign->isEnabled());
         QVERIFY(!window.MenuBar()->isEnabled());
         QVERIFY(!assigned->isEnabled());
-        QCOMPARE(ManagerClass::EventID(), 4711);
+        QCOMPARE(manager.EventID(), 4711);
 
         // The same mode again changes nothing and reloads nothing.
         log.Lines.clear();
@@ -122,9 +123,9 @@ private slots:
         // Following an assigned event's driver needs a selected assigned event: without one
         // the window goes on to free work at once.
         window.SetManagerMode(ManagerMode::ZoomToObjectAndDriver);
-        QCOMPARE(ManagerClass::CurrentManagerMode(), ManagerMode::Free);
+        QCOMPARE(manager.CurrentManagerMode(), ManagerMode::Free);
         QCOMPARE(window.windowTitle(), QStringLiteral("Patrol dispatch"));
-        QCOMPARE(ManagerClass::EventID(), -1);
+        QCOMPARE(manager.EventID(), -1);
         QVERIFY(assign->isEnabled() == false && assigned->isEnabled());
         QVERIFY(window.MenuBar()->isEnabled());
         QVERIFY(log.Has(QStringLiteral("[MAIN] Setting manager mode to 'ZoomToObjectAndDriver'.")));
@@ -133,8 +134,8 @@ private slots:
     // A lost connection blinks between its two pictures; a live one shows the good picture
     // from the next tick. The hover text follows the picture.
     void indicatorsBlinkWhileLost() {
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
         auto* server = window.findChild<QLabel*>(QStringLiteral("serverStatusImg"));
         QCOMPARE(window.ServerPhase(), 0);
         QCOMPARE(server->toolTip(), QStringLiteral("Manager server: no connection"));
@@ -162,7 +163,7 @@ private slots:
     // The cells: texts of the states, the speed, the pictures (none while the link is down),
     // the state colours, and the shown columns in their order.
     void driverGridCells() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.resize(1200, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -209,8 +210,8 @@ private slots:
     // The wheel moves the selection within the rows; clicks and double clicks pan in free
     // work, the box makes a click pan.
     void clicksAndWheel() {
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
         window.resize(1200, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -250,7 +251,7 @@ private slots:
     // A position moves the driver's row values, his marker and his route; a driver not in the
     // table and a message without a position change nothing.
     void positionMessages() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         MapControl& map = *window.MainMap();
@@ -283,7 +284,7 @@ private slots:
     // While a driver is picked for an event, positions zoom to the event's object and its
     // nearest drivers again, at most every 5 seconds.
     void selectionZoomFollowsPositionsAtMostEveryFiveSeconds() {
-        kastrel_test::LogLines log;
+        kastrel_test::LogLines log(manager);
         const sql::ResultSet object = db->queryFirst(QStringLiteral(
             "SELECT TOP 1 Id FROM objects WHERE latitude IS NOT NULL AND latitude <> 0"));
         db->exec(QStringLiteral("INSERT INTO events (id, receivernr, linenr, objectnr, groupnr, "
@@ -291,12 +292,12 @@ private slots:
                                 "reactionid, status) VALUES (9301, 1, 1, 256, 0, "
                                 "'2026-12-16 10:00:00.000', 'Burglary', 'Shop', :o, :o, 1, 0)"),
                  {{"o", object.value(0, 0)}});
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.resize(900, 600);
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         window.GPSChange(Gps(1, 54.70, 25.30, 20));
-        ManagerClass::SetEventAndRegion(9301, -1);
+        manager.SetEventAndRegion(9301, -1);
         window.SetManagerMode(ManagerMode::DriverSelection);
         const QString zoom = QStringLiteral("[MAP][ZoomObjectAndDrivers] Zooming to object");
         const auto zooms = [&] {
@@ -319,7 +320,7 @@ private slots:
         db->exec(QStringLiteral("UPDATE objects SET latitude = 0 WHERE Id = :o"),
                  {{"o", object.value(0, 0)}});
         window.SetManagerMode(ManagerMode::Free);
-        ManagerClass::SetEventAndRegion(9301, -1);
+        manager.SetEventAndRegion(9301, -1);
         window.SetManagerMode(ManagerMode::DriverSelection);
         window.GPSChange(Gps(1, 54.703, 25.303, 20));
         QCOMPARE(zooms(), 2);
@@ -347,15 +348,15 @@ private slots:
         QFETCH(int, drivers);
         QFETCH(int, events);
         QFETCH(int, history);
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         window.RefreshDriverHistory();
         QVERIFY(window.SQLStatus());
-        const QString file = ManagerClass::Settings()->SettingsPath();
+        const QString file = manager.Settings()->SettingsPath();
         QFile::remove(file);
-        ManagerConfig edited = ManagerClass::CurrentSettings();
+        ManagerConfig edited = manager.CurrentSettings();
         if (change == QLatin1String("inactive"))
             edited.InactiveTime += 5;
         else if (change == QLatin1String("history"))
@@ -371,7 +372,7 @@ private slots:
         statements.clear();
         window.ApplySettings(edited);
         QVERIFY(QFileInfo::exists(file));
-        QCOMPARE(ManagerClass::CurrentSettings(), edited);
+        QCOMPARE(manager.CurrentSettings(), edited);
         QCOMPARE(Count(ManagerQueries::GQuery_LoadActiveDriverList.trimmed()), drivers);
         QCOMPARE(Count(ManagerQueries::Query_LoadAssignedEvents.trimmed()), events);
         QCOMPARE(Count(ManagerQueries::Query_GetDriversHistory.trimmed()), history);
@@ -386,16 +387,16 @@ private slots:
             window.ApplySettings(edited);
             QCOMPARE(window.windowTitle(), QStringLiteral("Patrol dispatch"));
         }
-        edited = ManagerClass::CurrentSettings();
+        edited = manager.CurrentSettings();
         if (change == QLatin1String("database"))
             edited.SQLUserName.chop(1);
-        ManagerClass::ReplaceSettings(edited);
-        ManagerClass::BuildConnectionString();
+        manager.ReplaceSettings(edited);
+        manager.BuildConnectionString();
     }
 
     // Stopping: the map's refresh and the indicator timer end, and the free view is stored.
     void stopEndsTheBackgroundWork() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.SetReady(true);
         window.SetManagerMode(ManagerMode::Free);
         window.StartStatusTimer();
@@ -404,10 +405,14 @@ private slots:
         QVERIFY(!window.StatusTimerRunning());
         QVERIFY(!window.MainMap()->EnabledMapRefresh());
         QTRY_VERIFY(!window.MainMap()->RefresherRunning());
-        const ManagerConfig saved = ManagerClass::CurrentSettings();
+        const ManagerConfig saved = manager.CurrentSettings();
         QCOMPARE(saved.MapLatitude, 54.75);
         QCOMPARE(saved.MapZoom, 13.0);
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestWindowMain)

@@ -44,18 +44,18 @@ class TestWindowMap : public QObject {
 private slots:
     void initTestCase() {
         tiles = std::make_unique<kastrel_test::LoopbackTiles>(dir.path());
-        kastrel_test::UseEnglish();
+        kastrel_test::UseEnglish(manager);
         stationdb::CreateOptions options;
         options.demo = true;
         stationdb::createStation(dir.filePath(QStringLiteral("station")), options);
-        ManagerConfig& c = kastrel_test::Settings(dir.filePath(QStringLiteral("library")));
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.filePath(QStringLiteral("library")));
         QDir().mkpath(dir.filePath(QStringLiteral("library")));
         c.SQLServer = QStringLiteral("file:") + dir.filePath(QStringLiteral("station"));
         c.HistoryTime = 3600;
         c.ShowDriverTooltip = true;
         c.DriverTooltipElements = {true, true, false, false};
-        ManagerClass::BuildConnectionString();
-        db = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        manager.BuildConnectionString();
+        db = ManagerDatabase::Open(manager.DatabaseConnection());
         // Drivers 1 and 2 are on line with a track each; driver 3 is off line.
         db->exec(QStringLiteral("UPDATE NavigatorDrivers SET GPS = 1, GSM = 1 WHERE id IN (1, 2)"));
         Gps(1, 120, 54.680, 25.270);
@@ -76,7 +76,7 @@ private slots:
     }
 
     void freeModeShowsTheStationsDrivers() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -102,13 +102,13 @@ private slots:
         QCOMPARE(Route(map, 1).size(), 3);
         QCOMPARE(map.FindDriverMarker(1)->ToolTipText(),
                  QStringLiteral(" Ekipažas 11\n Speed: 36.5 km/h"));
-        ManagerClass::SetCurrentManagerMode(ManagerMode::None);
+        manager.SetCurrentManagerMode(ManagerMode::None);
     }
 
     // Picking a driver for an event: the map shows the event's object and its nearest drivers;
     // back in free mode it returns to the free view.
     void driverSelectionShowsTheEventsObject() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -117,7 +117,7 @@ private slots:
         window.SetMapLocation(54.9, 24.1, 11);
         window.SetManagerMode(ManagerMode::Free);
         QCOMPARE(map.MainMap()->Zoom(), 11.0);
-        ManagerClass::SetEventAndRegion(9001, -1);
+        manager.SetEventAndRegion(9001, -1);
         window.SetManagerMode(ManagerMode::DriverSelection);
         QCOMPARE(window.windowTitle(), QStringLiteral("Select a driver for the event"));
         // The object (not on the map before) and the two drivers with a position.
@@ -132,12 +132,12 @@ private slots:
         QVERIFY(map.Overlay(MapControl::CustomZoomOverlay)->Markers().isEmpty());
         QCOMPARE(map.MainMap()->Position(), (PointLatLng{54.9, 24.1}));
         QCOMPARE(map.MainMap()->Zoom(), 11.0);
-        ManagerClass::SetCurrentManagerMode(ManagerMode::None);
+        manager.SetCurrentManagerMode(ManagerMode::None);
     }
 
     // The map leaves the wheel to the window, which zooms when the pointer is over the map.
     void wheelOverTheMapZooms() {
-        WindowMain window(ManagerClass::Context());
+        WindowMain window(manager.Context());
         window.resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -161,8 +161,8 @@ private slots:
     // A zero position or zoom moves nothing; the free view goes to the settings file when the
     // window stops.
     void mapLocationIsStored() {
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
         MapControl& map = *window.MainMap();
         const PointLatLng start = map.MainMap()->Position();
         window.SetMapLocation(0, 0, 12);
@@ -172,12 +172,12 @@ private slots:
             "[MAP] Cannot set map locaton. Latitude and longitude are pointing to 0.0")));
         QVERIFY(log.Has(QStringLiteral("[MAP] Cannot set map location. Zoom level is 0")));
         window.SetMapLocation(54.7, 25.3, 13.5);
-        ManagerClass::SetCurrentManagerMode(ManagerMode::Free);
+        manager.SetCurrentManagerMode(ManagerMode::Free);
         map.MainMap()->SetPosition({54.75, 25.35}); // panned by the operator
         window.Stop();
-        ManagerClass::SetCurrentManagerMode(ManagerMode::None);
+        manager.SetCurrentManagerMode(ManagerMode::None);
         QVERIFY(!map.EnabledMapRefresh());
-        const ManagerConfig saved = ManagerClass::CurrentSettings();
+        const ManagerConfig saved = manager.CurrentSettings();
         QCOMPARE(saved.MapLatitude, 54.75);
         QCOMPARE(saved.MapLongitude, 25.35);
         QCOMPARE(saved.MapZoom, 13.5);
@@ -191,9 +191,9 @@ private slots:
     }
 
     void statesMenuOpensTheDialog() {
-        kastrel_test::LogLines log;
-        WindowMain window(ManagerClass::Context());
-        ManagerClass::Translation().TranslateWindow(&window);
+        kastrel_test::LogLines log(manager);
+        WindowMain window(manager.Context());
+        manager.Translation().TranslateWindow(&window);
         QAction* states = window.findChild<QAction*>(QStringLiteral("manageStatesMnu"));
         QVERIFY(states);
         QCOMPARE(states->text(), QStringLiteral("States"));
@@ -217,6 +217,10 @@ private slots:
                      .toInt(),
                  420);
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestWindowMap)

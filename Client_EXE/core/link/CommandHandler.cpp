@@ -12,9 +12,6 @@
 
 #include <stdexcept>
 
-TClientCommandHandler* ClientCommandHandler = nullptr;
-QStringList ConnectedUserNames;
-
 QString TClientCommandHandler::UserId() const {
     return FSession ? FSession->UserId() : QStringLiteral("0");
 }
@@ -72,8 +69,8 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
 }
 
 TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
-                                             QObject* parent)
-    : TWiredObject(parent), FModule(module), FSession(session) {
+                                             TStationData* station, QObject* parent)
+    : TWiredObject(parent), FModule(module), FSession(session), FStation(station) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();
@@ -85,10 +82,7 @@ TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const T
                 &TClientCommandHandler::HandleServerLine);
 }
 
-TClientCommandHandler::~TClientCommandHandler() {
-    if (ClientCommandHandler == this)
-        ClientCommandHandler = nullptr;
-}
+TClientCommandHandler::~TClientCommandHandler() = default;
 
 void TClientCommandHandler::HandleServerLine(const QString& line) {
     if (FModule && !FModule->DatabaseConnected()) {
@@ -201,28 +195,28 @@ void TClientCommandHandler::RegisterForwarding() {
 }
 
 void TClientCommandHandler::RegisterDrivers() {
-    auto setDrivers = [](const QString& a) {
-        if (StationData)
-            StationData->SetDrivers(SplitCommandFields(a));
+    auto setDrivers = [this](const QString& a) {
+        if (FStation)
+            FStation->SetDrivers(SplitCommandFields(a));
     };
     RegisterCommand(QStringLiteral("RefreshDriverList"), setDrivers);
     RegisterCommand(QStringLiteral("RefreshDriverList_"), setDrivers);
     RegisterCommand(QStringLiteral("DriverAcquired_"), [this](const QString& a) {
         const QStringList f = SplitCommandFields(a);
-        if (!StationData)
+        if (!FStation)
             return;
         if (IsUserId(FieldAt(f, 0)))
-            StationData->SetAcquiredDriver(FieldAt(f, 1));
+            FStation->SetAcquiredDriver(FieldAt(f, 1));
         else
-            StationData->DoDriverAcquiredByOther(FieldAt(f, 1));
+            FStation->DoDriverAcquiredByOther(FieldAt(f, 1));
     });
     RegisterCommand(QStringLiteral("DriverNotAcquired_"), [this](const QString& a) {
-        if (IsUserId(a) && StationData)
-            StationData->DoDriverNotAcquired();
+        if (IsUserId(a) && FStation)
+            FStation->DoDriverNotAcquired();
     });
-    RegisterCommand(QStringLiteral("DriverReleased_"), [](const QString& a) {
-        if (StationData)
-            StationData->DoDriverReleased(a);
+    RegisterCommand(QStringLiteral("DriverReleased_"), [this](const QString& a) {
+        if (FStation)
+            FStation->DoDriverReleased(a);
     });
     RegisterCommand(QStringLiteral("DriverAction_"),
                     [this](const QString& a) { HandleDriverAction(a); });

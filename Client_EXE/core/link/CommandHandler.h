@@ -52,9 +52,9 @@ class TClientCommandHandler : public TWiredObject, public TCommandHandler {
     Q_OBJECT
 public:
     // The session says which commands are meant for this operator; without one nobody is
-    // logged in.
+    // logged in. The station data takes the drivers' notices; without it they are dropped.
     explicit TClientCommandHandler(TConnectionsModule* module, const TSession* session = nullptr,
-                                   QObject* parent = nullptr);
+                                   TStationData* station = nullptr, QObject* parent = nullptr);
     ~TClientCommandHandler() override;
 
     // The one entry point of server lines: dropped (and logged) while the main database
@@ -65,6 +65,8 @@ public:
     void HandleListRefreshOptionChange();
     // The "Restart_" steps when the argument names this computer.
     void HandleRestart(const QString& argument);
+    // User names of the connected operators, as last told by the server.
+    QStringList ConnectedUserNames() const { return FConnectedUserNames; }
 
 signals:
     // "Refresh0".."Refresh2", and the lists an object state change touches.
@@ -131,6 +133,8 @@ private:
 
     TConnectionsModule* FModule;
     const TSession* FSession;
+    TStationData* FStation;
+    QStringList FConnectedUserNames;
     // The operator's id ("0" when nobody is logged in) and name (empty then).
     QString UserId() const;
     QString UserName() const;
@@ -138,12 +142,6 @@ private:
     bool IsUserName(const QString& text) const;
     bool IsUserId(const QString& text) const { return text == UserId(); }
 };
-
-// The program's command table (made by the assembly).
-extern TClientCommandHandler* ClientCommandHandler;
-
-// User names of the connected operators, as last told by the server.
-extern QStringList ConnectedUserNames;
 
 // This computer's name as "Restart_" names it (at most 16 characters).
 QString ComputerName();

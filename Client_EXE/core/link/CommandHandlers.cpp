@@ -89,10 +89,10 @@ void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     QString rest = p >= 0 ? argument.mid(p + 1) : QString();
     if (rest.trimmed().startsWith(u'"'))
         rest = SplitCommandFields(rest).value(0);
-    ConnectedUserNames = rest.split(u' ', Qt::SkipEmptyParts);
-    if (FModule && FModule->ConnectedUsersWait.Waiting())
-        FModule->ConnectedUsersWait.Answer(true);
-    emit ConnectedUsersReceived(ConnectedUserNames);
+    FConnectedUserNames = rest.split(u' ', Qt::SkipEmptyParts);
+    if (FModule)
+        FModule->AnswerConnectedUsers(FConnectedUserNames);
+    emit ConnectedUsersReceived(FConnectedUserNames);
 }
 
 void TClientCommandHandler::HandleIsWorkTime(const QString& argument) {

@@ -40,6 +40,8 @@ QString TConnectionsModule::UserNameField() const {
 }
 
 TConnectionsModule::~TConnectionsModule() {
+    // Nothing is resent through a module that is going.
+    FOwnBuffer.reset();
     if (ConnectionsModule == this)
         ConnectionsModule = nullptr;
     // Globals outlives the module in tests and at the program's end: it must not read through
@@ -57,8 +59,8 @@ bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, in
     for (TReplyWait* wait :
          {&CanLoginWait, &ReadyForWorkWait, &CanReadWait, &ForwardWait, &ConnectedUsersWait})
         wait->ForgetOwedAnswers();
+    FLinkOnline = true;
     MainTCPClient->SetOnline(true);
-    TCPOnline = true;
     return true;
 }
 
@@ -67,12 +69,17 @@ void TConnectionsModule::StopReader() {
 }
 
 void TConnectionsModule::DisconnectServerLink() {
-    TCPOnline = false;
+    SetLinkOffline();
     MainTCPClient->Disconnect();
 }
 
+void TConnectionsModule::SetLinkOffline() {
+    FLinkOnline = false;
+    MainTCPClient->SetOnline(false);
+}
+
 void TConnectionsModule::OnConnectionLost() {
-    TCPOnline = false;
+    SetLinkOffline();
     ProgramLog(QStringLiteral("*** Server TCP Connection Loss Detected"));
     emit ConnectionStateChanged(DatabaseConnected(), false);
     emit ConnectionWithServerLost(0);
@@ -97,16 +104,15 @@ bool TConnectionsModule::SendCommand(const QString& line) {
 }
 
 TTimeoutBuffer* TConnectionsModule::Buffer() const {
-    return FBuffer ? FBuffer : TimeoutBuffer;
+    return FBuffer ? FBuffer : FOwnBuffer.get();
 }
 
 bool TConnectionsModule::SendCommandWithAnswer(const QString& command, const QString& expected,
                                                int timeoutSeconds) {
-    QString line;
-    if (FBuffer)
-        line = FBuffer->Register(command, expected, timeoutSeconds);
-    else
-        line = RegisterPendingCommand(command, expected, timeoutSeconds);
+    if (!FBuffer && !FOwnBuffer)
+        FOwnBuffer = std::make_unique<TTimeoutBuffer>(
+            [this](const QString& line) { return SendCommand(line); });
+    const QString line = Buffer()->Register(command, expected, timeoutSeconds);
     if (line.isEmpty())
         return false;
     return SendCommand(line);
@@ -140,13 +146,20 @@ bool TConnectionsModule::CanRead(const QString& eventId) {
 bool TConnectionsModule::IsUserConnected(const QString& userName) {
     const bool answered = ConnectedUsersWait.Wait(
         [this] {
-            ConnectedUserNames.clear();
+            FConnectedUserNames.clear();
             return SendCommand(QStringLiteral("GetConnectedUsers_") +
                                WireField::Plain(OperatorId()));
         },
         ConnectedUsersMs);
     return answered && !userName.isEmpty() &&
-           ConnectedUserNames.contains(userName, Qt::CaseInsensitive);
+           FConnectedUserNames.contains(userName, Qt::CaseInsensitive);
+}
+
+void TConnectionsModule::AnswerConnectedUsers(const QStringList& names) {
+    if (!ConnectedUsersWait.Waiting())
+        return;
+    FConnectedUserNames = names;
+    ConnectedUsersWait.Answer(true);
 }
 
 bool TConnectionsModule::SendForward(const QString& line) {

@@ -97,6 +97,9 @@ public:
     bool ConnectServerLink(const QString& host, quint16 port, int timeoutMs = 5000);
     void DisconnectServerLink();
     bool ServerLinkConnected() const { return MainTCPClient->Connected(); }
+    // The link may be read: set by a successful connect of the server link, cleared on every
+    // loss and disconnect (the reader reads nothing then). Stopping the reader leaves it set.
+    bool LinkOnline() const { return FLinkOnline; }
     QString ServerHost() const { return FServerHost; }
 
     // Sends one line with CR LF; False (logged, nothing queued) when the link is down or the
@@ -106,7 +109,8 @@ public:
     bool SendCommandWithAnswer(const QString& command,
                                const QString& expected = QStringLiteral("OK"),
                                int timeoutSeconds = 5);
-    // The buffer used for confirmed commands: the program's single buffer unless one is given.
+    // The buffer used for confirmed commands: the module's own, made by the first confirmed
+    // command, unless one is given.
     void SetTimeoutBuffer(TTimeoutBuffer* buffer) { FBuffer = buffer; }
     TTimeoutBuffer* Buffer() const;
     void AcknowledgeCommand(const QString& reply, const QString& tag, const QString& key);
@@ -124,6 +128,8 @@ public:
     TReplyWait ConnectedUsersWait{QStringLiteral("GetConnectedUsers"), false};
     // Whether the server lists the operator as connected now; false without an answer.
     bool IsUserConnected(const QString& userName);
+    // The server's list of connected operators: the answer while somebody waits for one.
+    void AnswerConnectedUsers(const QStringList& names);
     static constexpr int ConnectedUsersMs = 3000;
     // How long the log-in's two server questions wait for their answers (tests shorten it).
     int ServerAnswerMs = 5000;
@@ -228,7 +234,8 @@ signals:
     void ConnectionWithServerLost(int kind);
     // The database or the server link was connected or disconnected (the status panels).
     void ConnectionStateChanged(bool databaseConnected, bool serverConnected);
-    // The server link and the time client came up (every event list is read anew).
+    // The server link and the time client came up (every event list is read anew, the server
+    // clock reads the server at its next tick).
     void ServerConnected();
 
 private:
@@ -242,6 +249,7 @@ private:
     bool SendConfirmed(const QString& command) { return SendCommandWithAnswer(command); }
     bool SendForward(const QString& line);
     void OnConnectionLost();
+    void SetLinkOffline();
 
     void AfterDatabaseConnect();
     void AnnounceUser(sql::Connection& connection);
@@ -250,9 +258,12 @@ private:
     bool FExpectedDatabaseClose = false;
     bool FCrashReportUpload = false;
 
+    std::atomic<bool> FLinkOnline{false};
+    QStringList FConnectedUserNames; // the answer to the last question
     QMutex FSendLock;
     QString FServerHost;
     TTimeoutBuffer* FBuffer = nullptr;
+    std::unique_ptr<TTimeoutBuffer> FOwnBuffer;
 };
 
 // The program's connection module (set by the start-up).

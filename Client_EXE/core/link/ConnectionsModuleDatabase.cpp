@@ -187,14 +187,15 @@ bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
             TellOperatorPlain(Tr(QStringLiteral("DisconnectedFromTimeServer")));
         connected = ServerLinkConnected();
     }
-    TCPOnline = connected;
+    if (connected)
+        FLinkOnline = true;
+    else
+        SetLinkOffline();
     emit ConnectionStateChanged(DatabaseConnected(), connected);
     if (connected) {
         if (DatabaseConnected() && !DatabasePingTimer->isActive())
             DatabasePingTimer->start();
         emit ServerConnected();
-        if (ServerClock)
-            ServerClock->Reset();
     }
     return connected;
 }

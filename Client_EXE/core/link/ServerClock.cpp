@@ -7,8 +7,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-TServerClock* ServerClock = nullptr;
-
 namespace {
 constexpr qint64 SecondsFrom1900To1970 = 2208988800LL;
 constexpr qint64 Era = 0x100000000LL;

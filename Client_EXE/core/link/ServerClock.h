@@ -105,6 +105,3 @@ private:
     bool FProblemSaid = false;
     qint64 FOffsetMs = 0; // server time in ms since the epoch minus the monotonic clock
 };
-
-// The program's displayed server time.
-extern TServerClock* ServerClock;

@@ -54,8 +54,8 @@ bool TModuleConnections::ConnectServer() {
 }
 
 void TModuleConnections::RunRestartSteps() {
-    if (ClientCommandHandler)
-        ClientCommandHandler->HandleRestart(ComputerName());
+    if (FCommands)
+        FCommands->HandleRestart(ComputerName());
 }
 
 bool TModuleConnections::ClockReadAllowed() {

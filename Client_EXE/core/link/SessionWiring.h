@@ -4,15 +4,18 @@
 #include "ServerClock.h"
 #include "Session.h"
 
+class TClientCommandHandler;
 class TConnectionsModule;
 
 // The connection module as the session, the connection watch and the reconnection see it: the
 // main connection, the log-in's server questions, the connect and disconnect routines of both
 // connections and the "Restart_" steps; the server clock asks it whether the time server may be
-// read.
+// read. The command table runs the "Restart_" steps; without one there are none.
 class TModuleConnections : public ISessionLink, public IConnectionControl, public IClockReadGate {
 public:
-    explicit TModuleConnections(TConnectionsModule* module) : FModule(module) {}
+    explicit TModuleConnections(TConnectionsModule* module,
+                                TClientCommandHandler* commands = nullptr)
+        : FModule(module), FCommands(commands) {}
 
     // ISessionLink
     sql::Connection* Database() override;
@@ -36,4 +39,5 @@ public:
 
 private:
     TConnectionsModule* FModule;
+    TClientCommandHandler* FCommands;
 };

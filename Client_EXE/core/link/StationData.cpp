@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-TStationData* StationData = nullptr;
-
 bool TLogEntry::FromFields(const QStringList& fields, TLogEntry& entry) {
     bool timeOk = false, typeOk = false;
     entry.Time = fields.value(0).toLongLong(&timeOk);

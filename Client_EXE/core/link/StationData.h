@@ -67,8 +67,6 @@ private:
     QString FAcquiredDriver;
 };
 
-extern TStationData* StationData;
-
 // The operator's telephone agent number from agent.ini beside the program, read on every call.
 class TCallFileManager {
 public:

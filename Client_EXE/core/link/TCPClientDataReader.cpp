@@ -3,8 +3,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-std::atomic<bool> TCPOnline{false};
-
 TLinkSocket::TLinkSocket(QString codePage, int maxLineLength)
     : FCodec(codePage), FSplitter(maxLineLength) {}
 
@@ -64,7 +62,7 @@ void TLinkSocket::DoWrite(const QByteArray& bytes) {
 }
 
 void TLinkSocket::ReadAvailable() {
-    if (!FSocket || !Online || !TCPOnline)
+    if (!FSocket || !Online)
         return;
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())

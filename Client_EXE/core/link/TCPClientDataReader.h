@@ -10,10 +10,6 @@
 class QTcpSocket;
 class QTimer;
 
-// The link may be read: set by a successful connect of the server link, cleared on every loss
-// (and by the connection watch). The reader reads nothing while it is clear.
-extern std::atomic<bool> TCPOnline;
-
 // The socket of the server link. It lives on the reader thread: that thread reads, cuts the
 // stream into lines and hands each line to the user-interface thread; writes requested by the
 // user-interface thread are queued to it in order.

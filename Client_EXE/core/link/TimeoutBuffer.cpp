@@ -7,8 +7,6 @@
 
 #include <vector>
 
-TTimeoutBuffer* TimeoutBuffer = nullptr;
-
 namespace {
 constexpr int MaxUid = 999999;
 
@@ -187,18 +185,4 @@ void TTimeoutBuffer::Acknowledge(const QString& reply, const QString& tag, const
     delete item;
     --FCount;
     ProgramLog(QStringLiteral("[SConnection] Good response received. [%1]").arg(reply));
-}
-
-QString RegisterPendingCommand(const QString& command, const QString& expected,
-                               int timeoutSeconds) {
-    if (!TimeoutBuffer)
-        TimeoutBuffer = new TTimeoutBuffer([](const QString& line) {
-            return ConnectionsModule ? ConnectionsModule->SendCommand(line) : false;
-        });
-    return TimeoutBuffer->Register(command, expected, timeoutSeconds);
-}
-
-void AcknowledgeCommand(const QString& reply, const QString& tag, const QString& key) {
-    if (TimeoutBuffer)
-        TimeoutBuffer->Acknowledge(reply, tag, key);
 }

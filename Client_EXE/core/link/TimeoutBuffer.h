@@ -71,9 +71,3 @@ private:
     TRBTree<TBufferItem> FByUid;
     TRBTree<TBufferItem> FByDeadline;
 };
-
-// The program's single buffer, made by the first RegisterPendingCommand (through the
-// connection module, which gives it its sender).
-extern TTimeoutBuffer* TimeoutBuffer;
-QString RegisterPendingCommand(const QString& command, const QString& expected, int timeoutSeconds);
-void AcknowledgeCommand(const QString& reply, const QString& tag, const QString& key = QString());

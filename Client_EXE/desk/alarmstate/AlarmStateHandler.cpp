@@ -63,8 +63,8 @@ ORDER BY receivedtime)sql";
 } // namespace
 
 TAlarmStateHandler::TAlarmStateHandler(sql::Connection* main, const IDeskClock* clock,
-                                       QObject* parent)
-    : QObject(parent), FMain(main), FClock(clock), FTree(&CompareItems) {
+                                       const TServerClock* serverClock, QObject* parent)
+    : QObject(parent), FMain(main), FClock(clock), FServerClock(serverClock), FTree(&CompareItems) {
     setObjectName(QStringLiteral("AlarmStateHandler"));
     ProgramLog(QStringLiteral("[NEW] Alarm state handler"));
 }
@@ -82,8 +82,8 @@ QDateTime TAlarmStateHandler::WallNow() const {
         return Wall(FClock->Now());
     // Read once a second and carried on by the monotonic clock: every painted row asks.
     if (!FClockAge.isValid() || FClockAge.elapsed() >= 1000) {
-        FClockBase = Wall(ServerClock && ServerClock->IsSet() ? ServerClock->Now()
-                                                              : QDateTime::currentDateTime());
+        FClockBase = Wall(FServerClock && FServerClock->IsSet() ? FServerClock->Now()
+                                                                : QDateTime::currentDateTime());
         FClockAge.start();
     }
     return FClockBase.addMSecs(FClockAge.elapsed());

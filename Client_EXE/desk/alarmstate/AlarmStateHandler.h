@@ -15,6 +15,7 @@
 #include <QObject>
 
 class TEventListModel;
+class TServerClock;
 
 // One event's received time, as the station's wall clock reads it (kept without a time zone, so
 // that comparing two is cheap).
@@ -33,9 +34,10 @@ class TAlarmStateHandler : public QObject {
     Q_OBJECT
 public:
     // main: the connection whose parameters the counter's own connection copies when it
-    // connects. clock: nullptr for the server's time (the workstation's until the server clock
-    // is read), since the events' received times are the server's.
+    // connects. clock: nullptr for the server's time, since the events' received times are the
+    // server's: serverClock's once it is set, else (and without one) the workstation's.
     explicit TAlarmStateHandler(sql::Connection* main = nullptr, const IDeskClock* clock = nullptr,
+                                const TServerClock* serverClock = nullptr,
                                 QObject* parent = nullptr);
     ~TAlarmStateHandler() override;
 
@@ -76,6 +78,7 @@ private:
 
     sql::Connection* const FMain;
     const IDeskClock* const FClock;
+    const TServerClock* const FServerClock;
     mutable QDateTime FClockBase;
     mutable QElapsedTimer FClockAge;
     TRBTree<TObjectItem> FTree;

@@ -51,24 +51,24 @@ int TDeskSession::AutoOpenIdleSeconds() const {
 // ---------------------------------------------------------------- the server link
 
 bool TDeskServerLink::Connected() const {
-    return ConnectionsModule && ConnectionsModule->ServerLinkConnected();
+    return FLink.Module && FLink.Module->ServerLinkConnected();
 }
 
 bool TDeskServerLink::CanRead(const QString& eventId) {
-    return ConnectionsModule && ConnectionsModule->CanRead(eventId);
+    return FLink.Module && FLink.Module->CanRead(eventId);
 }
 
 bool TDeskServerLink::Send(const QString& line) {
-    return ConnectionsModule && ConnectionsModule->SendCommand(line);
+    return FLink.Module && FLink.Module->SendCommand(line);
 }
 
 void TDeskServerLink::SendConfirmed(const QString& command) {
-    if (ConnectionsModule)
-        ConnectionsModule->SendCommandWithAnswer(command);
+    if (FLink.Module)
+        FLink.Module->SendCommandWithAnswer(command);
 }
 
 QDateTime TDeskServerLink::ServerNow() const {
-    return ServerClock && ServerClock->IsSet() ? ServerClock->Now().toLocalTime()
+    return FLink.Clock && FLink.Clock->IsSet() ? FLink.Clock->Now().toLocalTime()
                                                : QDateTime::currentDateTime();
 }
 
@@ -166,14 +166,16 @@ void TDeskWindow::ShowChangeTestTime(const QString& id, const QString& text) {
 
 // ---------------------------------------------------------------- the assembly
 
-TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session)
-    : QObject(window), Session(events, session), Lists(events), WindowSide(window) {
+TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session,
+                       const TStationLink& link)
+    : QObject(window), Session(events, session), Link(link), Lists(events), WindowSide(window) {
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
     FCard = new TEventCardFra(&Lists, &session, panel);
     if (panel) {
         auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
         layout->addWidget(FCard);
     }
+    FCard->UseLink(link);
 
     TEventRoadParts parts;
     parts.Window = window;
@@ -184,6 +186,7 @@ TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSessio
     parts.Grids[TEventOpener::FromActive] = window->ActiveEventsDbg;
     parts.Grids[TEventOpener::FromArchive] = window->ArchiveEventsDbg;
     parts.Services = {&Session, &Link, &Messages, &Lists, window->InfoStack};
+    parts.Link = link;
     FRoad = new TEventRoad(parts);
     FPatrol = new TPatrolDispatch(FRoad, events);
     FForwarding = new TEventForwarding(window, FRoad, events);
@@ -217,6 +220,7 @@ bool TEventDesk::EventOpening() const {
     return FRoad->EventOpening();
 }
 
-TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session) {
-    return new TEventDesk(window, events, session);
+TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session,
+                              const TStationLink& link) {
+    return new TEventDesk(window, events, session, link);
 }

@@ -6,6 +6,7 @@
 #include "EventCardFra.h"
 #include "EventRoadServices.h"
 #include "FormState.h"
+#include "StationLink.h"
 
 #include <QObject>
 
@@ -36,11 +37,15 @@ private:
 // The connections module's server link and the server clock.
 class TDeskServerLink : public IEventServerLink {
 public:
+    explicit TDeskServerLink(const TStationLink& link) : FLink(link) {}
     bool Connected() const override;
     bool CanRead(const QString& eventId) override;
     bool Send(const QString& line) override;
     void SendConfirmed(const QString& command) override;
     QDateTime ServerNow() const override;
+
+private:
+    TStationLink FLink;
 };
 
 // Message boxes in the program's language, and the program log.
@@ -90,7 +95,8 @@ private:
 class TEventDesk : public QObject, public IEventOpening {
     Q_OBJECT
 public:
-    TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session);
+    TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session,
+               const TStationLink& link);
     ~TEventDesk() override;
 
     TEventRoad* Road() const { return FRoad; }
@@ -118,5 +124,7 @@ private:
 // Builds the window's event road with its parts and services, connects them, and places the
 // road in the window. The program calls it once its main window is made; so do tests of the
 // window.
-// The session is the operator's the road and the card work for.
-TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session);
+// The session is the operator's the road and the card work for; the link is the program's
+// connection module, server clock and station data.
+TEventDesk* AssembleEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session,
+                              const TStationLink& link);

@@ -24,6 +24,7 @@ TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* p
       ActiveEvents(new TEventListModel(this)), ArchiveEvents(new TEventListModel(this)),
       NewEventsRefresh(new TCheckRefresh(0, this)), ActiveEventsRefresh(new TCheckRefresh(1, this)),
       ArchiveEventsRefresh(new TCheckRefresh(2, this)), FConnection(context.Connection),
+      FModule(context.Module),
       FOwnForm(context.Form ? nullptr : std::make_unique<TDeskFormState>()),
       FForm(context.Form ? context.Form : FOwnForm.get()), FClock(context.Clock),
       FActiveReader(context.ReadActiveAside ? new TListReader(this) : nullptr) {

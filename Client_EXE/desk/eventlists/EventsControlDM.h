@@ -23,6 +23,7 @@
 namespace sql {
 class Connection;
 }
+class TConnectionsModule;
 class QTimer;
 class TEventsControlDM;
 class TListReader;
@@ -58,6 +59,9 @@ struct TEventListsContext {
     // own and shown when it has been read; false: read on the window's thread, shown before
     // the refresh returns.
     bool ReadActiveAside = false;
+    // The server link: the status changes' notices, the read permission and the end of a
+    // reading go through it; nullptr: nothing is sent and no event may be read.
+    TConnectionsModule* Module = nullptr;
 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
@@ -71,6 +75,7 @@ public:
 
     // ---- what the lists read from around them ----
     sql::Connection* MainConnection() const { return FConnection; } // nullptr: not connected
+    TConnectionsModule* Module() const { return FModule; }          // nullptr: no server link
     // The session's answers; logged out, user "0" and no archive start while unconnected.
     TPort<IEventListSession> Operator{"EventsControlDM.Operator"};
     bool LoggedIn() const;
@@ -240,6 +245,7 @@ private:
 
     QElapsedTimer Monotonic;
     sql::Connection* const FConnection;
+    TConnectionsModule* const FModule;
     std::unique_ptr<TDeskFormState> FOwnForm;
     TDeskFormState* const FForm;
     const IDeskClock* const FClock;

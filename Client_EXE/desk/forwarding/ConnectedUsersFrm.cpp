@@ -25,10 +25,12 @@ bool SameName(const QString& a, const QString& b) {
 }
 } // namespace
 
-TConnectedUsersFrm::TConnectedUsersFrm(QWidget* parent, QString objectGroupId,
-                                       QList<int> permissions, QString ownName)
-    : QDialog(parent), ui(new Ui::TConnectedUsersFrm), GroupId(std::move(objectGroupId)),
-      Permissions(std::move(permissions)), OwnName(std::move(ownName)) {
+TConnectedUsersFrm::TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module,
+                                       QString objectGroupId, QList<int> permissions,
+                                       QString ownName)
+    : QDialog(parent), ui(new Ui::TConnectedUsersFrm), FModule(module),
+      GroupId(std::move(objectGroupId)), Permissions(std::move(permissions)),
+      OwnName(std::move(ownName)) {
     ui->setupUi(this);
     connect(ui->OkBtn, &QPushButton::clicked, this, &TConnectedUsersFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -68,14 +70,14 @@ QString TConnectedUsersFrm::EligibleUsersSql(const QString& objectGroupId,
 
 void TConnectedUsersFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (ConnectionsModule)
-        ConnectionsModule->SendGetConnectedUsers();
+    if (FModule)
+        FModule->SendGetConnectedUsers();
     ReadEligibleUsers();
 }
 
 void TConnectedUsersFrm::ReadEligibleUsers() {
     Eligible.clear();
-    sql::Connection* db = ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+    sql::Connection* db = FModule ? &FModule->MSConnection : nullptr;
     if (!db || !db->isOpen())
         return;
     bool ok = false;
@@ -135,10 +137,11 @@ void TConnectedUsersFrm::OkBtnClick() {
     accept();
 }
 
-bool TConnectedUsersFrm::SelectUser(QWidget* owner, const QString& objectGroupId, QString& userName,
+bool TConnectedUsersFrm::SelectUser(QWidget* owner, TConnectionsModule* module,
+                                    const QString& objectGroupId, QString& userName,
                                     const QList<int>& permissions, const QString& ownName) {
     QPointer<TConnectedUsersFrm> dialog =
-        new TConnectedUsersFrm(owner, objectGroupId, permissions, ownName);
+        new TConnectedUsersFrm(owner, module, objectGroupId, permissions, ownName);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
     RegisterTitle(dialog);

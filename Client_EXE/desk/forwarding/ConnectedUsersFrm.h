@@ -8,6 +8,7 @@
 namespace Ui {
 class TConnectedUsersFrm;
 }
+class TConnectionsModule;
 namespace sql {
 class Connection;
 }
@@ -15,15 +16,18 @@ class Connection;
 class TConnectedUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    // ownName: the operator choosing, who is no receiver of his own events.
-    TConnectedUsersFrm(QWidget* parent, QString objectGroupId, QList<int> permissions,
-                       QString ownName);
+    // ownName: the operator choosing, who is no receiver of his own events. The module asks
+    // the server for the connected operators and reads the eligible ones; without one the
+    // list stays empty.
+    TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module, QString objectGroupId,
+                       QList<int> permissions, QString ownName);
     ~TConnectedUsersFrm() override;
 
     // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
     // object belongs to no group. permissions: the codes a receiver's group must hold.
-    static bool SelectUser(QWidget* owner, const QString& objectGroupId, QString& userName,
-                           const QList<int>& permissions, const QString& ownName);
+    static bool SelectUser(QWidget* owner, TConnectionsModule* module, const QString& objectGroupId,
+                           QString& userName, const QList<int>& permissions,
+                           const QString& ownName);
     // The chooser on screen, if any: the server's list of connected operators goes to it.
     static TConnectedUsersFrm* Showing();
 
@@ -43,6 +47,7 @@ private:
     void ReadEligibleUsers();
 
     Ui::TConnectedUsersFrm* ui;
+    TConnectionsModule* FModule;
     QString GroupId;
     QList<int> Permissions;
     QString OwnName;

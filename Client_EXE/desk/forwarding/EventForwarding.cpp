@@ -99,15 +99,15 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         return;
     }
     QString target;
-    if (!TConnectedUsersFrm::SelectUser(Window, group, target, {pcSeeEventsWindow},
-                                        Events->UserName()))
+    if (!TConnectedUsersFrm::SelectUser(Window, Events->Module(), group, target,
+                                        {pcSeeEventsWindow}, Events->UserName()))
         return;
     const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
     bool pending = false;
     {
         TAsking asking(Window->InfoStack);
-        if (!ConnectionsModule ||
-            !ConnectionsModule->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
+        if (!Events->Module() ||
+            !Events->Module()->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
             ShowPlainMessage(Tr(QStringLiteral("CantForwardEvent")));
             return;
         }
@@ -124,7 +124,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         // The event stays here: the other operator's question, if still open, is withdrawn.
         if (pending) {
             Window->InfoStack->Remove(info.Key());
-            ConnectionsModule->SendForwardEventCanceled(target, info.Key());
+            Events->Module()->SendForwardEventCanceled(target, info.Key());
         }
         return;
     }
@@ -159,7 +159,7 @@ bool TEventForwarding::ShowRequest(const TEventRow& r, const QString& objectNumb
     return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
                             r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
                             LockSingleEvent, QStringLiteral("nedu.dbo."), Events->UserName(),
-                            Window);
+                            Events->Module(), Window);
 }
 
 int TEventForwarding::Ask(const QString& text, int icon, int buttons) {
@@ -168,8 +168,8 @@ int TEventForwarding::Ask(const QString& text, int icon, int buttons) {
 
 bool TEventForwarding::SendRequest(const QString& holder, const QString& objectNumber,
                                    const QString& eventCode, const QString& eventId) {
-    return ConnectionsModule &&
-           ConnectionsModule->SendRequestEvent(holder, objectNumber, eventCode, eventId);
+    return Events->Module() &&
+           Events->Module()->SendRequestEvent(holder, objectNumber, eventCode, eventId);
 }
 
 bool TEventForwarding::NoticeExists(const QString& key) const {
@@ -187,7 +187,7 @@ void TEventForwarding::ForwardRequested(const QStringList& fields, const QString
 }
 
 void TEventForwarding::ShowRequests() {
-    TForwardRequestFrm::ShowRequests(Window);
+    TForwardRequestFrm::ShowRequests(Window, Events->Module());
 }
 
 void TEventForwarding::ForwardRequestRemoved(const QString& key) {
@@ -201,7 +201,8 @@ void TEventForwarding::ConnectedUsersReceived(const QStringList& names) {
 }
 
 void TEventForwarding::EventNoteAdded(const QString& eventId) {
-    TaddedNotesFrm::ShowEventNotes(Window, eventId);
+    TConnectionsModule* module = Events->Module();
+    TaddedNotesFrm::ShowEventNotes(Window, eventId, module ? &module->MSConnection : nullptr);
 }
 
 bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) {

@@ -69,7 +69,7 @@ QString TForwardRequestFrm::MessageText() const {
     return ui->MessageLbl->text();
 }
 
-void TForwardRequestFrm::ShowRequests(QWidget* owner) {
+void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
@@ -90,9 +90,9 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner) {
         if (!dialog)
             return; // the owner went away with it
         if (answer == AnswerYes)
-            Accept(owner, request);
+            Accept(owner, module, request);
         else if (answer == AnswerNo)
-            Decline(request);
+            Decline(module, request);
         // The close box, or the asker's cancel: no answer.
     }
     if (AppLanguage)
@@ -102,26 +102,27 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner) {
     delete dialog;
 }
 
-void TForwardRequestFrm::Decline(const TForwardRequest& request) {
-    if (ConnectionsModule)
-        ConnectionsModule->DeclineForwardedEvent(
+void TForwardRequestFrm::Decline(TConnectionsModule* module, const TForwardRequest& request) {
+    if (module)
+        module->DeclineForwardedEvent(
             request.Sender, LockSingleEvent ? request.EventId : request.ObjectNr, request.Kind);
 }
 
-void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) {
-    if (!ConnectionsModule)
+void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
+                                const TForwardRequest& request) {
+    if (!module)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
     // now, or an alarm could be left with nobody to handle it.
-    if (request.IsRequest() && !ConnectionsModule->IsUserConnected(request.Sender)) {
+    if (request.IsRequest() && !module->IsUserConnected(request.Sender)) {
         ProgramLog(QStringLiteral("[Forward] The request of %1 was refused: the server does not "
                                   "list that operator as connected.")
                        .arg(request.Sender.left(31)));
         ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
-        Decline(request);
+        Decline(module, request);
         return;
     }
-    const TForwardAcceptance a = ConnectionsModule->AcceptForwardedEvent(
+    const TForwardAcceptance a = module->AcceptForwardedEvent(
         request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr);
     switch (a.Result) {
     case TForwardAcceptResult::Accepted:
@@ -131,7 +132,7 @@ void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) 
     case TForwardAcceptResult::Refused:
         // The asker hears No, and this operator why.
         ShowPlainMessage(Translated("HandOverNeedsRepeat"));
-        Decline(request);
+        Decline(module, request);
         break;
     case TForwardAcceptResult::Invalid:
         ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));

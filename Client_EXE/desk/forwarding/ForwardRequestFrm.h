@@ -10,6 +10,7 @@
 namespace Ui {
 class TForwardRequestFrm;
 }
+class TConnectionsModule;
 
 // One question waiting: a forward ("forwarding", requester "0") or a request ("requesting").
 struct TForwardRequest {
@@ -40,7 +41,8 @@ public:
                              const QString& objectNr, const QString& eventCode,
                              const QString& kind, const QString& eventId);
     // Asks every queued question in arrival order; nothing when the dialog is already asking.
-    static void ShowRequests(QWidget* owner);
+    // The answers go through the module; without one nothing is answered.
+    static void ShowRequests(QWidget* owner, TConnectionsModule* module);
     // The asker cancelled: a queued question goes silently; the one on screen closes without an
     // answer. True when the one on screen was closed (the active list is then read again).
     static bool RemoveRequest(const QString& key);
@@ -54,8 +56,8 @@ public:
 
 private:
     // Yes: the locks move; a refusal is told and answered as a No.
-    static void Accept(QWidget* owner, const TForwardRequest& request);
-    static void Decline(const TForwardRequest& request);
+    static void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request);
+    static void Decline(TConnectionsModule* module, const TForwardRequest& request);
 
     Ui::TForwardRequestFrm* ui;
     TForwardRequest Shown;

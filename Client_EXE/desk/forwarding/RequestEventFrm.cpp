@@ -47,6 +47,7 @@ void TRequestEventFrm::addNoteBtnClick() {
         NoteFram->ObjectId = ObjectId;
         NoteFram->UserName = MyUserName;
         NoteFram->EventsDbPrefix = QStringLiteral("nedu.dbo.");
+        NoteFram->Connection = Module ? &Module->MSConnection : nullptr;
         connect(NoteFram, &TaddNoteFram::NoteAdded, this, &TRequestEventFrm::NoteAdded);
         if (AppLanguage)
             AppLanguage->TranslateComponent(NoteFram);
@@ -73,15 +74,16 @@ void TRequestEventFrm::addNoteBtnClick() {
 
 void TRequestEventFrm::NoteAdded() {
     // The holder's client lists the note.
-    if (ConnectionsModule)
-        ConnectionsModule->SendEventNoteAdded(HolderName, EventId);
+    if (Module)
+        Module->SendEventNoteAdded(HolderName, EventId);
 }
 
 bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
                       const QString& holderName, const QString& eventId, const QVariant& objectId,
                       bool singleEvent, const QString& eventsDbPrefix, const QString& myUserName,
-                      QWidget* owner) {
+                      TConnectionsModule* module, QWidget* owner) {
     QPointer<TRequestEventFrm> dialog = new TRequestEventFrm(owner);
+    dialog->Module = module;
     dialog->HolderName = holderName;
     dialog->MyUserName = myUserName;
     dialog->EventsDbPrefix = eventsDbPrefix;

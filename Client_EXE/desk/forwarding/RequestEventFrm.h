@@ -7,6 +7,7 @@
 namespace Ui {
 class TRequestEventFrm;
 }
+class TConnectionsModule;
 class TaddNoteFram;
 
 class TRequestEventFrm : public QDialog {
@@ -19,6 +20,7 @@ public:
     explicit TRequestEventFrm(QWidget* parent = nullptr);
     ~TRequestEventFrm() override;
 
+    TConnectionsModule* Module = nullptr; // writes and announces the notes
     QString HolderName;
     QString MyUserName;
     QString EventsDbPrefix = QStringLiteral("nedu.dbo.");
@@ -39,8 +41,9 @@ private:
     int Tag = 1;
 };
 
-// The dialog for an event held by holderName; true when the operator asked for it.
+// The dialog for an event held by holderName; true when the operator asked for it. Its notes
+// are written on the module's connection and announced on its server link.
 bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
                       const QString& holderName, const QString& eventId, const QVariant& objectId,
                       bool singleEvent, const QString& eventsDbPrefix, const QString& myUserName,
-                      QWidget* owner = nullptr);
+                      TConnectionsModule* module, QWidget* owner = nullptr);

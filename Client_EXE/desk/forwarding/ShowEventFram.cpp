@@ -62,8 +62,6 @@ bool TShowEventFram::ShowEvent(TShowEventFram* frame, const QString& eventId,
         if (auto* label = frame->findChild<QLabel*>(QLatin1String(c[0]) + QStringLiteral("Lab")))
             label->setText(Tr(QLatin1String(c[0])));
     frame->Clear();
-    if (!db)
-        db = ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     bool ok = false;
     const qint64 id = eventId.toLongLong(&ok);
     if (!db || !db->isOpen() || !ok)

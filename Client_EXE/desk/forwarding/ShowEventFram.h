@@ -17,9 +17,9 @@ public:
     explicit TShowEventFram(QWidget* parent = nullptr);
     ~TShowEventFram() override;
 
-    // Translates the captions and reads the event; false (the texts empty) when it is not there.
-    static bool ShowEvent(TShowEventFram* frame, const QString& eventId,
-                          sql::Connection* db = nullptr);
+    // Translates the captions and reads the event on db; false (the texts empty) when it is
+    // not there or there is no open connection.
+    static bool ShowEvent(TShowEventFram* frame, const QString& eventId, sql::Connection* db);
     // The shown value of a caption ("ObjectID", "ObjectName", "Date", "Time", "EventCode",
     // "Event", "Level", "Retranslator", "RetranslatorLevel").
     QString Value(const QString& caption) const;

@@ -71,9 +71,7 @@ TaddNoteFram::~TaddNoteFram() {
 }
 
 sql::Connection* TaddNoteFram::Db() const {
-    if (Connection)
-        return Connection;
-    return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+    return Connection;
 }
 
 void TaddNoteFram::LoadNotes() {

@@ -26,7 +26,7 @@ public:
     QVariant ObjectId; // null for an event without object
     QString UserName;
     QString EventsDbPrefix = QStringLiteral("nedu.dbo.");
-    // The main connection (the program's unless set).
+    // The main connection (none: nothing is read or written).
     sql::Connection* Connection = nullptr;
 
     // Reads the event's notes and the note templates.

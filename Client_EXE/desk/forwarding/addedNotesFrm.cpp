@@ -51,13 +51,15 @@ TaddedNotesFrm* TaddedNotesFrm::Instance() {
     return Window.data();
 }
 
-TaddedNotesFrm* TaddedNotesFrm::ShowEventNotes(QWidget* owner, const QString& eventId) {
+TaddedNotesFrm* TaddedNotesFrm::ShowEventNotes(QWidget* owner, const QString& eventId,
+                                               sql::Connection* source) {
     if (!Window) {
         Window = new TaddedNotesFrm(owner);
         if (AppLanguage)
             AppLanguage->RegisterForm(Window);
         RegisterTitle(Window);
     }
+    Window->Source = source;
     Window->AddEventNotes(eventId);
     if (!Window->isVisible())
         Window->show();
@@ -67,8 +69,7 @@ TaddedNotesFrm* TaddedNotesFrm::ShowEventNotes(QWidget* owner, const QString& ev
 bool TaddedNotesFrm::Connect() {
     if (Own.isOpen())
         return true;
-    sql::Connection* source =
-        Source ? Source : (ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr);
+    sql::Connection* source = Source;
     if (!source || !source->isOpen())
         return false;
     try {

@@ -34,12 +34,13 @@ public:
     ~TaddedNotesFrm() override;
 
     // "EventNoteAdded_" for this operator: the window made when needed, the event's new notes
-    // added and the window shown.
-    static TaddedNotesFrm* ShowEventNotes(QWidget* owner, const QString& eventId);
+    // added (read on a copy of source's connection) and the window shown.
+    static TaddedNotesFrm* ShowEventNotes(QWidget* owner, const QString& eventId,
+                                          sql::Connection* source);
     static TaddedNotesFrm* Instance();
 
-    // The connection whose parameters the window's own connection copies (the program's main
-    // connection unless set).
+    // The connection whose parameters the window's own connection copies (none: nothing is
+    // read).
     sql::Connection* Source = nullptr;
 
     // Appends the operator notes of the event not listed yet: each event remembers the last

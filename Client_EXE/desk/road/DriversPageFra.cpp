@@ -229,9 +229,9 @@ void TDriversPageFra::PrepareDriverPage() {
         return;
     WaitTimer.stop();
     ui->ReleaseDriverBtn->setEnabled(false);
-    if (ConnectionsModule) {
-        ConnectionsModule->SendRefreshDriverList();
-        ConnectionsModule->SendDriverHistoryReq(GetCurrentEventId());
+    if (FLink.Module) {
+        FLink.Module->SendRefreshDriverList();
+        FLink.Module->SendDriverHistoryReq(GetCurrentEventId());
     }
     const QVariantMap& event = Host->DriversEvent().Event;
     ui->LatitudeEdt->setText(CoordinateText(event.value(QStringLiteral("latitude"))));
@@ -287,10 +287,10 @@ void TDriversPageFra::RefreshCustomResponses() {
 }
 
 void TDriversPageFra::DriverListChanged() {
-    if (!StationData)
+    if (!FLink.Station)
         return;
-    const QStringList drivers = StationData->GetDrivers();
-    StationData->ClearAcquiredDriver();
+    const QStringList drivers = FLink.Station->GetDrivers();
+    FLink.Station->ClearAcquiredDriver();
     const QListWidgetItem* selected = ui->DriversLbx->currentItem();
     const QString remembered = selected ? selected->text() : QString();
     ui->DriversLbx->clear();
@@ -322,7 +322,7 @@ void TDriversPageFra::DriverListChanged() {
             ui->DriversLbx->setCurrentRow(r);
     // A driver already on the open event is this operator's without a request.
     if (!held.isEmpty())
-        StationData->SetAcquiredDriver(held);
+        FLink.Station->SetAcquiredDriver(held);
 }
 
 void TDriversPageFra::DriversLbxClick() {
@@ -357,7 +357,7 @@ void TDriversPageFra::AcquireTimeout() {
 void TDriversPageFra::SendGPSBtnClick() {
     const TDriverState line = StateOf(ui->DriversLbx->currentItem());
     const int current = GetCurrentEventId();
-    if (line.DriverId.isEmpty() || current <= 0 || !ConnectionsModule)
+    if (line.DriverId.isEmpty() || current <= 0 || !FLink.Module)
         return;
     QString autoSend;
     try {
@@ -370,16 +370,16 @@ void TDriversPageFra::SendGPSBtnClick() {
     if (autoSend == QLatin1String("Yes")) {
         const QString notes = Host->LoadLongNotesForDriver();
         if (!notes.isEmpty())
-            ConnectionsModule->SendDriverText(line.DriverId, notes);
+            FLink.Module->SendDriverText(line.DriverId, notes);
     }
     QString title = ui->CoordsTitleEdt->text();
     title.replace(u'"', u'\'');
     title.replace(u'_', u' ');
     const bool coordinates = ui->SendCoordsChk->isChecked();
-    ConnectionsModule->SendAcquireDriver(EventField("objectnr"), QString::number(current),
-                                         line.DriverId, title, EventField("objectid_").toLongLong(),
-                                         coordinates ? ui->LatitudeEdt->text() : QString(),
-                                         coordinates ? ui->LongitudeEdt->text() : QString());
+    FLink.Module->SendAcquireDriver(EventField("objectnr"), QString::number(current), line.DriverId,
+                                    title, EventField("objectid_").toLongLong(),
+                                    coordinates ? ui->LatitudeEdt->text() : QString(),
+                                    coordinates ? ui->LongitudeEdt->text() : QString());
     SetDriverPanelEnabled(TPanel::Acquire, false);
     Host->DriverSent();
     StartWaitTimer(AcquireWaitMs, &TDriversPageFra::AcquireTimeout);
@@ -390,8 +390,8 @@ void TDriversPageFra::DriverAcquired(const QString& driverId) {
         return;
     SetDriverPanelEnabled(TPanel::Messages, true);
     SetDriverPanelEnabled(TPanel::History, true);
-    if (WaitTimer.isActive() && ConnectionsModule)
-        ConnectionsModule->SendRefreshDriverList();
+    if (WaitTimer.isActive() && FLink.Module)
+        FLink.Module->SendRefreshDriverList();
     WaitTimer.stop();
     WaitHandler = nullptr;
     ui->ReleaseDriverBtn->setEnabled(true);
@@ -417,16 +417,16 @@ void TDriversPageFra::ReadDriverPhone(const QString& driverId) {
 }
 
 void TDriversPageFra::DriverAcquiredByOther(const QString&) {
-    if (ConnectionsModule)
-        ConnectionsModule->SendRefreshDriverList();
+    if (FLink.Module)
+        FLink.Module->SendRefreshDriverList();
 }
 
 void TDriversPageFra::DriverNotAcquired() {
     WaitTimer.stop();
     WaitHandler = nullptr;
     SetDriverPanelEnabled(TPanel::Acquire, true);
-    if (ConnectionsModule)
-        ConnectionsModule->SendRefreshDriverList();
+    if (FLink.Module)
+        FLink.Module->SendRefreshDriverList();
     ShowPlainMessage(QStringLiteral("Driver acquire failed"));
 }
 
@@ -490,11 +490,11 @@ void TDriversPageFra::CustomResponsesClbClickCheck(QListWidgetItem* item) {
 }
 
 void TDriversPageFra::SendBtnClick() {
-    const QString driver = StationData ? StationData->AcquiredDriver() : QString();
-    if (driver.isEmpty() || !ConnectionsModule)
+    const QString driver = FLink.Station ? FLink.Station->AcquiredDriver() : QString();
+    if (driver.isEmpty() || !FLink.Module)
         return;
-    ConnectionsModule->SendDriverMsg(driver, ui->DriverMessageMmo->text(), GetResponseMode(),
-                                     GetCheckedResponseIds());
+    FLink.Module->SendDriverMsg(driver, ui->DriverMessageMmo->text(), GetResponseMode(),
+                                GetCheckedResponseIds());
 }
 
 bool TDriversPageFra::ConfirmRelease() {
@@ -503,10 +503,10 @@ bool TDriversPageFra::ConfirmRelease() {
 }
 
 void TDriversPageFra::ReleaseDriverBtnClick() {
-    if (!StationData || StationData->AcquiredDriver().isEmpty() || !ConfirmRelease())
+    if (!FLink.Station || FLink.Station->AcquiredDriver().isEmpty() || !ConfirmRelease())
         return;
-    if (ConnectionsModule)
-        ConnectionsModule->SendReleaseDriver(GetCurrentEventId());
+    if (FLink.Module)
+        FLink.Module->SendReleaseDriver(GetCurrentEventId());
     PrepareDriverPage();
     ReleaseDriverControls();
 }
@@ -539,8 +539,8 @@ void TDriversPageFra::ReleaseDriverMmiClick() {
     }
     if (!ConfirmRelease())
         return;
-    if (ConnectionsModule)
-        ConnectionsModule->SendReleaseDriver(line.EventId);
+    if (FLink.Module)
+        FLink.Module->SendReleaseDriver(line.EventId);
     PrepareDriverPage();
 }
 
@@ -553,8 +553,8 @@ void TDriversPageFra::ChangeNamePmiClick() {
                       false) ||
         name.isEmpty())
         return;
-    if (ConnectionsModule)
-        ConnectionsModule->SendChangeDriverName(driver, name);
+    if (FLink.Module)
+        FLink.Module->SendChangeDriverName(driver, name);
     PrepareDriverPage();
 }
 
@@ -563,8 +563,8 @@ void TDriversPageFra::SendObjectDescriptionPmiClick() {
     if (driver.isEmpty())
         return;
     const QString notes = Host->LoadLongNotesForDriver();
-    if (ConnectionsModule)
-        ConnectionsModule->SendDriverText(driver, notes);
+    if (FLink.Module)
+        FLink.Module->SendDriverText(driver, notes);
 }
 
 void TDriversPageFra::setObjectCoordsMmiClick() {
@@ -573,12 +573,12 @@ void TDriversPageFra::setObjectCoordsMmiClick() {
         ShowPlainMessage(Tr(QStringLiteral("DriverIsNotAquired")));
         return;
     }
-    if (ConnectionsModule)
-        ConnectionsModule->SendSetObjectCoords(line.EventId);
+    if (FLink.Module)
+        FLink.Module->SendSetObjectCoords(line.EventId);
 }
 
 void TDriversPageFra::callDriverBtnClick() {
     const int current = GetCurrentEventId();
-    if (current > 0 && ConnectionsModule)
-        ConnectionsModule->SendCallDriver(current);
+    if (current > 0 && FLink.Module)
+        FLink.Module->SendCallDriver(current);
 }

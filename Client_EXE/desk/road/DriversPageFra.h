@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StationLink.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +49,11 @@ public:
     explicit TDriversPageFra(IDriversPageHost* host, QWidget* parent = nullptr);
     ~TDriversPageFra() override;
 
+    // The server link the page sends through and the station data that holds the drivers and
+    // the one this operator acquired; without them the page sends nothing and lists nobody.
+    void UseLink(const TStationLink& link) { FLink = link; }
+    const TStationLink& Link() const { return FLink; }
+
     // An event was opened into the card: the page is set up for it (status 3 only).
     void PrepareDriverPage();
     // The card closed: no event is open.
@@ -79,6 +86,7 @@ public:
     static constexpr int AcquireWaitMs = 1000;
 
 private:
+    TStationLink FLink;
     enum class TPanel { Acquire, Messages, History };
     void TranslateTexts();
     void SetDriverPanelEnabled(TPanel panel, bool enabled);

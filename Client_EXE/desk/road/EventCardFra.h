@@ -59,6 +59,13 @@ public:
     void HoldFinishForDispatch();
     // The Drivers page (patrol drivers with terminals, through the server).
     TDriversPageFra* DriversPage() const { return FDriversPage; }
+    // The server link the card's requests, calls and messages go through, and the drivers
+    // page's link; without a module nothing is sent.
+    void UseLink(const TStationLink& link) {
+        FLink = link;
+        FDriversPage->UseLink(link);
+    }
+    const TStationLink& Link() const { return FLink; }
     // Whether the video viewer is installed on this computer; the video button needs it.
     void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 
@@ -179,6 +186,7 @@ private:
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;
+    TStationLink FLink;
     const TSession* FOperator;
     bool MayDo(int permission) const;
     QString OperatorId() const;

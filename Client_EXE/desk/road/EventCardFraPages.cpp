@@ -216,8 +216,8 @@ void TEventCardFra::RefreshContacts() {
             continue;
         const QString target = QString::number(
             Contacts.value(r, QStringLiteral("TargetObjectForWorkTime_")).toLongLong());
-        if (ConnectionsModule &&
-            ConnectionsModule->SendCommand(
+        if (FLink.Module &&
+            FLink.Module->SendCommand(
                 QStringLiteral("IsWorkTime_%1_%2_%3").arg(target, OperatorId(), EventId())))
             WorkTimeTarget = target;
         break;

@@ -217,11 +217,11 @@ void TEventCardFra::RequestMessage(bool email) {
     const qint64 eventId = EventId().toLongLong();
     // The builders make the zone and the event's name safe for their fields.
     const bool sent =
-        ConnectionsModule &&
-        (email ? ConnectionsModule->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                       Data.Field("eventname"), eventId)
-               : ConnectionsModule->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
-                                                      Data.Field("eventname"), eventId));
+        FLink.Module &&
+        (email ? FLink.Module->SendMailMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                  Data.Field("eventname"), eventId)
+               : FLink.Module->SendSMSMessageFor(objectId, description, Data.Field("zonenr_"),
+                                                 Data.Field("eventname"), eventId));
     if (!sent) {
         // Nothing went out: the button stays for another try and no note claims otherwise.
         ShowPlainMessage(Tr(QStringLiteral("RequestNotSentNoLink")));
@@ -264,8 +264,7 @@ void TEventCardFra::CallPerson(const char* phoneField) {
     // The operator hears of the call only when his telephone rings: he is told what became of
     // the request.
     using TCall = TConnectionsModule::TCallRequest;
-    const TCall result =
-        ConnectionsModule ? ConnectionsModule->SendCallNumber(phone) : TCall::NotSent;
+    const TCall result = FLink.Module ? FLink.Module->SendCallNumber(phone) : TCall::NotSent;
     ShowPlainMessage(result == TCall::Sent
                          ? FormatText(Tr(QStringLiteral("CallRequestSent")), {phone})
                      : result == TCall::NoAgentNumber ? Tr(QStringLiteral("CallNoAgentNumber"))
@@ -289,7 +288,7 @@ void TEventCardFra::sendSMSMmiClick() {
     if (Data.IsEmpty() || row < 0 || Contacts.value(row, QStringLiteral("id")).isNull() ||
         ui->ContactsDbg->currentColumn() < 0)
         return;
-    ShowSendSMS(Database ? Database->CardConnection() : nullptr, Data.ObjectId(),
+    ShowSendSMS(Database ? Database->CardConnection() : nullptr, FLink.Module, Data.ObjectId(),
                 Data.Event.value(QStringLiteral("eventdescid")).toLongLong(), PersonField("phone1"),
                 Data.Field("eventname"), EventId().toLongLong(), PersonField("FullName"),
                 OperatorId(), OperatorName(), this);

@@ -43,7 +43,8 @@ TEventRoad::TEventRoad(const TEventRoadParts& parts)
     : QObject(parts.Window), Window(parts.Window), WindowSide(parts.WindowSide),
       Events(parts.Events),
       FCard(parts.Card), FGrids{parts.Grids[0], parts.Grids[1], parts.Grids[2]},
-      Services(parts.Services), FOpener(&parts.Events->StatusChanger(), this, parts.Services),
+      Services(parts.Services), FLink(parts.Link),
+      FOpener(&parts.Events->StatusChanger(), this, parts.Services),
       FCloser(&parts.Events->StatusChanger(), parts.Services), FAutoOpen(this, parts.Services) {
     // Enter opens the grid's event; a double click is connected by the assembly.
     for (TEventGrid* grid : FGrids)
@@ -109,8 +110,8 @@ void TEventRoad::DriverActionReceived(const QString& eventId, const TLogEntry& e
         return;
     }
     Events->ClearDriverActionMark(eventId);
-    if (StationData)
-        StationData->DoDriverAction(entry);
+    if (FLink.Station)
+        FLink.Station->DoDriverAction(entry);
 }
 
 void TEventRoad::ObjectStatusUpdated(const QString& objectIds) {
@@ -224,7 +225,7 @@ TCloseResult TEventRoad::FinishBtnClick() {
     Events->StopSound(false);
     const TCloseResult result = FCloser.Finish(
         FCard->EventId(), FCard->Shown().Field("status_"), FCard->SelectedAction(),
-        FCard->ReminderChoice(), StationData && !StationData->AcquiredDriver().isEmpty());
+        FCard->ReminderChoice(), FLink.Station && !FLink.Station->AcquiredDriver().isEmpty());
     if (FCloser.DriverReleased)
         FCard->ReleaseDriverControls();
     // A refused reminder time or a failed move keeps the card as it was, a note being written
@@ -254,7 +255,7 @@ TCloseResult TEventRoad::FinishAssignedEvent(const QString& eventId) {
     Events->StopSound(false);
     const TCloseResult result =
         FCloser.Finish(eventId, QStringLiteral("3"), FCard->SelectedAction(), noReminder,
-                       StationData && !StationData->AcquiredDriver().isEmpty());
+                       FLink.Station && !FLink.Station->AcquiredDriver().isEmpty());
     if (FCloser.DriverReleased)
         FCard->ReleaseDriverControls();
     if (result == TCloseResult::Failed)
@@ -335,8 +336,8 @@ void TEventRoad::SMSExamplesMmiClick() {
     // A transaction the editor left open on the main connection ends here.
     CommitTransaction(Services.Lists->MainConnection(), true);
     // The server sends with the templates it has read: it reads them again.
-    if (ConnectionsModule)
-        ConnectionsModule->SendReloadSMS();
+    if (FLink.Module)
+        FLink.Module->SendReloadSMS();
 }
 
 void TEventRoad::Message(const QString& key, const QString& argument) {

@@ -7,6 +7,7 @@
 #include "EventRoadServices.h"
 #include "ObjectCardState.h"
 #include "SMSExamplesDialog.h"
+#include "StationLink.h"
 #include "Wiring.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ struct TEventRoadParts {
     TEventCardFra* Card = nullptr;
     TEventGrid* Grids[3] = {}; // the new, active and archive lists
     TEventRoadServices Services;
+    // The server link (the SMS templates' reload) and the station data (the driver held).
+    TStationLink Link;
 };
 
 // The road of one alarm on the main window: the three grids open events (double click and
@@ -58,6 +61,8 @@ public:
     void ShowSMSExamplesItem();
 
     TEventCardFra* Card() const { return FCard; }
+    // The server link and station data the road was given.
+    const TStationLink& Link() const { return FLink; }
     TEventOpener& Opener() { return FOpener; }
     TEventAutoOpen& AutoOpen() { return FAutoOpen; }
     QString CurrentEventId() const;
@@ -109,6 +114,7 @@ private:
     TEventCardFra* FCard;
     TEventGrid* FGrids[3];
     TEventRoadServices Services;
+    TStationLink FLink;
     TEventOpener FOpener;
     TEventCloser FCloser;
     TEventAutoOpen FAutoOpen;

@@ -22,7 +22,8 @@ public:
         return Events->MainConnection();
     }
     bool Send(const QString& line) override {
-        return ConnectionsModule && ConnectionsModule->SendCommand(line);
+        TConnectionsModule* module = Events->Module();
+        return module && module->SendCommand(line);
     }
     QString UserId() const override {
         return Events->CurrentUserId();
@@ -86,12 +87,11 @@ void TEventsControlDM::ReloadEventLocking() {
 }
 
 bool TEventsControlDM::CanRead(const QString& eventId) {
-    return ConnectionsModule && ConnectionsModule->CanRead(eventId);
+    return FModule && FModule->CanRead(eventId);
 }
 
 void TEventsControlDM::FinishedReading(const QString& eventId, const QString& how) {
-    if (ConnectionsModule)
-        ConnectionsModule->SendCommand(
-            QStringLiteral("FinishedReading_") + WireField::Plain(eventId) + u'_' +
-            WireField::Plain(CurrentUserId()) + u'_' + how);
+    if (FModule)
+        FModule->SendCommand(QStringLiteral("FinishedReading_") + WireField::Plain(eventId) + u'_' +
+                             WireField::Plain(CurrentUserId()) + u'_' + how);
 }

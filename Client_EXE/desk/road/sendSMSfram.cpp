@@ -79,8 +79,7 @@ bool TsendSMSfram::sendBtnClick() {
         return false;
     }
     // The builder makes every text safe for its field.
-    if (!ConnectionsModule ||
-        !ConnectionsModule->SendCustomSMSMessage(ObjectId, EventDescId, Phone, body, Sender,
+    if (!Module || !Module->SendCustomSMSMessage(ObjectId, EventDescId, Phone, body, Sender,
                                                  EventId, NoteText, EventName)) {
         // The SMS stays in the dialog for another try.
         ShowMessageBox(Tr(QStringLiteral("RequestNotSentNoLink")), QString(), miError, this, mbOk);

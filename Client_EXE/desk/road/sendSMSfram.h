@@ -9,6 +9,7 @@
 namespace Ui {
 class TsendSMSfram;
 }
+class TConnectionsModule;
 
 class TsendSMSfram : public QWidget {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
     ~TsendSMSfram() override;
 
     // What the runner fills in before the dialog shows.
+    TConnectionsModule* Module = nullptr; // sends the SMS; without one nothing goes out
     qint64 ObjectId = 0;
     qint64 EventDescId = 0;
     qint64 EventId = 0;

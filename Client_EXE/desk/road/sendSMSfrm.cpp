@@ -37,9 +37,10 @@ void TsendSMSfrm::sendSMSfram1cancelBtnClick() {
     reject();
 }
 
-void ShowSendSMS(sql::Connection* db, qint64 objectId, qint64 eventDescId, const QString& phone,
-                 const QString& eventName, qint64 eventId, const QString& personName,
-                 const QString& userId, const QString& userName, QWidget* owner) {
+void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectId,
+                 qint64 eventDescId, const QString& phone, const QString& eventName, qint64 eventId,
+                 const QString& personName, const QString& userId, const QString& userName,
+                 QWidget* owner) {
     QPointer<TsendSMSfrm> dialog = new TsendSMSfrm(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
@@ -55,6 +56,7 @@ void ShowSendSMS(sql::Connection* db, qint64 objectId, qint64 eventDescId, const
                        QString::fromUtf8(e.what()));
         }
     }
+    frame->Module = module;
     frame->ObjectId = objectId;
     frame->EventDescId = eventDescId;
     frame->Phone = phone;

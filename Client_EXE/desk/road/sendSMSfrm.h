@@ -9,6 +9,7 @@ class TsendSMSfrm;
 namespace sql {
 class Connection;
 }
+class TConnectionsModule;
 class TsendSMSfram;
 
 class TsendSMSfrm : public QDialog {
@@ -26,8 +27,10 @@ private:
     Ui::TsendSMSfrm* ui;
 };
 
-// Runs the dialog for one contact person of the open event; the templates are read on db.
-// The note the server records says who sent the SMS to whom.
-void ShowSendSMS(sql::Connection* db, qint64 objectId, qint64 eventDescId, const QString& phone,
-                 const QString& eventName, qint64 eventId, const QString& personName,
-                 const QString& userId, const QString& userName, QWidget* owner = nullptr);
+// Runs the dialog for one contact person of the open event; the templates are read on db, the
+// SMS goes out on the module's server link. The note the server records says who sent the SMS
+// to whom.
+void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectId,
+                 qint64 eventDescId, const QString& phone, const QString& eventName, qint64 eventId,
+                 const QString& personName, const QString& userId, const QString& userName,
+                 QWidget* owner = nullptr);

@@ -5,6 +5,7 @@
 
 #include "Globals.h"
 #include "Language.h"
+#include "MessageBoxFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectPermissions.h"
@@ -45,7 +46,9 @@ QFrame* OverlayPanel(QWidget* parent, const char* panel, const char* label, QLab
 }
 } // namespace
 
-TObjectsFra::TObjectsFra(TSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+TObjectsFra::TObjectsFra(TSession& session, const TObjectDialogRunners& dialogs,
+                         TReportDataModule& reports, QWidget* parent)
+    : QWidget(parent), FSession(session), FDialogs(dialogs), FReports(reports) {
     setObjectName(QStringLiteral("ObjectsFra1"));
     BuildFrame();
     ObjectStatusTimer.setParent(this);
@@ -87,8 +90,11 @@ void TObjectsFra::BuildFrame() {
     panel2Layout->addWidget(Panel1);
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(0, 0, 0, 0);
-    ObjectFilterFrm1 = new TObjectFilterFrm(FSession, Panel1);
+    ObjectFilterFrm1 = new TObjectFilterFrm(FSession, FReports, Panel1);
     ObjectFilterFrm1->setObjectName(QStringLiteral("ObjectFilterFrm1"));
+    // A failed search or group change: the program's error box.
+    connect(ObjectFilterFrm1, &TObjectFilterFrm::Failed, this,
+            [](const QString& text) { ShowMessageBoxIcon(text, miError, mbOk); });
     panel1Layout->addWidget(ObjectFilterFrm1);
     CustomObjectPnl =
         OverlayPanel(Panel1, "CustomObjectPnl", "CustomObjectLab", &CustomObjectLab, 16, true);
@@ -550,5 +556,5 @@ void TObjectsFra::resizeEvent(QResizeEvent* event) {
 
 void TObjectsFra::ObjectFilterFrm1printBtnClick() {
     // The print options of the object the card shows.
-    ShowPrintOptions(FSession, ObjectFra1->Session().Row().Id(), window());
+    ShowPrintOptions(FSession, FReports, ObjectFra1->Session().Row().Id(), window());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogRunner.h"
 #include "ObjectColors.h"
 #include "ObjectStates.h"
 #include "ObjectsTab.h"
@@ -19,9 +20,20 @@ class QMenu;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class TNewObjectNrFrm;
+class TObjectCopyFrm;
 class TObjectFilterFrm;
 class TObjectFra;
+class TReportDataModule;
 class TSession;
+class TSubgroupFrm;
+
+// The runners of the maintenance commands' dialogs; one left empty runs its modal loop.
+struct TObjectDialogRunners {
+    IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
+    IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
+    IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+};
 
 // The objects tab: the object search frame whose result grid is the object list, the
 // subgroup tabs of the current object with their state pictures, and the object card. It
@@ -31,13 +43,19 @@ class TObjectsFra : public QWidget, public IObjectsTab {
     Q_OBJECT
 public:
     // The session's operator decides what the list shows and allows; the card and the search
-    // frame are handed the same session.
-    explicit TObjectsFra(TSession& session, QWidget* parent = nullptr);
+    // frame are handed the same session. The maintenance commands run their dialogs (new
+    // number, subgroup number, copy) with the runners; the list report and the object card
+    // report are made by the report data module.
+    TObjectsFra(TSession& session, const TObjectDialogRunners& dialogs, TReportDataModule& reports,
+                QWidget* parent = nullptr);
     ~TObjectsFra() override;
 
     // The main connection: the list, the card and the lock read and write on it.
     void SetConnection(sql::Connection* db);
     sql::Connection* Connection() const { return FDb; }
+    // The runners in use (none empty).
+    const TObjectDialogRunners& Dialogs() const { return FDialogs; }
+    TReportDataModule& Reports() const { return FReports; }
 
     TObjectFilterFrm* ObjectFilterFrm1 = nullptr;
     TObjectFra* ObjectFra1 = nullptr;
@@ -195,6 +213,8 @@ private:
     QString UserId() const;
 
     TSession& FSession;
+    TObjectDialogRunners FDialogs;
+    TReportDataModule& FReports;
     sql::Connection* FDb = nullptr;
     bool FPrepared = false;
     bool FLayoutApplied = false;

@@ -97,16 +97,14 @@ void TNewObjectNrFrm::OkBtnClick() {
     accept();
 }
 
-bool ShowNewObjectNumberDialog(QString& receiverNr, QString& lineNr, QString& objectId,
-                               sql::Connection* db, QWidget* owner) {
+bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
+                               QString& lineNr, QString& objectId, sql::Connection* db,
+                               QWidget* owner) {
     TNewObjectNrFrm dialog(owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);
-    if (NewObjectNrDialogSeam)
-        NewObjectNrDialogSeam(dialog);
-    else
-        dialog.exec();
+    dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
     if (AppLanguage)

@@ -2,11 +2,11 @@
 // The number of a new guarded object: receiver, line and object id, refused when any object
 // row already has it.
 
+#include "DialogRunner.h"
+
 #include "sql/Connection.h"
 
 #include <QDialog>
-
-#include <functional>
 
 namespace Ui {
 class TNewObjectNrFrm;
@@ -38,9 +38,7 @@ private:
     QString FObjectIdShown;
 };
 
-// Tests play the operator here instead of the modal loop.
-inline std::function<void(TNewObjectNrFrm&)> NewObjectNrDialogSeam;
-
-// The number of a new object; True on OK.
-bool ShowNewObjectNumberDialog(QString& receiverNr, QString& lineNr, QString& objectId,
-                               sql::Connection* db, QWidget* owner = nullptr);
+// The number of a new object; True on OK. The runner runs the dialog.
+bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
+                               QString& lineNr, QString& objectId, sql::Connection* db,
+                               QWidget* owner = nullptr);

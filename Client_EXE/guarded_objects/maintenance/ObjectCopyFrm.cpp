@@ -326,18 +326,15 @@ void TObjectCopyFrm::OkBtnClick() {
     accept();
 }
 
-bool ShowObjectCopyDialog(qint64 targetObjectId, qint64 targetGroupId, QTabWidget* pages,
-                          const QSet<QString>& origins, sql::Connection* db,
-                          const TSession& session, QWidget* owner) {
+bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
+                          qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
+                          sql::Connection* db, const TSession& session, QWidget* owner) {
     TObjectCopyFrm dialog(session, owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);
     dialog.Prepare(pages, origins, targetObjectId, targetGroupId);
-    if (ObjectCopyDialogSeam)
-        ObjectCopyDialogSeam(dialog);
-    else
-        dialog.exec();
+    dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
     if (AppLanguage)

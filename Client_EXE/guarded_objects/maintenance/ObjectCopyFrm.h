@@ -2,13 +2,13 @@
 // The object copy: the operator picks a source object (or subgroup), the columns of its row
 // and the related tables, and they are copied into the object on the card.
 
+#include "DialogRunner.h"
 #include "ObjectCopy.h"
 
 #include "sql/Connection.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -79,14 +79,12 @@ private:
     sql::ResultSet FLookups; // MSLookupQuery: names of its lookups
 };
 
-inline std::function<void(TObjectCopyFrm&)> ObjectCopyDialogSeam;
-
 // A source row's value as the dialog shows it: a lookup without an entry (NULL or a negative
 // id) is empty, a coordinate or other real number has the digits it was given with.
 QString ObjectCopyValueText(const QString& column, const QVariant& value);
 
-// Runs the dialog; after a copy the server is told that the target changed. True when the
-// copy was written.
-bool ShowObjectCopyDialog(qint64 targetObjectId, qint64 targetGroupId, QTabWidget* pages,
-                          const QSet<QString>& origins, sql::Connection* db,
-                          const TSession& session, QWidget* owner = nullptr);
+// Runs the dialog with the runner; after a copy the server is told that the target changed.
+// True when the copy was written.
+bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
+                          qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
+                          sql::Connection* db, const TSession& session, QWidget* owner = nullptr);

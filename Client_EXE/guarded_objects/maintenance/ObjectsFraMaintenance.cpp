@@ -34,6 +34,13 @@ TConnectionsModule* Server() {
 } // namespace
 
 void TObjectsFra::BuildMaintenance() {
+    // A dialog the owner handed no runner for runs its modal loop.
+    if (!FDialogs.NewObjectNumber)
+        FDialogs.NewObjectNumber = &ModalDialogRunner<TNewObjectNrFrm>();
+    if (!FDialogs.Subgroup)
+        FDialogs.Subgroup = &ModalDialogRunner<TSubgroupFrm>();
+    if (!FDialogs.ObjectCopy)
+        FDialogs.ObjectCopy = &ModalDialogRunner<TObjectCopyFrm>();
     SubgroupsPopupMenu = new QMenu(this);
     SubgroupsPopupMenu->setObjectName(QStringLiteral("SubgroupsPopupMenu"));
     // A popup has no caption of its own; its items are translated.
@@ -116,7 +123,8 @@ void TObjectsFra::ObjectFilterFrm1newBtnClick() {
     if (!FSession.HasPermission(opChangeObjectsSettings) || CardEditing())
         return;
     QString receiverNr, lineNr, objectId;
-    if (!ShowNewObjectNumberDialog(receiverNr, lineNr, objectId, FDb, this)) {
+    if (!ShowNewObjectNumberDialog(*FDialogs.NewObjectNumber, receiverNr, lineNr, objectId, FDb,
+                                   this)) {
         ProgramLog(
             QStringLiteral("[OBJECTS] [NEW] User cancelled out from new object creation window."));
         return;
@@ -215,7 +223,8 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
     const TObjectRow& row = ObjectFra1->Session().Row();
     const qint64 id = row.Id();
     QString subgroup = row.Value(QStringLiteral("subgroup")).toString();
-    if (!ShowSubgroupDialog(TabSubgroups(), row.Text(QStringLiteral("receivernr")),
+    if (!ShowSubgroupDialog(*FDialogs.Subgroup, TabSubgroups(),
+                            row.Text(QStringLiteral("receivernr")),
                             row.Text(QStringLiteral("linenr")),
                             row.Text(QStringLiteral("objectid")), subgroup, this))
         return;
@@ -282,7 +291,8 @@ void TObjectsFra::AddNewSubgroupPmiClick() {
     if (row.IsEmpty() || row.IsNew())
         return;
     QString subgroup;
-    if (!ShowSubgroupDialog(TabSubgroups(), row.Text(QStringLiteral("receivernr")),
+    if (!ShowSubgroupDialog(*FDialogs.Subgroup, TabSubgroups(),
+                            row.Text(QStringLiteral("receivernr")),
                             row.Text(QStringLiteral("linenr")),
                             row.Text(QStringLiteral("objectid")), subgroup, this))
         return;
@@ -384,8 +394,8 @@ void TObjectsFra::ObjectFra1CopyBtnClick() {
         origins.insert(QStringLiteral("dbo.objects.") + column.toLower());
     const qint64 target = row.Id();
     const qint64 group = row.Value(QStringLiteral("groupid")).toLongLong();
-    if (!ShowObjectCopyDialog(target, group, card->ObjectPageControl(), origins, FDb, FSession,
-                              this))
+    if (!ShowObjectCopyDialog(*FDialogs.ObjectCopy, target, group, card->ObjectPageControl(),
+                              origins, FDb, FSession, this))
         return;
     const bool main = row.Text(QStringLiteral("mainsubgroup")) == QLatin1String("Yes");
     const bool customShown = !CustomObjectPnl->isHidden() && FCustomShown == 1;

@@ -52,18 +52,15 @@ void TSubgroupFrm::OKBtnClick() {
     accept();
 }
 
-bool ShowSubgroupDialog(const QList<int>& subgroups, const QString& receiverNr,
-                        const QString& lineNr, const QString& objectId, QString& subgroup,
-                        QWidget* owner) {
+bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
+                        const QString& receiverNr, const QString& lineNr, const QString& objectId,
+                        QString& subgroup, QWidget* owner) {
     TSubgroupFrm dialog(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);
     dialog.Prepare(subgroups, receiverNr, lineNr, objectId, subgroup);
-    if (SubgroupDialogSeam)
-        SubgroupDialogSeam(dialog);
-    else
-        dialog.exec();
+    dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
     if (AppLanguage)

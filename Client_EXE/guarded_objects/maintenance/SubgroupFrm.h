@@ -2,10 +2,10 @@
 // The number of a subgroup (0 to FF, typed in hexadecimal) that the object does not use yet,
 // for a new subgroup or a renumbered one.
 
+#include "DialogRunner.h"
+
 #include <QDialog>
 #include <QList>
-
-#include <functional>
 
 namespace Ui {
 class TSubgroupFrm;
@@ -34,9 +34,7 @@ private:
     QString FSubgroup;
 };
 
-inline std::function<void(TSubgroupFrm&)> SubgroupDialogSeam;
-
-// True on OK with the chosen number in `subgroup` (decimal).
-bool ShowSubgroupDialog(const QList<int>& subgroups, const QString& receiverNr,
-                        const QString& lineNr, const QString& objectId, QString& subgroup,
-                        QWidget* owner = nullptr);
+// True on OK with the chosen number in `subgroup` (decimal). The runner runs the dialog.
+bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
+                        const QString& receiverNr, const QString& lineNr, const QString& objectId,
+                        QString& subgroup, QWidget* owner = nullptr);

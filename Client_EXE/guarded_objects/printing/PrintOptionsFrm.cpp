@@ -19,8 +19,8 @@
 #include <QPrinter>
 #include <QTextEdit>
 
-TPrintOptionsFrm::TPrintOptionsFrm(TSession& session, QWidget* parent)
-    : QDialog(parent), FSession(session), ui(new Ui::TPrintOptionsFrm) {
+TPrintOptionsFrm::TPrintOptionsFrm(TSession& session, TReportDataModule& reports, QWidget* parent)
+    : QDialog(parent), FSession(session), FReports(reports), ui(new Ui::TPrintOptionsFrm) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -93,10 +93,8 @@ void TPrintOptionsFrm::CorrespondingPersonsChkClick() {
 void TPrintOptionsFrm::OkBtnClick() {
     try {
         StoreOptions();
-        if (!ReportDataModule)
-            throw std::runtime_error("the report module is missing");
-        ReportDataModule->SetObjectCardSections(Sections());
-        ReportDataModule->OpenObjectCardQueries(ObjectId);
+        FReports.SetObjectCardSections(Sections());
+        FReports.OpenObjectCardQueries(ObjectId);
         // The main window's activation rests while the preview is open, whatever happens.
         struct Shown {
             TSession& Session;
@@ -105,7 +103,7 @@ void TPrintOptionsFrm::OkBtnClick() {
             }
             ~Shown() { Session.SetPrintPreviewShown(false); }
         } shown(FSession);
-        ReportDataModule->PreviewReport(TReportDataModule::rkObjectCard, false, this);
+        FReports.PreviewReport(TReportDataModule::rkObjectCard, false, this);
     } catch (const std::exception& e) {
         // The dialog stays: the operator may try again or cancel.
         ProgramLog(QStringLiteral("[OBJECTS] [PRINT] The object card report failed: %1")
@@ -128,8 +126,9 @@ void TPrintOptionsFrm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool ShowPrintOptions(TSession& session, qint64 objectId, QWidget* parent) {
-    QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(session, parent);
+bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 objectId,
+                      QWidget* parent) {
+    QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(session, reports, parent);
     dialog->ObjectId = objectId;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);

@@ -10,6 +10,7 @@ class Connection;
 class QCheckBox;
 class QPrinter;
 class QTextEdit;
+class TReportDataModule;
 class TSession;
 struct TObjectCardSections;
 
@@ -23,7 +24,8 @@ class TPrintOptionsFrm : public QDialog {
     Q_OBJECT
 public:
     // The choices are the session's operator's; the session knows the preview is open.
-    explicit TPrintOptionsFrm(TSession& session, QWidget* parent = nullptr);
+    // OK previews with the report data module.
+    TPrintOptionsFrm(TSession& session, TReportDataModule& reports, QWidget* parent = nullptr);
     ~TPrintOptionsFrm() override;
 
     // The object whose card is printed (objects.id of the subgroup shown).
@@ -53,11 +55,13 @@ private:
     QCheckBox* Box(const TOption& option) const;
 
     TSession& FSession;
+    TReportDataModule& FReports;
     Ui::TPrintOptionsFrm* ui;
 };
 
 // Shows the print options for the object; true when the report was previewed.
-bool ShowPrintOptions(TSession& session, qint64 objectId, QWidget* parent = nullptr);
+bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 objectId,
+                      QWidget* parent = nullptr);
 
 // The card's long notes on the default printer (or the one given), 3.17 cm at the sides and
 // 2.54 cm at the top and bottom, one copy. False when they could not be printed (the operator

@@ -14,8 +14,6 @@ TChangeTestTimeFrm::TChangeTestTimeFrm(QWidget* parent)
 }
 
 TChangeTestTimeFrm::~TChangeTestTimeFrm() {
-    if (ChangeTestTimeFrm == this)
-        ChangeTestTimeFrm = nullptr;
     delete ui;
 }
 
@@ -27,10 +25,11 @@ QString TChangeTestTimeFrm::EventText() const {
     return ui->ShowEventFram1->text();
 }
 
-bool ShowChangeTestTime(const QString& eventId, const QString& eventText) {
+bool ShowChangeTestTime(const QString& eventId, const QString& eventText,
+                        TChangeTestTimeFrm* madeAhead) {
     Q_UNUSED(eventId)
     // The program makes the dialog ahead of use; made here when it has not.
-    QPointer<TChangeTestTimeFrm> dialog = ChangeTestTimeFrm;
+    QPointer<TChangeTestTimeFrm> dialog = madeAhead;
     const bool own = !dialog;
     if (own)
         dialog = new TChangeTestTimeFrm;

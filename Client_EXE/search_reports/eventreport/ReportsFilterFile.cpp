@@ -7,34 +7,16 @@
 #include "MessageBoxFrm.h"
 #include "PrepareReportData.h"
 #include "ProgramLog.h"
+#include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
+#include "ReportFileQuestions.h"
 
 #include "report/Csv.h"
 #include "report/DataSource.h"
 #include "report/Output.h"
 #include "report/ReportError.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-
-namespace {
-
-std::optional<QString> AskWithDialog(QWidget* parent, bool* csvFilter) {
-    const QString csv = QStringLiteral("CSV files (*.csv)");
-    const QString pdf = QStringLiteral("PDF files (*.pdf)");
-    QString chosen = csv;
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({csv, pdf});
-    dialog.selectNameFilter(csv);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    *csvFilter = dialog.selectedNameFilter() == csv;
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
-}
-
-} // namespace
 
 bool TReportsFilterFrm::SaveToFile(const report::Document* shown) {
     ProgramLog(QStringLiteral("Save to file clicked."));
@@ -53,8 +35,7 @@ bool TReportsFilterFrm::SaveToFile(const report::Document* shown) {
     }
     FileBuild = false;
     bool csv = true;
-    const std::optional<QString> asked =
-        AskFileName ? AskFileName(&csv) : AskWithDialog(this, &csv);
+    const std::optional<QString> asked = FReports.Files().AskEventReportFileName(this, &csv);
     if (!asked)
         return false;
     QString path = *asked;

@@ -19,8 +19,6 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 
-TReportsFilterFrm* ReportsFilterFrm = nullptr;
-
 namespace {
 
 constexpr int ConditionRole = Qt::UserRole;
@@ -38,9 +36,10 @@ void SetColumns(QTableWidget* grid, const QStringList& keys) {
 } // namespace
 
 TReportsFilterFrm::TReportsFilterFrm(sql::Connection* connection, const TSession& session,
-                                     QWidget* parent)
-    : QDialog(parent), Connection(connection), Session(session), ui(new Ui::TReportsFilterFrm),
-      FObjectsModel(new QStandardItemModel(this)), FSubgroupsModel(new QStandardItemModel(this)) {
+                                     TReportDataModule& reports, QWidget* parent)
+    : QDialog(parent), Connection(connection), Session(session), FReports(reports),
+      ui(new Ui::TReportsFilterFrm), FObjectsModel(new QStandardItemModel(this)),
+      FSubgroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     UserId = session.UserId().toLongLong();
     FieldsPage()->Connection = connection;
@@ -76,8 +75,8 @@ TReportsFilterFrm::TReportsFilterFrm(sql::Connection* connection, const TSession
 
 TReportsFilterFrm::~TReportsFilterFrm() {
     LoaderTimer.stop();
-    if (ReportsFilterFrm == this)
-        ReportsFilterFrm = nullptr;
+    if (FReports.EventReportWindow() == this)
+        FReports.SetEventReportWindow(nullptr);
     delete ui;
 }
 
@@ -349,8 +348,8 @@ void TReportsFilterFrm::PrepareData(const QList<TReportField>& fields) {
     if (FileBuild) {
         FFileQuery = builder.Query;
         FFileParams = builder.Params;
-    } else if (ReportDataModule) {
-        ReportDataModule->SetEventsQuery(builder.Query, builder.Params);
+    } else {
+        FReports.SetEventsQuery(builder.Query, builder.Params);
     }
 }
 
@@ -390,8 +389,7 @@ void TReportsFilterFrm::PreviewBtnClick() {
             return;
         PrepareData(fields);
         setEnabled(false);
-        if (ReportDataModule)
-            ReportDataModule->PreviewReport(1, ui->LandscapeRbt->isChecked(), this);
+        FReports.PreviewReport(TReportDataModule::rkEvents, ui->LandscapeRbt->isChecked(), this);
     } catch (const std::exception& e) {
         // The operator may change the criteria and try again.
         ProgramLog(QStringLiteral("[Reports] The event report failed: %1")
@@ -402,11 +400,11 @@ void TReportsFilterFrm::PreviewBtnClick() {
     }
 }
 
-void ShowReportsFilter(const TSession& session) {
+void ShowReportsFilter(const TSession& session, TReportDataModule& reports) {
     sql::Connection* connection = ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
     if (!connection || !connection->isOpen())
         return;
-    TReportsFilterFrm form(connection, session, nullptr);
+    TReportsFilterFrm form(connection, session, reports, nullptr);
     try {
         form.Prepare();
     } catch (const std::exception& e) {
@@ -415,7 +413,7 @@ void ShowReportsFilter(const TSession& session) {
         ShowPlainMessage(Tr(QStringLiteral("reportWindowFailed")));
         return;
     }
-    ReportsFilterFrm = &form;
+    reports.SetEventReportWindow(&form);
     if (AppLanguage)
         AppLanguage->RegisterForm(&form);
     if (WindowTitleHandler)
@@ -425,5 +423,5 @@ void ShowReportsFilter(const TSession& session) {
         WindowTitleHandler->UnregisterForm(&form);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&form);
-    ReportsFilterFrm = nullptr;
+    reports.SetEventReportWindow(nullptr);
 }

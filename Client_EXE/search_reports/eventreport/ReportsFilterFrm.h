@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventReportCriteria.h"
+#include "EventReportWindow.h"
 #include "ReportEventLists.h"
 
 #include "sql/Connection.h"
@@ -12,11 +13,9 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <functional>
-#include <optional>
-
 class TSession;
 class QStandardItemModel;
+class TReportDataModule;
 class TReportFieldsFra;
 
 namespace Ui {
@@ -31,7 +30,7 @@ class Document;
 // first page and the field chooser on its second, the preview and, from the preview, the CSV
 // or PDF file. It is made for each opening and freed when it closes; the report data module
 // reads the criteria from it while it is open.
-class TReportsFilterFrm : public QDialog {
+class TReportsFilterFrm : public QDialog, public IEventReportWindow {
     Q_OBJECT
 public:
     // A main subgroup listed in the objects grid.
@@ -61,8 +60,9 @@ public:
     // The window reads and writes on connection, the main one: the temporary tables of the
     // event filters live in its session.
     // The session's operator decides which objects are offered and whose field lists are read.
+    // The report data module makes the window's report.
     TReportsFilterFrm(sql::Connection* connection, const TSession& session,
-                      QWidget* parent = nullptr);
+                      TReportDataModule& reports, QWidget* parent = nullptr);
     ~TReportsFilterFrm() override;
 
     // Everything the opening does before the window is shown. Throws sql::Error.
@@ -80,8 +80,10 @@ public:
     QString GetHeaderLine(const QList<TReportField>& fields, const QStringList& omittedKeys) const;
     QString ListSelectedSubgroups() const;
     // The heading of the report (its HeadersJITPipeline), asked for by field name.
-    QVariant HeadingValue(const QString& field);
-    static const QStringList& HeadingFields();
+    QVariant HeadingValue(const QString& field) override;
+    // The notes query of the last build.
+    QString NotesQuery() const override;
+    sql::Params NotesParams() const override;
 
     void UpdateObjectControls();
     void FillObjectGroups();
@@ -96,7 +98,7 @@ public:
     void ShowCriteriaPage();
     // The preview's export button: the file fields into a CSV file, or the shown report into
     // a PDF file. False when nothing was written.
-    bool SaveToFile(const report::Document* shown);
+    bool SaveToFile(const report::Document* shown) override;
 
     TReportFieldsFra* FieldsPage() const;
     Ui::TReportsFilterFrm* Form() const { return ui; }
@@ -116,9 +118,6 @@ public:
     int PendingLoad = 0;
     QTimer LoaderTimer;
     TReportEventLists EventLists;
-    // The file the export writes: the name chosen (nothing when the operator cancelled) and
-    // whether the CSV filter was chosen. A save dialog unless a test replaces it.
-    std::function<std::optional<QString>(bool* csvFilter)> AskFileName;
 
 private:
     void ConnectControls();
@@ -135,6 +134,7 @@ private:
     QString ExcludedEventsText() const;
     bool WriteCsv(const QString& path);
 
+    TReportDataModule& FReports;
     Ui::TReportsFilterFrm* ui;
     QStandardItemModel* FObjectsModel;
     QStandardItemModel* FSubgroupsModel;
@@ -149,8 +149,6 @@ private:
     sql::Params FFileParams;
 };
 
-// The window while it is open.
-extern TReportsFilterFrm* ReportsFilterFrm;
-
-// Makes the window, shows it modally and frees it when it closes.
-void ShowReportsFilter(const TSession& session);
+// Makes the window, shows it modally and frees it when it closes; while it is open the report
+// data module reads the report's criteria from it.
+void ShowReportsFilter(const TSession& session, TReportDataModule& reports);

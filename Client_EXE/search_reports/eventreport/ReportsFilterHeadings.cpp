@@ -18,15 +18,12 @@ QString DateTimeText(const QDateTime& value) {
 
 } // namespace
 
-const QStringList& TReportsFilterFrm::HeadingFields() {
-    static const QStringList fields{
-        QStringLiteral("DateFromTo"),      QStringLiteral("ObjectName"),
-        QStringLiteral("ObjectID"),        QStringLiteral("EventCode"),
-        QStringLiteral("ShowRepeated"),    QStringLiteral("HeaderLine"),
-        QStringLiteral("Subgroups"),       QStringLiteral("Included events"),
-        QStringLiteral("Excluded events"), QStringLiteral("Object address"),
-        QStringLiteral("cityName")};
-    return fields;
+QString TReportsFilterFrm::NotesQuery() const {
+    return PrepareReportData().NotesQuery;
+}
+
+sql::Params TReportsFilterFrm::NotesParams() const {
+    return PrepareReportData().NotesParams;
 }
 
 // Items each followed by "; ", and "..." after the limit.

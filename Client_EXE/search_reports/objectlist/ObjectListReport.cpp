@@ -9,6 +9,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFileQuestions.h"
 #include "ReportWait.h"
 
 #include "report/Csv.h"
@@ -20,8 +21,8 @@
 #include "sql/ResultSet.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QStyle>
 
 namespace {
@@ -34,23 +35,6 @@ QString Translate(const QString& key) {
 
 void Log(const QString& line) {
     ProgramLog(QStringLiteral("[OBJECTS] [REPORT] ") + line);
-}
-
-QString TemplatePath() {
-    return ReportDataModule ? ReportDataModule->TemplatePath(TemplateFile)
-                            : ProgramDir + QStringLiteral("/Reports/") + TemplateFile;
-}
-
-std::optional<QString> AskWithDialog(QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("All (*.*)")});
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
 }
 
 } // namespace
@@ -77,7 +61,7 @@ void TObjectFilterFrm::ReportOrientationRd1Click() {
 
 bool TObjectFilterFrm::LoadListReport() {
     try {
-        FListReport.load(TemplatePath());
+        FListReport.load(FReports.TemplatePath(TemplateFile));
     } catch (const report::Error& e) {
         Log(e.message());
         ShowMessageBoxIcon(Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")), miError, mbOk);
@@ -146,13 +130,9 @@ void TObjectFilterFrm::ReportBtnClick() {
     preview.setExportButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
                             Tr(QStringLiteral("Export")), [this] { ExportCSV(); });
     RegisterTitle(&preview);
-    if (OnReportPreviewShown)
+    if (isSignalConnected(QMetaMethod::fromSignal(&TObjectFilterFrm::ReportPreviewShown)))
         QMetaObject::invokeMethod(
-            &preview,
-            [this, &preview] {
-                if (OnReportPreviewShown)
-                    OnReportPreviewShown(preview);
-            },
+            &preview, [this, &preview] { emit ReportPreviewShown(&preview); },
             Qt::QueuedConnection);
     preview.showModal();
     UnregisterTitle(&preview);
@@ -167,7 +147,7 @@ void TObjectFilterFrm::ExportCSV() {
     }
     const TSearchStatement statement = BuildObjectCsvSQL(ReadCriteria(), Context, fields);
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    const std::optional<QString> asked = AskCsvFileName ? AskCsvFileName() : AskWithDialog(owner);
+    const std::optional<QString> asked = FReports.Files().AskCsvFileName(owner);
     if (!asked)
         return;
     const QString path = *asked;
@@ -211,8 +191,7 @@ void TObjectFilterFrm::DesignBtnClick() {
         Log(QString::fromUtf8(e.what()));
         AddListPipelines(sql::ResultSet());
     }
-    const QString dir = ReportDataModule ? ReportDataModule->TemplateSaveDir()
-                                         : QFileInfo(FListReport.templatePath()).path();
+    const QString dir = FReports.TemplateSaveDir();
     QDir().mkpath(dir);
     report::DesignerDialog designer(FListReport, QDir(dir).filePath(TemplateFile), Translate, this);
     designer.setLog(Log);

@@ -1,15 +1,15 @@
 #include "ReportDataModule.h"
 
 #include "ConnectionsModule.h"
+#include "EventReportWindow.h"
 #include "Globals.h"
 #include "Language.h"
 #include "LanguageFile.h"
 #include "MessageBoxFrm.h"
-#include "PrepareReportData.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
+#include "ReportFileQuestions.h"
 #include "ReportWait.h"
-#include "ReportsFilterFrm.h"
 #include "WaitFrm.h"
 #include "WindowTitleHandler.h"
 
@@ -21,9 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -46,7 +46,19 @@ QString DefaultWritableDir() {
 
 } // namespace
 
-TReportDataModule::TReportDataModule(QObject* parent) : QObject(parent) {
+const QStringList& EventReportHeadingFields() {
+    static const QStringList fields{
+        QStringLiteral("DateFromTo"),      QStringLiteral("ObjectName"),
+        QStringLiteral("ObjectID"),        QStringLiteral("EventCode"),
+        QStringLiteral("ShowRepeated"),    QStringLiteral("HeaderLine"),
+        QStringLiteral("Subgroups"),       QStringLiteral("Included events"),
+        QStringLiteral("Excluded events"), QStringLiteral("Object address"),
+        QStringLiteral("cityName")};
+    return fields;
+}
+
+TReportDataModule::TReportDataModule(IReportFileQuestions& files, QObject* parent)
+    : QObject(parent), FFiles(files) {
     setObjectName(QStringLiteral("ReportDataModule"));
     SetObjectCardSections({});
 }
@@ -116,13 +128,11 @@ void TReportDataModule::AddDictionary() {
 // The event report's pipelines, opened afresh for this run.
 void TReportDataModule::AddEventPipelines() {
     auto events = std::make_shared<report::SqlSource>(Db(), FEventsQuery, FEventsParams);
-    TReportsFilterFrm* window = ReportsFilterFrm;
+    IEventReportWindow* window = FEventWindow;
     // The notes query follows the report window's last build.
     auto notes = std::make_shared<report::SqlSource>(
-        Db(),
-        window ? PrepareReportData().NotesQuery
-               : QStringLiteral("SELECT * FROM eventsnotes WHERE 1=2"),
-        window ? PrepareReportData().NotesParams : sql::Params());
+        Db(), window ? window->NotesQuery() : QStringLiteral("SELECT * FROM eventsnotes WHERE 1=2"),
+        window ? window->NotesParams() : sql::Params());
     if (!FEventsQuery.isEmpty())
         events->open();
     notes->open();
@@ -132,12 +142,12 @@ void TReportDataModule::AddEventPipelines() {
                             QStringLiteral("EventNotesPipeline"));
     // One record: the heading values read once from the window.
     QHash<QString, QVariant> heading;
-    for (const QString& field : TReportsFilterFrm::HeadingFields())
+    for (const QString& field : EventReportHeadingFields())
         heading.insert(field.toLower(), window ? window->HeadingValue(field) : QVariant());
     AllReport.sources().add(
         QStringLiteral("HeadersJITPipeline"),
         std::make_shared<report::CallbackSource>(
-            TReportsFilterFrm::HeadingFields(), 1,
+            EventReportHeadingFields(), 1,
             [heading](int, const QString& field) { return heading.value(field.toLower()); }),
         QStringLiteral("HeadersJITPipeline"));
     AddDictionary();
@@ -174,14 +184,9 @@ bool TReportDataModule::PreviewReport(int kind, bool landscape, QWidget* parent)
     FPreview = &preview;
     if (WindowTitleHandler)
         WindowTitleHandler->RegisterForm(&preview);
-    if (OnPreviewShown)
+    if (isSignalConnected(QMetaMethod::fromSignal(&TReportDataModule::PreviewShown)))
         QMetaObject::invokeMethod(
-            &preview,
-            [this, &preview] {
-                if (OnPreviewShown)
-                    OnPreviewShown(preview);
-            },
-            Qt::QueuedConnection);
+            &preview, [this, &preview] { emit PreviewShown(&preview); }, Qt::QueuedConnection);
     preview.showModal();
     if (WindowTitleHandler)
         WindowTitleHandler->UnregisterForm(&preview);
@@ -193,20 +198,11 @@ void TReportDataModule::ExportFromPreview() {
     if (!FPreview)
         return;
     if (ReportKind == rkEvents) {
-        if (ReportsFilterFrm)
-            ReportsFilterFrm->SaveToFile(&FPreview->document());
+        if (FEventWindow)
+            FEventWindow->SaveToFile(&FPreview->document());
         return;
     }
-    QString path;
-    if (AskPdfFileName) {
-        path = AskPdfFileName();
-    } else {
-        QFileDialog dialog(FPreview, QString(), QString(), QStringLiteral("PDF files (*.pdf)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().first();
-    }
+    const QString path = FFiles.AskPdfFileName(FPreview);
     if (path.isEmpty())
         return;
     try {

@@ -12,9 +12,10 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
+class IEventReportWindow;
+class IReportFileQuestions;
 class QWidget;
 
 namespace report {
@@ -40,8 +41,15 @@ class TReportDataModule : public QObject {
 public:
     enum TReportKind { rkObjectCard = 0, rkEvents = 1 };
 
-    explicit TReportDataModule(QObject* parent = nullptr);
+    // The export buttons ask the file questions for their files.
+    explicit TReportDataModule(IReportFileQuestions& files, QObject* parent = nullptr);
     ~TReportDataModule() override;
+
+    IReportFileQuestions& Files() const { return FFiles; }
+    // The event report window while it is open: its criteria make the event report's heading
+    // and notes, and it writes the event report's file.
+    void SetEventReportWindow(IEventReportWindow* window) { FEventWindow = window; }
+    IEventReportWindow* EventReportWindow() const { return FEventWindow; }
 
     // Where the report's queries run: the main connection unless set.
     sql::Connection* Connection = nullptr;
@@ -89,10 +97,9 @@ public:
     // Every key of the translation table (the designer lists them as dictionary fields).
     static QStringList DictionaryKeys();
 
-    // Runs while the preview is shown (tests look at it, then close it).
-    std::function<void(report::PreviewDialog&)> OnPreviewShown;
-    // The PDF file of an object card preview; a save dialog unless a test replaces it.
-    std::function<QString()> AskPdfFileName;
+signals:
+    // The preview is up, while it is open (anyone watching it may close it).
+    void PreviewShown(report::PreviewDialog* preview);
 
 private:
     bool LoadTemplate(int kind);
@@ -102,6 +109,8 @@ private:
     void AddDictionary();
     sql::Connection& Db() const;
 
+    IReportFileQuestions& FFiles;
+    IEventReportWindow* FEventWindow = nullptr;
     QString FEventsQuery;
     sql::Params FEventsParams;
     QPointer<report::PreviewDialog> FPreview;
@@ -112,5 +121,3 @@ private:
     std::shared_ptr<report::TableSource> FObjectImages;
     QStringList FStateNames; // 'ObjectStateColorsNames' val1..val3
 };
-
-inline TReportDataModule* ReportDataModule = nullptr;

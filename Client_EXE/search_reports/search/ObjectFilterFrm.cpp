@@ -33,8 +33,9 @@ bool IsEnter(QEvent* event) {
 
 } // namespace
 
-TObjectFilterFrm::TObjectFilterFrm(const TSession& session, QWidget* parent)
-    : QWidget(parent), Session(session), ui(new Ui::TObjectFilterFrm),
+TObjectFilterFrm::TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
+                                   QWidget* parent)
+    : QWidget(parent), Session(session), FReports(reports), ui(new Ui::TObjectFilterFrm),
       Model(new QStandardItemModel(this)), TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     Model->setColumnCount(int(GridFields().size()));
@@ -49,7 +50,6 @@ TObjectFilterFrm::TObjectFilterFrm(const TSession& session, QWidget* parent)
     ui->TypesCmb->setEditable(true);
     ui->TypesCmb->lineEdit()->setReadOnly(true);
     ui->TypesCmb->view()->installEventFilter(this);
-    OnError = [](const QString& text) { ShowMessageBoxIcon(text, 1, 4); };
 
     // Enter in any criteria control starts the search.
     for (QLineEdit* edit : ui->criteriaContainerScb->findChildren<QLineEdit*>()) {
@@ -178,8 +178,7 @@ void TObjectFilterFrm::RunSearchSafely() {
     try {
         PerformSearch();
     } catch (const std::exception& e) {
-        if (OnError)
-            OnError(Tr(QStringLiteral("SearchFailed")) + u' ' + QString::fromUtf8(e.what()));
+        emit Failed(Tr(QStringLiteral("SearchFailed")) + u' ' + QString::fromUtf8(e.what()));
     }
 }
 

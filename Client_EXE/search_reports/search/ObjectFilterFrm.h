@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -22,6 +21,7 @@ class QTableView;
 class QStandardItemModel;
 class QWheelEvent;
 class TObjectFieldChooser;
+class TReportDataModule;
 class TSession;
 namespace report {
 class CallbackSource;
@@ -40,8 +40,10 @@ class TObjectFilterFrm : public QWidget, public IObjectFilterFrame {
 
 public:
     // The session's operator decides whose settings rows the frame keeps and whether he may
-    // move objects between groups.
-    explicit TObjectFilterFrm(const TSession& session, QWidget* parent = nullptr);
+    // move objects between groups. The report data module has the list report's templates and
+    // asks for the CSV file.
+    TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
+                     QWidget* parent = nullptr);
     ~TObjectFilterFrm() override;
 
     // Where the frame reads, and for whom (set before Init).
@@ -57,9 +59,6 @@ public:
     std::optional<TSelectedObject> SelectedObject;
     // The list's sort order ("name desc", or the number order); kept in Globals when it exists.
     QString Sorting;
-
-    // How a failed search is shown; the program's error box unless a test replaces it.
-    std::function<void(const QString&)> OnError;
 
     void Init(QString& resultText, int mode);
     void SetMode(int mode);
@@ -131,10 +130,6 @@ public:
     QString HeaderLine() const;
     // The list's pages as the preview shows them. Throws sql::Error, report::Error.
     report::Document RenderObjectList();
-    // The CSV file's name: a save dialog unless a test gives its own (nullopt: cancelled).
-    std::function<std::optional<QString>()> AskCsvFileName;
-    // Runs while the list's preview is shown (tests look at it, then close it).
-    std::function<void(report::PreviewDialog&)> OnReportPreviewShown;
 
     // Grid columns in design order (the field names).
     static const QStringList& GridFields();
@@ -164,6 +159,10 @@ signals:
     void AfterDelete();
     void CountChanged(int count);
     void ShowMapRequested();
+    // A search or a group change the operator started failed; the host tells him the text.
+    void Failed(const QString& text);
+    // The list report's preview is up, while it is open (anyone watching it may close it).
+    void ReportPreviewShown(report::PreviewDialog* preview);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,6 +200,7 @@ private:
     QList<QWidget*> CriteriaPanels() const;
 
     const TSession& Session;
+    TReportDataModule& FReports;
     Ui::TObjectFilterFrm* ui;
     QStandardItemModel* Model;
     QStandardItemModel* TypesModel;

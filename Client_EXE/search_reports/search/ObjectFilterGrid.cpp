@@ -120,8 +120,7 @@ public:
         try {
             Frame->ChangeGroup(id);
         } catch (const std::exception& e) {
-            if (Frame->OnError)
-                Frame->OnError(Tr(QStringLiteral("ObjectGroupChangeFailed")) + u' ' +
+            emit Frame->Failed(Tr(QStringLiteral("ObjectGroupChangeFailed")) + u' ' +
                                QString::fromUtf8(e.what()));
         }
     }

@@ -19,6 +19,7 @@ class TestDispatch : public QObject {
     TConnectionsModule* module = nullptr;
     TTimeoutBuffer* buffer = nullptr;
     TClientCommandHandler* table = nullptr;
+    TStationData* station = nullptr;
     QStringList log;
     QStringList calls;
     QTemporaryDir reportDir;
@@ -39,18 +40,18 @@ private slots:
                          m.Text;
             return int(mrOk);
         };
-        StationData = new TStationData;
+        station = new TStationData;
         module = new TConnectionsModule(session.get());
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
-        table = new TClientCommandHandler(module, session.get());
+        table = new TClientCommandHandler(module, session.get(), station);
     }
     void cleanup() {
         delete table;
         delete buffer;
         delete module;
-        delete StationData;
-        StationData = nullptr;
+        delete station;
+        station = nullptr;
         SetProgramLogSink(nullptr);
         MessageBoxSeam = nullptr;
         session.reset();
@@ -184,11 +185,12 @@ private slots:
     void connectedUsersTakesTheWholeList() {
         QFETCH(QString, line);
         QFETCH(QStringList, names);
-        ConnectedUserNames = {QStringLiteral("stale")};
+        table->ProcessCommand(QStringLiteral("ConnectedUsers_7_stale"));
+        QCOMPARE(table->ConnectedUserNames(), QStringList{"stale"});
         table->ProcessCommand(QStringLiteral("ConnectedUsers_8_\"x y\"")); // another operator's
-        QCOMPARE(ConnectedUserNames, QStringList{"stale"});
+        QCOMPARE(table->ConnectedUserNames(), QStringList{"stale"});
         table->ProcessCommand(line);
-        QCOMPARE(ConnectedUserNames, names);
+        QCOMPARE(table->ConnectedUserNames(), names);
     }
 
     void objectStatusUpdatedReportsEachId() {
@@ -209,22 +211,22 @@ private slots:
 
     void drivers() {
         QStringList seen;
-        connect(StationData, &TStationData::DriverListChanged, this,
-                [&seen] { seen = StationData->GetDrivers(); });
-        connect(StationData, &TStationData::DriverAcquiredByOther, this,
+        connect(station, &TStationData::DriverListChanged, this,
+                [this, &seen] { seen = station->GetDrivers(); });
+        connect(station, &TStationData::DriverAcquiredByOther, this,
                 [this](const QString& d) { calls << "other " + d; });
-        connect(StationData, &TStationData::DriverAcquired, this,
+        connect(station, &TStationData::DriverAcquired, this,
                 [this](const QString& d) { calls << "mine " + d; });
-        StationData->SetAcquiredDriver(QString());
+        station->SetAcquiredDriver(QString());
         calls.clear();
         table->ProcessCommand(QStringLiteral("RefreshDriverList_111_\"Jonas J\"_0_free_no"));
         QCOMPARE(seen, (QStringList{"111", "Jonas J", "0", "free", "no"}));
         table->ProcessCommand(QStringLiteral("RefreshDriverList"));
         QCOMPARE(seen, QStringList{});
         table->ProcessCommand(QStringLiteral("DriverAcquired_8_111"));
-        QCOMPARE(StationData->AcquiredDriver(), QString());
+        QCOMPARE(station->AcquiredDriver(), QString());
         table->ProcessCommand(QStringLiteral("DriverAcquired_7_111"));
-        QCOMPARE(StationData->AcquiredDriver(), QStringLiteral("111"));
+        QCOMPARE(station->AcquiredDriver(), QStringLiteral("111"));
         QCOMPARE(calls, (QStringList{"other 111", "mine 111"}));
     }
 

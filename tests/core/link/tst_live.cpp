@@ -237,7 +237,7 @@ private slots:
         QTRY_COMPARE(server->received().size(), 20);
         server->disconnectAll();
         server->setRefuseAccept(true);
-        QTRY_VERIFY(!TCPOnline);
+        QTRY_VERIFY(!module->LinkOnline());
         sendSome(20, 30); // kept while the link is down
         QVERIFY(!Connect());
         server->setRefuseAccept(false);
@@ -301,7 +301,7 @@ private slots:
         server->faults.replyDelayMs = TConnectionsModule::CanReadMs + 500;
         QVERIFY(!module->CanRead(QStringLiteral("55")));
         server->disconnectAll(); // the late answer dies with the connection
-        QTRY_VERIFY(!TCPOnline);
+        QTRY_VERIFY(!module->LinkOnline());
         QVERIFY(Connect());
         server->faults.replyDelayMs = 0;
         QVERIFY(module->CanRead(QStringLiteral("56")));
@@ -340,16 +340,15 @@ private slots:
 
     void programBufferIsMadeByTheFirstConfirmedCommand() {
         TConnectionsModule program(session.get());
-        ConnectionsModule = &program; // the program's buffer resends through this module
+        QVERIFY(!program.Buffer());
         TClientCommandHandler programTable(&program, session.get());
         connect(&program, &TConnectionsModule::DataReceived, this,
                 [&programTable](const QString& l) { programTable.ProcessCommand(l); });
         QVERIFY(program.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));
         program.SendReloadGeneratedEvents();
-        QVERIFY(TimeoutBuffer);
-        QTRY_COMPARE(TimeoutBuffer->Count(), 0);
+        QVERIFY(program.Buffer());
+        QTRY_COMPARE(program.Buffer()->Count(), 0);
         QVERIFY(log.join(u'\n').contains(QStringLiteral("Sending [ReloadGeneratedEvents_")));
-        ConnectionsModule = nullptr;
     }
 
     void lossIsReported() {

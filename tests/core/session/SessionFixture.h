@@ -93,7 +93,6 @@ struct SessionFixture {
             [] { return qint64(0); });
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
-        ClientCommandHandler = table.get();
         dbInfo.Host = QStringLiteral("file:") + dir.path();
         dbInfo.Complete = true;
         tcpInfo.Host = QStringLiteral("127.0.0.1");
@@ -104,7 +103,7 @@ struct SessionFixture {
         QVERIFY(module->ConnectServer(tcpInfo));
 
         // The session and the watch on the module, as the program's assembly connects them.
-        connections = std::make_unique<TModuleConnections>(module.get());
+        connections = std::make_unique<TModuleConnections>(module.get(), table.get());
         session->Link.Connect(connections.get());
         watch = new TConnectionWatch(module->DatabasePingTimer, module.get());
         watch->Control.Connect(connections.get());
@@ -113,7 +112,6 @@ struct SessionFixture {
     }
 
     void tearDown() {
-        ClientCommandHandler = nullptr;
         table.reset();
         watch = nullptr;
         module.reset(); // its watch goes with it

@@ -109,7 +109,7 @@ private slots:
         // A server host that cannot be reached (one without a name, so nothing is looked up):
         // the tick returns at once all the same.
         watch->ProbeTimeoutMs = 1000;
-        MovedServer moved(f.module.get());
+        MovedServer moved(f.module.get(), f.table.get());
         moved.Port = f.port;
         watch->Control.Connect(&moved);
         reconnection->Control.Connect(&moved);

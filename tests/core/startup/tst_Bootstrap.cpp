@@ -157,7 +157,7 @@ void TestBootstrap::firstStartRunsDiscovery() {
     QVERIFY(Module->DatabaseConnected());
     QVERIFY(Module->MSConnectionForSettings.isOpen());
     QVERIFY(Module->ServerLinkConnected());
-    QVERIFY(TCPOnline);
+    QVERIFY(Module->LinkOnline());
     QTRY_COMPARE(Good->clientCount(), 1);
     QCOMPARE(registry::readString(DB, QStringLiteral("Host")).value_or(QString()), GoodHost);
     QCOMPARE(registry::readInt(TCP, QStringLiteral("Port")).value_or(0), int(Good->port()));

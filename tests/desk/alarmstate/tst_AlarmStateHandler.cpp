@@ -209,13 +209,11 @@ void TestAlarmStateHandler::windowFollowsTheServerClock() {
     const QDateTime server(QDate(2020, 1, 1), QTime(10, 0));
     TServerClock clock([] { return qint64(0); });
     clock.Set(server.toUTC());
-    ServerClock = &clock;
-    TAlarmStateHandler h;
+    TAlarmStateHandler h(nullptr, nullptr, &clock);
     for (int i = 1; i <= 3; ++i)
         h.AddEvent(7, i, server.addSecs(-60 * i));
     int seen = -1;
     const bool alarm = h.GetAlarmState(7, seen);
-    ServerClock = nullptr;
     QVERIFY(alarm);
     QCOMPARE(seen, 3);
 }

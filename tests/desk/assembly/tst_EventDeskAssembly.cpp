@@ -43,7 +43,7 @@ private slots:
         TMainFrm window(session, nullptr, &dm);
         // The window builds no road of its own.
         QVERIFY(!window.Road());
-        TEventDesk* desk = AssembleEventDesk(&window, &dm, session);
+        TEventDesk* desk = AssembleEventDesk(&window, &dm, session, TStationLink{});
         TEventRoad* road = desk->Road();
         QVERIFY(road);
         QCOMPARE(window.Road(), road);

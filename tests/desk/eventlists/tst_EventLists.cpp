@@ -50,6 +50,7 @@ class TestEventLists : public QObject {
     std::unique_ptr<monitoring_server::Server> server;
     TSession user; // the operator the link and the command table work for
     std::unique_ptr<TConnectionsModule> module;
+    TClientCommandHandler* commands = nullptr; // the module's command table
     std::unique_ptr<TEventsControlDM> dm;
     QString userId;
     QString userName;
@@ -119,7 +120,7 @@ private slots:
         ConnectionsModule = module.get();
         // The server's lines are handled while the module's database is up: this station.
         module->MSConnection.open(db.settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get(), &user);
+        commands = new TClientCommandHandler(module.get(), &user);
         QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000));
         QTRY_COMPARE(server->clientCount(), 1);
 
@@ -135,18 +136,19 @@ private slots:
         TEventListsContext context;
         context.Connection = &db;
         context.Clock = &ticks;
+        context.Module = module.get();
         dm = std::make_unique<TEventsControlDM>(context);
         dm->Operator.Connect(&session);
         dm->SetThrottleInterval(Throttle);
         // The program's wiring of the server's refresh commands.
-        connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested, dm.get(),
+        connect(commands, &TClientCommandHandler::RefreshEventListRequested, dm.get(),
                 [this](TEventList list) { dm->RefreshList(list, true); });
     }
 
     void cleanup() {
         dm.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
+        delete commands;
+        commands = nullptr;
         module.reset();
         server.reset();
         sql::setMonitor({});
@@ -297,6 +299,7 @@ private slots:
         TEventListsContext context;
         context.Connection = &db;
         context.Clock = &ticks;
+        context.Module = module.get();
         context.ReadActiveAside = true;
         return context;
     }

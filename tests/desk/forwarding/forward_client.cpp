@@ -78,7 +78,6 @@ public:
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Data = std::make_unique<TStationData>();
-        StationData = Data.get();
         Module = std::make_unique<TConnectionsModule>(&Operator);
         ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
@@ -86,21 +85,24 @@ public:
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
-        ClientCommandHandler = new TClientCommandHandler(Module.get(), &Operator);
+        Commands = new TClientCommandHandler(Module.get(), &Operator, Data.get());
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(Operator.UserName(), 0);
 
-        Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
+        Events = std::make_unique<TEventsControlDM>(
+            TEventListsContext{.Connection = &Db, .Module = Module.get()});
         Events->Operator.Connect(&ListSession);
         Events->SetThrottleInterval(50);
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
         Events->ReloadEventLocking();
         Window = std::make_unique<TMainFrm>(Operator, nullptr, Events.get());
-        TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get(), Operator);
+        const TStationLink link{Module.get(), nullptr, Data.get(), Commands};
+        Window->UseLink(link);
+        TEventDesk* desk = AssembleEventDesk(Window.get(), Events.get(), Operator, link);
         TEventRoad* road = desk->Road();
         Events->ForwardLocks.Connect(desk->Forwarding());
         // The program's wiring of the road and of the forwarding.
-        TClientCommandHandler* commands = ClientCommandHandler;
+        TClientCommandHandler* commands = Commands;
         connect(commands, &TClientCommandHandler::RefreshEventListRequested, Events.get(),
                 [this](TEventList list) { Events->RefreshList(list, true); });
         connect(commands, &TClientCommandHandler::ReloadEventLockingRequested, road,
@@ -129,12 +131,11 @@ public:
         Poll.stop();
         Window.reset();
         Events.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
+        delete Commands;
+        Commands = nullptr;
         ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
-        StationData = nullptr;
         MessageBoxSeam = nullptr;
     }
 
@@ -298,6 +299,7 @@ private:
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
     std::unique_ptr<TConnectionsModule> Module;
+    TClientCommandHandler* Commands = nullptr; // the module's command table
     std::unique_ptr<TTimeoutBuffer> Buffer;
     // The program's session, with this operator logged in.
     struct LoggedInListSession : TProgramListSession {

@@ -71,7 +71,6 @@ private slots:
                                "usergroup) VALUES ('Jonas', 'J', 'jonas', '', 1)"));
         module = std::make_unique<TConnectionsModule>(&session);
         module->MSConnection.open(db.settings());
-        ConnectionsModule = module.get();
         session.SetUserName(QStringLiteral("operator"));
         session.SetUserId(QString::number(
             Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))));
@@ -86,7 +85,6 @@ private slots:
     void cleanup() {
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        ConnectionsModule = nullptr;
         module.reset();
         db.close();
         LockSingleEvent = false;
@@ -121,7 +119,8 @@ void TestForwardingDialogs::chooserEligibility_data() {
 void TestForwardingDialogs::chooserEligibility() {
     QFETCH(QString, group);
     QFETCH(QStringList, eligible);
-    TConnectedUsersFrm chooser(nullptr, group, {pcSeeEventsWindow}, session.UserName());
+    TConnectedUsersFrm chooser(nullptr, module.get(), group, {pcSeeEventsWindow},
+                               session.UserName());
     chooser.show();
     QStringList got = chooser.EligibleUsers();
     got.sort();
@@ -155,8 +154,8 @@ void TestForwardingDialogs::chooserRefusals() {
         if (QApplication::activeModalWidget() == chooser)
             W<QPushButton>(chooser, "CancelBtn")->click();
     });
-    chosen =
-        TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow}, session.UserName());
+    chosen = TConnectedUsersFrm::SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
+                                            session.UserName());
     QCOMPARE(chosen, message.isEmpty());
     QCOMPARE(user, message.isEmpty() ? QStringLiteral("jonas") : QString());
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -183,7 +182,7 @@ void TestForwardingDialogs::chooserTakesTheServersList() {
         chooser->reject();
     });
     QString user;
-    QVERIFY(!TConnectedUsersFrm::SelectUser(nullptr, "1", user, {pcSeeEventsWindow},
+    QVERIFY(!TConnectedUsersFrm::SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
                                             session.UserName()));
     QCOMPARE(shown, (QStringList{"operator", "jonas"}));
     QVERIFY(Sent(log).contains(QStringLiteral("GetConnectedUsers_") + session.UserId()));
@@ -197,7 +196,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        TForwardRequestFrm::ShowRequests(nullptr); // already asking: nothing more
+        TForwardRequestFrm::ShowRequests(nullptr, module.get()); // already asking: nothing more
         TForwardRequestFrm::QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
         QVERIFY(!TForwardRequestFrm::RemoveRequest("13"));
         QCOMPARE(TForwardRequestFrm::QueuedCount(), 1);
@@ -208,7 +207,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
         });
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, module.get());
     QCOMPARE(asked, (QStringList{"11", "12"}));
     QCOMPARE(TForwardRequestFrm::QueuedCount(), 0);
     QVERIFY(!TForwardRequestFrm::Showing());
@@ -218,7 +217,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // The close box answers nothing either.
     TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     WhenModal<TForwardRequestFrm>([](TForwardRequestFrm* d) { d->reject(); });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, module.get());
     QCOMPARE(Sent(log).size(), 1);
 }
 
@@ -258,7 +257,7 @@ void TestForwardingDialogs::questionTexts() {
         shown = d->MessageText();
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, module.get());
     QCOMPARE(shown, text);
     QCOMPARE(Sent(log), QStringList{declined});
 }
@@ -303,7 +302,7 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
         W<QPushButton>(d, "okBtn")->click();
     });
     requested = ShowRequestEvent("E 130 001", "1 - 1 - 2329", "jonas", QString::number(id),
-                                 QVariant(), false, "nedu.dbo.", "operator");
+                                 QVariant(), false, "nedu.dbo.", "operator", module.get());
     QVERIFY(!requested);
     QCOMPARE(message, QStringLiteral("Events of 1 - 1 - 2329 are handled by jonas."));
     QCOMPARE(notes, 1);
@@ -317,12 +316,13 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
     WhenModal<TRequestEventFrm>(
         [](TRequestEventFrm* d) { W<QPushButton>(d, "requestEventBtn")->click(); });
     QVERIFY(ShowRequestEvent("E 130 001", "1 - 1 - 2329", "jonas", QString::number(id), QVariant(),
-                             true, "nedu.dbo.", "operator"));
+                             true, "nedu.dbo.", "operator", module.get()));
 }
 
 void TestForwardingDialogs::noteOnAnArchivedEventIsRefused() {
     const qint64 id = InsertEvent(db, 1, 5);
     TaddNoteFram frame;
+    frame.Connection = &module->MSConnection;
     frame.EventId = id;
     frame.UserName = QStringLiteral("operator");
     frame.LoadNotes();
@@ -381,7 +381,8 @@ void TestForwardingDialogs::notesAfterClearing() {
     const qint64 a = InsertEvent(db, 3, 5, 9001);
     AddNote(a, "old");
     // The command through the program's route: the window is made, filled and shown.
-    TaddedNotesFrm* window = TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a));
+    TaddedNotesFrm* window =
+        TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a), &module->MSConnection);
     QVERIFY(window && window->isVisible());
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window->NoteCount(), 1);
@@ -390,7 +391,8 @@ void TestForwardingDialogs::notesAfterClearing() {
     AddNote(a, "new");
     W<QPushButton>(window, "okBtn")->click();
     QVERIFY(!window->isVisible());
-    QCOMPARE(TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a)), window);
+    QCOMPARE(TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a), &module->MSConnection),
+             window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->NoteCount(), 1);
     QCOMPARE(window->Notes().first().NoteText, QStringLiteral("new"));

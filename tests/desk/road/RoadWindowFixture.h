@@ -13,6 +13,7 @@
 #include "MonitoringServer.h"
 #include "Options.h"
 #include "RoadFixture.h"
+#include "ServerClock.h"
 #include "Session.h"
 #include "StationData.h"
 
@@ -47,6 +48,7 @@ struct WindowDesk {
     sql::Connection db;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
+    TClientCommandHandler* commands = nullptr; // the module's command table
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
     TEventDesk* desk = nullptr;
@@ -55,6 +57,7 @@ struct WindowDesk {
     QStringList dialogs; // the test-time dialogs shown: "id|text"
     RecordedTestTimeDialog testTime;
     std::unique_ptr<TStationData> stationData;
+    TServerClock* clock = nullptr; // the desk's server time; the workstation's without one
 
     bool start(StationFixture& fixture) {
         dir = fixture.copy();
@@ -69,7 +72,6 @@ struct WindowDesk {
             return int(mrOk);
         };
         stationData = std::make_unique<TStationData>();
-        StationData = stationData.get();
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
         o.stationDir = dir;
@@ -80,19 +82,22 @@ struct WindowDesk {
         ConnectionsModule = module.get();
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
-        ClientCommandHandler = new TClientCommandHandler(module.get(), &session);
+        commands = new TClientCommandHandler(module.get(), &session, stationData.get());
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
-        dm = std::make_unique<TEventsControlDM>(TEventListsContext{&db});
+        dm = std::make_unique<TEventsControlDM>(
+            TEventListsContext{.Connection = &db, .Module = module.get()});
         dm->Operator.Connect(&listSession);
         dm->SetThrottleInterval(50);
         dm->SetSoundPlayer(std::make_unique<SilentPlayer>());
-        QObject::connect(ClientCommandHandler, &TClientCommandHandler::RefreshEventListRequested,
-                         dm.get(), [this](TEventList list) { dm->RefreshList(list, true); });
+        QObject::connect(commands, &TClientCommandHandler::RefreshEventListRequested, dm.get(),
+                         [this](TEventList list) { dm->RefreshList(list, true); });
         window = std::make_unique<TMainFrm>(session, nullptr, dm.get());
         testTime.Shown = &dialogs;
         window->TestTimeDialog.Connect(&testTime);
-        desk = AssembleEventDesk(window.get(), dm.get(), session);
+        const TStationLink link{module.get(), clock, stationData.get(), commands};
+        window->UseLink(link);
+        desk = AssembleEventDesk(window.get(), dm.get(), session, link);
         road = window->Road();
         if (!road)
             return false;
@@ -103,8 +108,8 @@ struct WindowDesk {
     ~WindowDesk() {
         window.reset();
         dm.reset();
-        delete ClientCommandHandler;
-        ClientCommandHandler = nullptr;
+        delete commands;
+        commands = nullptr;
         ConnectionsModule = nullptr;
         module.reset();
         server.reset();
@@ -112,7 +117,6 @@ struct WindowDesk {
         ShowEventAfter = false;
         HideEventScreen = false;
         LockSingleEvent = false;
-        StationData = nullptr;
         stationData.reset();
     }
     // A new alarm in the station, listed in the new list; its id.

@@ -57,7 +57,8 @@ public:
 
         // The program's event data module on this operator's connection; the server's refresh
         // echoes re-read its lists as they would on the desk.
-        Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
+        Events = std::make_unique<TEventsControlDM>(
+            TEventListsContext{.Connection = &Db, .Module = Module.get()});
         ListSession.In = true;
         ListSession.UserId = OperatorId;
         ListSession.Name = UserName;

@@ -42,19 +42,19 @@ struct DriverDesk : CardDesk {
         server->drivers().answerDelayMs = 30;
         server->drivers().chunkWaitMs = 200;
         TDriversPageFra* page = road->Card()->DriversPage();
-        QObject::connect(StationData, &TStationData::DriverListChanged, page,
+        QObject::connect(stationData.get(), &TStationData::DriverListChanged, page,
                          &TDriversPageFra::DriverListChanged);
-        QObject::connect(StationData, &TStationData::DriverAcquiredByOther, page,
+        QObject::connect(stationData.get(), &TStationData::DriverAcquiredByOther, page,
                          &TDriversPageFra::DriverAcquiredByOther);
-        QObject::connect(StationData, &TStationData::DriverAcquired, page,
+        QObject::connect(stationData.get(), &TStationData::DriverAcquired, page,
                          &TDriversPageFra::DriverAcquired);
-        QObject::connect(StationData, &TStationData::DriverNotAcquired, page,
+        QObject::connect(stationData.get(), &TStationData::DriverNotAcquired, page,
                          &TDriversPageFra::DriverNotAcquired);
-        QObject::connect(StationData, &TStationData::DriverReleased, page,
+        QObject::connect(stationData.get(), &TStationData::DriverReleased, page,
                          &TDriversPageFra::DriverReleased);
-        QObject::connect(StationData, &TStationData::DriverAction, page,
+        QObject::connect(stationData.get(), &TStationData::DriverAction, page,
                          &TDriversPageFra::DriverAction);
-        QObject::connect(ClientCommandHandler, &TClientCommandHandler::DriverActionReceived, road,
+        QObject::connect(commands, &TClientCommandHandler::DriverActionReceived, road,
                          &TEventRoad::DriverActionReceived);
         return true;
     }
@@ -99,7 +99,7 @@ struct DriverDesk : CardDesk {
         Click(driverId);
         const int rows = history()->rowCount();
         button("SendGPSBtn")->click();
-        if (!QTest::qWaitFor([&] { return StationData->AcquiredDriver() == driverId; }, 3000) ||
+        if (!QTest::qWaitFor([&] { return stationData->AcquiredDriver() == driverId; }, 3000) ||
             !QTest::qWaitFor([&] { return history()->rowCount() >= rows + 2; }, 3000))
             return false;
         QTest::qWait(50);
@@ -180,7 +180,7 @@ void TestDriversPage::driversDrawnByState() {
     QCOMPARE(d.page()->DriverLineColor(TDriversPageFra::StateOf(d.Line("333")).EventId),
              QColor(Qt::red));
     // He is this operator's without a request.
-    QTRY_COMPARE(StationData->AcquiredDriver(), QString("333"));
+    QTRY_COMPARE(d.stationData->AcquiredDriver(), QString("333"));
     QVERIFY(d.button("ReleaseDriverBtn")->isEnabled());
     QVERIFY(W<QLineEdit>(d.card(), "DriverMessageMmo")->isEnabled());
     QVERIFY(d.button("callDriverBtn")->isEnabled());
@@ -198,7 +198,7 @@ void TestDriversPage::listGroupsOfFive() {
     QVERIFY(d.OpenDrivers(d.Prepare()));
     d.Click("222");
     // Eleven texts: two drivers, the last text ignored; an empty state shows the bare name.
-    StationData->SetDrivers({"1", "One", "0", "", "busy", "2", "Two", "x", "free", "", "3"});
+    d.stationData->SetDrivers({"1", "One", "0", "", "busy", "2", "Two", "x", "free", "", "3"});
     QCOMPARE(d.list()->count(), 2);
     QStringList captions;
     for (int r = 0; r < d.list()->count(); ++r)
@@ -246,7 +246,7 @@ void TestDriversPage::acquire() {
              (QStringList{"1", "administrator", d.card()->Shown().Field("objectnr"), id, driver,
                           "Gate 'B' north", QString::number(d.objectId), "54.7", "25.2863"}));
     if (message.isEmpty()) {
-        QTRY_COMPARE(StationData->AcquiredDriver(), driver);
+        QTRY_COMPARE(d.stationData->AcquiredDriver(), driver);
         QVERIFY(d.button("ReleaseDriverBtn")->isEnabled());
         QVERIFY(d.button("SendBtn")->isEnabled());
         QTRY_COMPARE(d.Actions(), (QStringList{"Destination \"Gate 'B' north\" sent",
@@ -260,7 +260,7 @@ void TestDriversPage::acquire() {
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(d.messages.contains(message), 3000);
         QVERIFY(d.button("SendGPSBtn")->isEnabled());
-        QVERIFY(StationData->AcquiredDriver().isEmpty());
+        QVERIFY(d.stationData->AcquiredDriver().isEmpty());
         QVERIFY(!d.button("SendBtn")->isEnabled());
         QCOMPARE(d.messages.size(), 1);
     }
@@ -355,12 +355,12 @@ void TestDriversPage::release() {
     if (!confirmed) {
         QTest::qWait(100);
         QVERIFY(d.Sent(from).filter("ReleaseDriver_").isEmpty());
-        QCOMPARE(StationData->AcquiredDriver(), QString("111"));
+        QCOMPARE(d.stationData->AcquiredDriver(), QString("111"));
         return;
     }
     QTRY_COMPARE(d.Sent(from).filter("ReleaseDriver_"), QStringList{"ReleaseDriver_" + id});
     QTRY_COMPARE(d.server->drivers().drivers().first().eventId, 0);
-    QTRY_VERIFY(StationData->AcquiredDriver().isEmpty());
+    QTRY_VERIFY(d.stationData->AcquiredDriver().isEmpty());
     QTRY_COMPARE(d.Line("111")->text(), "Crew A (" + Free + ")");
     QVERIFY(!d.button("ReleaseDriverBtn")->isEnabled());
     QVERIFY(!d.button("SendBtn")->isEnabled());
@@ -388,7 +388,7 @@ void TestDriversPage::reopenedEventFindsItsDriver() {
     d.dm->ActiveEvents->SetCurrentRow(d.dm->ActiveEvents->RowOfId(id));
     const int acquires = int(d.server->received().filter("AcquireDriver_").size());
     QCOMPARE(d.road->OpenFrom(TEventOpener::FromActive, true), TOpenResult::Opened);
-    QTRY_COMPARE(StationData->AcquiredDriver(), QString("111"));
+    QTRY_COMPARE(d.stationData->AcquiredDriver(), QString("111"));
     QTRY_COMPARE(d.Actions(), before);
     QVERIFY(d.button("ReleaseDriverBtn")->isEnabled());
     QCOMPARE(d.server->received().filter("AcquireDriver_").size(), acquires);

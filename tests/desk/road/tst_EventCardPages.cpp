@@ -58,7 +58,7 @@ struct CardStation : IEventCardDatabase {
         server = std::make_unique<monitoring_server::Server>(o);
         if (server->start() &&
             module.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
-            ConnectionsModule = &module;
+            link.Module = &module;
         session.SetUserId(QStringLiteral("7"));
         MessageBoxSeam = [this](const TShownMessage& m) {
             errors << m.Text;
@@ -117,10 +117,7 @@ struct CardStation : IEventCardDatabase {
         return id;
     }
 
-    ~CardStation() override {
-        ConnectionsModule = nullptr;
-        MessageBoxSeam = nullptr;
-    }
+    ~CardStation() override { MessageBoxSeam = nullptr; }
     sql::Connection* CardConnection() override { return &c; }
 
     // The lines the server got, once they have arrived.
@@ -140,6 +137,7 @@ struct CardStation : IEventCardDatabase {
     std::unique_ptr<monitoring_server::Server> server;
     TSession session; // operator 7
     TConnectionsModule module{&session};
+    TStationLink link; // the module once its link is up
     qint64 eventId = 0;
     QStringList errors; // the messages shown
 };
@@ -173,6 +171,7 @@ private:
 void TestEventCardPages::contacts() {
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
@@ -204,6 +203,7 @@ void TestEventCardPages::workTimeAnswer() {
     QFETCH(bool, officeHoursShown);
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ContactsSht"));
@@ -223,6 +223,7 @@ void TestEventCardPages::workTimeAnswer() {
 void TestEventCardPages::pictures() {
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     card.resize(500, 700);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
@@ -248,6 +249,7 @@ void TestEventCardPages::pictures() {
 void TestEventCardPages::longNotes() {
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
@@ -287,6 +289,7 @@ void TestEventCardPages::objectNotes() {
     note("nedu_archive", 900002, "130", "An alarm's note", "2026-01-03 10:00:00.000");
     note("nedu_archive_prev", 900003, "602", "Guard dog", "2026-01-01 10:00:00.000");
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "ObjectNotesSht"));
@@ -320,6 +323,7 @@ void TestEventCardPages::history() {
     HistoryRepeated = repeatedOption;
     HistoryViewAll = QStringLiteral("No");
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "HistorySht"));
@@ -338,6 +342,7 @@ void TestEventCardPages::history() {
 void TestEventCardPages::blinksOnlyAfterAFurtherEvent() {
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     card.FollowLists();
@@ -373,6 +378,7 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
     s.c.exec("UPDATE events SET eventdescid = :d WHERE id = :id",
              {{"d", description}, {"id", s.eventId}});
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     QVERIFY(W<QWidget>(card, "SMSMessagePnl")->isHidden()); // nobody is marked for SMS yet
     // The main subgroup's person counts for the subgroup that shares its persons.
@@ -396,6 +402,7 @@ void TestEventCardPages::smsPanelAndActionTemplates() {
 void TestEventCardPages::followingTheListsFailsQuietly() {
     CardStation s(fixture);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.Show(card);
     const QString counts = W<QLineEdit>(card, "ReminderEdt")->text();
     s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN objectstate TO objectstateGone");
@@ -437,6 +444,7 @@ void TestEventCardPages::everyReactionReadsOnTheCard() {
         s.c.query(QStringLiteral("SELECT id, name, color, backgroundcolor FROM reactions")).value(0);
     QVERIFY(reactions.rowCount() >= 5);
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     for (int r = 0; r < reactions.rowCount(); ++r) {
         const QString name = reactions.value(r, QStringLiteral("name")).toString();
         s.c.exec("UPDATE events SET reactionid = :r WHERE id = :id",
@@ -476,6 +484,7 @@ void TestEventCardPages::screenshot() {
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = &language;
     TEventCardFra card(&s, &s.session);
+    card.UseLink(s.link);
     s.session.SetPermissions(~0u);
     card.resize(520, 820);
     s.Show(card);

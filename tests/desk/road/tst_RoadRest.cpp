@@ -181,7 +181,7 @@ void TestRoadRest::finishReleasesTheDriverFirst() {
     QPushButton* call = W<QPushButton>(d.road->Card(), "callDriverBtn");
     call->setEnabled(true);
     call->setToolTip(QStringLiteral("Call the patrol"));
-    StationData->SetAcquiredDriver(QStringLiteral("17"));
+    d.stationData->SetAcquiredDriver(QStringLiteral("17"));
     QTRY_VERIFY(d.Sent(0).contains("Refresh1"));
     QTRY_VERIFY(d.Sent(0).contains("DriverHistoryReq_" + id));
     const int from = int(d.server->received().size());
@@ -200,11 +200,8 @@ void TestRoadRest::reminderCountsFromTheServerClock() {
     TServerClock clock([&] { return monotonic; });
     const QDateTime server = QDateTime(QDate::currentDate().addDays(3), QTime(9, 30, 0)).toUTC();
     clock.Set(server);
-    ServerClock = &clock;
-    struct Restore {
-        ~Restore() { ServerClock = nullptr; }
-    } restore;
     Desk d;
+    d.clock = &clock;
     QVERIFY(d.start(fixture));
     const QString id = d.Alarm();
     QVERIFY(d.Select(id));

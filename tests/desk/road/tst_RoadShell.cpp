@@ -108,10 +108,12 @@ struct Shell {
                     peer->write("ForwardEventOk_ona\r\n" + withOk);
             }
         });
-        dm = std::make_unique<TEventsControlDM>();
+        dm = std::make_unique<TEventsControlDM>(TEventListsContext{.Module = module.get()});
         dm->Operator.Connect(&listSession);
         window = std::make_unique<TMainFrm>(session, nullptr, dm.get());
-        TEventDesk* desk = AssembleEventDesk(window.get(), dm.get(), session);
+        const TStationLink link{module.get(), nullptr, nullptr};
+        window->UseLink(link);
+        TEventDesk* desk = AssembleEventDesk(window.get(), dm.get(), session, link);
         // The parts of the program's wiring this shell uses.
         QObject::connect(table.get(), &TClientCommandHandler::ForwardNoticeRemoved, window.get(),
                          &TMainFrm::RemoveForwardNotice);

@@ -56,10 +56,10 @@ void TestRoadWindow::forwardDeclinedWithTheAcknowledgement() {
     QVERIFY(d.start(fixture));
     LockSingleEvent = single;
     // The program's wiring of the conversation's lines.
-    QObject::connect(ClientCommandHandler, &TClientCommandHandler::ForwardNoticeRemoved,
-                     d.window.get(), &TMainFrm::RemoveForwardNotice);
-    QObject::connect(ClientCommandHandler, &TClientCommandHandler::ConnectedUsersReceived,
-                     d.window.get(), [](const QStringList& names) {
+    QObject::connect(d.commands, &TClientCommandHandler::ForwardNoticeRemoved, d.window.get(),
+                     &TMainFrm::RemoveForwardNotice);
+    QObject::connect(d.commands, &TClientCommandHandler::ConnectedUsersReceived, d.window.get(),
+                     [](const QStringList& names) {
                          if (TConnectedUsersFrm* chooser = TConnectedUsersFrm::Showing())
                              chooser->SetUsers(names);
                      });

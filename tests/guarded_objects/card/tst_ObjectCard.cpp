@@ -75,8 +75,13 @@ QStringList Notices(const ObjectsDesk& desk, int from) {
 }
 
 // Every confirmed command answered: none is resent later.
-bool AllConfirmed() {
-    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 15000);
+bool AllConfirmed(const ObjectsDesk& desk) {
+    return QTest::qWaitFor(
+        [&desk] {
+            const TTimeoutBuffer* buffer = desk.module->Buffer();
+            return !buffer || buffer->Count() == 0;
+        },
+        15000);
 }
 
 } // namespace
@@ -276,7 +281,7 @@ void TestObjectCard::editNoticesByChange() {
             QVERIFY2(line.section(u'_', 1, 1).endsWith(u'2'), qPrintable(line));
     // The marks went with this save: the next one (the main data's sharing box, which marks
     // nothing) sends the data notice only.
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     const int next = desk.server->received().size();
     card->Form()->UseMainSubgroupCh6->click();
     if (card->Form()->ApplyBtn->isEnabled())
@@ -633,9 +638,9 @@ void TestObjectCard::reconnectionAndRestartKeepTheEdit() {
     QVERIFY(card->EditMode());
     QCOMPARE(card->Session().Row().Text(QStringLiteral("name")), QStringLiteral("Kavinė po ryšio"));
     // "Restart_" for this computer presses the live Apply (as the program connects it).
-    QObject::connect(ClientCommandHandler, &TClientCommandHandler::PendingObjectApplyRequested,
-                     card, &TObjectFra::ApplyPending);
-    ClientCommandHandler->HandleRestart(ComputerName());
+    QObject::connect(desk.commands, &TClientCommandHandler::PendingObjectApplyRequested, card,
+                     &TObjectFra::ApplyPending);
+    desk.commands->HandleRestart(ComputerName());
     QVERIFY(desk.log.contains(QStringLiteral("*** Objects APPLY button was found enabled.")));
     QVERIFY(!card->EditMode());
     QCOMPARE(desk.scalar(QStringLiteral("SELECT name FROM objects WHERE Id = 5")).toString(),

@@ -2,6 +2,8 @@
 // and the object picker: all three follow the session's rights the same way.
 #include "ObjectSearchSQL.h"
 #include "ObjectSelectionFra.h"
+#include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "ReportsFilterFrm.h"
 #include "SearchFixture.h"
 #include "Session.h"
@@ -75,7 +77,9 @@ void TestObjectVisibility::sameObjectsEverywhere() {
     QCOMPARE(sorted(searched), seen);
 
     // The event report's object list.
-    TReportsFilterFrm report(&Db, Session);
+    TReportFileAnswers files;
+    TReportDataModule reports(files);
+    TReportsFilterFrm report(&Db, Session, reports);
     report.Prepare();
     QStringList listed;
     for (const auto& row : report.Objects())

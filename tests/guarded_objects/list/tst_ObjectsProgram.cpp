@@ -203,7 +203,7 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
              states->RowValue(3, QStringLiteral("RelationId")).toInt());
     // The card's Copy opens the copy dialog with the card's pages; cancelled, nothing is sent.
     QStringList tabs;
-    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+    F->objectCopy.Play = [&](TObjectCopyFrm& dialog) {
         dialog.ObjectSelectionFra1()->ObjectsDBGrid()->selectRow(1);
         dialog.TabChecked(0, true);
         for (int i = 0; i < dialog.ObjectTabsChk()->count(); ++i)
@@ -218,7 +218,7 @@ void TestObjectsProgram::stateListAndTheServersRefresh() {
     };
     const int sentBefore = F->server->received().size();
     QTest::mouseClick(objects->ObjectFra1->Form()->CopyBtn, Qt::LeftButton);
-    ObjectCopyDialogSeam = nullptr;
+    F->objectCopy.Play = nullptr;
     QVERIFY2(tabs.size() >= 5, qPrintable(tabs.join(u',')));
     QCOMPARE(tabs.first(), Tr(QStringLiteral("MainData")));
     QTest::qWait(200);
@@ -287,30 +287,35 @@ void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     poll.start(20);
     std::optional<report::Document> card;
     bool deskResting = false;
-    ReportDataModule->OnPreviewShown = [&](report::PreviewDialog& preview) {
-        card = preview.document();
-        deskResting = F->session().PrintPreviewShown();
-        preview.close();
-    };
+    const QMetaObject::Connection cardShown =
+        connect(F->program->Reports(), &TReportDataModule::PreviewShown, this,
+                [&](report::PreviewDialog* shown) {
+                    report::PreviewDialog& preview = *shown;
+                    card = preview.document();
+                    deskResting = F->session().PrintPreviewShown();
+                    preview.close();
+                });
     QTest::mouseClick(print, Qt::LeftButton);
     poll.stop();
-    ReportDataModule->OnPreviewShown = nullptr;
+    disconnect(cardShown);
     QVERIFY(optionsShown);
     QVERIFY(card);
     QVERIFY(deskResting);
     QVERIFY(!F->session().PrintPreviewShown());
-    QCOMPARE(ReportDataModule->ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), id);
+    QCOMPARE(F->program->Reports()->ObjectQueryParams.value(QStringLiteral("id")).toLongLong(), id);
     QVERIFY2(card->pageLines(0).join(u'\n').contains(name), qPrintable(name));
     SavePage(*card, QStringLiteral("report-object-card"));
 
     // Report: the list of the criteria on screen.
     std::optional<report::Document> list;
-    filter->OnReportPreviewShown = [&](report::PreviewDialog& preview) {
-        list = preview.document();
-        preview.close();
-    };
+    const QMetaObject::Connection listShown = connect(filter, &TObjectFilterFrm::ReportPreviewShown,
+                                                      this, [&](report::PreviewDialog* shown) {
+                                                          report::PreviewDialog& preview = *shown;
+                                                          list = preview.document();
+                                                          preview.close();
+                                                      });
     QTest::mouseClick(filter->findChild<QPushButton*>(QStringLiteral("ReportBt1")), Qt::LeftButton);
-    filter->OnReportPreviewShown = nullptr;
+    disconnect(listShown);
     QVERIFY(list);
     QVERIFY(list->pageCount() >= 2); // the demo station's objects fill more than a page
     QVERIFY(list->pageLines(0).join(u'\n').contains(name));

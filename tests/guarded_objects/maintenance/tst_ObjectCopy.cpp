@@ -110,8 +110,13 @@ QString SourceRows(sql::Connection& c) {
     return text;
 }
 
-bool AllConfirmed() {
-    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 5000);
+bool AllConfirmed(const ObjectsDesk& desk) {
+    return QTest::qWaitFor(
+        [&desk] {
+            const TTimeoutBuffer* buffer = desk.module->Buffer();
+            return !buffer || buffer->Count() == 0;
+        },
+        5000);
 }
 
 int TabRow(const TObjectCopyFrm& dialog, const QString& name) {
@@ -307,7 +312,7 @@ void TestObjectCopy::copyOnTheCard() {
         return int(m.Text.contains(QStringLiteral("persons")) ? mrYes : mrNo);
     };
     QStringList steps;
-    ObjectCopyDialogSeam = [&](TObjectCopyFrm& dialog) {
+    desk.objectCopy.Play = [&](TObjectCopyFrm& dialog) {
         TObjectSelectionFra* picker = dialog.ObjectSelectionFra1();
         QCOMPARE(picker->ObjectCount(), 3);
         QVERIFY(!picker->AllObjectsChk()->isEnabled());
@@ -345,12 +350,12 @@ void TestObjectCopy::copyOnTheCard() {
     };
     const int from = desk.server->received().size();
     desk.card()->Form()->CopyBtn->click();
-    ObjectCopyDialogSeam = nullptr;
+    desk.objectCopy.Play = nullptr;
     QCOMPARE(steps, (QStringList{"open", "2", "1", "2"}));
     QCOMPARE(questions,
              (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              (QStringList{QStringLiteral("ReloadObjectInformation_"),
                           QStringLiteral("ReloadObject_"), QStringLiteral("ObjectEdited_")}));

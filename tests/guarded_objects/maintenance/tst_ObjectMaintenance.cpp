@@ -37,8 +37,13 @@ QStringList Names(const QList<const char*>& names) {
 }
 
 // The server confirmed every notice sent (none is left to be sent again later).
-bool AllConfirmed() {
-    return QTest::qWaitFor([] { return !TimeoutBuffer || TimeoutBuffer->Count() == 0; }, 5000);
+bool AllConfirmed(const ObjectsDesk& desk) {
+    return QTest::qWaitFor(
+        [&desk] {
+            const TTimeoutBuffer* buffer = desk.module->Buffer();
+            return !buffer || buffer->Count() == 0;
+        },
+        5000);
 }
 
 // A notice without its sequence number.
@@ -84,7 +89,7 @@ void TestObjectMaintenance::deleteObjectRemovesEveryRowAndTellsTheServer() {
     const int from = desk.server->received().size();
     desk.filter()->DeleteButton()->click();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     // The notices come after the commit, in their order.
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectAndSubgroups_", "ObjectEdited_"}));
     QCOMPARE(Unnumbered(desk.sent(from).first()), QStringLiteral("RemoveObjectAndSubgroups_1"));
@@ -140,7 +145,7 @@ void TestObjectMaintenance::failedDeleteLeavesEveryRow() {
     desk.db().nativeQuery(QStringLiteral("DROP TRIGGER fail_%1").arg(failing));
     desk.filter()->DeleteButton()->click();
     QCOMPARE(CountSatellites(desk.db(), {1, 2, 3}), 0);
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
 }
 
 void TestObjectMaintenance::declinedDeleteChangesNothing() {
@@ -192,7 +197,7 @@ void TestObjectMaintenance::deleteOnASubgroupRowDeletesOnlyIt() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().Caption, QStringLiteral("Delete?"));
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Id = 3")).toInt(), 0);
     QCOMPARE(CountSatellites(desk.db(), {3}), 0);
@@ -231,7 +236,7 @@ void TestObjectMaintenance::deleteSubgroupFromThePopup() {
     from = desk.server->received().size();
     desk.frame->DeleteSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(CountSatellites(desk.db(), {2}), 0);
     QCOMPARE(CountSatellites(desk.db(), {1, 3}), kept);
@@ -290,7 +295,7 @@ void TestObjectMaintenance::renumberSubgroup() {
     desk.listAll();
     desk.frame->GroupsTabBar->setCurrentIndex(1);
     QStringList steps;
-    SubgroupDialogSeam = [&](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [&](TSubgroupFrm& dialog) {
         steps << dialog.Form()->NoLangLbl->text() + u' ' + dialog.Form()->SubgroupSpn->text();
         // FF is subgroup 3's: refused, the dialog stays.
         dialog.Form()->SubgroupSpn->setValue(0xFF);
@@ -302,11 +307,11 @@ void TestObjectMaintenance::renumberSubgroup() {
     };
     const int from = desk.server->received().size();
     desk.frame->ChangeSubgroupNrPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     QCOMPARE(steps, (QStringList{"01-1-1A 1", "open"}));
     QCOMPARE(desk.messages, QStringList{QStringLiteral("SubgroupExists")});
     QVERIFY(desk.waitSent(QStringLiteral("ReloadObjectInformation_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectFromTestControl_", "RemoveObject_",
                                           "ReloadObject_", "ReloadObjectInformation_"}));
     const sql::ResultSet row =
@@ -327,13 +332,13 @@ void TestObjectMaintenance::failedRenumberChangesNothing() {
         "CREATE TRIGGER fail_obdindx BEFORE UPDATE OF obdindx ON objects BEGIN SELECT "
         "RAISE(ABORT, 'injected failure'); END"));
     const QString before = Dump(desk.db());
-    SubgroupDialogSeam = [](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [](TSubgroupFrm& dialog) {
         dialog.Form()->SubgroupSpn->setValue(0x07);
         dialog.OKBtnClick();
     };
     const int from = desk.server->received().size();
     desk.frame->ChangeSubgroupNrPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     // The number and its text change together or not at all.
     QCOMPARE(Dump(desk.db()), before);
     QTest::qWait(300);
@@ -356,7 +361,7 @@ void TestObjectMaintenance::makeSubgroupTheMainOne() {
     const int from = desk.server->received().size();
     desk.frame->SetAsDefaultSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"RemoveObjectFromTestControl_", "RemoveObjectAndSubgroups_",
                     "ReloadObjectAndSubgroups_", "ReloadObjectInformation_",
@@ -387,7 +392,7 @@ void TestObjectMaintenance::newObject() {
     QVERIFY(desk.start());
     desk.listAll();
     QVERIFY(desk.filter()->NewButton()->isEnabled());
-    NewObjectNrDialogSeam = [](TNewObjectNrFrm& dialog) {
+    desk.newObjectNumber.Play = [](TNewObjectNrFrm& dialog) {
         dialog.Form()->ReceiverNrMed->setText(QStringLiteral("07"));
         dialog.Form()->LineNrMed->setText(QStringLiteral("?"));
         dialog.Form()->ObjectIDMed->setText(QStringLiteral("7A"));
@@ -395,10 +400,10 @@ void TestObjectMaintenance::newObject() {
     };
     const int from = desk.server->received().size();
     desk.filter()->NewButton()->click();
-    NewObjectNrDialogSeam = nullptr;
+    desk.newObjectNumber.Play = nullptr;
     QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(
@@ -415,10 +420,10 @@ void TestObjectMaintenance::newObject() {
     QVERIFY(desk.log.contains(QStringLiteral("[OBJECTS] [NEW] object creation completed.")));
 
     // A cancelled dialog makes nothing.
-    NewObjectNrDialogSeam = [](TNewObjectNrFrm& dialog) { dialog.reject(); };
+    desk.newObjectNumber.Play = [](TNewObjectNrFrm& dialog) { dialog.reject(); };
     const int objects = desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt();
     desk.filter()->NewButton()->click();
-    NewObjectNrDialogSeam = nullptr;
+    desk.newObjectNumber.Play = nullptr;
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt(), objects);
 }
 
@@ -427,7 +432,7 @@ void TestObjectMaintenance::addSubgroup() {
     QVERIFY(desk.start());
     desk.listAll();
     desk.frame->GroupsTabBar->setCurrentIndex(2);
-    SubgroupDialogSeam = [](TSubgroupFrm& dialog) {
+    desk.subgroup.Play = [](TSubgroupFrm& dialog) {
         // A new subgroup starts without a number.
         QVERIFY(dialog.Form()->SubgroupSpn->IsEmpty());
         dialog.Form()->SubgroupSpn->setValue(0x10);
@@ -435,9 +440,9 @@ void TestObjectMaintenance::addSubgroup() {
     };
     const int from = desk.server->received().size();
     desk.frame->AddNewSubgroupPmiClick();
-    SubgroupDialogSeam = nullptr;
+    desk.subgroup.Play = nullptr;
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed());
+    QVERIFY(AllConfirmed(desk));
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(

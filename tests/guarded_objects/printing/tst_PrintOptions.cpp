@@ -6,6 +6,7 @@
 #include "PrintOptionsFrm.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "Session.h"
 #include "ui_PrintOptionsFrm.h"
 
@@ -20,7 +21,8 @@ class TestPrintOptions : public QObject {
     QString Path;
     TSession Session; // the operator whose choices are kept
     sql::Connection Db;
-    TReportDataModule Module;
+    TReportFileAnswers Answers;
+    TReportDataModule Module{Answers};
     QTemporaryDir Files;
     QList<TShownMessage> Messages;
     QStringList Log;
@@ -30,7 +32,7 @@ class TestPrintOptions : public QObject {
 
     // The dialog as ShowPrintOptions prepares it.
     std::unique_ptr<TPrintOptionsFrm> Dialog() {
-        auto dialog = std::make_unique<TPrintOptionsFrm>(Session);
+        auto dialog = std::make_unique<TPrintOptionsFrm>(Session, Module);
         dialog->Connection = &Db;
         dialog->ObjectId = 1;
         dialog->LoadOptions();
@@ -58,14 +60,15 @@ private slots:
         Db = ObjectsStation::Open(Path);
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
-        ReportDataModule = &Module;
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-        Module.OnPreviewShown = [this](report::PreviewDialog& preview) {
-            ++Previews;
-            ShownFlag = Session.PrintPreviewShown();
-            PreviewLines = preview.document().pageLines(0);
-            preview.close();
-        };
+        connect(&Module, &TReportDataModule::PreviewShown, this,
+                [this](report::PreviewDialog* shown) {
+                    report::PreviewDialog& preview = *shown;
+                    ++Previews;
+                    ShownFlag = Session.PrintPreviewShown();
+                    PreviewLines = preview.document().pageLines(0);
+                    preview.close();
+                });
         MessageBoxSeam = [this](const TShownMessage& m) {
             Messages << m;
             return int(mrNo);
@@ -73,7 +76,6 @@ private slots:
         SetProgramLogSink([this](const QString& line) { Log << line; });
     }
     void cleanupTestCase() {
-        ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
         Session.SetUserName(QString());

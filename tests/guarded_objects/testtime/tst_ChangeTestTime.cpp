@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -22,27 +23,31 @@ void TestChangeTestTime::showsTheEvent_data() {
 
 void TestChangeTestTime::showsTheEvent() {
     QFETCH(bool, madeAhead);
-    std::unique_ptr<TChangeTestTimeFrm> ahead;
-    if (madeAhead) {
-        ahead = std::make_unique<TChangeTestTimeFrm>();
-        ChangeTestTimeFrm = ahead.get();
-    }
+    auto window = std::make_unique<QWidget>();
+    TChangeTestTimeRunner runner;
+    if (madeAhead)
+        runner.MakeDialog(window.get());
+    const QPointer<TChangeTestTimeFrm> ahead = runner.Dialog();
     QString shown;
     bool labelled = false;
+    bool theOneMadeAhead = false;
     QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<TChangeTestTimeFrm*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         shown = dialog->EventText();
         labelled = dialog->findChild<QLabel*>("TestCameNotOnTimeLab") != nullptr;
+        theOneMadeAhead = ahead && dialog == ahead.data();
         dialog->findChild<QPushButton*>("DoNotChangeTimeBtn")->click();
     });
-    QCOMPARE(ShowChangeTestTime("42", "E 602 000  Test late"), false);
+    QCOMPARE(ShowChangeTestTime("42", "E 602 000  Test late", runner.Dialog()), false);
     QCOMPARE(shown, QString("E 602 000  Test late"));
     QVERIFY(labelled);
-    // The program's own dialog stays for the next late test.
-    QCOMPARE(ChangeTestTimeFrm, ahead.get());
-    ahead.reset();
-    QVERIFY(!ChangeTestTimeFrm);
+    QCOMPARE(theOneMadeAhead, madeAhead);
+    // The program's own dialog stays for the next late test, until its window frees it.
+    QCOMPARE(runner.Dialog(), ahead.data());
+    QCOMPARE(bool(ahead), madeAhead);
+    window.reset();
+    QVERIFY(!runner.Dialog());
 }
 
 QTEST_MAIN(TestChangeTestTime)

@@ -51,12 +51,12 @@ class TestManageNotes : public QObject {
 
 private slots:
     void initTestCase() {
-        kastrel_test::UseEnglish();
+        kastrel_test::UseEnglish(manager);
         stationdb::createStation(dir.filePath("station"), stationdb::CreateOptions{});
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.SQLServer = QStringLiteral("file:") + dir.filePath("station");
-        ManagerClass::BuildConnectionString();
-        db = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        manager.BuildConnectionString();
+        db = ManagerDatabase::Open(manager.DatabaseConnection());
     }
 
     // Positions below 1 are numbered after the notes kept so far; rows of other kinds and rows
@@ -66,7 +66,7 @@ private slots:
         db->exec(QStringLiteral(
             "INSERT INTO NavigatorNotes (id, text, position, type) VALUES (1, 'x', 0, 16), "
             "(2, 'y', 0, 16), (3, 'z', 5, 16), (4, 'other', 2, 3)"));
-        ManageNotesFrm dialog(ManagerClass::Context());
+        ManageNotesFrm dialog(manager.Context());
         dialog.LoadNotes();
         QCOMPARE(Shown(dialog), (QStringList{"1:x", "2:y", "5:z"}));
         dialog.SelectRow(2);
@@ -100,7 +100,7 @@ private slots:
             db->exec(QStringLiteral("INSERT INTO NavigatorNotes (text, position, type) VALUES "
                                     "('n', :p, 16)"),
                      {{"p", i}});
-        ManageNotesFrm dialog(ManagerClass::Context());
+        ManageNotesFrm dialog(manager.Context());
         dialog.LoadNotes();
         dialog.SelectRow(row);
         const auto on = [&](const char* name) {
@@ -156,7 +156,7 @@ private slots:
         QFETCH(bool, changed);
         Fill();
         kastrel_test::AnsweringQuestions answers;
-        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
+        ManageNotesFrm dialog(manager.Context(), &answers);
         QStringList questions;
         answers.Ask = [&](const QString& text, const QString&) {
             questions << text;
@@ -193,9 +193,9 @@ private slots:
         db->nativeQuery(QStringLiteral(
             "CREATE TRIGGER refuse_boom BEFORE INSERT ON NavigatorNotes WHEN NEW.text = 'boom' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        kastrel_test::LogLines log;
+        kastrel_test::LogLines log(manager);
         kastrel_test::AnsweringQuestions answers;
-        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
+        ManageNotesFrm dialog(manager.Context(), &answers);
         QStringList errors;
         answers.Error = [&](const QString& text, const QString& caption) {
             errors << caption + QLatin1Char('|') + text;
@@ -221,7 +221,7 @@ private slots:
     void removeAsksFirst() {
         Fill();
         kastrel_test::AnsweringQuestions answers;
-        ManageNotesFrm dialog(ManagerClass::Context(), &answers);
+        ManageNotesFrm dialog(manager.Context(), &answers);
         QString asked;
         answers.Ask = [&](const QString& text, const QString& caption) {
             asked = caption + QLatin1Char('|') + text;
@@ -233,6 +233,10 @@ private slots:
         QCOMPARE(asked, QStringLiteral("Delete|Delete the selected note?"));
         QCOMPARE(dialog.Notes().Count(), 5);
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestManageNotes)

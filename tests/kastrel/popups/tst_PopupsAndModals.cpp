@@ -30,7 +30,7 @@ class TestPopupsAndModals : public QObject {
     }
 
 private slots:
-    void initTestCase() { kastrel_test::UseEnglish(); }
+    void initTestCase() { kastrel_test::UseEnglish(manager); }
 
     void aPopupAndAModalDialogAreBothUsable_data() {
         QTest::addColumn<int>("modality");
@@ -59,7 +59,7 @@ private slots:
         dialog.resize(320, 160);
         QSignalSpy answered(yes, &QPushButton::clicked);
 
-        auto* popup = new StateRequestMessageFrm(ManagerClass::Context(), &window);
+        auto* popup = new StateRequestMessageFrm(manager.Context(), &window);
         ManagerMessages::StateRequest request;
         request.DriverID = 3;
         request.DriverName = QStringLiteral("Ekipažas 13");
@@ -107,7 +107,7 @@ private slots:
 
     // A state the message names no name for is unknown, not "".
     void aNamelessStateIsShownAsUnknown() {
-        TimeoutMessageFrm popup(ManagerClass::Context());
+        TimeoutMessageFrm popup(manager.Context());
         ManagerMessages::StateTimeout message;
         message.DriverID = 3;
         message.StateID = 9;
@@ -119,7 +119,7 @@ private slots:
 
     // A long state text wraps inside a popup of a modest width; nothing of it is cut.
     void aLongTextWraps() {
-        StateRequestMessageFrm popup(ManagerClass::Context());
+        StateRequestMessageFrm popup(manager.Context());
         ManagerMessages::StateRequest message;
         message.DriverID = 3;
         message.StateID = 2;
@@ -142,13 +142,17 @@ private slots:
     // The strip shows the month and the day joined by the date separator, then a blank.
     void theStripDateHasItsSeparator() {
         QWidget window;
-        UserMessageItem item(ManagerClass::Context(), MessageType::Timeout, &window);
+        UserMessageItem item(manager.Context(), MessageType::Timeout, &window);
         item.SetMessageTime();
         const QString date = item.findChild<QLabel*>(QStringLiteral("dateLab"))->text();
         QVERIFY2(
             QRegularExpression(QStringLiteral("^\\d\\d[^\\d\\s]\\d\\d $")).match(date).hasMatch(),
             qPrintable(date));
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestPopupsAndModals)

@@ -57,10 +57,10 @@ class TestManageStates : public QObject {
 private slots:
     void initTestCase() {
         stationdb::createStation(dir.filePath("station"), stationdb::CreateOptions{});
-        ManagerConfig& c = kastrel_test::Settings(dir.path());
+        ManagerConfig& c = kastrel_test::Settings(manager, dir.path());
         c.SQLServer = QStringLiteral("file:") + dir.filePath("station");
-        ManagerClass::BuildConnectionString();
-        db = ManagerDatabase::Open(ManagerClass::DatabaseConnection());
+        manager.BuildConnectionString();
+        db = ManagerDatabase::Open(manager.DatabaseConnection());
     }
 
     void timeToInt_data() {
@@ -136,7 +136,7 @@ private slots:
     // their own ids at Save.
     void emptyTableGetsTheDefaults() {
         Exec("DELETE FROM NavigatorStates");
-        ManageStatesFrm dialog(ManagerClass::Context());
+        ManageStatesFrm dialog(manager.Context());
         dialog.LoadStates();
         QCOMPARE(dialog.DefaultStates().Count(), 5);
         QCOMPARE(dialog.CustomStates().Count(), 0);
@@ -153,8 +153,8 @@ private slots:
 
     void nothingChangedNothingWritten() {
         FillStates();
-        kastrel_test::LogLines log;
-        ManageStatesFrm dialog(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        ManageStatesFrm dialog(manager.Context());
         dialog.LoadStates();
         QVERIFY(dialog.Form().deleteBtn->isEnabled());
         QVERIFY(dialog.SaveStates());
@@ -169,7 +169,7 @@ private slots:
     // its keyword and its fixed priority.
     void builtInStatesKeepTheirValues() {
         FillStates();
-        ManageStatesFrm dialog(ManagerClass::Context());
+        ManageStatesFrm dialog(manager.Context());
         dialog.LoadStates();
         StatesListModel& defaults = dialog.DefaultStates();
         const auto editable = [&](int id, int column) {
@@ -205,7 +205,7 @@ private slots:
     void stationsOwnStatesAreWritten() {
         FillStates();
         kastrel_test::AnsweringQuestions answers;
-        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
+        ManageStatesFrm dialog(manager.Context(), &answers);
         int questions = 0;
         answers.Ask = [&questions](const QString&, const QString&) {
             ++questions;
@@ -244,7 +244,7 @@ private slots:
     void deleteNeedsASelectionAndAYes() {
         FillStates();
         kastrel_test::AnsweringQuestions answers;
-        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
+        ManageStatesFrm dialog(manager.Context(), &answers);
         bool answer = false;
         int questions = 0;
         answers.Ask = [&](const QString& text, const QString& caption) {
@@ -271,8 +271,8 @@ private slots:
             "CREATE TRIGGER refuse_boom BEFORE INSERT ON NavigatorStates WHEN NEW.Name = 'boom' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QList<Row> before = Table();
-        kastrel_test::LogLines log;
-        ManageStatesFrm dialog(ManagerClass::Context());
+        kastrel_test::LogLines log(manager);
+        ManageStatesFrm dialog(manager.Context());
         dialog.LoadStates();
         dialog.show();
         Edit(dialog.DefaultStates(), RowOf(dialog.DefaultStates(), 3), StatesListModel::TimeCol,
@@ -304,7 +304,7 @@ private slots:
     // A failed save followed by Cancel has nothing to announce.
     void cancelAfterAFailureAnnouncesNothing() {
         FillStates();
-        ManageStatesFrm dialog(ManagerClass::Context());
+        ManageStatesFrm dialog(manager.Context());
         dialog.LoadStates();
         dialog.show();
         db->nativeQuery(QStringLiteral(
@@ -326,10 +326,10 @@ private slots:
              "GPS, GSM) VALUES (70, 'Busy', '', 1, '', NULL, 11, 1, 1)");
         QStringList errors;
         kastrel_test::AnsweringQuestions answers;
-        ManageStatesFrm dialog(ManagerClass::Context(), &answers);
+        ManageStatesFrm dialog(manager.Context(), &answers);
         answers.Ask = [](const QString&, const QString&) { return true; };
         answers.Error = [&errors](const QString& text, const QString&) { errors << text; };
-        kastrel_test::UseEnglish();
+        kastrel_test::UseEnglish(manager);
         dialog.LoadStates();
         Edit(dialog.CustomStates(), RowOf(dialog.CustomStates(), 10), StatesListModel::TextCol,
              "changed");
@@ -343,6 +343,10 @@ private slots:
         QCOMPARE(Table().at(5).text, QStringLiteral("back soon"));
         Exec("DELETE FROM NavigatorDrivers WHERE id = 70");
     }
+
+private:
+    // Last: it goes first, before anything of the test its window or its logger may use.
+    KastrelManager manager;
 };
 
 QTEST_MAIN(TestManageStates)

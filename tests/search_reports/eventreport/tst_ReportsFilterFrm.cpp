@@ -9,6 +9,7 @@
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
+#include "ReportFileAnswers.h"
 #include "ReportsFilterFrm.h"
 #include "SQLHelpers.h"
 #include "Session.h"
@@ -33,11 +34,13 @@ class tst_ReportsFilterFrm : public QObject {
 
     EventReportFixture Station;
     sql::Connection Db;
-    TReportDataModule Module;
+    TReportFileAnswers Answers; // the operator names the files
+    TReportDataModule Module{Answers};
     QTemporaryDir Files;
     TSession Session; // the operator the window is for
     TReportsFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
+    std::function<void(report::PreviewDialog&)> WhilePreviewShown;
 
     Ui::TReportsFilterFrm* ui() const { return Frm->Form(); }
 
@@ -99,7 +102,11 @@ private slots:
         Db = Station.Open();
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
-        ReportDataModule = &Module;
+        connect(&Module, &TReportDataModule::PreviewShown, this,
+                [this](report::PreviewDialog* preview) {
+                    if (WhilePreviewShown)
+                        WhilePreviewShown(*preview);
+                });
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         MessageBoxSeam = [this](const TShownMessage& m) {
             Messages << m;
@@ -108,7 +115,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
         Session.SetPermissions(0);
     }
@@ -119,14 +125,15 @@ private slots:
         Session.SetUserName(QStringLiteral("supervisor"));
         // The supervisor's group grants "See all objects" and reports.
         Session.SetPermissions((1u << 19) | (1u << 4));
-        Frm = new TReportsFilterFrm(&Db, Session);
-        ReportsFilterFrm = Frm;
+        Frm = new TReportsFilterFrm(&Db, Session, Module);
+        Module.SetEventReportWindow(Frm);
         Frm->Prepare();
     }
 
     void cleanup() {
         delete Frm;
         Frm = nullptr;
+        Answers.EventReport = nullptr;
     }
 
     void opensWithTheOperatorsObjects() {
@@ -147,7 +154,7 @@ private slots:
         delete Frm;
         Session.SetUserId(QStringLiteral("2"));
         Session.SetPermissions((1u << 3) | (1u << 4));
-        Frm = new TReportsFilterFrm(&Db, Session);
+        Frm = new TReportsFilterFrm(&Db, Session, Module);
         Frm->Prepare();
         QCOMPARE(ShownNumbers(), (QStringList{QStringLiteral("01-1-1A"), QStringLiteral("12-3-100"),
                                               QStringLiteral("21-4-ABC")}));
@@ -318,7 +325,7 @@ private slots:
         ui()->ShowNotesChk->setChecked(notes);
         ui()->DriverActionsChk->setChecked(true); // keeps driver action notes
         const QString path = Files.filePath(QStringLiteral("events"));
-        Frm->AskFileName = [&](bool* csv) {
+        Answers.EventReport = [&](bool* csv) {
             *csv = true;
             return std::optional<QString>(path);
         };
@@ -370,7 +377,7 @@ private slots:
         Frm->PrepareData(Frm->FieldsPage()->ChosenReportFields());
         Module.AllReport.load(Module.GetTemplatePath(TReportDataModule::rkEvents));
         const report::Document shown = Module.RenderEventReport(false);
-        Frm->AskFileName = [&](bool* chosenCsv) {
+        Answers.EventReport = [&](bool* chosenCsv) {
             *chosenCsv = csv;
             return std::optional<QString>(Files.filePath(typed));
         };
@@ -386,7 +393,7 @@ private slots:
     void noFileFieldsNoFile() {
         ChooseFields("receiveddaterpt_0;", "");
         bool asked = false;
-        Frm->AskFileName = [&](bool*) {
+        Answers.EventReport = [&](bool*) {
             asked = true;
             return std::optional<QString>();
         };
@@ -404,7 +411,7 @@ private slots:
         int pages = 0;
         bool disabled = false;
         bool previewEnabled = false;
-        Module.OnPreviewShown = [&](report::PreviewDialog& preview) {
+        WhilePreviewShown = [&](report::PreviewDialog& preview) {
             pages = preview.document().pageCount();
             disabled = !Frm->isEnabled();
             previewEnabled = preview.isEnabled();
@@ -413,7 +420,7 @@ private slots:
         };
         Frm->show();
         Frm->PreviewBtnClick();
-        Module.OnPreviewShown = nullptr;
+        WhilePreviewShown = nullptr;
         QCOMPARE(pages, 1);
         QVERIFY(disabled);
         QVERIFY(previewEnabled);
@@ -428,9 +435,9 @@ private slots:
         ProgramDir = Files.filePath(QStringLiteral("nowhere"));
         ChooseFields("receiveddaterpt_0;", "");
         bool shown = false;
-        Module.OnPreviewShown = [&](report::PreviewDialog&) { shown = true; };
+        WhilePreviewShown = [&](report::PreviewDialog&) { shown = true; };
         Frm->PreviewBtnClick();
-        Module.OnPreviewShown = nullptr;
+        WhilePreviewShown = nullptr;
         ProgramDir = program;
         QVERIFY(!shown);
         QCOMPARE(Messages.size(), 1);
@@ -464,8 +471,8 @@ private slots:
         Session.SetUserName(QStringLiteral("administrator"));
         Session.SetPermissions(~0u);
         delete Frm;
-        Frm = new TReportsFilterFrm(&demo, Session);
-        ReportsFilterFrm = Frm;
+        Frm = new TReportsFilterFrm(&demo, Session, Module);
+        Module.SetEventReportWindow(Frm);
         Frm->Prepare();
         QVERIFY(!ShownNumbers().isEmpty());
         ui()->DateFromFrame->SetDate(from.date());
@@ -523,8 +530,8 @@ private slots:
             ~Restore() { AppLanguage = previous; }
         } restore{previous};
         delete Frm;
-        Frm = new TReportsFilterFrm(&Db, Session);
-        ReportsFilterFrm = Frm;
+        Frm = new TReportsFilterFrm(&Db, Session, Module);
+        Module.SetEventReportWindow(Frm);
         Frm->Prepare();
         language.RegisterForm(Frm);
         Quarter();

@@ -8,6 +8,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "ReportFixture.h"
 #include "SQLHelpers.h"
 #include "SearchFixture.h"
@@ -29,7 +30,8 @@ class TestObjectListReport : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
-    TReportDataModule Module;
+    TReportFileAnswers Answers; // the operator names the CSV file
+    TReportDataModule Module{Answers};
     QTemporaryDir Files;
     QTemporaryDir LanguageDir;
     TLanguage Language;
@@ -53,7 +55,6 @@ private slots:
             QStringLiteral("UPDATE objects SET address = N'Tiltų g. 2; 2 aukštas' WHERE Id = 6"));
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
-        ReportDataModule = &Module;
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
@@ -67,7 +68,6 @@ private slots:
     }
     void cleanupTestCase() {
         AppLanguage = nullptr;
-        ReportDataModule = nullptr;
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }
@@ -76,22 +76,25 @@ private slots:
         Log.clear();
         Shown.reset();
         WhileShown = nullptr;
-        Frm = new TObjectFilterFrm(Session);
+        Frm = new TObjectFilterFrm(Session, Module);
         Frm->Connection = &Db;
         Frm->Context.CurrentUserId = 3;
         Frm->Context.SeesAllObjects = true; // sees every object
-        Frm->OnReportPreviewShown = [this](report::PreviewDialog& preview) {
-            Shown = preview.document();
-            if (WhileShown)
-                WhileShown(preview);
-            preview.close();
-        };
+        connect(Frm, &TObjectFilterFrm::ReportPreviewShown, this,
+                [this](report::PreviewDialog* shown) {
+                    report::PreviewDialog& preview = *shown;
+                    Shown = preview.document();
+                    if (WhileShown)
+                        WhileShown(preview);
+                    preview.close();
+                });
         QString result;
         Frm->Init(result, 3);
     }
     void cleanup() {
         delete Frm;
         Frm = nullptr;
+        Answers.Csv = nullptr;
     }
 
     void titlesStandOverThePaddedColumns() {
@@ -151,7 +154,7 @@ private slots:
 
     void csvFileAsTheGoldenOne() {
         const QString path = Files.filePath(QStringLiteral("objects.csv"));
-        Frm->AskCsvFileName = [path] { return path; };
+        Answers.Csv = [path] { return path; };
         // From the preview's own button.
         WhileShown = [](report::PreviewDialog& preview) {
             for (QAction* action : preview.findChild<QToolBar*>()->actions())
@@ -162,8 +165,8 @@ private slots:
         QVERIFY(Messages.isEmpty());
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile golden(
-            QStringLiteral(ORVEX_SOURCE_DIR "/tests/search_reports/objectlist/golden/object-list.csv"));
+        QFile golden(QStringLiteral(ORVEX_SOURCE_DIR
+                                    "/tests/search_reports/objectlist/golden/object-list.csv"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QByteArray got = written.readAll();
         if (got != golden.readAll()) {
@@ -198,10 +201,10 @@ private slots:
     }
 
     void fileNotChosenOrNotWritten() {
-        Frm->AskCsvFileName = [] { return std::optional<QString>(); };
+        Answers.Csv = [] { return std::optional<QString>(); };
         Frm->ExportCSV();
         QVERIFY(Messages.isEmpty()); // cancelled
-        Frm->AskCsvFileName = [] { return std::optional<QString>(QString()); };
+        Answers.Csv = [] { return std::optional<QString>(QString()); };
         Frm->ExportCSV();
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text,
@@ -209,7 +212,7 @@ private slots:
 
         Messages.clear();
         const QString path = Files.filePath(QStringLiteral("no-such-folder/objects.csv"));
-        Frm->AskCsvFileName = [path] { return path; };
+        Answers.Csv = [path] { return path; };
         Frm->ExportCSV();
         QVERIFY(!QFile::exists(path));
         QCOMPARE(Messages.size(), 1);
@@ -224,7 +227,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("older file\r\n");
         }
-        Frm->AskCsvFileName = [path] { return path; };
+        Answers.Csv = [path] { return path; };
         SearchFixture other;
         other.Create();
         sql::Connection broken = other.Open();

@@ -5,6 +5,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "ReportFixture.h"
 #include "SearchFixture.h"
 
@@ -41,7 +42,9 @@ class TestReportObjectCard : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
-    TReportDataModule Module;
+    TReportFileAnswers Answers; // the operator names the PDF file
+    TReportDataModule Module{Answers};
+    std::function<void(report::PreviewDialog&)> WhilePreviewShown;
     QTemporaryDir Files;
     QTemporaryDir LanguageDir;
     TLanguage Language;
@@ -96,6 +99,11 @@ private slots:
                 {{QStringLiteral("image"), Jpeg()}});
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
+        connect(&Module, &TReportDataModule::PreviewShown, this,
+                [this](report::PreviewDialog* preview) {
+                    if (WhilePreviewShown)
+                        WhilePreviewShown(*preview);
+                });
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
@@ -116,8 +124,8 @@ private slots:
         Messages.clear();
         Log.clear();
         Module.SetObjectCardSections({});
-        Module.OnPreviewShown = nullptr;
-        Module.AskPdfFileName = nullptr;
+        WhilePreviewShown = nullptr;
+        Answers.Pdf = nullptr;
     }
 
     void queriesReadTheObjectAndItsLists() {
@@ -273,9 +281,9 @@ private slots:
     void previewSavesThePdf() {
         Module.OpenObjectCardQueries(1);
         const QString path = Files.filePath(QStringLiteral("saved.pdf"));
-        Module.AskPdfFileName = [path] { return path; };
+        Answers.Pdf = [path] { return path; };
         int shown = 0;
-        Module.OnPreviewShown = [&](report::PreviewDialog& preview) {
+        WhilePreviewShown = [&](report::PreviewDialog& preview) {
             ++shown;
             QVERIFY(preview.document().pageCount() >= 1);
             Module.ExportFromPreview();
@@ -293,8 +301,8 @@ private slots:
     void failedPdfIsToldAndLogged() {
         Module.OpenObjectCardQueries(1);
         const QString path = Files.filePath(QStringLiteral("missing-folder/card.pdf"));
-        Module.AskPdfFileName = [path] { return path; };
-        Module.OnPreviewShown = [&](report::PreviewDialog& preview) {
+        Answers.Pdf = [path] { return path; };
+        WhilePreviewShown = [&](report::PreviewDialog& preview) {
             Module.ExportFromPreview();
             preview.close();
         };
@@ -310,7 +318,7 @@ private slots:
         const QString program = ProgramDir;
         ProgramDir = Files.filePath(QStringLiteral("nowhere"));
         int shown = 0;
-        Module.OnPreviewShown = [&](report::PreviewDialog&) { ++shown; };
+        WhilePreviewShown = [&](report::PreviewDialog&) { ++shown; };
         QVERIFY(!Module.PreviewReport(TReportDataModule::rkObjectCard, false));
         ProgramDir = program;
         QCOMPARE(shown, 0);

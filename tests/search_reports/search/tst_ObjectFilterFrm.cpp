@@ -2,6 +2,8 @@
 // Clear by the initial-state setting, and the result list it opens.
 #include "CheckListCmb.h"
 #include "ObjectFilterFrm.h"
+#include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "SearchFixture.h"
 #include "Session.h"
 #include "ui_ObjectFilterFrm.h"
@@ -35,6 +37,8 @@ private:
     QList<int> ListedIds() const;
     SearchFixture Fixture;
     sql::Connection Db;
+    TReportFileAnswers ReportFiles;
+    TReportDataModule Reports{ReportFiles};
     TSession Session; // nobody logged in
     TObjectFilterFrm* Frm = nullptr;
     QStringList Errors;
@@ -49,11 +53,11 @@ void TestObjectFilterFrm::initTestCase() {
 void TestObjectFilterFrm::init() {
     Errors.clear();
     Counts.clear();
-    Frm = new TObjectFilterFrm(Session);
+    Frm = new TObjectFilterFrm(Session, Reports);
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
     Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
-    Frm->OnError = [this](const QString& text) { Errors << text; };
+    connect(Frm, &TObjectFilterFrm::Failed, this, [this](const QString& text) { Errors << text; });
     connect(Frm, &TObjectFilterFrm::CountChanged, this, [this](int count) { Counts << count; });
 }
 

@@ -3,6 +3,8 @@
 // the list signals the embedding frame follows.
 #include "ObjectFieldChooser.h"
 #include "ObjectFilterFrm.h"
+#include "ReportDataModule.h"
+#include "ReportFileAnswers.h"
 #include "SearchFixture.h"
 #include "Session.h"
 #include "ui_ObjectFilterFrm.h"
@@ -40,6 +42,8 @@ private:
     QString Stored(const QString& title);
     SearchFixture Fixture;
     sql::Connection Db;
+    TReportFileAnswers ReportFiles;
+    TReportDataModule Reports{ReportFiles};
     TSession Session;
     TObjectFilterFrm* Frm = nullptr;
 };
@@ -52,11 +56,12 @@ void TestObjectFilterGrid::initTestCase() {
 void TestObjectFilterGrid::init() {
     Db.exec(QStringLiteral("DELETE FROM variables WHERE title LIKE '%ObjectList%Fields'"));
     Session.SetUserName(QStringLiteral("supervisor"));
-    Frm = new TObjectFilterFrm(Session);
+    Frm = new TObjectFilterFrm(Session, Reports);
     Frm->Connection = &Db;
     Frm->Context.CurrentUserId = 3;
     Frm->Context.SeesAllObjects = true; // the supervisor's "See all objects"
-    Frm->OnError = [](const QString& text) { QFAIL(qPrintable(text)); };
+    connect(Frm, &TObjectFilterFrm::Failed, this,
+            [](const QString& text) { QFAIL(qPrintable(text)); });
 }
 
 void TestObjectFilterGrid::cleanup() {
@@ -262,8 +267,8 @@ void TestObjectFilterGrid::groupChangeInPlace() {
     groups.columns = {QStringLiteral("id"), QStringLiteral("groupname"), QStringLiteral("allowed"),
                       QStringLiteral("allowedInt")};
     groups.setRows({{0, QString(), QStringLiteral("Yes"), 1},
-                   {1, QStringLiteral("North"), QStringLiteral("Yes"), 1},
-                   {2, QStringLiteral("South"), QStringLiteral("No"), 0}});
+                    {1, QStringLiteral("North"), QStringLiteral("Yes"), 1},
+                    {2, QStringLiteral("South"), QStringLiteral("No"), 0}});
     Frm->SetGroupNames(groups);
     Frm->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
                         QStringLiteral("objectid_0;groupid_0;"));
@@ -298,7 +303,7 @@ void TestObjectFilterGrid::groupWrittenWhenChosen() {
     groups.columns = {QStringLiteral("id"), QStringLiteral("groupname"), QStringLiteral("allowed"),
                       QStringLiteral("allowedInt")};
     groups.setRows({{0, QString(), QStringLiteral("Yes"), 1},
-                   {1, QStringLiteral("North"), QStringLiteral("Yes"), 1}});
+                    {1, QStringLiteral("North"), QStringLiteral("Yes"), 1}});
     Frm->SetGroupNames(groups);
     Frm->LoadGridFields(QStringLiteral("objectid_100;groupid_100;"),
                         QStringLiteral("objectid_0;groupid_0;"));

@@ -17,7 +17,8 @@ namespace {
 class TServerLinkTrial : public IConnectionTrial<TTCPConnectionInfo> {
 public:
     bool IsConnected() const override {
-        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() && TCPOnline;
+        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() &&
+               ConnectionsModule->LinkOnline();
     }
     bool Connect(TTCPConnectionInfo& info) override {
         return ConnectionsModule && ConnectionsModule->ConnectServer(info);

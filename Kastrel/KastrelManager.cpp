@@ -1,4 +1,4 @@
-#include "ManagerClass.h"
+#include "KastrelManager.h"
 
 #include "Invoke.h"
 #include "KastrelTranslator.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
@@ -22,12 +23,11 @@
 #include <atomic>
 #include <exception>
 
-namespace {
-
-struct State {
+// Everything one manager holds. The window, the link and the settings record are made by the
+// first opening (or the first call that needs them) and freed with the manager.
+struct KastrelManager::State {
     QRecursiveMutex stateLock;
     QRecursiveMutex logLock; // re-entered: the opening logs while it holds it
-    QMutex messageHandlerLock;
 
     WindowMain* window = nullptr;
     ManagerConnection* connection = nullptr;
@@ -45,13 +45,22 @@ struct State {
     DatabaseSettings database;
     int64_t permissions = 0;
     TLogOperation logger; // the log file, set by the first opening
+    QString libraryFolder;
     QString logFolder;
+    // Counts the openings: a probe that finishes after a later opening must not set the mode
+    // the later opening asked for back to its own.
+    std::atomic<quint64> openingCount{0};
+    // The openings' database probes; the manager waits for them before it goes.
+    QThreadPool probes;
+    // Parent of the links made for one message each (CheckHealth before any opening).
+    QObject temporaries;
 };
 
-// Never destroyed: the library is not unloaded and its window outlives any static teardown.
-State& S() {
-    static State* state = new State;
-    return *state;
+namespace {
+
+// The folder of the module this code is linked into.
+QString CodeFolder() {
+    return module::folderOfAddress(reinterpret_cast<const void*>(&CodeFolder));
 }
 
 bool OnUserInterfaceThread() {
@@ -64,68 +73,75 @@ QString LogLine(const QString& message) {
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
 }
 
-// Appends one line to this user's log file; a failed write is ignored.
-void LogToFile(const QString& message) {
-    QFile file(ManagerClass::LogFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(LogLine(message).toUtf8());
-}
-
 bool FolderWritable(const QString& folder) {
     const QFileInfo info(folder);
     return !folder.isEmpty() && info.isDir() && info.isWritable();
 }
 
-// Counts the openings: a probe that finishes after a later opening must not set the mode the
-// later opening asked for back to its own.
-std::atomic<quint64> openingCount{0};
+} // namespace
 
-void MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
-    WindowMain* window = ManagerClass::mainWindow();
-    ManagerClass::BeginInvokeThis(window, QStringLiteral("KastrelFrm"), [=] {
+KastrelManager::KastrelManager(const QString& libraryFolder)
+    : FState(std::make_unique<State>()), FContext(MakeContext()) {
+    FState->libraryFolder = libraryFolder.isEmpty() ? CodeFolder() : libraryFolder;
+}
+
+// The probes first: they post to the window and log through this manager.
+KastrelManager::~KastrelManager() {
+    State& s = *FState;
+    s.probes.waitForDone();
+    delete s.window;
+    delete s.connection;
+    delete s.settings;
+}
+
+// Appends one line to this user's log file; a failed write is ignored.
+void KastrelManager::LogToFile(const QString& message) const {
+    QFile file(LogFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(LogLine(message).toUtf8());
+}
+
+void KastrelManager::MarkProbeDone(bool connected, ManagerMode mode, quint64 opening) {
+    WindowMain* window = mainWindow();
+    BeginInvokeThis(window, QStringLiteral("KastrelFrm"), [this, window, connected, mode, opening] {
         window->SetReady(true);
-        if (!connected || opening != openingCount.load())
+        if (!connected || opening != FState->openingCount.load())
             return;
         // A selection given up while the database was probed (Escape, closing, the host's
         // cancel) is not entered afterwards for an event that was already reported cancelled.
-        const bool givenUp = mode == ManagerMode::DriverSelection && ManagerClass::EventID() == -1;
+        const bool givenUp = mode == ManagerMode::DriverSelection && EventID() == -1;
         window->OpenedWithDatabase(givenUp ? ManagerMode::Free : mode);
     });
 }
 
 // The probe of each opening, on a worker thread: the database may take its full time-out.
-void StartProbe(DatabaseSettings settings, ManagerMode mode) {
-    const quint64 opening = ++openingCount;
-    QThreadPool::globalInstance()->start([settings, mode, opening] {
+void KastrelManager::StartProbe(DatabaseSettings settings, ManagerMode mode) {
+    const quint64 opening = ++FState->openingCount;
+    FState->probes.start([this, settings, mode, opening] {
         try {
             QThread::currentThread()->setObjectName(QStringLiteral("sqlTryConnect"));
             const auto failure = ManagerDatabase::Probe(settings);
             if (failure)
-                ManagerClass::DoLog(
-                    QStringLiteral("[SQL_CONNECT] Error occured while trying to connect to "
-                                   "database. ") +
-                    *failure);
+                DoLog(QStringLiteral("[SQL_CONNECT] Error occured while trying to connect to "
+                                     "database. ") +
+                      *failure);
             MarkProbeDone(!failure, mode, opening);
         } catch (const std::exception& e) {
-            ManagerClass::ReportFailure(QString::fromUtf8(e.what()),
-                                        QStringLiteral("sqlTryConnect"));
+            ReportFailure(QString::fromUtf8(e.what()), QStringLiteral("sqlTryConnect"));
         } catch (...) {
-            ManagerClass::ReportFailure(QStringLiteral("unknown failure"),
-                                        QStringLiteral("sqlTryConnect"));
+            ReportFailure(QStringLiteral("unknown failure"), QStringLiteral("sqlTryConnect"));
         }
     });
 }
 
-} // namespace
-
 // ---- Opening and the other entry points -------------------------------------------------------
 
-void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
-                               TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,
-                               int32_t ASender, bool ADriverSelectionMode) {
+void KastrelManager::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
+                                 TEventOperation ACancelledEvent, TEventOperation AFinishedEvent,
+                                 int32_t ASender, bool ADriverSelectionMode) {
     if (!OnUserInterfaceThread())
         return; // the window needs the host's QApplication and its thread
-    State& s = S();
+    State& s = *FState;
     WindowMain* window = nullptr;
     ManagerMode mode = ADriverSelectionMode ? ManagerMode::DriverSelection : ManagerMode::Free;
     {
@@ -134,9 +150,9 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
         // The user first, so that every line of this opening goes to this user's log file.
         s.userId = AUserID;
         if (!s.logger)
-            s.logger = &LogToFile;
+            s.logger = [this](const QString& message) { LogToFile(message); };
         if (!s.settings)
-            s.settings = new SettingsManager(LibraryFolder(), &Context());
+            s.settings = new SettingsManager(LibraryFolder(), FContext.get());
         if (!s.settings->LoadSettings())
             s.settings->LoadSettingsFromOrvexRegistry();
         s.settings->LoadTranslation(s.translator);
@@ -145,17 +161,19 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
             s.eventAssigned = AAssignedEvent;
             s.eventCancelled = ACancelledEvent;
             s.eventFinished = AFinishedEvent;
-            s.window = new WindowMain(Context());
+            s.window = new WindowMain(*FContext);
             s.translator.TranslateWindow(s.window);
             s.window->SetServerStatus(false);
             s.window->SetSQLStatus(false);
         }
         if (!s.connection) {
-            s.connection = new ManagerConnection(&Context());
+            s.connection = new ManagerConnection(FContext.get());
+            // The link goes with this manager, and its notifications with it.
             QObject::connect(s.connection, &ManagerConnection::OnConnectionStateChanged,
-                             &ManagerClass::ConnectionStateChanged);
-            QObject::connect(s.connection, &ManagerConnection::OnMessageReceived,
-                             &ManagerClass::MessageReceived);
+                             [this](bool connected) { ConnectionStateChanged(connected); });
+            QObject::connect(
+                s.connection, &ManagerConnection::OnMessageReceived,
+                [this](const ManagerMessagePtr& message) { MessageReceived(message); });
         }
         s.sender = ASender;
         const ManagerConfig& config = s.settings->Settings;
@@ -180,7 +198,7 @@ void ManagerClass::OpenManager(int32_t AUserID, TEventOperation AAssignedEvent,
 }
 
 // The window's closing does the rest: the link, the timers, the messages, a selection given up.
-void ManagerClass::ShutDown() {
+void KastrelManager::ShutDown() {
     WindowMain* window = mainWindow();
     if (!window)
         return;
@@ -190,14 +208,14 @@ void ManagerClass::ShutDown() {
 
 // The host gave the selection up: no callback now or later, even when the window never got
 // into selection (its database did not answer).
-void ManagerClass::CancelAssignment() {
+void KastrelManager::CancelAssignment() {
     if (WindowMain* window = mainWindow()) {
         window->SetManagerMode(ManagerMode::Free);
         SetEventID(-1);
     }
 }
 
-void ManagerClass::ReEnableWindow() {
+void KastrelManager::ReEnableWindow() {
     WindowMain* window = mainWindow();
     if (!window)
         return;
@@ -209,11 +227,11 @@ void ManagerClass::ReEnableWindow() {
     });
 }
 
-void ManagerClass::CheckHealth() {
-    State& s = S();
+void KastrelManager::CheckHealth() {
+    State& s = *FState;
     QMutexLocker stateLock(&s.stateLock);
     if (!s.settings) {
-        auto* settings = new SettingsManager(LibraryFolder(), &Context());
+        auto* settings = new SettingsManager(LibraryFolder(), FContext.get());
         if (!settings->LoadSettings()) {
             delete settings;
             return;
@@ -231,7 +249,7 @@ void ManagerClass::CheckHealth() {
         !QCoreApplication::instance() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    auto* temporary = new ManagerConnection(&Context());
+    auto* temporary = new ManagerConnection(FContext.get(), {}, &s.temporaries);
     QObject::connect(temporary, &ManagerConnection::OnConnected, temporary, [temporary] {
         temporary->Send(ManagerMessages::CheckHealth());
         temporary->Dispose();
@@ -243,7 +261,7 @@ void ManagerClass::CheckHealth() {
     temporary->Stop();
 }
 
-void ManagerClass::ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
+void KastrelManager::ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
     DoLog(QStringLiteral("Requested to show objects on the map."));
     WindowMain* window = mainWindow();
     if (!window) {
@@ -258,61 +276,61 @@ void ManagerClass::ShowObjectsOnMap(const char* AObjects, int32_t ALen) {
     window->ShowObjectsOnMap();
 }
 
-void ManagerClass::ObjectStateChange(int32_t AObjectID) {
+void KastrelManager::ObjectStateChange(int32_t AObjectID) {
     if (WindowMain* window = mainWindow())
         window->UpdateObjectMarkerState(AObjectID);
 }
 
 // ---- State --------------------------------------------------------------------------------------
 
-int32_t ManagerClass::EventID() {
-    QMutexLocker lock(&S().stateLock);
-    return S().eventId;
+int32_t KastrelManager::EventID() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->eventId;
 }
 
-void ManagerClass::SetEventID(int32_t id) {
-    QMutexLocker lock(&S().stateLock);
-    S().eventId = id;
+void KastrelManager::SetEventID(int32_t id) {
+    QMutexLocker lock(&FState->stateLock);
+    FState->eventId = id;
 }
 
-void ManagerClass::SetEventAndRegion(int32_t eventId, int32_t regionId) {
-    QMutexLocker lock(&S().stateLock);
-    S().eventId = eventId;
-    S().eventRegionId = regionId;
+void KastrelManager::SetEventAndRegion(int32_t eventId, int32_t regionId) {
+    QMutexLocker lock(&FState->stateLock);
+    FState->eventId = eventId;
+    FState->eventRegionId = regionId;
 }
 
-int32_t ManagerClass::EventRegionID() {
-    QMutexLocker lock(&S().stateLock);
-    return S().eventRegionId;
+int32_t KastrelManager::EventRegionID() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->eventRegionId;
 }
 
-int32_t ManagerClass::Sender() {
-    QMutexLocker lock(&S().stateLock);
-    return S().sender;
+int32_t KastrelManager::Sender() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->sender;
 }
 
-int32_t ManagerClass::UserID() {
-    QMutexLocker lock(&S().stateLock);
-    return S().userId;
+int32_t KastrelManager::UserID() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->userId;
 }
 
-ManagerMode ManagerClass::CurrentManagerMode() {
-    QMutexLocker lock(&S().stateLock);
-    return S().mode;
+ManagerMode KastrelManager::CurrentManagerMode() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->mode;
 }
 
-void ManagerClass::SetCurrentManagerMode(ManagerMode mode) {
-    QMutexLocker lock(&S().stateLock);
-    S().mode = mode;
+void KastrelManager::SetCurrentManagerMode(ManagerMode mode) {
+    QMutexLocker lock(&FState->stateLock);
+    FState->mode = mode;
 }
 
-DatabaseSettings ManagerClass::DatabaseConnection() {
-    QMutexLocker lock(&S().stateLock);
-    return S().database;
+DatabaseSettings KastrelManager::DatabaseConnection() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->database;
 }
 
-void ManagerClass::BuildConnectionString() {
-    State& s = S();
+void KastrelManager::BuildConnectionString() {
+    State& s = *FState;
     QMutexLocker lock(&s.stateLock);
     if (!s.settings)
         return;
@@ -320,102 +338,105 @@ void ManagerClass::BuildConnectionString() {
     s.database = DatabaseSettings{c.SQLServer, c.SQLUserName, c.SQLPassword, 2};
 }
 
-void ManagerClass::SetUserPermissions(int64_t permissions) {
-    QMutexLocker lock(&S().stateLock);
-    S().permissions = permissions;
+void KastrelManager::SetUserPermissions(int64_t permissions) {
+    QMutexLocker lock(&FState->stateLock);
+    FState->permissions = permissions;
 }
 
-int64_t ManagerClass::UserPermissions() {
-    QMutexLocker lock(&S().stateLock);
-    return S().permissions;
+int64_t KastrelManager::UserPermissions() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->permissions;
 }
 
-void ManagerClass::SetShowObjectFilter(TShowObjectFilter callback) {
-    QMutexLocker lock(&S().stateLock);
-    S().showObjectFilter = callback;
+void KastrelManager::SetShowObjectFilter(TShowObjectFilter callback) {
+    QMutexLocker lock(&FState->stateLock);
+    FState->showObjectFilter = callback;
 }
 
-TShowObjectFilter ManagerClass::ShowObjectFilter() {
-    QMutexLocker lock(&S().stateLock);
-    return S().showObjectFilter;
+TShowObjectFilter KastrelManager::ShowObjectFilter() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->showObjectFilter;
 }
 
-WindowMain* ManagerClass::mainWindow() {
-    QMutexLocker lock(&S().stateLock);
-    return S().window;
+WindowMain* KastrelManager::mainWindow() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->window;
 }
 
-ManagerConnection* ManagerClass::Connection() {
-    QMutexLocker lock(&S().stateLock);
-    return S().connection;
+ManagerConnection* KastrelManager::Connection() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->connection;
 }
 
-SettingsManager* ManagerClass::Settings() {
-    QMutexLocker lock(&S().stateLock);
-    return S().settings;
+SettingsManager* KastrelManager::Settings() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->settings;
 }
 
-SettingsManager* ManagerClass::CreateSettings(const QString& folder) {
-    QMutexLocker lock(&S().stateLock);
-    if (!S().settings)
-        S().settings = new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, &Context());
-    return S().settings;
+SettingsManager* KastrelManager::CreateSettings(const QString& folder) {
+    QMutexLocker lock(&FState->stateLock);
+    if (!FState->settings)
+        FState->settings =
+            new SettingsManager(folder.isEmpty() ? LibraryFolder() : folder, FContext.get());
+    return FState->settings;
 }
 
-ManagerConfig ManagerClass::CurrentSettings() {
-    QMutexLocker lock(&S().stateLock);
-    return S().settings ? S().settings->Settings : ManagerConfig();
+ManagerConfig KastrelManager::CurrentSettings() const {
+    QMutexLocker lock(&FState->stateLock);
+    return FState->settings ? FState->settings->Settings : ManagerConfig();
 }
 
 // The save logs: the log lock comes first, as in the opening.
-bool ManagerClass::ReplaceSettings(const ManagerConfig& config) {
-    QMutexLocker logLock(&S().logLock);
-    QMutexLocker lock(&S().stateLock);
-    if (!S().settings)
+bool KastrelManager::ReplaceSettings(const ManagerConfig& config) {
+    QMutexLocker logLock(&FState->logLock);
+    QMutexLocker lock(&FState->stateLock);
+    if (!FState->settings)
         return false;
-    S().settings->Settings = config;
-    return S().settings->SaveSettings();
+    FState->settings->Settings = config;
+    return FState->settings->SaveSettings();
 }
 
-Translator& ManagerClass::Translation() {
-    return S().translator;
+Translator& KastrelManager::Translation() {
+    return FState->translator;
 }
 
-QString ManagerClass::Translate(const QString& key, int kind) {
-    return S().translator.Translate(key, kind == 1 ? Translator::Hint : Translator::Text);
+QString KastrelManager::Translate(const QString& key, int kind) const {
+    return FState->translator.Translate(key, kind == 1 ? Translator::Hint : Translator::Text);
 }
 
 // ---- Callbacks ----------------------------------------------------------------------------------
 
 namespace {
-void CallHost(TEventOperation callback, const char* name, int32_t sender, int32_t eventId) {
+void CallHost(KastrelManager& manager, TEventOperation callback, const char* name, int32_t sender,
+              int32_t eventId) {
     if (!callback)
         return;
     try {
         callback(sender, eventId);
     } catch (...) {
-        ManagerClass::DoLog(
+        manager.DoLog(
             QStringLiteral("Error occured while calling back '%1'.").arg(QLatin1String(name)));
     }
 }
 } // namespace
 
-void ManagerClass::CallEventAssigned(int32_t sender, int32_t eventId) {
-    const TEventOperation callback = S().eventAssigned;
-    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"), [callback, sender, eventId] {
-        CallHost(callback, "EventAssigned", sender, eventId);
-    });
+void KastrelManager::CallEventAssigned(int32_t sender, int32_t eventId) {
+    const TEventOperation callback = FState->eventAssigned;
+    BeginInvokeThis(mainWindow(), QStringLiteral("EventAssigned"),
+                    [this, callback, sender, eventId] {
+                        CallHost(*this, callback, "EventAssigned", sender, eventId);
+                    });
 }
 
-void ManagerClass::CallEventCancelled(int32_t sender, int32_t eventId) {
-    CallHost(S().eventCancelled, "EventCancelled", sender, eventId);
+void KastrelManager::CallEventCancelled(int32_t sender, int32_t eventId) {
+    CallHost(*this, FState->eventCancelled, "EventCancelled", sender, eventId);
 }
 
-void ManagerClass::CallEventFinished(int32_t eventId) {
-    CallHost(S().eventFinished, "EventFinished", Sender(), eventId);
+void KastrelManager::CallEventFinished(int32_t eventId) {
+    CallHost(*this, FState->eventFinished, "EventFinished", Sender(), eventId);
 }
 
-void ManagerClass::CallShowObjectFilter() {
+void KastrelManager::CallShowObjectFilter() {
     const TShowObjectFilter callback = ShowObjectFilter();
     if (!callback) {
         DoLog(QStringLiteral("Was attempting to show object filter, however filter is not set."));
@@ -430,7 +451,7 @@ void ManagerClass::CallShowObjectFilter() {
 
 // ---- The manager link ---------------------------------------------------------------------------
 
-void ManagerClass::ConnectionStateChanged(bool connected) {
+void KastrelManager::ConnectionStateChanged(bool connected) {
     WindowMain* window = mainWindow();
     if (!window)
         return;
@@ -454,7 +475,7 @@ template <typename M> const M* As(const ManagerMessagePtr& message) {
 } // namespace
 
 // The classes are tested in this order; any other class is ignored without a word.
-void ManagerClass::MessageReceived(const ManagerMessagePtr& message) {
+void KastrelManager::MessageReceived(const ManagerMessagePtr& message) {
     using namespace ManagerMessages;
     WindowMain* window = mainWindow();
     const auto reloadTables = [window] {
@@ -511,7 +532,7 @@ void ManagerClass::MessageReceived(const ManagerMessagePtr& message) {
     }
 }
 
-void ManagerClass::StopConnection() {
+void KastrelManager::StopConnection() {
     if (ManagerConnection* connection = Connection()) {
         connection->Dispose();
         connection->Stop();
@@ -520,16 +541,14 @@ void ManagerClass::StopConnection() {
 
 // ---- Log ----------------------------------------------------------------------------------------
 
-QString ManagerClass::LibraryFolder() {
-    static const QString folder =
-        module::folderOfAddress(reinterpret_cast<const void*>(&ManagerClass::LibraryFolder));
-    return folder;
+QString KastrelManager::LibraryFolder() const {
+    return FState->libraryFolder;
 }
 
 // Beside the library when its folder is writable (a per-user installation); otherwise, as in
 // a shared program folder, in the user's own data folder.
-QString ManagerClass::LogFilePath() {
-    State& s = S();
+QString KastrelManager::LogFilePath() const {
+    State& s = *FState;
     QMutexLocker lock(&s.logLock);
     if (s.logFolder.isEmpty()) {
         s.logFolder = LibraryFolder();
@@ -542,27 +561,27 @@ QString ManagerClass::LogFilePath() {
     return QDir(s.logFolder).filePath(QStringLiteral("Manager_%1.log").arg(UserID()));
 }
 
-void ManagerClass::DoLog(const QString& AMessage) {
-    State& s = S();
+void KastrelManager::DoLog(const QString& AMessage) {
+    State& s = *FState;
     QMutexLocker lock(&s.logLock);
     if (s.logger)
         s.logger(AMessage);
 }
 
-void ManagerClass::SetLogger(TLogOperation logger) {
-    State& s = S();
+void KastrelManager::SetLogger(TLogOperation logger) {
+    State& s = *FState;
     QMutexLocker lock(&s.logLock);
     s.logger = std::move(logger);
 }
 
-void ManagerClass::ReportFailure(const QString& message, const QString& detail) {
+void KastrelManager::ReportFailure(const QString& message, const QString& detail) {
     eventlog::reportError(QStringLiteral("Kastrel_%1").arg(UserID()),
                           QStringLiteral("Error occurred: %1.\n%2").arg(message, detail));
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-void ManagerClass::SQLServerState(bool on) {
+void KastrelManager::SQLServerState(bool on) {
     WindowMain* window = mainWindow();
     if (!window)
         return;
@@ -570,17 +589,17 @@ void ManagerClass::SQLServerState(bool on) {
                     [window, on] { window->SetSQLStatus(on); });
 }
 
-void ManagerClass::InvokeThis(QObject* owner, const QString& component,
-                              std::function<void()> function) {
-    InvokeOn(owner, component, std::move(function), Qt::BlockingQueuedConnection, &Context());
+void KastrelManager::InvokeThis(QObject* owner, const QString& component,
+                                std::function<void()> function) {
+    InvokeOn(owner, component, std::move(function), Qt::BlockingQueuedConnection, FContext.get());
 }
 
-void ManagerClass::BeginInvokeThis(QObject* owner, const QString& component,
-                                   std::function<void()> function) {
-    InvokeOn(owner, component, std::move(function), Qt::QueuedConnection, &Context());
+void KastrelManager::BeginInvokeThis(QObject* owner, const QString& component,
+                                     std::function<void()> function) {
+    InvokeOn(owner, component, std::move(function), Qt::QueuedConnection, FContext.get());
 }
 
-double ManagerClass::GetDouble(const QString& text) {
+double KastrelManager::GetDouble(const QString& text) {
     QString value = text;
     value.replace(QLatin1Char(','), QLatin1Char('.'));
     return value.trimmed().toDouble();
