@@ -28,8 +28,8 @@ enum TUserColumn { ucUserName, ucFirstName, ucLastName, ucGroup };
 
 } // namespace
 
-TUsersFrm::TUsersFrm(TSession& session, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session),
+TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session), FLogin(login),
       FUsersModel(new QStandardItemModel(this)), FUserGroupsModel(new QStandardItemModel(this)),
       FObjectGroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
@@ -297,7 +297,7 @@ void TUsersFrm::UserGroupCbxSelect(int index) {
             if (GroupMoveNeedsAdministrator(FEdit.Id, codes, FSession.Permissions())) {
                 const QString administrator = FData.AdministratorName();
                 accepted =
-                    !administrator.isEmpty() && ShowLoginDialog(FSession, administrator, true);
+                    !administrator.isEmpty() && FLogin.ShowLogin(administrator, true);
             } else {
                 accepted = true;
             }
@@ -443,21 +443,22 @@ void TUsersFrm::DeleteBt1Click() {
 // ---------------------------------------------------------------- runner
 
 void TUsersDialogRunner::MakeDialog(QWidget* owner) {
-    FMadeAhead = new TUsersFrm(FSession, owner);
+    FMadeAhead = new TUsersFrm(FSession, FLogin, owner);
 }
 
 void TUsersDialogRunner::ShowUsers() {
-    ::ShowUsers(FSession, FDialogs, this);
+    ::ShowUsers(FSession, FLogin, FDialogs, this);
 }
 
-void ShowUsers(TSession& session, IDialogRunner<TUsersFrm>& dialogs, TUsersDialogRunner* runner) {
+void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
+               TUsersDialogRunner* runner) {
     if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;
     }
     TUsersFrm* madeAhead = runner ? runner->MadeAhead() : nullptr;
-    std::unique_ptr<TUsersFrm> dialog(madeAhead ? madeAhead
-                                                : new TUsersFrm(session, qApp->activeWindow()));
+    std::unique_ptr<TUsersFrm> dialog(
+        madeAhead ? madeAhead : new TUsersFrm(session, login, qApp->activeWindow()));
     if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,
                          &TUsersDialogRunner::EventListsRefreshRequested);

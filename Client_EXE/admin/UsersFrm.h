@@ -13,6 +13,7 @@ namespace Ui {
 class TUsersFrm;
 }
 class QAction;
+class ILoginDialog;
 class TSession;
 class QListWidgetItem;
 class QMenu;
@@ -25,7 +26,8 @@ class QTableView;
 class TUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUsersFrm(TSession& session, QWidget* parent = nullptr);
+    // The administrator's password is asked through login before a move that needs it.
+    TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent = nullptr);
     ~TUsersFrm() override;
 
     // The opening: rights, lists, marks. sql::Error passes to the caller.
@@ -82,6 +84,7 @@ protected:
 
 private:
     TSession& FSession;
+    ILoginDialog& FLogin;
     // UsersFrm.cpp: shell and users tab.
     void ApplyEditRights();
     void ApplyUserRights();
@@ -147,9 +150,9 @@ private:
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    TUsersDialogRunner(TSession& session, IDialogRunner<TUsersFrm>* dialogs,
+    TUsersDialogRunner(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>* dialogs,
                        QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session),
+        : TWiredObject(parent), FSession(session), FLogin(login),
           FDialogs(dialogs ? *dialogs : ModalDialogRunner<TUsersFrm>()) {}
     // The instance for the owner's window, made ahead of use; the first showing takes it and
     // frees it after it closed, later ones make their own.
@@ -166,12 +169,14 @@ signals:
 
 private:
     TSession& FSession;
+    ILoginDialog& FLogin;
     IDialogRunner<TUsersFrm>& FDialogs;
     QPointer<TUsersFrm> FMadeAhead;
 };
 
 // Runs the dialog with the dialog runner (only for a logged-in operator holding code 0);
 // afterwards it is freed. The users runner, when given, passes the dialog's requests on and
-// hands over the instance it made ahead of use.
-void ShowUsers(TSession& session, IDialogRunner<TUsersFrm>& dialogs,
+// hands over the instance it made ahead of use. The administrator's password is asked through
+// login.
+void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
                TUsersDialogRunner* runner = nullptr);

@@ -18,7 +18,6 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
@@ -64,7 +63,8 @@ TMainFrm::~TMainFrm() {
     StopTimers();
     if (FLink.Module)
         FLink.Module->DatabasePingTimer->stop();
-    const bool connected = Reconnection && Reconnection->ConnectionReady;
+    TReconnection* reconnection = Reconnection.Get();
+    const bool connected = reconnection && reconnection->ConnectionReady;
     try {
         if (FLink.Module && connected)
             FLink.Module->DisconnectDatabase();
@@ -90,17 +90,21 @@ TDeskFormState& TMainFrm::Form() const {
 }
 
 bool TMainFrm::DiscoverServers() {
-    TConnectionBootstrap bootstrap(FLink.Module, this);
+    IStartupUi* startup = Startup.Get();
+    if (!startup)
+        return false;
+    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
     return bootstrap.DiscoverServers();
 }
 
 bool TMainFrm::FormCreate() {
-    if (!FLink.Module || !DatabaseConnection || !TCPConnection)
+    IStartupUi* startup = Startup.Get();
+    if (!FLink.Module || !DatabaseConnection || !TCPConnection || !startup)
         return false;
     FLink.Module->DatabasePingTimer->stop();
     if (FLink.Clock)
         FLink.Clock->Reset();
-    TConnectionBootstrap bootstrap(FLink.Module, this);
+    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
     if (!bootstrap.Run())
         return false;
     if (AppLanguage)
@@ -114,8 +118,8 @@ bool TMainFrm::FormCreate() {
     // The object list's automatic refresh follows the settings, as when the server asks.
     if (FLink.Commands)
         FLink.Commands->HandleListRefreshOptionChange();
-    if (Reconnection)
-        Reconnection->ConnectionReady = true;
+    if (TReconnection* reconnection = Reconnection.Get())
+        reconnection->ConnectionReady = true;
     // The grids' arming-state colours and pictures.
     SettingsUpdated();
     return true;
@@ -142,12 +146,13 @@ void TMainFrm::EndProgram() {
 // ---------------------------------------------------------------- log-in and closing
 
 void TMainFrm::LoginLoop() {
-    if (FLoginRunning)
+    ILoginDialog* login = Login.Get();
+    if (FLoginRunning || !login)
         return;
     FLoginRunning = true;
     FSession.PerformLogoff();
     for (;;) {
-        if (ShowLogin(FSession)) {
+        if (login->ShowLogin()) {
             FSession.CompleteLogin();
             break;
         }

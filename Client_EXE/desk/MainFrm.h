@@ -7,6 +7,7 @@
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
+#include "StartupUi.h"
 #include "StationLink.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
@@ -24,6 +25,8 @@
 namespace Ui {
 class TMainFrm;
 }
+class ILoginDialog;
+class TReconnection;
 class TSession;
 class QAction;
 class QLabel;
@@ -57,6 +60,13 @@ public:
     // Looks for a monitoring server on the network (then the manual dialogs).
     bool DiscoverServers();
 
+    // The start-up's questions and the program's end, for the connection start-up.
+    TPort<IStartupUi> Startup{"MainFrm.Startup"};
+    // The log-in dialog of the log-in loop.
+    TPort<ILoginDialog> Login{"MainFrm.Login"};
+    // The reconnection: once it counts the connections as ready, an activation asks for the
+    // log-in and the window's end closes the database.
+    TPort<TReconnection> Reconnection{"MainFrm.Reconnection"};
     // The patrol-dispatch binding (shut down when closing or logging out once opened).
     TPort<IPatrolWindow> Navigator{"MainFrm.Navigator"};
     // The test-time dialog of a late test event.

@@ -68,7 +68,8 @@ bool TMainFrm::event(QEvent* event) {
     // Shown counts as well as activated: without a window manager, or with one that keeps new
     // windows from taking the focus, the window is never activated and the log-in would not come.
     if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) &&
-        Reconnection && Reconnection->ConnectionReady && !FSession.LoggedIn() && !FLoginRunning)
+        !FSession.LoggedIn() && !FLoginRunning && Reconnection.Get() &&
+        Reconnection.Get()->ConnectionReady)
         // Not inside the activation itself: the dialog is modal.
         QTimer::singleShot(0, this, [this] {
             if (!FSession.LoggedIn())

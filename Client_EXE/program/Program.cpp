@@ -32,7 +32,7 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "StartupUi.h"
+#include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
 #include "WindowTitleHandler.h"
@@ -45,11 +45,11 @@
 
 namespace {
 // The dialogs created ahead of use, in this order.
-void CreateDialogs(QWidget* owner, TSession& session, TUsersDialogRunner& users,
-                   TChangeTestTimeRunner& testTime) {
+void CreateDialogs(QWidget* owner, TUsersDialogRunner& users, TChangeTestTimeRunner& testTime,
+                   TLoginDialog& login) {
     new TCalendarFrm(owner); // its runner keeps to its own instance
     users.MakeDialog(owner);
-    LoginFrm = new TLoginFrm(session, owner);
+    login.MakeAhead(owner);
     testTime.MakeDialog(owner);
 }
 } // namespace
@@ -62,17 +62,20 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
+    // The start-up's questions: the connection module may ask one while it is made.
+    FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
     FSession = new TSession(&FRoot);
+    FLogin = std::make_unique<TLoginDialog>(*FSession, dialogs.Login);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
-    FConnections->LoadCrashReportUpload();
+    FConnections->LoadCrashReportUpload(*FStartup);
     // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
     FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, &FRoot);
     FClock = new TServerClock({}, &FRoot);
     const TStationLink link{FConnections, FClock, FStationData, FCommands};
-    FReconnection = new TReconnection(FSession, &FRoot);
+    FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);
     FModuleConnections = std::make_unique<TModuleConnections>(FConnections, FCommands);
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, &FRoot);
@@ -103,7 +106,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, dialogs.Users, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, *FLogin, dialogs.Users, &FRoot);
     Connect();
 }
 
@@ -115,6 +118,7 @@ TProgram::~TProgram() {
              FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
+    FLogin.reset();
     // The session outlives everything that asked it.
     delete FSession;
     FSession = nullptr;
@@ -124,9 +128,9 @@ TProgram::~TProgram() {
 }
 
 bool TProgram::Start() {
-    if (!FMainFrm->FormCreate() || ProgramEnding())
+    if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
-    CreateDialogs(FMainFrm, *FSession, *FUsers, *FTestTime);
+    CreateDialogs(FMainFrm, *FUsers, *FTestTime, *FLogin);
     return true;
 }
 
@@ -171,7 +175,11 @@ void TProgram::Connect() {
     QObject::connect(window->ConnectBtn, &QPushButton::clicked, FReconnection,
                      &TReconnection::ConnectBtnClick);
     // A connection dialog that ends the program closes the window without a question.
-    StartupUi().EndProgram = [window] { window->EndProgram(); };
+    window->Startup.Connect(FStartup);
+    window->Reconnection.Connect(FReconnection);
+    window->Login.Connect(FLogin.get());
+    QObject::connect(FStartup, &TStartupDialogs::ProgramEndRequested, window,
+                     &TMainFrm::EndProgram);
 
     // ---- the server clock ----
     FClock->TimeClient = module->MainTimeTCPClient;
@@ -197,13 +205,13 @@ void TProgram::Connect() {
                      [window] { window->ShowClockStatus(QString()); });
 
     // ---- the session ----
-    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [] {
+    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [startup = FStartup] {
         if (!DatabaseConnection)
             return;
         // The log-in found the database down: the record is incomplete until a connect
         // proves it.
         DatabaseConnection->Complete = false;
-        RunDatabaseDialog(*DatabaseConnection);
+        RunDatabaseDialog(*startup, *DatabaseConnection);
     });
     QObject::connect(FSession, &TSession::PermissionsApplied, window,
                      &TMainFrm::ApplyMenuPermissions);

@@ -11,12 +11,15 @@
 class TAlarmStateHandler;
 class TChangeTestTimeRunner;
 class TClientCommandHandler;
+class TConnectionLostFrm;
 class TConnectionWatch;
 class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class TLoginDialog;
+class TLoginFrm;
 class TMainFrm;
 class TNewObjectNrFrm;
 class TObjectCopyFrm;
@@ -30,6 +33,7 @@ class TReportDataModule;
 class TReportFileDialogs;
 class TServerClock;
 class TSession;
+class TStartupDialogs;
 class TStationData;
 class TSubgroupFrm;
 class TUsersDialogRunner;
@@ -42,6 +46,9 @@ struct TOperatorDialogs {
     IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
     IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
     IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+    TStartupDialogs* Startup = nullptr;
+    IDialogRunner<TLoginFrm>* Login = nullptr;
+    IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
 };
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
@@ -66,6 +73,8 @@ public:
     TStationData* Station() const { return FStationData; }
     TSession* Session() const { return FSession; }
     TReconnection* Reconnection() const { return FReconnection; }
+    TStartupDialogs* Startup() const { return FStartup; }
+    TLoginDialog* Login() const { return FLogin.get(); }
     TConnectionWatch* Watch() const { return FWatch; }
     TOrvexNavManager* Navigator() const { return FNavigator; }
     TEventsControlDM* Events() const { return FEvents; }
@@ -84,11 +93,13 @@ private:
 
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
+    TStartupDialogs* FStartup = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;
     TServerClock* FClock = nullptr;
     TStationData* FStationData = nullptr;
     TSession* FSession = nullptr;
+    std::unique_ptr<TLoginDialog> FLogin;
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;
     TConnectionWatch* FWatch = nullptr;

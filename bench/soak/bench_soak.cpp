@@ -120,16 +120,23 @@ void traceStatements(Read* next, const QElapsedTimer* clock) {
     });
 }
 
-bool logIn(TMainFrm* window, const TSession& session, const QString& password) {
-    LoginDialogSeam = [password](TLoginFrm& dialog) {
+// The operator's log-in dialog, filled and confirmed without a modal loop.
+class PlayedLogin : public IDialogRunner<TLoginFrm> {
+public:
+    QString password;
+    void Run(TLoginFrm& dialog) override {
         dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
             ->setText(QStringLiteral("operator"));
         dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(password);
         dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
-    };
+    }
+};
+
+bool logIn(TMainFrm* window, const TSession& session, PlayedLogin& login,
+           const QString& password) {
+    login.password = password;
     window->showMaximized();
     window->FormActivate();
-    LoginDialogSeam = nullptr;
     return session.LoggedIn();
 }
 
@@ -278,7 +285,10 @@ int main(int argc, char** argv) {
     PaintWatch paints(reads, unshown);
     bool measuring = false;
 
-    auto program = std::make_unique<TProgram>();
+    PlayedLogin login;
+    TOperatorDialogs dialogs;
+    dialogs.Login = &login;
+    auto program = std::make_unique<TProgram>(dialogs);
     program->Connections()->TimePort = standIn.timePort;
     traceStatements(&next, &clock);
     TEventsControlDM* events = program->Events();
@@ -303,7 +313,7 @@ int main(int argc, char** argv) {
 
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     if (!program->Start() ||
-        !logIn(program->MainWindow(), *program->Session(), run.operatorPassword)) {
+        !logIn(program->MainWindow(), *program->Session(), login, run.operatorPassword)) {
         std::fprintf(stderr, "bench_soak: the desk did not start or log in: %s\n",
                      qPrintable(messages.join(QStringLiteral(" | "))));
         program.reset();

@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "InputBoxFrm.h"
 #include "LoginFrm.h"
+#include "PlayedDialogs.h"
 #include "ProgramFunctions.h"
 #include "UsersFrm.h"
 #include "ui_UsersFrm.h"
@@ -37,9 +38,12 @@ struct UsersFixture {
     QStringList messages;             // every box shown, as "text|caption"
     std::deque<int> answers;          // the operator's answers to questions, in order (else Yes)
     int barrier = 0;
+    TPlayedDialog<TLoginFrm> login; // the administrator's password check
+    std::unique_ptr<TLoginDialog> loginDialog;
 
     void setUp() {
         f.setUp();
+        loginDialog = std::make_unique<TLoginDialog>(*f.session, &login);
         MessageBoxSeam = [this](const TShownMessage& m) {
             messages << m.Text + u'|' + m.Caption;
             if (m.Buttons & mbYes) {
@@ -56,7 +60,8 @@ struct UsersFixture {
     }
     void tearDown() {
         users.Play = nullptr;
-        LoginDialogSeam = nullptr;
+        login.Play = nullptr;
+        loginDialog.reset();
         f.tearDown();
     }
 
@@ -113,7 +118,7 @@ struct UsersFixture {
             play(d);
             d.reject();
         };
-        ShowUsers(*f.session, users, runner);
+        ShowUsers(*f.session, *loginDialog, users, runner);
         users.Play = nullptr;
     }
 

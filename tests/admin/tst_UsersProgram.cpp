@@ -70,7 +70,7 @@ class TestUsersProgram : public QObject {
     }
 
     void playLogin(const QString& name, const QString& password) {
-        LoginDialogSeam = [name, password](TLoginFrm& dialog) {
+        f->login.Play = [name, password](TLoginFrm& dialog) {
             dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))->setText(name);
             dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))->setText(password);
             dialog.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
@@ -87,7 +87,7 @@ class TestUsersProgram : public QObject {
         } else {
             window()->LogOutMmiClick();
         }
-        LoginDialogSeam = nullptr;
+        f->login.Play = nullptr;
         return f->session().LoggedIn() && f->session().UserName() == name;
     }
     QString adminPassword() const {
@@ -137,7 +137,6 @@ class TestUsersProgram : public QObject {
 
 private slots:
     void cleanup() {
-        LoginDialogSeam = nullptr;
         f.reset();
     }
 

@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "OrvexNavManager.h"
+#include "PlayedDialogs.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "TestTexts.h"
@@ -45,11 +46,13 @@ class TestMainFrm : public QObject {
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TSession> session;
     FakePatrolWindow patrol;
+    TPlayedDialog<TLoginFrm> login;
+    std::unique_ptr<TLoginDialog> loginDialog;
 
     void resetSession() {
         calls.clear();
         MessageBoxSeam = nullptr;
-        LoginDialogSeam = nullptr;
+        login.Play = nullptr;
         if (session) {
             session->SetLoggedIn(false);
             session->SetUserName(QString());
@@ -68,6 +71,7 @@ class TestMainFrm : public QObject {
         };
         patrol.Calls = &calls;
         frm.Navigator.Connect(&patrol);
+        frm.Login.Connect(loginDialog.get());
     }
 
 private slots:
@@ -79,6 +83,7 @@ private slots:
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
         session = std::make_unique<TSession>();
+        loginDialog = std::make_unique<TLoginDialog>(*session, &login);
         connect(session.get(), &TSession::LogoffReset, this,
                 [this] { calls << QStringLiteral("logoff"); });
         connect(session.get(), &TSession::LoginCompleted, this,
@@ -86,6 +91,7 @@ private slots:
     }
     void cleanup() {
         resetSession();
+        loginDialog.reset();
         session.reset();
         module.reset();
     }
@@ -264,7 +270,7 @@ private slots:
         MessageBoxSeam = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
         };
-        LoginDialogSeam = [&](TLoginFrm& dialog) {
+        login.Play = [&](TLoginFrm& dialog) {
             calls << QStringLiteral("dialog");
             if (!logins.isEmpty() && logins.takeFirst())
                 dialog.accept();
@@ -286,7 +292,7 @@ private slots:
         frm.UseLink({module.get()});
         wire(frm, 7);
         session->SetLoggedIn(true);
-        LoginDialogSeam = [this](TLoginFrm& dialog) {
+        login.Play = [this](TLoginFrm& dialog) {
             calls << QStringLiteral("dialog");
             dialog.accept();
         };
@@ -307,9 +313,10 @@ private slots:
     }
 
     void databaseLossWaitsForTheStartUp() {
-        TReconnection reconnection;
+        TPlayedDialog<TConnectionLostFrm> lost;
+        TReconnection reconnection(nullptr, nullptr, &lost);
         QList<int> kinds;
-        ConnectionLostSeam = [&](TConnectionLostFrm& dialog) {
+        lost.Play = [&](TConnectionLostFrm& dialog) {
             kinds << dialog.Kind();
             dialog.accept();
         };
@@ -319,7 +326,6 @@ private slots:
         reconnection.HandleConnectionWithDatabaseLost(0);
         reconnection.HandleConnectionWithDatabaseLost(3);
         QCOMPARE(kinds, (QList<int>{2, 3}));
-        ConnectionLostSeam = nullptr;
     }
 
     void alarmStateRepaintWaitsTenSecondsAfterARefresh() {

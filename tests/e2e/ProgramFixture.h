@@ -19,7 +19,7 @@
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "Session.h"
-#include "StartupUi.h"
+#include "PlayedDialogs.h"
 #include "StationFixture.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
@@ -62,6 +62,11 @@ struct ProgramFixture {
     QString station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 serverPort = 0;
+    // The start-up's questions; the program's own unless a test answers them.
+    TScriptedStartup startup;
+    // The log-in and the connection-lost dialogs; played by a test that sets their play.
+    TPlayedDialog<TLoginFrm> login;
+    TPlayedDialog<TConnectionLostFrm> connectionLost;
     // The dialogs of the users entry and of the objects tab's maintenance, played by a test
     // that sets their play.
     TScriptedDialog<TUsersFrm> users;
@@ -122,6 +127,9 @@ struct ProgramFixture {
         TCPConnection->Port = serverPort;
         TCPConnection->Complete = true;
         TOperatorDialogs dialogs;
+        dialogs.Startup = &startup;
+        dialogs.Login = &login;
+        dialogs.ConnectionLost = &connectionLost;
         dialogs.Users = &users;
         dialogs.NewObjectNumber = &newObjectNumber;
         dialogs.Subgroup = &subgroup;
@@ -132,15 +140,11 @@ struct ProgramFixture {
     }
 
     ~ProgramFixture() {
-        LoginDialogSeam = nullptr;
-        ConnectionLostSeam = nullptr;
         program.reset();
         server.reset();
         FreeProgramStart();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
-        StartupUi() = TStartupUi();
-        ResetProgramEnding();
     }
 
     TMainFrm* window() const { return program->MainWindow(); }
@@ -151,7 +155,7 @@ struct ProgramFixture {
 
     // The operator logs in through the real log-in dialog.
     bool logIn(int account) {
-        LoginDialogSeam = [this, account](TLoginFrm& dialog) {
+        login.Play = [this, account](TLoginFrm& dialog) {
             dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
                 ->setText(accountName(account));
             dialog.findChild<QLineEdit*>(QStringLiteral("PassWordEdt"))
@@ -160,7 +164,7 @@ struct ProgramFixture {
         };
         window()->show();
         window()->FormActivate();
-        LoginDialogSeam = nullptr;
+        login.Play = nullptr;
         return session().LoggedIn();
     }
 

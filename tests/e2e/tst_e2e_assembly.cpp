@@ -6,6 +6,7 @@
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
+#include "LoginFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
 #include "PatrolDispatch.h"
@@ -112,6 +113,26 @@ private slots:
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
     }
 
+    // The start-up's questions, the log-in and the program's end go to the objects the program
+    // was handed: the window's bootstrap and log-in loop ask them, and the end closes the window
+    // without a question.
+    void theOperatorsDialogsAreTheOnesHandedIn() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QCOMPARE(f.program->Startup(), &f.startup);
+        QCOMPARE(f.window()->Startup.Get(), static_cast<IStartupUi*>(&f.startup));
+        QCOMPARE(f.window()->Reconnection.Get(), f.program->Reconnection());
+        QCOMPARE(f.window()->Login.Get(), static_cast<ILoginDialog*>(f.program->Login()));
+        QCOMPARE(f.login.Runs, 0);
+        QVERIFY(f.logIn(1));
+        QCOMPARE(f.login.Runs, 1);
+        QVERIFY(!f.startup.ProgramEnding());
+        f.startup.EndProgram();
+        QVERIFY(f.startup.ProgramEnding());
+        QVERIFY(f.window()->ForceClose);
+        QVERIFY(!f.window()->isVisible());
+    }
+
     // Every window that runs one of these modal dialogs runs it with the runner the program was
     // given, and the dialogs made ahead of use belong to the main window.
     void theDialogsRunWithTheProgramsRunner() {
@@ -195,11 +216,13 @@ private slots:
         // Nothing of a program is left behind once it is freed: no wiring point outlives it,
         // nor a dialog made ahead of use.
         QPointer<TSession> session;
+        QPointer<TReconnection> reconnection;
         QPointer<QDialog> users, testTime;
         {
             ProgramFixture f;
             QVERIFY(f.start());
             session = f.program->Session();
+            reconnection = f.program->Reconnection();
             users = f.program->UsersDialog()->MadeAhead();
             testTime = f.program->TestTimeDialog()->Dialog();
             QVERIFY(users && testTime);
@@ -209,7 +232,7 @@ private slots:
         QVERIFY(!session);
         QVERIFY(!users);
         QVERIFY(!testTime);
-        QVERIFY(!Reconnection);
+        QVERIFY(!reconnection);
     }
 };
 

@@ -157,7 +157,7 @@ private slots:
         ProgramFixture f;
         QVERIFY(f.start());
         int asked = 0;
-        LoginDialogSeam = [&](TLoginFrm& dialog) {
+        f.login.Play = [&](TLoginFrm& dialog) {
             ++asked;
             dialog.findChild<QLineEdit*>(QStringLiteral("UserNameEdt"))
                 ->setText(f.accountName(Operator));
@@ -262,12 +262,12 @@ private slots:
 
         // The server goes away; the operator cancels the dialog and the manual server dialog.
         QStringList dialogs;
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        f.connectionLost.Play = [&](TConnectionLostFrm& d) {
             dialogs << d.Text();
             d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         };
         int serverDialogs = 0;
-        StartupUi().ServerDialog = [&](TTCPConnectionInfo&) {
+        f.startup.OnServerDialog = [&](TTCPConnectionInfo&) {
             ++serverDialogs;
             return false;
         };

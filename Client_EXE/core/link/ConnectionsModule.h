@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class IStartupUi;
 class TSession;
 
 class TIdTime;
@@ -78,7 +79,8 @@ public:
     bool DisconnectServer();
     bool ConnectTimeServer(const QString& host);
     bool DisconnectTimeServer();
-    void LoadCrashReportUpload();
+    // The stored choice of crash-report uploads; asked of the operator once the key exists.
+    void LoadCrashReportUpload(IStartupUi& ui);
     void SetCrashReportUpload(bool on);
     bool GetCrashReportUpload() const { return FCrashReportUpload; }
     // The SQL trace: every statement into the program log (event-list refreshes as "R").

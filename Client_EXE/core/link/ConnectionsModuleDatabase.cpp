@@ -222,7 +222,7 @@ bool TConnectionsModule::DisconnectTimeServer() {
     return false;
 }
 
-void TConnectionsModule::LoadCrashReportUpload() {
+void TConnectionsModule::LoadCrashReportUpload(IStartupUi& ui) {
     const QString key = QString::fromLatin1(ClientRegistryKey);
     if (!registry::keyExists(key))
         return;
@@ -231,10 +231,7 @@ void TConnectionsModule::LoadCrashReportUpload() {
         return;
     }
     const QString question = Tr(QStringLiteral("canEurekaSend"));
-    const bool yes = StartupUi().AskCrashReportUpload
-                         ? StartupUi().AskCrashReportUpload(question)
-                         : StartupMessageBox(question, QString(), miConfirm, mbYes | mbNo) == mrYes;
-    SetCrashReportUpload(yes);
+    SetCrashReportUpload(ui.AskCrashReportUpload(question));
 }
 
 void TConnectionsModule::SetCrashReportUpload(bool on) {

@@ -2,41 +2,42 @@
 
 #include <QString>
 
-#include <functional>
-
 class TDatabaseConnectionInfo;
 class TTCPConnectionInfo;
 class TServerListFrm;
 
-// The questions the connection start-up asks the operator. Each defaults to the program's own
-// dialog; tests answer them instead, so that nothing waits on a modal window.
-struct TStartupUi {
-    // The program's message box (icon and buttons as ShowMessageBox takes them); its result.
-    std::function<int(const QString& text, const QString& caption, int icon, int buttons)>
-        MessageBox;
+// The questions the connection start-up asks the operator, and the end of the program it may
+// decide. The UI library implements it with the program's own dialogs; tests answer instead, so
+// that nothing waits on a modal window. The program hands it to the bootstrap, the connection
+// dialogs, the reconnection and the connection module.
+class IStartupUi {
+public:
+    virtual ~IStartupUi() = default;
+    // The program's message box (icon and buttons as TellOperator takes them); its result.
+    virtual int MessageBox(const QString& text, const QString& caption, int icon,
+                           int buttons) = 0;
     // The manual dialogs; true when they ended with a working connection.
-    std::function<bool(TDatabaseConnectionInfo&)> DatabaseDialog;
-    std::function<bool(TTCPConnectionInfo&)> ServerDialog;
+    virtual bool DatabaseDialog(TDatabaseConnectionInfo& info) = 0;
+    virtual bool ServerDialog(TTCPConnectionInfo& info) = 0;
     // Shows the list of servers found; the dialog's result (QDialog::Accepted, Rejected or
     // TServerListFrm::Retry).
-    std::function<int(TServerListFrm&)> ServerList;
+    virtual int ServerList(TServerListFrm& list) = 0;
     // Asks the crash-report upload question; true for Yes.
-    std::function<bool(const QString& text)> AskCrashReportUpload;
-    // Ends the program: the main window closes without asking.
-    std::function<void()> EndProgram;
-    // Whether a host answers (the ping of the connection routines); probed off the UI thread.
-    std::function<bool(const QString& host, quint16 servicePort)> PingHost;
+    virtual bool AskCrashReportUpload(const QString& text) = 0;
+    // Ends the program: the main window closes without asking. From then on ProgramEnding()
+    // is true and no further dialog is shown.
+    virtual void EndProgram() = 0;
+    virtual bool ProgramEnding() const = 0;
 };
 
-TStartupUi& StartupUi();
+// The manual dialogs unless the program is being ended; true when they ended with a working
+// connection.
+bool RunDatabaseDialog(IStartupUi& ui, TDatabaseConnectionInfo& info);
+bool RunServerDialog(IStartupUi& ui, TTCPConnectionInfo& info);
 
-// The default of each answer, whatever the test put in its place.
-int StartupMessageBox(const QString& text, const QString& caption, int icon, int buttons);
+// Whether a host answers (the ping of the connection routines); probed off the UI thread while
+// the caller's events keep being served.
 bool PingHost(const QString& host, quint16 servicePort);
-void EndProgram();
-// Set once the program has been told to end (the message loop is then not started).
-bool ProgramEnding();
-void ResetProgramEnding(); // for tests
 
 // Whether the embedded station's database code is installed; done once, before the first
 // embedded connection.

@@ -1,5 +1,6 @@
 // Log-in, re-check and log-off against the monitoring-server stand-in and an embedded station.
 #include "LoginFrm.h"
+#include "PlayedDialogs.h"
 #include "SessionFixture.h"
 
 #include "secret/UserPassword.h"
@@ -18,6 +19,7 @@ template <class T> T* W(QWidget& form, const char* name) {
 class TestLogin : public QObject {
     Q_OBJECT
     SessionFixture f;
+    TPlayedDialog<TLoginFrm> played; // the operator at the log-in dialog
 
     qint64 userId(const QString& name) {
         return f.scalar(QStringLiteral("SELECT id FROM users WHERE username = :n"), {{"n", name}})
@@ -27,7 +29,7 @@ class TestLogin : public QObject {
 private slots:
     void init() { f.setUp(); }
     void cleanup() {
-        LoginDialogSeam = nullptr;
+        played.Play = nullptr;
         f.tearDown();
     }
 
@@ -209,7 +211,10 @@ private slots:
 
     void dialogLogsIn() {
         bool stayedOpen = false;
-        LoginDialogSeam = [&](TLoginFrm& d) {
+        QPointer<TLoginFrm> made;
+        bool madeShown = false;
+        played.Play = [&](TLoginFrm& d) {
+            madeShown = &d == made.data();
             QVERIFY(W<QLineEdit>(d, "UserNameEdt")->isEnabled());
             W<QLineEdit>(d, "UserNameEdt")->setText(f.operatorName());
             W<QLineEdit>(d, "PassWordEdt")->setText(QStringLiteral("bad"));
@@ -218,20 +223,24 @@ private slots:
             W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
             W<QPushButton>(d, "OkBtn")->click();
         };
-        // The program block's instance is used, then freed.
-        QPointer<TLoginFrm> made = new TLoginFrm(*f.session);
-        LoginFrm = made;
-        QVERIFY(ShowLogin(*f.session));
+        // The instance made ahead of use is shown, then freed.
+        TLoginDialog login(*f.session, &played);
+        login.MakeAhead(nullptr);
+        made = login.Dialog();
+        QVERIFY(made);
+        QVERIFY(login.ShowLogin());
         QVERIFY(stayedOpen);
+        QVERIFY(madeShown);
         QVERIFY(!made);
-        QCOMPARE(LoginFrm, nullptr);
+        QCOMPARE(login.Dialog(), nullptr);
         QCOMPARE(f.session->UserName(), f.operatorName());
         QVERIFY(f.log.contains(QStringLiteral("[Logon] Starting to log in")));
     }
 
     void loginLoop() {
         int shown = 0, asked = 0;
-        LoginDialogSeam = [&](TLoginFrm& d) {
+        TLoginDialog login(*f.session, &played);
+        played.Play = [&](TLoginFrm& d) {
             if (++shown == 1) {
                 W<QPushButton>(d, "CancelBtn")->click();
                 return;
@@ -240,13 +249,13 @@ private slots:
             W<QLineEdit>(d, "PassWordEdt")->setText(f.operatorPassword());
             W<QPushButton>(d, "OkBtn")->click();
         };
-        QVERIFY(RunLoginLoop(*f.session, [&asked] { return ++asked > 1; }));
+        QVERIFY(RunLoginLoop(*f.session, login, [&asked] { return ++asked > 1; }));
         QCOMPARE(shown, 2);
         QCOMPARE(asked, 1);
         QVERIFY(f.session->LoggedIn());
         // Cancelled and the close confirmed: nobody is logged in and the loop says so.
-        LoginDialogSeam = [](TLoginFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
-        QVERIFY(!RunLoginLoop(*f.session, [] { return true; }));
+        played.Play = [](TLoginFrm& d) { W<QPushButton>(d, "CancelBtn")->click(); };
+        QVERIFY(!RunLoginLoop(*f.session, login, [] { return true; }));
         QVERIFY(!f.session->LoggedIn());
         QVERIFY(f.session->UserName().isEmpty());
     }
@@ -258,7 +267,7 @@ private slots:
     }
     void recheckMode() {
         QFETCH(bool, right);
-        LoginDialogSeam = [&](TLoginFrm& d) {
+        played.Play = [&](TLoginFrm& d) {
             QVERIFY(!W<QLineEdit>(d, "UserNameEdt")->isEnabled());
             QCOMPARE(W<QLineEdit>(d, "UserNameEdt")->text(), QStringLiteral("administrator"));
             QVERIFY(W<QLineEdit>(d, "PassWordEdt")->text().isEmpty());
@@ -266,7 +275,8 @@ private slots:
                 ->setText(right ? f.adminPassword() : QStringLiteral("nope"));
             W<QPushButton>(d, "OkBtn")->click();
         };
-        QCOMPARE(ShowLoginDialog(*f.session, QStringLiteral("administrator"), true), right);
+        TLoginDialog login(*f.session, &played);
+        QCOMPARE(login.ShowLogin(QStringLiteral("administrator"), true), right);
         // Only the password is tested: the server is not asked and no session is made.
         QVERIFY(!f.server->received().contains(QStringLiteral("CheckIfReadyForWork")));
         QVERIFY(f.session->UserName().isEmpty());

@@ -4,7 +4,7 @@
 #include "ConnectionWatch.h"
 #include "SessionFixture.h"
 
-#include "StartupUi.h"
+#include "PlayedDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +31,8 @@ class TestReconnect : public QObject {
     SessionFixture f;
     TConnectionWatch* watch = nullptr;
     std::unique_ptr<TReconnection> reconnection;
+    TScriptedStartup startup;
+    TPlayedDialog<TConnectionLostFrm> lost; // the operator at the connection-lost dialog
     QStringList shown; // texts of the reconnection dialogs
     int loginLoops = 0;
     bool terminated = false;
@@ -39,10 +41,10 @@ class TestReconnect : public QObject {
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
-        reconnection = std::make_unique<TReconnection>(f.session.get());
+        reconnection = std::make_unique<TReconnection>(f.session.get(), &startup, &lost);
         reconnection->Control.Connect(f.connections.get());
         reconnection->ConnectionReady = true;
-        StartupUi().ServerDialog = [this](TTCPConnectionInfo&) {
+        startup.OnServerDialog = [this](TTCPConnectionInfo&) {
             serverDialog = true;
             return false;
         };
@@ -83,8 +85,8 @@ private slots:
         QVERIFY(f.logIn(f.operatorName(), f.operatorPassword()));
     }
     void cleanup() {
-        ConnectionLostSeam = nullptr;
-        StartupUi().ServerDialog = nullptr;
+        lost.Play = nullptr;
+        startup.OnServerDialog = nullptr;
         reconnection.reset();
         watch = nullptr;
         f.tearDown();
@@ -129,7 +131,7 @@ private slots:
     void serverStoppedAndStartedAgain() {
         const quint16 port = f.port;
         const QString user = f.session->UserName(), id = f.session->UserId();
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             d.ConnectAgainBtnClick(); // the server is still down: the dialog stays
             QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -156,7 +158,7 @@ private slots:
 
     void serverRefusesAfterReconnect() {
         const quint16 port = f.port;
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             QVERIFY(f.startServer(port));
             f.server->faults.canLogin = false;
             d.ConnectAgainBtnClick();
@@ -169,7 +171,7 @@ private slots:
     }
 
     void cancelAfterServerLossOpensTheServerDialog() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
         f.server->disconnectAll();
@@ -181,7 +183,7 @@ private slots:
     void databaseLockedAndFreed() {
         const QString id = f.session->UserId();
         sql::Connection locker(f.dbSettings());
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             QVERIFY(!f.db().isOpen());
             locker.nativeQuery(QStringLiteral("ROLLBACK"));
@@ -203,7 +205,7 @@ private slots:
     }
 
     void cancelAfterDatabaseLossEnds() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             W<QPushButton>(d, "CancelBtn")->click();
         };
         reconnection->HandleConnectionWithDatabaseLost(0);
@@ -212,7 +214,7 @@ private slots:
     }
 
     void bothLostShowsBothLines() {
-        ConnectionLostSeam = [&](TConnectionLostFrm& d) {
+        lost.Play = [&](TConnectionLostFrm& d) {
             shown << d.Text();
             // A second loss while the dialog is open is dropped.
             QVERIFY(!reconnection->ShowConnectionLost(LostServer));

@@ -2,7 +2,7 @@
 // A private registry and key file per test program, and capture of what the start-up shows.
 
 #include "OperatorMessages.h"
-#include "StartupUi.h"
+#include "PlayedDialogs.h"
 
 #include "registry/Registry.h"
 #include "secret/ProtectedText.h"
@@ -22,17 +22,18 @@ public:
             Messages << m.Text;
             return int(mrOk);
         };
-        StartupUi().MessageBox = [this](const QString& text, const QString&, int, int) {
+        Startup.OnMessageBox = [this](const QString& text, const QString&, int, int) {
             Messages << text;
             return BoxAnswer;
         };
-        StartupUi().EndProgram = [this] { ++Ended; };
+        Startup.OnEndProgram = [this] { ++Ended; };
     }
     ~StartupFixture() { MessageBoxSeam = nullptr; }
     // Empties the registry between cases.
     void ClearRegistry() { registry::deleteKey(QStringLiteral("\\Software")); }
 
     QTemporaryDir Dir;
+    TScriptedStartup Startup;
     QStringList Messages;
     int BoxAnswer = 7; // No
     int Ended = 0;

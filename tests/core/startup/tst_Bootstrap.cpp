@@ -88,14 +88,14 @@ private:
     }
     bool Run() {
         ReloadRecords();
-        TConnectionBootstrap bootstrap(Module, nullptr);
+        TConnectionBootstrap bootstrap(Module, F.Startup, nullptr);
         const bool ok = bootstrap.Run();
         Rounds = bootstrap.DiscoveryRounds();
         return ok;
     }
     // The operator picks the first listed server.
     void PickFirst() {
-        StartupUi().ServerList = [this](TServerListFrm& list) {
+        F.Startup.OnServerList = [this](TServerListFrm& list) {
             ++ListShown;
             Listed = list.Count();
             list.SelectServer(0);
@@ -128,15 +128,15 @@ void TestBootstrap::init() {
     F.Messages.clear();
     F.Ended = 0;
     ListShown = Listed = DatabaseDialogs = 0;
-    ResetProgramEnding();
+    F.Startup.ResetEnding();
     registry::writeString(NetworkKey, QStringLiteral("BroadcastAddress"),
                           QStringLiteral("127.0.0.1"));
     UseDiscoveryPort(Good->discoveryPort());
-    StartupUi().ServerList = nullptr;
-    StartupUi().DatabaseDialog = [this](TDatabaseConnectionInfo&) {
+    F.Startup.OnServerList = nullptr;
+    F.Startup.OnDatabaseDialog = [this](TDatabaseConnectionInfo&) {
         return ++DatabaseDialogs, false;
     };
-    StartupUi().ServerDialog = [](TTCPConnectionInfo&) { return false; };
+    F.Startup.OnServerDialog = [](TTCPConnectionInfo&) { return false; };
 }
 
 void TestBootstrap::cleanup() {
@@ -195,29 +195,29 @@ void TestBootstrap::refusedServerRunsDiscovery() {
 
 void TestBootstrap::crashReportQuestion() {
     int asked = 0;
-    StartupUi().AskCrashReportUpload = [&](const QString& text) {
+    F.Startup.OnAskCrashReportUpload = [&](const QString& text) {
         ++asked;
         return text == QLatin1String("canEurekaSend");
     };
     const QString key = QString::fromLatin1(ClientRegistryKey);
     F.ClearRegistry();
-    Module->LoadCrashReportUpload(); // a first start: no key, no question
+    Module->LoadCrashReportUpload(F.Startup); // a first start: no key, no question
     QCOMPARE(asked, 0);
     registry::createKey(key);
-    Module->LoadCrashReportUpload();
+    Module->LoadCrashReportUpload(F.Startup);
     QCOMPARE(asked, 1);
     QVERIFY(Module->GetCrashReportUpload());
     QCOMPARE(registry::readBool(key, QStringLiteral("eurekaWebSend")), std::optional<bool>(true));
     registry::writeBool(key, QStringLiteral("eurekaWebSend"), false);
-    Module->LoadCrashReportUpload(); // answered once, never asked again
+    Module->LoadCrashReportUpload(F.Startup); // answered once, never asked again
     QCOMPARE(asked, 1);
     QVERIFY(!Module->GetCrashReportUpload());
-    StartupUi().AskCrashReportUpload = nullptr;
+    F.Startup.OnAskCrashReportUpload = nullptr;
 }
 
 void TestBootstrap::wrongVersionEverywhereEndsWithoutSaving() {
     UseDiscoveryPort(Old->discoveryPort());
-    StartupUi().ServerList = [this](TServerListFrm& list) {
+    F.Startup.OnServerList = [this](TServerListFrm& list) {
         // The first time the operator picks the server; then he cancels.
         if (++ListShown > 1)
             return int(QDialog::Rejected);
@@ -244,7 +244,7 @@ void TestBootstrap::nothingFoundEndsAfterThreeRounds() {
 }
 
 void TestBootstrap::retryGivesFreshAttempts() {
-    StartupUi().ServerList = [this](TServerListFrm& list) {
+    F.Startup.OnServerList = [this](TServerListFrm& list) {
         if (++ListShown <= 4)
             return TServerListFrm::Retry;
         list.SelectServer(0);
@@ -256,7 +256,7 @@ void TestBootstrap::retryGivesFreshAttempts() {
 
 void TestBootstrap::okTakesTheHighlightedServer() {
     // The one server found is highlighted; the operator presses OK without clicking it.
-    StartupUi().ServerList = [this](TServerListFrm& list) {
+    F.Startup.OnServerList = [this](TServerListFrm& list) {
         ++ListShown;
         list.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
         return list.result();
@@ -268,7 +268,7 @@ void TestBootstrap::okTakesTheHighlightedServer() {
 }
 
 void TestBootstrap::okWithNothingChosenSaysSo() {
-    StartupUi().ServerList = [this](TServerListFrm& list) {
+    F.Startup.OnServerList = [this](TServerListFrm& list) {
         ++ListShown;
         list.SelectServer(-1);
         auto* ok = list.findChild<QPushButton*>(QStringLiteral("OkBtn"));

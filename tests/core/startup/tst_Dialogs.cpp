@@ -54,7 +54,7 @@ void TestDialogs::serverPortDefaultsAndLimits() {
     auto info = TTCPConnectionInfo::Empty();
     info.Host = QStringLiteral("srv");
     Trial<TTCPConnectionInfo> trial;
-    TTCPConnectionFrm frm(nullptr, trial);
+    TTCPConnectionFrm frm(F.Startup, nullptr, trial);
     frm.Bind(&info);
     auto* port = Child<QSpinBox>(&frm, "PortSpn");
     QCOMPARE(port->value(), 8760);
@@ -68,7 +68,7 @@ void TestDialogs::serverPortDefaultsAndLimits() {
 void TestDialogs::serverEmptyHostStays() {
     auto info = TTCPConnectionInfo::Empty();
     Trial<TTCPConnectionInfo> trial;
-    TTCPConnectionFrm frm(nullptr, trial);
+    TTCPConnectionFrm frm(F.Startup, nullptr, trial);
     int connects = 0;
     trial.Connecting = [&](TTCPConnectionInfo&) { return ++connects, true; };
     trial.Connected = [] { return false; };
@@ -84,7 +84,7 @@ void TestDialogs::serverEmptyHostStays() {
 void TestDialogs::serverConnectStoresAndCloses() {
     auto info = TTCPConnectionInfo::Empty();
     Trial<TTCPConnectionInfo> trial;
-    TTCPConnectionFrm frm(nullptr, trial);
+    TTCPConnectionFrm frm(F.Startup, nullptr, trial);
     bool connected = false;
     trial.Connecting = [&](TTCPConnectionInfo& i) {
         connected = i.Host == QLatin1String("10.0.0.5") && i.Port == 9000 && !i.Complete;
@@ -108,7 +108,7 @@ void TestDialogs::serverConnectStoresAndCloses() {
 void TestDialogs::serverFailedConnectStoresNothing() {
     auto info = TTCPConnectionInfo::Empty();
     Trial<TTCPConnectionInfo> trial;
-    TTCPConnectionFrm frm(nullptr, trial);
+    TTCPConnectionFrm frm(F.Startup, nullptr, trial);
     trial.Connecting = [](TTCPConnectionInfo&) { return false; };
     trial.Connected = [] { return false; };
     frm.Bind(&info);
@@ -123,7 +123,7 @@ void TestDialogs::serverFailedConnectStoresNothing() {
 void TestDialogs::serverWhileConnectedStoresAndAsksRestart() {
     auto info = TTCPConnectionInfo::Empty();
     Trial<TTCPConnectionInfo> trial;
-    TTCPConnectionFrm frm(nullptr, trial);
+    TTCPConnectionFrm frm(F.Startup, nullptr, trial);
     int connects = 0;
     trial.Connecting = [&](TTCPConnectionInfo&) { return ++connects, true; };
     trial.Connected = [] { return true; };
@@ -152,7 +152,7 @@ void TestDialogs::finishWithoutConnection() {
     F.BoxAnswer = answer;
     auto info = TDatabaseConnectionInfo::Empty();
     Trial<TDatabaseConnectionInfo> trial;
-    TDatabaseConnectionFrm frm(nullptr, trial);
+    TDatabaseConnectionFrm frm(F.Startup, nullptr, trial);
     trial.Connected = [] { return false; };
     frm.Bind(&info);
     frm.open();
@@ -167,7 +167,7 @@ void TestDialogs::finishWithoutConnection() {
 void TestDialogs::databaseConnectStoresProtected() {
     auto info = TDatabaseConnectionInfo::Empty();
     Trial<TDatabaseConnectionInfo> trial;
-    TDatabaseConnectionFrm frm(nullptr, trial);
+    TDatabaseConnectionFrm frm(F.Startup, nullptr, trial);
     bool connected = false;
     trial.Connecting = [&](TDatabaseConnectionInfo& i) {
         connected = i.UserName == QLatin1String("sa") && i.Password == QLatin1String("s3cr'et");

@@ -35,7 +35,6 @@
 #include "Options.h"
 #include "RequestEventFrm.h"
 #include "Session.h"
-#include "StartupUi.h"
 #include "StationData.h"
 #include "TimeoutBuffer.h"
 #include "addNoteFram.h"

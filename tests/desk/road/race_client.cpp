@@ -19,7 +19,6 @@
 #include "EventOpener.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
-#include "StartupUi.h"
 #include "TimeoutBuffer.h"
 #include "sql/Connection.h"
 

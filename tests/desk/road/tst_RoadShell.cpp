@@ -12,6 +12,7 @@
 #include "MessageBoxFrm.h"
 #include "Options.h"
 #include "OrvexNavManager.h"
+#include "PlayedDialogs.h"
 #include "RequestEventFrm.h"
 #include "Session.h"
 #include "TestTexts.h"
@@ -435,7 +436,10 @@ void TestRoadShell::logOut() {
     frm.Navigator.Connect(&patrol);
     connect(&session, &TSession::LogoffReset, this, [&] { seen << "logoff"; });
     connect(&session, &TSession::LoginCompleted, this, [&] { seen << "complete"; });
-    LoginDialogSeam = [&](TLoginFrm& dialog) {
+    TPlayedDialog<TLoginFrm> played;
+    TLoginDialog login(session, &played);
+    frm.Login.Connect(&login);
+    played.Play = [&](TLoginFrm& dialog) {
         seen << "login";
         dialog.accept();
     };
@@ -446,7 +450,6 @@ void TestRoadShell::logOut() {
     item->trigger();
     QCOMPARE(seen, calls);
     QCOMPARE(int(frm.Form().Get()), after);
-    LoginDialogSeam = nullptr;
     MessageBoxSeam = nullptr;
     session.PerformLogoff();
 }

@@ -10,19 +10,14 @@
 #include "WindowTitleHandler.h"
 #include "ui_ConnectionLostFrm.h"
 
-TReconnection* Reconnection = nullptr;
-
-TReconnection::TReconnection(TSession* session, QObject* parent)
-    : TWiredObject(parent), FSession(session) {
+TReconnection::TReconnection(TSession* session, IStartupUi* startup,
+                             IDialogRunner<TConnectionLostFrm>* lostDialog, QObject* parent)
+    : TWiredObject(parent), FSession(session), FStartup(startup),
+      FLostDialog(lostDialog ? *lostDialog : ModalDialogRunner<TConnectionLostFrm>()) {
     setObjectName(QStringLiteral("Reconnection"));
-    if (!::Reconnection)
-        ::Reconnection = this;
 }
 
-TReconnection::~TReconnection() {
-    if (::Reconnection == this)
-        ::Reconnection = nullptr;
-}
+TReconnection::~TReconnection() = default;
 
 bool TReconnection::ConnectAgain() {
     IConnectionControl* c = Control.Get();
@@ -53,10 +48,7 @@ bool TReconnection::ShowConnectionLost(int kind) {
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
     RegisterTitle(&dialog);
-    if (ConnectionLostSeam)
-        ConnectionLostSeam(dialog);
-    else
-        dialog.exec();
+    FLostDialog.Run(dialog);
     UnregisterTitle(&dialog);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&dialog);
@@ -64,8 +56,8 @@ bool TReconnection::ShowConnectionLost(int kind) {
     if (dialog.result() == QDialog::Accepted)
         return true;
     if (kind & LostServer) {
-        if (TCPConnection)
-            RunServerDialog(*TCPConnection);
+        if (TCPConnection && FStartup)
+            RunServerDialog(*FStartup, *TCPConnection);
     } else {
         emit ProgramEndRequested();
     }

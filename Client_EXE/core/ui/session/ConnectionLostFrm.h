@@ -1,15 +1,16 @@
 #pragma once
 
+#include "DialogRunner.h"
 #include "Wiring.h"
 
 #include <QDialog>
-
-#include <functional>
 
 namespace Ui {
 class TConnectionLostFrm;
 }
 class IConnectionControl;
+class IStartupUi;
+class TConnectionLostFrm;
 class TSession;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
@@ -23,8 +24,11 @@ class TReconnection : public TWiredObject {
     Q_OBJECT
 public:
     // The session says whether an operator must be accepted again after a reconnect; without
-    // one nobody is logged in.
-    explicit TReconnection(TSession* session = nullptr, QObject* parent = nullptr);
+    // one nobody is logged in. The start-up's server dialog follows a cancelled server loss;
+    // without one it is skipped. The loss dialog is run modally unless a runner is given.
+    explicit TReconnection(TSession* session = nullptr, IStartupUi* startup = nullptr,
+                           IDialogRunner<TConnectionLostFrm>* lostDialog = nullptr,
+                           QObject* parent = nullptr);
     ~TReconnection() override;
 
     TPort<IConnectionControl> Control{"Reconnection.Control"};
@@ -63,11 +67,10 @@ signals:
 
 private:
     TSession* FSession;
+    IStartupUi* FStartup;
+    IDialogRunner<TConnectionLostFrm>& FLostDialog;
     bool FShown = false;
 };
-
-// The program's reconnection (made by the assembly).
-extern TReconnection* Reconnection;
 
 // The reconnection dialog.
 class TConnectionLostFrm : public QDialog {
@@ -86,6 +89,3 @@ private:
     int FKind;
     TReconnection* FReconnection;
 };
-
-// Tests play the operator through this instead of a modal loop.
-inline std::function<void(TConnectionLostFrm&)> ConnectionLostSeam;

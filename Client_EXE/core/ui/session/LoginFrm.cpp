@@ -64,34 +64,36 @@ void TLoginFrm::FocusFixTimer() {
         ui->UserNameEdt->setFocus();
 }
 
-bool ShowLoginDialog(TSession& session, const QString& userName, bool recheck) {
-    // The program block makes the dialog ahead of use; each showing frees it afterwards.
-    std::unique_ptr<TLoginFrm> dialog(LoginFrm ? LoginFrm : new TLoginFrm(session));
-    LoginFrm = dialog.get();
+TLoginDialog::TLoginDialog(TSession& session, IDialogRunner<TLoginFrm>* runner)
+    : FSession(session), FRunner(runner ? *runner : ModalDialogRunner<TLoginFrm>()) {}
+
+void TLoginDialog::MakeAhead(QWidget* owner) {
+    if (!FDialog)
+        FDialog = new TLoginFrm(FSession, owner);
+}
+
+bool TLoginDialog::ShowLogin(const QString& userName, bool recheck) {
+    // The dialog made ahead of use, or a new one; each showing frees it afterwards.
+    std::unique_ptr<TLoginFrm> dialog(FDialog ? FDialog.data() : new TLoginFrm(FSession));
+    FDialog = dialog.get();
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
     RegisterTitle(dialog.get());
     dialog->Prepare(userName, recheck);
     ProgramLog(QStringLiteral("[Logon] Starting to log in"));
-    if (LoginDialogSeam)
-        LoginDialogSeam(*dialog);
-    else
-        dialog->exec();
+    FRunner.Run(*dialog);
     const bool ok = dialog->result() == QDialog::Accepted;
     UnregisterTitle(dialog.get());
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog.get());
-    LoginFrm = nullptr;
+    dialog.reset();
     return ok;
 }
 
-bool ShowLogin(TSession& session) {
-    return ShowLoginDialog(session, QString(), false);
-}
-
-bool RunLoginLoop(TSession& session, const std::function<bool()>& closeAsked) {
+bool RunLoginLoop(TSession& session, ILoginDialog& login,
+                  const std::function<bool()>& closeAsked) {
     session.PerformLogoff();
-    while (!ShowLogin(session)) {
+    while (!login.ShowLogin()) {
         if (!closeAsked || closeAsked())
             return false;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DialogRunner.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -38,20 +41,41 @@ private:
     bool FRecheck = false;
 };
 
-// The single instance while it is shown.
-inline TLoginFrm* LoginFrm = nullptr;
+// The log-in as the windows ask for it.
+class ILoginDialog {
+public:
+    virtual ~ILoginDialog() = default;
+    // Shows the dialog modally; True when it closed with OK. With a user name the name field
+    // is filled and disabled; recheck only tests that user's password.
+    virtual bool ShowLogin(const QString& userName, bool recheck) = 0;
+    // The main window's log-in: no fixed name, normal mode.
+    bool ShowLogin() { return ShowLogin(QString(), false); }
+};
 
-// Shows the dialog modally; True when it closed with OK. With a user name the name field is
-// filled and disabled; recheck only tests that user's password.
-bool ShowLoginDialog(TSession& session, const QString& userName, bool recheck);
-// The main window's log-in: no fixed name, normal mode.
-bool ShowLogin(TSession& session);
+// The log-in dialog of a session. The program makes one ahead of use; each showing frees its
+// dialog afterwards and the next one makes its own. The dialog runs modally unless a runner is
+// given.
+class TLoginDialog : public ILoginDialog {
+public:
+    explicit TLoginDialog(TSession& session, IDialogRunner<TLoginFrm>* runner = nullptr);
+    TLoginDialog(const TLoginDialog&) = delete;
+    TLoginDialog& operator=(const TLoginDialog&) = delete;
 
-// Tests run the dialog through this instead of a modal loop: the function plays the operator
-// (fills the fields, clicks) and the dialog's result is read afterwards.
-inline std::function<void(TLoginFrm&)> LoginDialogSeam;
+    // The instance the next showing uses, a child of owner until then.
+    void MakeAhead(QWidget* owner);
+    using ILoginDialog::ShowLogin;
+    bool ShowLogin(const QString& userName, bool recheck) override;
+    // The dialog made ahead of use or being shown; nullptr otherwise.
+    TLoginFrm* Dialog() const { return FDialog; }
+
+private:
+    TSession& FSession;
+    IDialogRunner<TLoginFrm>& FRunner;
+    QPointer<TLoginFrm> FDialog;
+};
 
 // The main window's log-in loop: log-off, then the dialog until a log-in succeeds, then the
 // after-log-in routine. When the operator cancels, closeAsked decides whether the program
 // ends (True: the loop returns False) or the dialog comes again.
-bool RunLoginLoop(TSession& session, const std::function<bool()>& closeAsked);
+bool RunLoginLoop(TSession& session, ILoginDialog& login,
+                  const std::function<bool()>& closeAsked);

@@ -12,17 +12,15 @@
 #include "WindowTitleHandler.h"
 #include "ProgramLog.h"
 
-namespace {
-int ShowServerList(TServerListFrm& list) {
-    if (ProgramEnding())
-        return QDialog::Rejected;
-    return StartupUi().ServerList ? StartupUi().ServerList(list) : list.exec();
-}
-} // namespace
+TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui,
+                                           QWidget* owner, QObject* parent)
+    : QObject(parent), FModule(module), FUi(ui), FOwner(owner) {}
 
-TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, QWidget* owner,
-                                           QObject* parent)
-    : QObject(parent), FModule(module), FOwner(owner) {}
+int TConnectionBootstrap::ShowServerList(TServerListFrm& list) {
+    if (FUi.ProgramEnding())
+        return QDialog::Rejected;
+    return FUi.ServerList(list);
+}
 
 bool TConnectionBootstrap::VersionAccepted() {
     try {
@@ -44,8 +42,8 @@ bool TConnectionBootstrap::Run() {
         if (!FModule->ConnectDatabase(*DatabaseConnection, true))
             continue;
         if (!VersionAccepted()) {
-            StartupMessageBox(Tr(QStringLiteral("WrongDBVersionContactVendor")),
-                              QString(), miError, mbOk);
+            FUi.MessageBox(Tr(QStringLiteral("WrongDBVersionContactVendor")), QString(), miError,
+                           mbOk);
             FModule->DisconnectDatabase();
             continue;
         }
@@ -66,15 +64,15 @@ void TConnectionBootstrap::OnConnectionInfo(TServerListFrm* list, const QByteArr
 
 bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ended) {
     ended = false;
-    if (!RunDatabaseDialog(*DatabaseConnection)) {
+    if (!RunDatabaseDialog(FUi, *DatabaseConnection)) {
         if (endWhenDatabaseRefused) {
-            EndProgram();
+            FUi.EndProgram();
             ended = true;
         }
         return false;
     }
-    if (!RunServerDialog(*TCPConnection)) {
-        EndProgram();
+    if (!RunServerDialog(FUi, *TCPConnection)) {
+        FUi.EndProgram();
         ended = true;
         return false;
     }
@@ -91,7 +89,7 @@ bool TConnectionBootstrap::DiscoverServers() {
             [this, &list](const QByteArray& answer) { OnConnectionInfo(&list, answer); });
 
     bool success = false;
-    bool ended = ProgramEnding();
+    bool ended = FUi.ProgramEnding();
     for (int attempt = 1; !success && !ended && attempt <= MaxAttempts; ++attempt) {
         list.ClearServers();
         ++FRounds;
@@ -116,7 +114,7 @@ bool TConnectionBootstrap::DiscoverServers() {
             success = ManualDialogs(false, ended);
         }
         if (!success && !ended && attempt == MaxAttempts) {
-            EndProgram();
+            FUi.EndProgram();
             ended = true;
         }
     }

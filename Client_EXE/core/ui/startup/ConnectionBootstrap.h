@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class IStartupUi;
 class QWidget;
 class TConnectionsModule;
 class TServerListFrm;
@@ -11,14 +12,15 @@ class TServerListFrm;
 // The start-up's connection phase: complete records, the database, its version, the server
 // link with its time client. Discovery and then the manual dialogs fill the records whenever a
 // step fails; records are stored only once they have been proven. Either both links end up
-// working or the program is told to end.
+// working or the program is told to end. The operator's answers are the start-up's (ui).
 class TConnectionBootstrap : public QObject {
     Q_OBJECT
 public:
     static constexpr int ListenMs = 300;
     static constexpr int MaxAttempts = 3;
 
-    TConnectionBootstrap(TConnectionsModule* module, QWidget* owner, QObject* parent = nullptr);
+    TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui, QWidget* owner,
+                         QObject* parent = nullptr);
 
     // True when both connections work; false when the program is being ended.
     bool Run();
@@ -34,7 +36,10 @@ private:
     bool VersionAccepted();
     void OnConnectionInfo(TServerListFrm* list, const QByteArray& answer);
 
+    int ShowServerList(TServerListFrm& list);
+
     TConnectionsModule* FModule;
+    IStartupUi& FUi;
     QWidget* FOwner;
     int FRounds = 0;
 };

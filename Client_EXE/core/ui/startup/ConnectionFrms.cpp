@@ -4,7 +4,6 @@
 #include "MessageBoxFrm.h"
 #include "Session.h"
 #include "ConnectionsModule.h"
-#include "StartupUi.h"
 #include "WindowTitleHandler.h"
 
 #include "ui_DatabaseConnectionFrm.h"
@@ -71,13 +70,13 @@ void TConnectionDialogBase::done(int result) {
     ReloadInfo();
     if (!(InfoComplete() && Connected())) {
         const int answer =
-            StartupMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                              Tr(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
+            FUi.MessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                           Tr(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
         if (answer != mrYes)
             return;
         if (ConnectionsModule)
             ConnectionsModule->DisconnectDatabase();
-        EndProgram();
+        FUi.EndProgram();
         result = FinishResult;
     }
     QDialog::done(result);
@@ -92,8 +91,9 @@ void TConnectionDialogBase::SetUpButtons(QPushButton* saveAndConnect, QPushButto
 
 // ---- server dialog ----
 
-TTCPConnectionFrm::TTCPConnectionFrm(QWidget* parent, IConnectionTrial<TTCPConnectionInfo>& trial)
-    : TConnectionDialog(parent, trial), ui(new Ui::TCPConnectionFrm) {
+TTCPConnectionFrm::TTCPConnectionFrm(IStartupUi& startup, QWidget* parent,
+                                     IConnectionTrial<TTCPConnectionInfo>& trial)
+    : TConnectionDialog(startup, parent, trial), ui(new Ui::TCPConnectionFrm) {
     ui->setupUi(this);
     FFrame = ui->TCPConnectionParametersFram1;
     SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
@@ -112,9 +112,9 @@ bool TTCPConnectionFrm::Validate() {
 
 // ---- database dialog ----
 
-TDatabaseConnectionFrm::TDatabaseConnectionFrm(QWidget* parent,
+TDatabaseConnectionFrm::TDatabaseConnectionFrm(IStartupUi& startup, QWidget* parent,
                                                IConnectionTrial<TDatabaseConnectionInfo>& trial)
-    : TConnectionDialog(parent, trial), ui(new Ui::DatabaseConnectionFrm) {
+    : TConnectionDialog(startup, parent, trial), ui(new Ui::DatabaseConnectionFrm) {
     ui->setupUi(this);
     FFrame = ui->DatabaseConnectionParametersFram1;
     SetUpButtons(ui->SaveAndConnectBtn, ui->FinishBtn);
@@ -127,8 +127,8 @@ TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
 // ---- runners ----
 
 namespace {
-template <class Form, class Info> bool RunConnectionDialog(Info& info) {
-    Form form(QApplication::activeWindow());
+template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupUi& ui) {
+    Form form(ui, QApplication::activeWindow());
     if (AppLanguage)
         AppLanguage->RegisterForm(&form);
     RegisterTitle(&form);
@@ -149,28 +149,14 @@ template <class Form, class Info> bool RunConnectionDialog(Info& info) {
 }
 } // namespace
 
-bool ShowTCPConnectionDialog(TTCPConnectionInfo& info) {
-    if (ProgramEnding())
+bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui) {
+    if (ui.ProgramEnding())
         return false;
-    return RunConnectionDialog<TTCPConnectionFrm>(info);
+    return RunConnectionDialog<TTCPConnectionFrm>(info, ui);
 }
 
-bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info) {
-    if (ProgramEnding())
+bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui) {
+    if (ui.ProgramEnding())
         return false;
-    return RunConnectionDialog<TDatabaseConnectionFrm>(info);
-}
-
-bool RunDatabaseDialog(TDatabaseConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().DatabaseDialog ? StartupUi().DatabaseDialog(info)
-                                      : ShowDatabaseConnectionForm(info);
-}
-
-bool RunServerDialog(TTCPConnectionInfo& info) {
-    if (ProgramEnding())
-        return false;
-    return StartupUi().ServerDialog ? StartupUi().ServerDialog(info)
-                                    : ShowTCPConnectionDialog(info);
+    return RunConnectionDialog<TDatabaseConnectionFrm>(info, ui);
 }

@@ -2,6 +2,7 @@
 
 #include "ConnectionInfo.h"
 #include "ConnectionParametersFram.h"
+#include "StartupUi.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -25,12 +26,13 @@ IConnectionTrial<TTCPConnectionInfo>& ServerLinkTrial();
 IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial();
 
 // What the two connection dialogs share: try the typed values, store them once they work, and
-// offer to end the program when the dialog is closed without a working connection.
+// offer to end the program when the dialog is closed without a working connection (the
+// question and the end are the start-up's).
 class TConnectionDialogBase : public QDialog {
     Q_OBJECT
 public:
     static constexpr int FinishResult = 2;
-    using QDialog::QDialog;
+    TConnectionDialogBase(QWidget* parent, IStartupUi& ui) : QDialog(parent), FUi(ui) {}
 
     void done(int result) override;
 
@@ -48,14 +50,15 @@ protected:
     void SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish);
 
 private:
+    IStartupUi& FUi;
     QPushButton* FFinishBtn = nullptr;
 };
 
 // The dialog over one connection record and the parameters frame that edits it.
 template <class Info, class Frame> class TConnectionDialog : public TConnectionDialogBase {
 public:
-    TConnectionDialog(QWidget* parent, IConnectionTrial<Info>& trial)
-        : TConnectionDialogBase(parent), FTrial(trial) {}
+    TConnectionDialog(IStartupUi& ui, QWidget* parent, IConnectionTrial<Info>& trial)
+        : TConnectionDialogBase(parent, ui), FTrial(trial) {}
     void Bind(Info* info) {
         FInfo = info;
         FFrame->LoadFromInfo(info);
@@ -83,7 +86,7 @@ class TTCPConnectionFrm
     : public TConnectionDialog<TTCPConnectionInfo, TTCPConnectionParametersFram> {
     Q_OBJECT
 public:
-    explicit TTCPConnectionFrm(QWidget* parent = nullptr,
+    explicit TTCPConnectionFrm(IStartupUi& ui, QWidget* parent = nullptr,
                                IConnectionTrial<TTCPConnectionInfo>& trial = ServerLinkTrial());
     ~TTCPConnectionFrm() override;
     Ui::TCPConnectionFrm* ui;
@@ -97,17 +100,13 @@ class TDatabaseConnectionFrm
     Q_OBJECT
 public:
     explicit TDatabaseConnectionFrm(
-        QWidget* parent = nullptr,
+        IStartupUi& ui, QWidget* parent = nullptr,
         IConnectionTrial<TDatabaseConnectionInfo>& trial = DatabaseTrial());
     ~TDatabaseConnectionFrm() override;
     Ui::DatabaseConnectionFrm* ui;
 };
 
-// The runners: true when the dialog ended with a working connection.
-bool ShowTCPConnectionDialog(TTCPConnectionInfo& info);
-bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info);
-
-// The manual dialogs of the start-up and the reconnection (a test's answers when it gave
-// some); true when they ended with a working connection.
-bool RunDatabaseDialog(TDatabaseConnectionInfo& info);
-bool RunServerDialog(TTCPConnectionInfo& info);
+// The runners: true when the dialog ended with a working connection. The start-up's ending
+// closes the dialog; once the program is being ended neither is shown.
+bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui);
+bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui);
