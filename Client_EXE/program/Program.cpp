@@ -24,6 +24,7 @@
 #include "ObjectFra.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
+#include "Options.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReportDataModule.h"
@@ -60,12 +61,15 @@ TProgram::TProgram() {
         WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
+    // The station's and the operator's options: the session reads them at each log-in; the
+    // link, the lists, the road, the card and the window follow them.
+    FOptions = new TOptions(&FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
-    FSession = new TSession(&FRoot);
+    FSession = new TSession(*FOptions, &FRoot);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload();
-    FCommands = new TClientCommandHandler(FConnections, FSession, &FRoot);
+    FCommands = new TClientCommandHandler(FConnections, FSession, FOptions, &FRoot);
     ClientCommandHandler = FCommands;
     FClock = new TServerClock({}, &FRoot);
     ServerClock = FClock;
@@ -80,11 +84,12 @@ TProgram::TProgram() {
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
-    FListSession = std::make_unique<TProgramListSession>(*FSession);
+    FListSession = std::make_unique<TProgramListSession>(*FSession, *FOptions);
     TEventListsContext lists;
     lists.Connection = &FConnections->MSConnection;
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
+    lists.Options = FOptions;
     FEvents = new TEventsControlDM(lists, &FRoot);
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
@@ -110,9 +115,11 @@ TProgram::~TProgram() {
              FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection,
              FStationData, FClock, FCommands, FConnections})
         delete module;
-    // The session outlives everything that asked it.
+    // The session and the options outlive everything that asked them.
     delete FSession;
     FSession = nullptr;
+    delete FOptions;
+    FOptions = nullptr;
     FModuleConnections.reset();
     StationData = nullptr;
     ServerClock = nullptr;

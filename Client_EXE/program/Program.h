@@ -18,6 +18,7 @@ class TGlobals;
 class TMainFrm;
 class TObjectStateFra;
 class TObjectsFra;
+class TOptions;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
@@ -48,6 +49,7 @@ public:
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
     TSession* Session() const { return FSession; }
+    TOptions* Options() const { return FOptions; }
     TReconnection* Reconnection() const { return FReconnection; }
     TConnectionWatch* Watch() const { return FWatch; }
     TOrvexNavManager* Navigator() const { return FNavigator; }
@@ -68,6 +70,7 @@ private:
     TClientCommandHandler* FCommands = nullptr;
     TServerClock* FClock = nullptr;
     TStationData* FStationData = nullptr;
+    TOptions* FOptions = nullptr;
     TSession* FSession = nullptr;
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;

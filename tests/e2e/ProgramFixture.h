@@ -12,6 +12,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "Options.h"
 #include "Program.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
@@ -131,6 +132,8 @@ struct ProgramFixture {
     TEventsControlDM* events() const { return program->Events(); }
     // The program's operator session.
     TSession& session() const { return *program->Session(); }
+    // The program's options, as the log-in read them.
+    TOptions& options() const { return *program->Options(); }
     sql::Connection& db() const { return program->Connections()->MSConnection; }
 
     // The operator logs in through the real log-in dialog.

@@ -99,6 +99,8 @@ private slots:
         QCOMPARE(events->CurrentUserId(), f.session().UserId());
         QCOMPARE(events->UserName(), f.accountName(operatorAccount));
         QCOMPARE(&f.window()->Form(), &events->Form());
+        // One set of options: the lists, their sounds and the road follow what the log-in read.
+        QCOMPARE(&events->Options(), f.program->Options());
         QCOMPARE(f.window()->AlarmStates.Get(), f.program->AlarmState());
         QCOMPARE(events->ForwardLocks.Get(),
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
@@ -107,14 +109,17 @@ private slots:
     void theWholeGraphGoesAway() {
         // Nothing of a program is left behind once it is freed: no wiring point outlives it.
         QPointer<TSession> session;
+        QPointer<TOptions> options;
         {
             ProgramFixture f;
             QVERIFY(f.start());
             session = f.program->Session();
+            options = f.program->Options();
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
         QVERIFY(!session);
+        QVERIFY(!options);
         QVERIFY(!Reconnection);
     }
 };

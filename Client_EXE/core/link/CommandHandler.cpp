@@ -3,6 +3,7 @@
 #include "ConnectionsModule.h"
 #include "Language.h"
 #include "OperatorMessages.h"
+#include "Options.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StationData.h"
@@ -21,6 +22,10 @@ QString TClientCommandHandler::UserId() const {
 
 QString TClientCommandHandler::UserName() const {
     return FSession ? FSession->UserName() : QString();
+}
+
+bool TClientCommandHandler::LockSingleEvent() const {
+    return FOptions && FOptions->LockSingleEvent();
 }
 
 bool TClientCommandHandler::IsUserName(const QString& text) const {
@@ -72,8 +77,8 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
 }
 
 TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
-                                             QObject* parent)
-    : TWiredObject(parent), FModule(module), FSession(session) {
+                                             const TOptions* options, QObject* parent)
+    : TWiredObject(parent), FModule(module), FSession(session), FOptions(options) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();

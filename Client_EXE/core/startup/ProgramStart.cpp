@@ -2,7 +2,6 @@
 
 #include "ConnectionInfo.h"
 #include "Language.h"
-#include "Options.h"
 
 #include "registry/Registry.h"
 
@@ -17,8 +16,6 @@ const QString LanguageKey = QStringLiteral("\\Software\\OrvexNetServer");
 
 void InitProgramStart() {
     ProgramDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (ArchiveStartTime.isEmpty())
-        ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
     SetLanguageSettingStore({
         [] {
             return registry::readString(LanguageKey, QStringLiteral("Language"))

@@ -10,7 +10,7 @@ class TLanguage;
 // The folder of the program file, without a trailing separator.
 extern QString ProgramDir;
 
-// Program folder, archive start time and where the chosen language is kept.
+// Program folder and where the chosen language is kept.
 void InitProgramStart();
 // A first argument of exactly "nolang" shows every text as its key.
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments);

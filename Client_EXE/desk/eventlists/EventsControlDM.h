@@ -8,6 +8,7 @@
 #include "EventStatus.h"
 #include "FormState.h"
 #include "ForwardLocks.h"
+#include "Options.h"
 #include "Wiring.h"
 #include "sound/Player.h"
 
@@ -58,6 +59,9 @@ struct TEventListsContext {
     // own and shown when it has been read; false: read on the window's thread, shown before
     // the refresh returns.
     bool ReadActiveAside = false;
+    // The program's options the lists, their sounds and the desk read; nullptr: the module
+    // keeps its own (the defaults).
+    TOptions* Options = nullptr;
 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
@@ -84,6 +88,8 @@ public:
     QList<qint64> KeptLocks() const;
     // The card's state on this desk.
     TDeskFormState& Form() const { return *FForm; }
+    // The station's and the operator's options, as the log-in read them.
+    TOptions& Options() const { return *FOptions; }
     // The archive grid's current event id, read when the archive grid paints.
     QString SelectedArchiveEventId;
 
@@ -242,6 +248,8 @@ private:
     sql::Connection* const FConnection;
     std::unique_ptr<TDeskFormState> FOwnForm;
     TDeskFormState* const FForm;
+    std::unique_ptr<TOptions> FOwnOptions;
+    TOptions* const FOptions;
     const IDeskClock* const FClock;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
     // The sound file of a name, or empty (said once per name in the log).

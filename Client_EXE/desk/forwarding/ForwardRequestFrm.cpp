@@ -56,20 +56,20 @@ int TForwardRequestFrm::QueuedCount() {
     return int(Queue.size());
 }
 
-void TForwardRequestFrm::SetRequest(const TForwardRequest& request) {
+void TForwardRequestFrm::SetRequest(const TForwardRequest& request, bool singleEvent) {
     Shown = request;
     const char* key = request.IsRequest()
-                          ? (LockSingleEvent ? "RequestSingleEventInfo" : "RequestEventInfo")
-                          : (LockSingleEvent ? "UserSingleEventForwardInfo" : "UserForwardsInfo");
+                          ? (singleEvent ? "RequestSingleEventInfo" : "RequestEventInfo")
+                          : (singleEvent ? "UserSingleEventForwardInfo" : "UserForwardsInfo");
     ui->MessageLbl->setText(FormatText(
-        Translated(key), {request.Sender, LockSingleEvent ? request.EventCode : request.ObjectNr}));
+        Translated(key), {request.Sender, singleEvent ? request.EventCode : request.ObjectNr}));
 }
 
 QString TForwardRequestFrm::MessageText() const {
     return ui->MessageLbl->text();
 }
 
-void TForwardRequestFrm::ShowRequests(QWidget* owner) {
+void TForwardRequestFrm::ShowRequests(QWidget* owner, const TOptions& options) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
@@ -85,14 +85,14 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner) {
                 break;
             request = Queue.takeFirst();
         }
-        dialog->SetRequest(request);
+        dialog->SetRequest(request, options.LockSingleEvent());
         const int answer = dialog->exec();
         if (!dialog)
             return; // the owner went away with it
         if (answer == AnswerYes)
-            Accept(owner, request);
+            Accept(owner, request, options.LockSingleEvent());
         else if (answer == AnswerNo)
-            Decline(request);
+            Decline(request, options.LockSingleEvent());
         // The close box, or the asker's cancel: no answer.
     }
     if (AppLanguage)
@@ -102,13 +102,13 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner) {
     delete dialog;
 }
 
-void TForwardRequestFrm::Decline(const TForwardRequest& request) {
+void TForwardRequestFrm::Decline(const TForwardRequest& request, bool singleEvent) {
     if (ConnectionsModule)
         ConnectionsModule->DeclineForwardedEvent(
-            request.Sender, LockSingleEvent ? request.EventId : request.ObjectNr, request.Kind);
+            request.Sender, singleEvent ? request.EventId : request.ObjectNr, request.Kind);
 }
 
-void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) {
+void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request, bool singleEvent) {
     if (!ConnectionsModule)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
@@ -118,11 +118,12 @@ void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) 
                                   "list that operator as connected.")
                        .arg(request.Sender.left(31)));
         ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
-        Decline(request);
+        Decline(request, singleEvent);
         return;
     }
     const TForwardAcceptance a = ConnectionsModule->AcceptForwardedEvent(
-        request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr);
+        request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr,
+        singleEvent);
     switch (a.Result) {
     case TForwardAcceptResult::Accepted:
         if (a.Moved <= 0)
@@ -131,7 +132,7 @@ void TForwardRequestFrm::Accept(QWidget* owner, const TForwardRequest& request) 
     case TForwardAcceptResult::Refused:
         // The asker hears No, and this operator why.
         ShowPlainMessage(Translated("HandOverNeedsRepeat"));
-        Decline(request);
+        Decline(request, singleEvent);
         break;
     case TForwardAcceptResult::Invalid:
         ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));

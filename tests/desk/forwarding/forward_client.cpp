@@ -87,11 +87,13 @@ public:
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
-        ClientCommandHandler = new TClientCommandHandler(Module.get(), &Operator);
+        ClientCommandHandler = new TClientCommandHandler(Module.get(), &Operator, &Options);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(Operator.UserName(), 0);
 
-        Events = std::make_unique<TEventsControlDM>(TEventListsContext{&Db});
+        TEventListsContext lists{&Db};
+        lists.Options = &Options;
+        Events = std::make_unique<TEventsControlDM>(lists);
         Events->Operator.Connect(&ListSession);
         Events->SetThrottleInterval(50);
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
@@ -295,6 +297,7 @@ private:
         }
     }
 
+    TOptions Options;  // the station's locking mode, read at the start
     TSession Operator; // this desk's operator
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
@@ -304,7 +307,7 @@ private:
     struct LoggedInListSession : TProgramListSession {
         using TProgramListSession::TProgramListSession;
         bool LoggedIn() const override { return true; }
-    } ListSession{Operator};
+    } ListSession{Operator, Options};
     std::unique_ptr<TEventsControlDM> Events;
     std::unique_ptr<TMainFrm> Window;
     bool Linked = false;

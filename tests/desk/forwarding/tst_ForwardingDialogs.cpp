@@ -89,7 +89,6 @@ private slots:
         ConnectionsModule = nullptr;
         module.reset();
         db.close();
-        LockSingleEvent = false;
         session.ClearOperator();
     }
 
@@ -190,6 +189,7 @@ void TestForwardingDialogs::chooserTakesTheServersList() {
 }
 
 void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
+    const TOptions options; // whole-object locking
     TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     TForwardRequestFrm::QueueRequest("petras", "0", "1 - 1 - 102", "E 130 001", "forwarding", "12");
     QStringList asked;
@@ -197,7 +197,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        TForwardRequestFrm::ShowRequests(nullptr); // already asking: nothing more
+        TForwardRequestFrm::ShowRequests(nullptr, options); // already asking: nothing more
         TForwardRequestFrm::QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
         QVERIFY(!TForwardRequestFrm::RemoveRequest("13"));
         QCOMPARE(TForwardRequestFrm::QueuedCount(), 1);
@@ -208,7 +208,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
         });
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, options);
     QCOMPARE(asked, (QStringList{"11", "12"}));
     QCOMPARE(TForwardRequestFrm::QueuedCount(), 0);
     QVERIFY(!TForwardRequestFrm::Showing());
@@ -218,7 +218,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // The close box answers nothing either.
     TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     WhenModal<TForwardRequestFrm>([](TForwardRequestFrm* d) { d->reject(); });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, options);
     QCOMPARE(Sent(log).size(), 1);
 }
 
@@ -250,7 +250,8 @@ void TestForwardingDialogs::questionTexts() {
                      {"UserSingleEventForwardInfo", "%s forwards event %s"},
                      {"RequestEventInfo", "%s asks for the events of %s"},
                      {"RequestSingleEventInfo", "%s asks for event %s"}});
-    LockSingleEvent = single;
+    TOptions options;
+    options.SetLockSingleEvent(single);
     TForwardRequestFrm::QueueRequest("jonas", kind == "requesting" ? "7" : "0", "1 - 1 - 101",
                                      "E 130 001", kind, "11");
     QString shown;
@@ -258,7 +259,7 @@ void TestForwardingDialogs::questionTexts() {
         shown = d->MessageText();
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr);
+    TForwardRequestFrm::ShowRequests(nullptr, options);
     QCOMPARE(shown, text);
     QCOMPARE(Sent(log), QStringList{declined});
 }
