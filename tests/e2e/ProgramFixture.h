@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "StartupUi.h"
 #include "StationFixture.h"
+#include "TestTexts.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ struct ProgramTexts {
                          dir.filePath(QStringLiteral("Language.lng"))))
             return false;
         language.ProgramDir = dir.path();
+        language.Setting = &EnglishSetting();
         if (!language.LoadLanguage(QStringLiteral("Language.lng")))
             return false;
         AppLanguage = &language;

@@ -297,8 +297,8 @@ private slots:
         const QString path = qEnvironmentVariable("ORVEX_E2E_SCREENSHOT");
         if (!path.isEmpty()) {
             // In English, as an operator sees it.
-            SaveLanguageSetting(QStringLiteral("English"));
             TLanguage english;
+            english.Setting = &EnglishSetting();
             english.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
             QVERIFY(english.LoadLanguage(QStringLiteral("Language.lng")));
             AppLanguage = &english;

@@ -16,15 +16,14 @@ const QString LanguageKey = QStringLiteral("\\Software\\OrvexNetServer");
 
 void InitProgramStart() {
     ProgramDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    SetLanguageSettingStore({
-        [] {
-            return registry::readString(LanguageKey, QStringLiteral("Language"))
-                .value_or(QString());
-        },
-        [](const QString& name) {
-            registry::writeString(LanguageKey, QStringLiteral("Language"), name);
-        },
-    });
+}
+
+QString TRegistryLanguageSetting::Read() const {
+    return registry::readString(LanguageKey, QStringLiteral("Language")).value_or(QString());
+}
+
+void TRegistryLanguageSetting::Save(const QString& name) {
+    registry::writeString(LanguageKey, QStringLiteral("Language"), name);
 }
 
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments) {

@@ -14,6 +14,7 @@
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
 #include "Session.h"
+#include "TestTexts.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -470,8 +471,8 @@ void TestEventCardPages::screenshot() {
              "reactions WHERE name = 'Burglary'), eventname = 'Burglary - zone 2' WHERE id = :id",
              {{"id", s.eventId}});
     // In English, as the program shows it.
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
     TLanguage language;
+    language.Setting = &EnglishSetting();
     language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = &language;
