@@ -8,10 +8,12 @@
 #include <QApplication>
 
 int ProgramMain(int argc, char** argv) {
+    // The operator's choice of language; it outlives the windows that are translated.
+    TRegistryLanguageSetting languageSetting;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvexMSClient"));
     InitProgramStart();
-    InitLanguage();
+    InitLanguage(languageSetting);
     ApplyCommandLine(*AppLanguage, QCoreApplication::arguments());
     LoadConnectionRecords();
 

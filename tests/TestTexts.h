@@ -6,6 +6,20 @@
 
 #include <QTemporaryDir>
 
+// A choice of language held by the test: a chooser's answer lands here.
+struct TestLanguageSetting : ILanguageSetting {
+    QString Name;
+    explicit TestLanguageSetting(const QString& name = QString()) : Name(name) {}
+    QString Read() const override { return Name; }
+    void Save(const QString& name) override { Name = name; }
+};
+
+// English chosen, whatever the language setting of the machine says.
+inline const ILanguageSetting& EnglishSetting() {
+    static const TestLanguageSetting english(QStringLiteral("English"));
+    return english;
+}
+
 struct TestTexts {
     TLanguage Language;
     QTemporaryDir Dir;
@@ -40,7 +54,7 @@ struct ProgramLanguage : TLanguage {
     }
     // The same in English, whatever the language setting of the machine says.
     bool LoadEnglish() {
-        SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+        Setting = &EnglishSetting();
         return Load();
     }
 };

@@ -1,15 +1,13 @@
 // The main window's desk: page control, event grids, status bar and the shell's timers.
 #include "ConnectionsModule.h"
-#include "Language.h"
-#include "Options.h"
-#include "ProgramLog.h"
-#include "ServerClock.h"
 #include "EventGrid.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "Globals.h"
+#include "Language.h"
 #include "MainFrm.h"
 #include "ProgramLog.h"
+#include "ServerClock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +134,8 @@ void TMainFrm::TimeTimerTimer() {
 
 void TMainFrm::SystemTimeChanged() {
     ProgramLog(QStringLiteral("sistemos laikas pakeistas."));
-    if (IsClearScreenOnLogin() && ClearArchiveList() && FEvents)
+    if (FEvents && FEvents->Options().IsClearScreenOnLogin() &&
+        FEvents->Options().ClearArchiveList())
         FEvents->RefreshArchiveEvents(true);
 }
 

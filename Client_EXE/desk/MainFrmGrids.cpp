@@ -14,7 +14,6 @@
 #include "Globals.h"
 #include "InfoStackPanel.h"
 #include "Language.h"
-#include "Options.h"
 #include "ProgramLog.h"
 #include "Session.h"
 
@@ -35,7 +34,7 @@ bool TMainFrm::NoticesPending() const {
 }
 
 bool TMainFrm::SingleEventLocking() const {
-    return ::LockSingleEvent;
+    return FEvents && FEvents->Options().LockSingleEvent();
 }
 
 bool TMainFrm::AlarmState(qint64 relationId, int& count) const {

@@ -7,7 +7,6 @@
 #include "Globals.h"
 #include "InfoStackPanel.h"
 #include "MainFrm.h"
-#include "Options.h"
 #include "Session.h"
 
 #include "sql/Connection.h"
@@ -47,7 +46,8 @@ void TMainFrm::RemoveForwardNotice(const QString& key) {
 void TMainFrm::CancelForward(const TForwardInfo& info) {
     // A forwarded event stays held by its forwarder under single-event locking until the
     // conversation ends; then his own lock goes, never another operator's.
-    if (!info.IsRequest && FEvents && LockSingleEvent && FEvents->MainConnection()) {
+    if (!info.IsRequest && FEvents && FEvents->Options().LockSingleEvent() &&
+        FEvents->MainConnection()) {
         bool ok = false, me = false;
         const qint64 id = info.EventId.toLongLong(&ok);
         const qint64 user = FSession.UserId().toLongLong(&me);

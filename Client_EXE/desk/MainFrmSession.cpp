@@ -10,7 +10,6 @@
 #include "EventsControlDM.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "Options.h"
 #include "OrvexNavManager.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
@@ -105,7 +104,7 @@ void TMainFrm::CompleteLoginDesk() {
     StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +
                             FSession.UserName());
     LoadPanelHeights();
-    if (HideEventScreen)
+    if (FEvents && FEvents->Options().HideEventScreen())
         NarrowEventPanel();
     MainPGC->show();
     if (FEvents)

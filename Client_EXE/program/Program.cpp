@@ -24,6 +24,7 @@
 #include "ObjectFra.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
+#include "Options.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReportDataModule.h"
@@ -64,15 +65,18 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
     // The start-up's questions: the connection module may ask one while it is made.
     FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
+    // The station's and the operator's options: the session reads them at each log-in; the
+    // link, the lists, the road, the card and the window follow them.
+    FOptions = new TOptions(&FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
-    FSession = new TSession(&FRoot);
+    FSession = new TSession(*FOptions, &FRoot);
     FLogin = std::make_unique<TLoginDialog>(*FSession, dialogs.Login);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload(*FStartup);
     // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
-    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, &FRoot);
+    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, &FRoot);
     FClock = new TServerClock({}, &FRoot);
     const TStationLink link{FConnections, FClock, FStationData, FCommands};
     FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);
@@ -84,12 +88,13 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
-    FListSession = std::make_unique<TProgramListSession>(*FSession);
+    FListSession = std::make_unique<TProgramListSession>(*FSession, *FOptions);
     TEventListsContext lists;
     lists.Connection = &FConnections->MSConnection;
     lists.Module = FConnections;
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
+    lists.Options = FOptions;
     FEvents = new TEventsControlDM(lists, &FRoot);
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
     FMainFrm->UseLink(link);
@@ -119,9 +124,11 @@ TProgram::~TProgram() {
              FCommands, FStationData, FConnections})
         delete module;
     FLogin.reset();
-    // The session outlives everything that asked it.
+    // The session and the options outlive everything that asked them.
     delete FSession;
     FSession = nullptr;
+    delete FOptions;
+    FOptions = nullptr;
     FModuleConnections.reset();
     ConnectionsModule = nullptr;
     delete FGlobals;

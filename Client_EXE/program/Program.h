@@ -25,6 +25,7 @@ class TNewObjectNrFrm;
 class TObjectCopyFrm;
 class TObjectStateFra;
 class TObjectsFra;
+class TOptions;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
@@ -72,6 +73,7 @@ public:
     TServerClock* Clock() const { return FClock; }
     TStationData* Station() const { return FStationData; }
     TSession* Session() const { return FSession; }
+    TOptions* Options() const { return FOptions; }
     TReconnection* Reconnection() const { return FReconnection; }
     TStartupDialogs* Startup() const { return FStartup; }
     TLoginDialog* Login() const { return FLogin.get(); }
@@ -98,6 +100,7 @@ private:
     TClientCommandHandler* FCommands = nullptr;
     TServerClock* FClock = nullptr;
     TStationData* FStationData = nullptr;
+    TOptions* FOptions = nullptr;
     TSession* FSession = nullptr;
     std::unique_ptr<TLoginDialog> FLogin;
     TReconnection* FReconnection = nullptr;

@@ -5,6 +5,7 @@
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "Options.h"
 #include "OrvexNavManager.h"
 #include "PlayedDialogs.h"
 #include "ProgramLog.h"
@@ -455,7 +456,8 @@ private slots:
         first.SetLoggedIn(true);
         second.SetUserId(QStringLiteral("2"));
         second.SetUserName(QStringLiteral("operator"));
-        TProgramListSession list1(first), list2(second);
+        const TOptions options;
+        TProgramListSession list1(first, options), list2(second, options);
         TEventsControlDM events1, events2;
         events1.Operator.Connect(&list1);
         events2.Operator.Connect(&list2);
@@ -474,6 +476,35 @@ private slots:
         QVERIFY(first.HasPermission(pcGenerateReports));
         QCOMPARE(events1.UserName(), QStringLiteral("administrator"));
         QCOMPARE(events2.UserName(), QString());
+    }
+
+    // Two desks in one process, each with options of its own: what one desk's log-in read and
+    // its operator's log-off resets leave the other desk as it was.
+    void twoDesksKeepTheirOwnOptions() {
+        TOptions options1, options2;
+        TSession first(options1), second(options2);
+        TProgramListSession list1(first, options1), list2(second, options2);
+        TEventListsContext context1, context2;
+        context1.Options = &options1;
+        context2.Options = &options2;
+        TEventsControlDM events1(context1), events2(context2);
+        events1.Operator.Connect(&list1);
+        events2.Operator.Connect(&list2);
+        TMainFrm frm1(first, nullptr, &events1), frm2(second, nullptr, &events2);
+        QCOMPARE(&events1.Options(), &options1);
+        options1.SetHideEventScreen(true);
+        options1.SetArchiveStartTime(QStringLiteral("2026.03.01 14:05:09"));
+        options2.SetArchiveStartTime(QStringLiteral("2026.03.02 08:00:00"));
+        // Only the first desk narrows its card's panel between events.
+        frm1.CompleteLoginDesk();
+        frm2.CompleteLoginDesk();
+        QVERIFY(!frm1.findChild<QWidget*>(QStringLiteral("EventCardPnl"))->isEnabled());
+        QVERIFY(frm2.findChild<QWidget*>(QStringLiteral("EventCardPnl"))->isEnabled());
+        // The second operator's log-off restarts his own archive list only.
+        second.PerformLogoff();
+        QCOMPARE(options2.ArchiveStartTime(), TOptions::NoArchiveStart());
+        QCOMPARE(events1.ArchiveStart(), QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)));
+        QCOMPARE(events2.ArchiveStart(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     }
 };
 

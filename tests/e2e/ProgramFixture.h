@@ -15,6 +15,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "Options.h"
 #include "Program.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
@@ -23,6 +24,7 @@
 #include "StationFixture.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
+#include "TestTexts.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -43,6 +45,7 @@ struct ProgramTexts {
                          dir.filePath(QStringLiteral("Language.lng"))))
             return false;
         language.ProgramDir = dir.path();
+        language.Setting = &EnglishSetting();
         if (!language.LoadLanguage(QStringLiteral("Language.lng")))
             return false;
         AppLanguage = &language;
@@ -151,6 +154,8 @@ struct ProgramFixture {
     TEventsControlDM* events() const { return program->Events(); }
     // The program's operator session.
     TSession& session() const { return *program->Session(); }
+    // The program's options, as the log-in read them.
+    TOptions& options() const { return *program->Options(); }
     sql::Connection& db() const { return program->Connections()->MSConnection; }
 
     // The operator logs in through the real log-in dialog.

@@ -108,6 +108,8 @@ private slots:
         QCOMPARE(events->CurrentUserId(), f.session().UserId());
         QCOMPARE(events->UserName(), f.accountName(operatorAccount));
         QCOMPARE(&f.window()->Form(), &events->Form());
+        // One set of options: the lists, their sounds and the road follow what the log-in read.
+        QCOMPARE(&events->Options(), f.program->Options());
         QCOMPARE(f.window()->AlarmStates.Get(), f.program->AlarmState());
         QCOMPARE(events->ForwardLocks.Get(),
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
@@ -218,6 +220,7 @@ private slots:
         QPointer<TSession> session;
         QPointer<TReconnection> reconnection;
         QPointer<QDialog> users, testTime;
+        QPointer<TOptions> options;
         {
             ProgramFixture f;
             QVERIFY(f.start());
@@ -226,6 +229,7 @@ private slots:
             users = f.program->UsersDialog()->MadeAhead();
             testTime = f.program->TestTimeDialog()->Dialog();
             QVERIFY(users && testTime);
+            options = f.program->Options();
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
         QVERIFY(!ConnectionsModule);
@@ -233,6 +237,7 @@ private slots:
         QVERIFY(!users);
         QVERIFY(!testTime);
         QVERIFY(!reconnection);
+        QVERIFY(!options);
     }
 };
 

@@ -187,18 +187,20 @@ private slots:
         SetVariable(f, QStringLiteral("clearscreenonlogin"), QString(), QStringLiteral("Yes"));
         SetVariable(f, QStringLiteral("TopPanelHeight"), op, QStringLiteral("0.3"));
         SetVariable(f, QStringLiteral("BottomPanelHeight"), op, QStringLiteral("0,25"));
-        ShowEventAfter = false;
-        LockSingleEvent = false;
-        ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
+        // A new program starts with the defaults.
+        QVERIFY(!f.options().ShowEventAfter());
+        QVERIFY(!f.options().LockSingleEvent());
+        QCOMPARE(f.options().ArchiveStartTime(), TOptions::NoArchiveStart());
         f.window()->resize(1200, 900);
         QVERIFY(f.logIn(Operator));
-        QVERIFY(ShowEventAfter);
-        QCOMPARE(ShowEventAfterTime, 30);
-        QVERIFY(LockSingleEvent);
+        QVERIFY(f.options().ShowEventAfter());
+        QCOMPARE(f.options().ShowEventAfterTime(), 30);
+        QVERIFY(f.options().LockSingleEvent());
         // The archive list starts at the server's time of the log-in.
-        const QDateTime start =
-            QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
-        QVERIFY2(start.isValid(), qPrintable(ArchiveStartTime));
+        const QDateTime start = QDateTime::fromString(f.options().ArchiveStartTime(),
+                                                      QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+        QVERIFY2(start.isValid(), qPrintable(f.options().ArchiveStartTime()));
+        QCOMPARE(f.events()->ArchiveStart(), start);
         QVERIFY(qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
         // The grid panels take the operator's shares.
         auto* grids = f.window()->findChild<QSplitter*>(QStringLiteral("EventsGridsPanel"));
@@ -220,11 +222,9 @@ private slots:
                                         "'CenterPanelHeight' AND login = :l"),
                          {{"l", op}})
                     .toInt() == 1);
-        QCOMPARE(ArchiveStartTime, QStringLiteral("1899-12-30 00:00:00"));
+        QCOMPARE(f.options().ArchiveStartTime(), TOptions::NoArchiveStart());
         QVERIFY(f.window()->StatusPanel(2)->text().isEmpty());
         QVERIFY(f.window()->StatusPanel(3)->text().isEmpty());
-        ShowEventAfter = false;
-        LockSingleEvent = false;
     }
 
     void tabsFollowPermissions_data() {
@@ -299,8 +299,8 @@ private slots:
         const QString path = qEnvironmentVariable("ORVEX_E2E_SCREENSHOT");
         if (!path.isEmpty()) {
             // In English, as an operator sees it.
-            SaveLanguageSetting(QStringLiteral("English"));
             TLanguage english;
+            english.Setting = &EnglishSetting();
             english.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
             QVERIFY(english.LoadLanguage(QStringLiteral("Language.lng")));
             AppLanguage = &english;
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.logIn(Operator));
         SetVariable(f, QStringLiteral("clearscreenonlogin"), QString(), QStringLiteral("Yes"));
-        ArchiveStartTime = QStringLiteral("2000.01.01 00:00:00");
+        f.options().SetArchiveStartTime(QStringLiteral("2000.01.01 00:00:00"));
         struct Wall : IDeskClock {
             QDateTime time = QDateTime::currentDateTime();
             QDateTime Now() const override { return time; }
@@ -391,7 +391,7 @@ private slots:
         wall = wall.addSecs(3600);
         f.window()->TimeTimerTimer();
         QVERIFY(f.log.contains(QStringLiteral("sistemos laikas pakeistas.")));
-        QVERIFY(ArchiveStartTime != QStringLiteral("2000.01.01 00:00:00"));
+        QVERIFY(f.options().ArchiveStartTime() != QStringLiteral("2000.01.01 00:00:00"));
     }
 
     void closingTheProgram() {

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "TestTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
                      dir.filePath(QStringLiteral("Language.lng"))))
         return false;
     language.ProgramDir = dir.path();
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+    language.Setting = &EnglishSetting();
     return language.LoadLanguage(QStringLiteral("Language.lng"));
 }
 

@@ -10,32 +10,20 @@
 TLanguage* AppLanguage = nullptr;
 
 namespace {
-TLanguageSettingStore& SettingStore() {
-    static TLanguageSettingStore store{
-        [] {
-            QSettings s(QStringLiteral("OrvexNetServer"), QStringLiteral("Client"));
-            return s.value(QStringLiteral("Language")).toString();
-        },
-        [](const QString& name) {
-            QSettings s(QStringLiteral("OrvexNetServer"), QStringLiteral("Client"));
-            s.setValue(QStringLiteral("Language"), name);
-        }};
-    return store;
+// The language the setting (or, without one, the user's Qt settings) holds.
+QString ChosenLanguage(const ILanguageSetting* setting) {
+    return setting ? setting->Read() : TUserLanguageSetting().Read();
 }
-
 } // namespace
 
-void SetLanguageSettingStore(TLanguageSettingStore store) {
-    SettingStore() = std::move(store);
+QString TUserLanguageSetting::Read() const {
+    QSettings s(QStringLiteral("OrvexNetServer"), QStringLiteral("Client"));
+    return s.value(QStringLiteral("Language")).toString();
 }
 
-QString ReadLanguageSetting() {
-    return SettingStore().Read ? SettingStore().Read() : QString();
-}
-
-void SaveLanguageSetting(const QString& name) {
-    if (SettingStore().Save)
-        SettingStore().Save(name);
+void TUserLanguageSetting::Save(const QString& name) {
+    QSettings s(QStringLiteral("OrvexNetServer"), QStringLiteral("Client"));
+    s.setValue(QStringLiteral("Language"), name);
 }
 
 TLanguage::TLanguage() : ProgramDir(QCoreApplication::applicationDirPath()) {}
@@ -84,7 +72,7 @@ void TLanguage::LogMissingKey(const QString& key) {
     if (key.isEmpty())
         return;
     AppendMissingLine(FilePath(QStringLiteral("Language.missing")),
-                      ReadLanguageSetting() + QLatin1Char(',') + key);
+                      ChosenLanguage(Setting) + QLatin1Char(',') + key);
 }
 
 bool TLanguage::LoadLanguage(const QString& fileName) {
@@ -103,7 +91,7 @@ bool TLanguage::LoadLanguage(const QString& fileName) {
     Items.clear();
     Index.clear();
     LanguageNames = data.Names;
-    const QString stored = ReadLanguageSetting();
+    const QString stored = ChosenLanguage(Setting);
     const int selected = qMax(0, int(data.Names.lastIndexOf(stored)));
     if (!data.Names.isEmpty())
         CurrentLanguage = data.Names.at(selected);

@@ -9,9 +9,25 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
+
+// Where the operator's choice of language is kept (the user's registry value "Language" under
+// "Software\OrvexNetServer"). The program hands its own to InitLanguage.
+class ILanguageSetting {
+public:
+    virtual ~ILanguageSetting() = default;
+    // The chosen language's name; empty when none was chosen yet.
+    virtual QString Read() const = 0;
+    virtual void Save(const QString& name) = 0;
+};
+
+// The choice kept in the user's Qt settings under the same names: where it is kept until the
+// registry's is handed in.
+class TUserLanguageSetting : public ILanguageSetting {
+public:
+    QString Read() const override;
+    void Save(const QString& name) override;
+};
 
 // The translation table: every text the operator sees is looked up by a key. Forms are
 // translated by the names of their components (the name less its three-letter suffix).
@@ -24,6 +40,9 @@ public:
     bool NoLang = false;
     // Folder of Language.lng and Language.missing; the program's folder by default.
     QString ProgramDir;
+    // Where the chosen language is read (it picks the table's column and marks the missing
+    // keys); nullptr: the user's Qt settings. It must outlive the table.
+    const ILanguageSetting* Setting = nullptr;
 
     QString Translate(const QString& key, bool replaceLineBreaks = false);
     QString ReverseTranslate(const QString& text) const;
@@ -64,20 +83,10 @@ private:
 // The one translator, created by InitLanguage before any data module.
 extern TLanguage* AppLanguage;
 
-// Where the chosen language is kept (the user's registry value "Language" under
-// "Software\OrvexNetServer"). The registry layer plugs in here; until it does, the choice is
-// kept in the user's Qt settings under the same names.
-struct TLanguageSettingStore {
-    std::function<QString()> Read;
-    std::function<void(const QString&)> Save;
-};
-void SetLanguageSettingStore(TLanguageSettingStore store);
-QString ReadLanguageSetting();
-void SaveLanguageSetting(const QString& name);
-
-// Creates AppLanguage, asks for a language when none is stored and loads its texts, telling
-// the operator when the file cannot be read (the UI library: it asks with a form).
-void InitLanguage();
+// Creates AppLanguage reading its choice from `setting`, asks for a language when none is
+// stored there (and stores the answer) and loads its texts, telling the operator when the file
+// cannot be read (the UI library: it asks with a form). The setting must outlive AppLanguage.
+void InitLanguage(ILanguageSetting& setting);
 // Whether the program was started with "nolang" as its first argument (every text then shows
 // its key).
 bool IsNoLangArgument(const QStringList& arguments);

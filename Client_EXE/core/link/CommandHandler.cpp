@@ -3,6 +3,7 @@
 #include "ConnectionsModule.h"
 #include "Language.h"
 #include "OperatorMessages.h"
+#include "Options.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StationData.h"
@@ -18,6 +19,10 @@ QString TClientCommandHandler::UserId() const {
 
 QString TClientCommandHandler::UserName() const {
     return FSession ? FSession->UserName() : QString();
+}
+
+bool TClientCommandHandler::LockSingleEvent() const {
+    return FOptions && FOptions->LockSingleEvent();
 }
 
 bool TClientCommandHandler::IsUserName(const QString& text) const {
@@ -69,8 +74,10 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
 }
 
 TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
-                                             TStationData* station, QObject* parent)
-    : TWiredObject(parent), FModule(module), FSession(session), FStation(station) {
+                                             TStationData* station, const TOptions* options,
+                                             QObject* parent)
+    : TWiredObject(parent), FModule(module), FSession(session), FStation(station),
+      FOptions(options) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();

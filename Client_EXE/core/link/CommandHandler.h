@@ -11,6 +11,7 @@
 #include <map>
 
 class TConnectionsModule;
+class TOptions;
 class TSession;
 
 // One registered incoming command: the handler takes the text after the command's key.
@@ -52,9 +53,11 @@ class TClientCommandHandler : public TWiredObject, public TCommandHandler {
     Q_OBJECT
 public:
     // The session says which commands are meant for this operator; without one nobody is
-    // logged in. The station data takes the drivers' notices; without it they are dropped.
+    // logged in. The station data takes the drivers' notices; without it they are dropped. The
+    // options say how events are locked; without them, by whole objects.
     explicit TClientCommandHandler(TConnectionsModule* module, const TSession* session = nullptr,
-                                   TStationData* station = nullptr, QObject* parent = nullptr);
+                                   TStationData* station = nullptr,
+                                   const TOptions* options = nullptr, QObject* parent = nullptr);
     ~TClientCommandHandler() override;
 
     // The one entry point of server lines: dropped (and logged) while the main database
@@ -135,6 +138,8 @@ private:
     const TSession* FSession;
     TStationData* FStation;
     QStringList FConnectedUserNames;
+    const TOptions* FOptions;
+    bool LockSingleEvent() const;
     // The operator's id ("0" when nobody is logged in) and name (empty then).
     QString UserId() const;
     QString UserName() const;

@@ -4,7 +4,6 @@
 #include "Globals.h"
 #include "Language.h"
 #include "OperatorMessages.h"
-#include "Options.h"
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "Session.h"
@@ -49,7 +48,7 @@ void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
     FModule->SendCommand(QStringLiteral("ForwardEventOk_") + WireField::Plain(FieldAt(f, 0)));
     QStringList request = f.mid(0, 7);
     request.removeAt(1);
-    emit ForwardRequested(request, FieldAt(f, 0), FieldAt(f, LockSingleEvent ? 3 : 2));
+    emit ForwardRequested(request, FieldAt(f, 0), FieldAt(f, LockSingleEvent() ? 3 : 2));
 }
 
 void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) {
@@ -58,7 +57,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
         return;
     const QString key = FieldAt(f, 1);
     const QString kind = FieldAt(f, 2);
-    if (kind == QLatin1String("forwarding") && LockSingleEvent) {
+    if (kind == QLatin1String("forwarding") && LockSingleEvent()) {
         // The forwarded event stayed held by this operator until the answer: free it. Only this
         // operator's own lock: a late or forged answer frees nobody else's.
         bool ok = false, me = false;

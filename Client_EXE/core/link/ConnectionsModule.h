@@ -212,9 +212,10 @@ public:
     // The Yes of the forward dialog. The events pass to the new holder (this operator for a
     // forward, the requester for a request) only from the operator who gives them: a late or
     // forged line never moves a third operator's events. newHolderId "0" means this operator.
+    // Under single-event locking the one event passes, else every event of its object.
     TForwardAcceptance AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
                                             const QString& eventId, const QString& kind,
-                                            const QString& objectNumberText);
+                                            const QString& objectNumberText, bool singleEvent);
     void DeclineForwardedEvent(const QString& sender, const QString& key, const QString& kind);
     // The request dialog's note on an event the holder keeps: his client lists it.
     void SendEventNoteAdded(const QString& holderUser, const QString& eventId);

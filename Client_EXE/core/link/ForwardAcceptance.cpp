@@ -1,6 +1,5 @@
 // Accepting an event another operator forwards or requests: the locks move to the new holder.
 #include "ConnectionsModule.h"
-#include "Options.h"
 #include "ProgramLog.h"
 #include "WireText.h"
 
@@ -35,11 +34,10 @@ bool IsId(const QString& text, qint64& id) {
 
 } // namespace
 
-TForwardAcceptance TConnectionsModule::AcceptForwardedEvent(const QString& sender,
-                                                            const QString& newHolderId,
-                                                            const QString& eventId,
-                                                            const QString& kind,
-                                                            const QString& objectNumberText) {
+TForwardAcceptance
+TConnectionsModule::AcceptForwardedEvent(const QString& sender, const QString& newHolderId,
+                                         const QString& eventId, const QString& kind,
+                                         const QString& objectNumberText, bool singleEvent) {
     TForwardAcceptance a;
     const bool request = kind == QLatin1String("requesting");
     qint64 event = 0, holder = 0, me = 0;
@@ -84,7 +82,7 @@ TForwardAcceptance TConnectionsModule::AcceptForwardedEvent(const QString& sende
                                     {QStringLiteral("giver"), giver},
                                     {QStringLiteral("id"), event},
                                     {QStringLiteral("objectnr"), objectNumberText}};
-        a.Moved = db.exec(LockSingleEvent ? AcceptSingleSql : AcceptObjectSql, params, {},
+        a.Moved = db.exec(singleEvent ? AcceptSingleSql : AcceptObjectSql, params, {},
                           QStringLiteral("MSForwardQuery"));
         db.close();
     } catch (const std::exception& e) {

@@ -13,6 +13,10 @@ TSession::TSession(QObject* parent) : TWiredObject(parent) {
     setObjectName(QStringLiteral("Session"));
 }
 
+TSession::TSession(TOptions& options, QObject* parent) : TSession(parent) {
+    FOptions = &options;
+}
+
 TSession::~TSession() = default;
 
 bool TSession::HasPermission(int code) const {
@@ -249,13 +253,15 @@ void TSession::CompleteLogin() {
         Globals->LoadUserSettings();
     emit PermissionsApplied();
     // The station's options for this operator, read before the desk shows anything.
-    LoadEventOptions();
-    LoadSoundOptions();
-    LoadHistoryRepeated();
-    LoadHistoryViewAll();
-    LoadEventLocking();
-    if (IsClearScreenOnLogin())
-        ClearArchiveList();
+    if (FOptions) {
+        FOptions->LoadEventOptions();
+        FOptions->LoadSoundOptions();
+        FOptions->LoadHistoryRepeated();
+        FOptions->LoadHistoryViewAll();
+        FOptions->LoadEventLocking();
+        if (FOptions->IsClearScreenOnLogin())
+            FOptions->ClearArchiveList();
+    }
     emit LoginCompleted();
     if (!db)
         return;
@@ -285,7 +291,8 @@ void TSession::PerformLogoff() {
         db->exec(QStringLiteral("SET CONTEXT_INFO 0x"), {}, {}, QStringLiteral("MSScript"));
     SetLoggedIn(false);
     // The archive list starts from nothing again for the next operator.
-    ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
+    if (FOptions)
+        FOptions->SetArchiveStartTime(TOptions::NoArchiveStart());
     emit LogoffReset();
     // Nothing may act with the last operator's id or rights while nobody is logged in.
     ClearOperator();

@@ -9,6 +9,7 @@
 namespace sql {
 class Connection;
 }
+class TOptions;
 
 // Permission codes the session and the main window test (the users dialog names them).
 enum TPermissionCode : int {
@@ -62,7 +63,11 @@ enum class TLoginCheck {
 class TSession : public TWiredObject, public IVariablesOwner {
     Q_OBJECT
 public:
+    // A session without options (a test's): the log-in reads none and the log-off resets none.
     explicit TSession(QObject* parent = nullptr);
+    // The log-in reads the operator's options into `options`; the log-off restarts their
+    // archive list. They must outlive the session.
+    explicit TSession(TOptions& options, QObject* parent = nullptr);
     ~TSession() override;
 
     TPort<ISessionLink> Link{"Session.Link"};
@@ -136,6 +141,7 @@ private:
     QString FLoginTimeText;
     bool FLoggedIn = false;
     bool FPrintPreviewShown = false;
+    TOptions* FOptions = nullptr;
 };
 
 // "SET CONTEXT_INFO " for a user id; the id must be a number (anything else gives 0x).

@@ -4,20 +4,6 @@
 
 #include <QDateTime>
 
-bool ShowEventAfter = false;
-int ShowEventAfterTime = 0;
-bool HideEventScreen = false;
-bool PlaySoundForNewArchiveEvents = false;
-int SoundStartAfter = 0;
-int SoundDelayInterval = 0;
-bool PlaySoundForNewEvents = true;
-int SoundPlayingInterval = 15;
-QString SoundForNewEvents;
-QString HistoryRepeated = QStringLiteral("No");
-QString HistoryViewAll = QStringLiteral("No");
-QString ArchiveStartTime;
-bool LockSingleEvent = false;
-
 namespace {
 constexpr const char* Yes = "Yes";
 
@@ -54,6 +40,69 @@ QString OperatorOrGlobal(const QString& title, const QString& otherwise) {
 }
 } // namespace
 
+TOptions::TOptions(QObject* parent) : TWiredObject(parent) {}
+
+TOptions::~TOptions() = default;
+
+template <class T> void TOptions::Assign(T& field, const T& value) {
+    if (field == value)
+        return;
+    field = value;
+    emit Changed();
+}
+
+void TOptions::SetShowEventAfter(bool value) {
+    Assign(FShowEventAfter, value);
+}
+
+void TOptions::SetShowEventAfterTime(int seconds) {
+    Assign(FShowEventAfterTime, seconds);
+}
+
+void TOptions::SetHideEventScreen(bool value) {
+    Assign(FHideEventScreen, value);
+}
+
+void TOptions::SetPlaySoundForNewArchiveEvents(bool value) {
+    Assign(FPlaySoundForNewArchiveEvents, value);
+}
+
+void TOptions::SetSoundStartAfter(int seconds) {
+    Assign(FSoundStartAfter, seconds);
+}
+
+void TOptions::SetSoundDelayInterval(int seconds) {
+    Assign(FSoundDelayInterval, seconds);
+}
+
+void TOptions::SetPlaySoundForNewEvents(bool value) {
+    Assign(FPlaySoundForNewEvents, value);
+}
+
+void TOptions::SetSoundPlayingInterval(int seconds) {
+    Assign(FSoundPlayingInterval, seconds);
+}
+
+void TOptions::SetSoundForNewEvents(const QString& fileName) {
+    Assign(FSoundForNewEvents, fileName);
+}
+
+void TOptions::SetHistoryRepeated(const QString& yesNo) {
+    Assign(FHistoryRepeated, yesNo);
+}
+
+void TOptions::SetHistoryViewAll(const QString& yesNo) {
+    Assign(FHistoryViewAll, yesNo);
+}
+
+void TOptions::SetArchiveStartTime(const QString& time) {
+    Assign(FArchiveStartTime, time);
+}
+
+void TOptions::SetLockSingleEvent(bool value) {
+    Assign(FLockSingleEvent, value);
+}
+
 QString RowText(const QVariantMap& row, const QString& column) {
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
         if (it.key().compare(column, Qt::CaseInsensitive) == 0)
@@ -61,36 +110,36 @@ QString RowText(const QVariantMap& row, const QString& column) {
     return QString();
 }
 
-void LoadEventOptions() {
+void TOptions::LoadEventOptions() {
     const QVariantMap occur = FirstRow(QStringLiteral("eventoccurtime"));
-    ShowEventAfter = RowText(occur, QStringLiteral("val1")) == QLatin1String(Yes);
-    ShowEventAfterTime = ToInt(RowText(occur, QStringLiteral("text")), 0);
-    HideEventScreen = RowText(FirstRow(QStringLiteral("clearscreenonlogin")),
-                              QStringLiteral("val1")) == QLatin1String(Yes);
-    PlaySoundForNewArchiveEvents = RowText(FirstRow(QStringLiteral("PlaySoundForNewArchiveEvent")),
-                                           QStringLiteral("text")) == QLatin1String(Yes);
+    SetShowEventAfter(RowText(occur, QStringLiteral("val1")) == QLatin1String(Yes));
+    SetShowEventAfterTime(ToInt(RowText(occur, QStringLiteral("text")), 0));
+    SetHideEventScreen(RowText(FirstRow(QStringLiteral("clearscreenonlogin")),
+                               QStringLiteral("val1")) == QLatin1String(Yes));
+    SetPlaySoundForNewArchiveEvents(RowText(FirstRow(QStringLiteral("PlaySoundForNewArchiveEvent")),
+                                            QStringLiteral("text")) == QLatin1String(Yes));
 }
 
-void LoadSoundOptions() {
-    SoundStartAfter =
-        ToInt(RowText(FirstRow(QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0);
-    SoundDelayInterval =
-        ToInt(RowText(FirstRow(QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")), 0);
+void TOptions::LoadSoundOptions() {
+    SetSoundStartAfter(
+        ToInt(RowText(FirstRow(QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0));
+    SetSoundDelayInterval(
+        ToInt(RowText(FirstRow(QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")), 0));
     const QVariantMap sounds = FirstRow(QStringLiteral("NewEventsSounds"));
-    PlaySoundForNewEvents = RowText(sounds, QStringLiteral("val2")) != QLatin1String("No");
-    SoundPlayingInterval = ToInt(RowText(sounds, QStringLiteral("val1")), 15);
-    SoundForNewEvents = RowText(sounds, QStringLiteral("text"));
+    SetPlaySoundForNewEvents(RowText(sounds, QStringLiteral("val2")) != QLatin1String("No"));
+    SetSoundPlayingInterval(ToInt(RowText(sounds, QStringLiteral("val1")), 15));
+    SetSoundForNewEvents(RowText(sounds, QStringLiteral("text")));
 }
 
-void LoadHistoryRepeated() {
-    HistoryRepeated = OperatorOrGlobal(QStringLiteral("HistoryRepeated"), QStringLiteral("No"));
+void TOptions::LoadHistoryRepeated() {
+    SetHistoryRepeated(OperatorOrGlobal(QStringLiteral("HistoryRepeated"), QStringLiteral("No")));
 }
 
-void LoadHistoryViewAll() {
-    HistoryViewAll = OperatorOrGlobal(QStringLiteral("HistoryViewAll"), QStringLiteral("No"));
+void TOptions::LoadHistoryViewAll() {
+    SetHistoryViewAll(OperatorOrGlobal(QStringLiteral("HistoryViewAll"), QStringLiteral("No")));
 }
 
-bool IsClearScreenOnLogin() {
+bool TOptions::IsClearScreenOnLogin() const {
     ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
     if (!store)
         return false;
@@ -99,7 +148,7 @@ bool IsClearScreenOnLogin() {
            text == QLatin1String(Yes);
 }
 
-bool ClearArchiveList() {
+bool TOptions::ClearArchiveList() {
     ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
     if (!store)
         return false;
@@ -109,16 +158,16 @@ bool ClearArchiveList() {
     const QDateTime now = row.constBegin().value().toDateTime();
     if (!now.isValid())
         return false;
-    ArchiveStartTime = now.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    SetArchiveStartTime(now.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
     return true;
 }
 
-void LoadEventLocking(sql::Connection* connection) {
+void TOptions::LoadEventLocking(sql::Connection* connection) {
     const QString title = QStringLiteral("lockSingleEvent");
     QString text;
     const bool read = connection ? GetVariable(title, text, true, QString(), connection)
                                  : Globals && Globals->SettingsStore() &&
                                        Globals->SettingsStore()->GetVariable(title, text, true);
     if (read)
-        LockSingleEvent = text.trimmed() == QLatin1String("1");
+        SetLockSingleEvent(text.trimmed() == QLatin1String("1"));
 }

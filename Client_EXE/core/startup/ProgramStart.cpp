@@ -2,7 +2,6 @@
 
 #include "ConnectionInfo.h"
 #include "Language.h"
-#include "Options.h"
 
 #include "registry/Registry.h"
 
@@ -17,17 +16,14 @@ const QString LanguageKey = QStringLiteral("\\Software\\OrvexNetServer");
 
 void InitProgramStart() {
     ProgramDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (ArchiveStartTime.isEmpty())
-        ArchiveStartTime = QStringLiteral("1899-12-30 00:00:00");
-    SetLanguageSettingStore({
-        [] {
-            return registry::readString(LanguageKey, QStringLiteral("Language"))
-                .value_or(QString());
-        },
-        [](const QString& name) {
-            registry::writeString(LanguageKey, QStringLiteral("Language"), name);
-        },
-    });
+}
+
+QString TRegistryLanguageSetting::Read() const {
+    return registry::readString(LanguageKey, QStringLiteral("Language")).value_or(QString());
+}
+
+void TRegistryLanguageSetting::Save(const QString& name) {
+    registry::writeString(LanguageKey, QStringLiteral("Language"), name);
 }
 
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments) {

@@ -10,7 +10,6 @@
 #include "Language.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
-#include "Options.h"
 #include "PatrolDispatch.h"
 #include "ProgramLog.h"
 #include "ServerClock.h"
@@ -37,15 +36,15 @@ QString TDeskSession::UserId() const {
 }
 
 bool TDeskSession::LockSingleEvent() const {
-    return ::LockSingleEvent;
+    return Events->Options().LockSingleEvent();
 }
 
 bool TDeskSession::AutoOpenEnabled() const {
-    return ShowEventAfter;
+    return Events->Options().ShowEventAfter();
 }
 
 int TDeskSession::AutoOpenIdleSeconds() const {
-    return ShowEventAfterTime;
+    return Events->Options().ShowEventAfterTime();
 }
 
 // ---------------------------------------------------------------- the server link
@@ -170,7 +169,7 @@ TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSessio
                        const TStationLink& link)
     : QObject(window), Session(events, session), Link(link), Lists(events), WindowSide(window) {
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
-    FCard = new TEventCardFra(&Lists, &session, panel);
+    FCard = new TEventCardFra(&Lists, &session, &events->Options(), panel);
     if (panel) {
         auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
         layout->addWidget(FCard);

@@ -20,5 +20,6 @@ int TProgramListSession::UserType() const {
 }
 
 QDateTime TProgramListSession::ArchiveStart() const {
-    return QDateTime::fromString(ArchiveStartTime, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    return QDateTime::fromString(FOptions.ArchiveStartTime(),
+                                 QStringLiteral("yyyy.MM.dd HH:mm:ss"));
 }

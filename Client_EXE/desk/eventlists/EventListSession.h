@@ -18,12 +18,14 @@ public:
     virtual QDateTime ArchiveStart() const = 0;
 };
 
+class TOptions;
 class TSession;
 
 // The program's session and options, as the log-in and the options dialog keep them.
 class TProgramListSession : public IEventListSession {
 public:
-    explicit TProgramListSession(const TSession& session) : FSession(session) {}
+    TProgramListSession(const TSession& session, const TOptions& options)
+        : FSession(session), FOptions(options) {}
     bool LoggedIn() const override;
     QString CurrentUserId() const override;
     QString UserName() const override;
@@ -32,6 +34,7 @@ public:
 
 private:
     const TSession& FSession;
+    const TOptions& FOptions;
 };
 
 // A session whose answers are set by hand: lists made without the program around them.

@@ -26,7 +26,9 @@ TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* p
       ArchiveEventsRefresh(new TCheckRefresh(2, this)), FConnection(context.Connection),
       FModule(context.Module),
       FOwnForm(context.Form ? nullptr : std::make_unique<TDeskFormState>()),
-      FForm(context.Form ? context.Form : FOwnForm.get()), FClock(context.Clock),
+      FForm(context.Form ? context.Form : FOwnForm.get()),
+      FOwnOptions(context.Options ? nullptr : std::make_unique<TOptions>()),
+      FOptions(context.Options ? context.Options : FOwnOptions.get()), FClock(context.Clock),
       FActiveReader(context.ReadActiveAside ? new TListReader(this) : nullptr) {
     setObjectName(QStringLiteral("EventsControlDM"));
     connect(NewEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,

@@ -8,6 +8,7 @@
 #include "EventStatus.h"
 #include "FormState.h"
 #include "ForwardLocks.h"
+#include "Options.h"
 #include "Wiring.h"
 #include "sound/Player.h"
 
@@ -62,6 +63,9 @@ struct TEventListsContext {
     // The server link: the status changes' notices, the read permission and the end of a
     // reading go through it; nullptr: nothing is sent and no event may be read.
     TConnectionsModule* Module = nullptr;
+    // The program's options the lists, their sounds and the desk read; nullptr: the module
+    // keeps its own (the defaults).
+    TOptions* Options = nullptr;
 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
@@ -89,6 +93,8 @@ public:
     QList<qint64> KeptLocks() const;
     // The card's state on this desk.
     TDeskFormState& Form() const { return *FForm; }
+    // The station's and the operator's options, as the log-in read them.
+    TOptions& Options() const { return *FOptions; }
     // The archive grid's current event id, read when the archive grid paints.
     QString SelectedArchiveEventId;
 
@@ -248,6 +254,8 @@ private:
     TConnectionsModule* const FModule;
     std::unique_ptr<TDeskFormState> FOwnForm;
     TDeskFormState* const FForm;
+    std::unique_ptr<TOptions> FOwnOptions;
+    TOptions* const FOptions;
     const IDeskClock* const FClock;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
     // The sound file of a name, or empty (said once per name in the log).

@@ -11,7 +11,6 @@
 #include "Language.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
-#include "Options.h"
 #include "ProgramLog.h"
 #include "RequestEventFrm.h"
 #include "Session.h"
@@ -60,6 +59,10 @@ bool TEventForwarding::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool TEventForwarding::SingleEvent() const {
+    return Events->Options().LockSingleEvent();
+}
+
 void TEventForwarding::AddNotice(const QString& text, const TForwardInfo& info) {
     if (Window->InfoStack)
         Window->InfoStack->Add(text, info,
@@ -71,7 +74,7 @@ void TEventForwarding::AddNotice(const QString& text, const TForwardInfo& info) 
 
 QList<qint64> TEventForwarding::KeptLocks() const {
     QList<qint64> ids;
-    if (!LockSingleEvent || !Window->InfoStack)
+    if (!SingleEvent() || !Window->InfoStack)
         return ids;
     for (const TForwardInfo& info : Window->InfoStack->Infos()) {
         bool ok = false;
@@ -113,10 +116,10 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         }
         // The notice comes before Repeat: under single-event locking it keeps the event locked
         // by this operator while Repeat frees his other locks.
-        AddNotice(LockSingleEvent ? FormatText(Tr(QStringLiteral("EventIsBeingForwardedTo")),
-                                               {eventCode, target})
-                                  : FormatText(Tr(QStringLiteral("ObjectIsBeingForwardedTo")),
-                                               {objectNumber, target}),
+        AddNotice(SingleEvent() ? FormatText(Tr(QStringLiteral("EventIsBeingForwardedTo")),
+                                             {eventCode, target})
+                                : FormatText(Tr(QStringLiteral("ObjectIsBeingForwardedTo")),
+                                             {objectNumber, target}),
                   info);
         pending = Window->InfoStack && Window->InfoStack->Contains(info.Key());
     }
@@ -129,7 +132,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         return;
     }
     // An answer that came with the acknowledgement ended the conversation: nothing to keep.
-    if (!LockSingleEvent || !pending)
+    if (!SingleEvent() || !pending)
         return;
     sql::Connection* db = Events->MainConnection();
     if (!db)
@@ -148,7 +151,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
 
 void TEventForwarding::RequestPath(const TEventRow& row) {
     TAsking asking(Window->InfoStack);
-    TEventRequest(this).Run(row, LockSingleEvent);
+    TEventRequest(this).Run(row, SingleEvent());
 }
 
 QString TEventForwarding::Translate(const QString& key) const {
@@ -157,9 +160,9 @@ QString TEventForwarding::Translate(const QString& key) const {
 
 bool TEventForwarding::ShowRequest(const TEventRow& r, const QString& objectNumber) {
     return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
-                            r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId),
-                            LockSingleEvent, QStringLiteral("nedu.dbo."), Events->UserName(),
-                            Events->Module(), Window);
+                            r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId), SingleEvent(),
+                            QStringLiteral("nedu.dbo."), Events->UserName(), Events->Module(),
+                            Window);
 }
 
 int TEventForwarding::Ask(const QString& text, int icon, int buttons) {
@@ -187,7 +190,7 @@ void TEventForwarding::ForwardRequested(const QStringList& fields, const QString
 }
 
 void TEventForwarding::ShowRequests() {
-    TForwardRequestFrm::ShowRequests(Window, Events->Module());
+    TForwardRequestFrm::ShowRequests(Window, Events->Module(), Events->Options());
 }
 
 void TEventForwarding::ForwardRequestRemoved(const QString& key) {
@@ -210,9 +213,8 @@ bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& ob
     if (!Events->Form().Is(TMainFormState::ActiveEvent) || shown.isEmpty())
         return true;
     const bool related =
-        shown == eventId ||
-        (!LockSingleEvent && !objectNumberText.isEmpty() &&
-         Road->Card()->Shown().Field("objectnr_no_sub_") == objectNumberText);
+        shown == eventId || (!SingleEvent() && !objectNumberText.isEmpty() &&
+                             Road->Card()->Shown().Field("objectnr_no_sub_") == objectNumberText);
     // Another object's event stays open: it is not what was asked for.
     if (!related)
         return true;

@@ -60,6 +60,9 @@ private:
     bool NoticeExists(const QString& key) const override;
     void AddNotice(const QString& text, const TForwardInfo& info) override;
 
+    // Single-event locking, as the lists' options say now.
+    bool SingleEvent() const;
+
     TMainFrm* Window;
     TEventRoad* Road;
     TEventsControlDM* Events;

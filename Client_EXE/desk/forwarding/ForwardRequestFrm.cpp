@@ -56,20 +56,21 @@ int TForwardRequestFrm::QueuedCount() {
     return int(Queue.size());
 }
 
-void TForwardRequestFrm::SetRequest(const TForwardRequest& request) {
+void TForwardRequestFrm::SetRequest(const TForwardRequest& request, bool singleEvent) {
     Shown = request;
     const char* key = request.IsRequest()
-                          ? (LockSingleEvent ? "RequestSingleEventInfo" : "RequestEventInfo")
-                          : (LockSingleEvent ? "UserSingleEventForwardInfo" : "UserForwardsInfo");
+                          ? (singleEvent ? "RequestSingleEventInfo" : "RequestEventInfo")
+                          : (singleEvent ? "UserSingleEventForwardInfo" : "UserForwardsInfo");
     ui->MessageLbl->setText(FormatText(
-        Translated(key), {request.Sender, LockSingleEvent ? request.EventCode : request.ObjectNr}));
+        Translated(key), {request.Sender, singleEvent ? request.EventCode : request.ObjectNr}));
 }
 
 QString TForwardRequestFrm::MessageText() const {
     return ui->MessageLbl->text();
 }
 
-void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module) {
+void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module,
+                                      const TOptions& options) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
@@ -85,14 +86,14 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
                 break;
             request = Queue.takeFirst();
         }
-        dialog->SetRequest(request);
+        dialog->SetRequest(request, options.LockSingleEvent());
         const int answer = dialog->exec();
         if (!dialog)
             return; // the owner went away with it
         if (answer == AnswerYes)
-            Accept(owner, module, request);
+            Accept(owner, module, request, options.LockSingleEvent());
         else if (answer == AnswerNo)
-            Decline(module, request);
+            Decline(module, request, options.LockSingleEvent());
         // The close box, or the asker's cancel: no answer.
     }
     if (AppLanguage)
@@ -102,14 +103,15 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
     delete dialog;
 }
 
-void TForwardRequestFrm::Decline(TConnectionsModule* module, const TForwardRequest& request) {
+void TForwardRequestFrm::Decline(TConnectionsModule* module, const TForwardRequest& request,
+                                 bool singleEvent) {
     if (module)
         module->DeclineForwardedEvent(
-            request.Sender, LockSingleEvent ? request.EventId : request.ObjectNr, request.Kind);
+            request.Sender, singleEvent ? request.EventId : request.ObjectNr, request.Kind);
 }
 
 void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
-                                const TForwardRequest& request) {
+                                const TForwardRequest& request, bool singleEvent) {
     if (!module)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
@@ -119,11 +121,12 @@ void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
                                   "list that operator as connected.")
                        .arg(request.Sender.left(31)));
         ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
-        Decline(module, request);
+        Decline(module, request, singleEvent);
         return;
     }
-    const TForwardAcceptance a = module->AcceptForwardedEvent(
-        request.Sender, request.RequesterId, request.EventId, request.Kind, request.ObjectNr);
+    const TForwardAcceptance a = module->AcceptForwardedEvent(request.Sender, request.RequesterId,
+                                                              request.EventId, request.Kind,
+                                                              request.ObjectNr, singleEvent);
     switch (a.Result) {
     case TForwardAcceptResult::Accepted:
         if (a.Moved <= 0)
@@ -132,7 +135,7 @@ void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
     case TForwardAcceptResult::Refused:
         // The asker hears No, and this operator why.
         ShowPlainMessage(Translated("HandOverNeedsRepeat"));
-        Decline(module, request);
+        Decline(module, request, singleEvent);
         break;
     case TForwardAcceptResult::Invalid:
         ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));

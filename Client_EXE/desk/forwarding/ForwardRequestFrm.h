@@ -11,6 +11,7 @@ namespace Ui {
 class TForwardRequestFrm;
 }
 class TConnectionsModule;
+class TOptions;
 
 // One question waiting: a forward ("forwarding", requester "0") or a request ("requesting").
 struct TForwardRequest {
@@ -41,8 +42,9 @@ public:
                              const QString& objectNr, const QString& eventCode,
                              const QString& kind, const QString& eventId);
     // Asks every queued question in arrival order; nothing when the dialog is already asking.
-    // The answers go through the module; without one nothing is answered.
-    static void ShowRequests(QWidget* owner, TConnectionsModule* module);
+    // The answers go through the module; without one nothing is answered. The options' locking
+    // mode, as it is at each question, decides what is asked and moved.
+    static void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options);
     // The asker cancelled: a queued question goes silently; the one on screen closes without an
     // answer. True when the one on screen was closed (the active list is then read again).
     static bool RemoveRequest(const QString& key);
@@ -50,14 +52,17 @@ public:
     // The dialog while it asks, else none.
     static TForwardRequestFrm* Showing();
 
-    void SetRequest(const TForwardRequest& request);
+    // The question names the event under single-event locking, else its object.
+    void SetRequest(const TForwardRequest& request, bool singleEvent);
     const TForwardRequest& Request() const { return Shown; }
     QString MessageText() const;
 
 private:
     // Yes: the locks move; a refusal is told and answered as a No.
-    static void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request);
-    static void Decline(TConnectionsModule* module, const TForwardRequest& request);
+    static void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
+                       bool singleEvent);
+    static void Decline(TConnectionsModule* module, const TForwardRequest& request,
+                        bool singleEvent);
 
     Ui::TForwardRequestFrm* ui;
     TForwardRequest Shown;

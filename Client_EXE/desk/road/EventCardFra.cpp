@@ -70,8 +70,11 @@ bool NonZero(const QVariant& value) {
 
 } // namespace
 
-TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* session, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TEventCardFra), Database(database), FOperator(session) {
+TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* session,
+                             TOptions* options, QWidget* parent)
+    : QWidget(parent), ui(new Ui::TEventCardFra), Database(database), FOperator(session),
+      FOwnOptions(options ? nullptr : std::make_unique<TOptions>()),
+      FOptions(options ? options : FOwnOptions.get()) {
     ui->setupUi(this);
 
     for (QTableWidget* grid : {ui->EventNotesDbg, ui->HistoryDbg, ui->HistoryNotesDbg,
@@ -207,7 +210,7 @@ void TEventCardFra::ShowEvent(const TEventCardData& data) {
         const QSignalBlocker block(ui->ShowRepeatedChk);
         const QString override = Data.Field("repeatedOverride_");
         ui->ShowRepeatedChk->setChecked(override.isEmpty()
-                                            ? ::HistoryRepeated == QLatin1String("Yes")
+                                            ? FOptions->HistoryRepeated() == QLatin1String("Yes")
                                             : override == QLatin1String("1"));
     }
     ApplyMessagePanels();

@@ -9,11 +9,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace Ui {
 class TEventCardFra;
 }
 class QMenu;
+class TOptions;
 class TSession;
 class THistoryGrid;
 
@@ -37,9 +39,10 @@ class TEventCardFra : public QWidget, private IDriversPageHost {
     Q_OBJECT
 public:
     // The session's operator's rights decide the card's buttons; his name signs the notes.
-    // Without a session nobody is logged in.
+    // Without a session nobody is logged in. The options hold the history page's choices;
+    // without them the card keeps its own.
     explicit TEventCardFra(IEventCardDatabase* database, const TSession* session = nullptr,
-                           QWidget* parent = nullptr);
+                           TOptions* options = nullptr, QWidget* parent = nullptr);
     ~TEventCardFra() override;
 
     void ShowEvent(const TEventCardData& data);
@@ -188,6 +191,8 @@ private:
     IEventCardDatabase* Database;
     TStationLink FLink;
     const TSession* FOperator;
+    std::unique_ptr<TOptions> FOwnOptions;
+    TOptions* const FOptions;
     bool MayDo(int permission) const;
     QString OperatorId() const;
     QString OperatorName() const;

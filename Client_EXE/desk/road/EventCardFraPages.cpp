@@ -107,7 +107,7 @@ void TEventCardFra::EventInformationPageControlChange() {
     QWidget* page = ui->EventInformationPageControl->currentWidget();
     if (page == ui->HistorySht) {
         const QSignalBlocker block(ui->viewAllChk);
-        ui->viewAllChk->setChecked(HistoryViewAll == QLatin1String("Yes"));
+        ui->viewAllChk->setChecked(FOptions->HistoryViewAll() == QLatin1String("Yes"));
         RefreshHistory();
     } else if (page == ui->ContactsSht) {
         RefreshContacts();
@@ -165,7 +165,7 @@ void TEventCardFra::ShowHistoryRows() {
 
 void TEventCardFra::RefreshHistory() {
     Run([this](sql::Connection& db) {
-        History = LoadHistory(db, Data, HistoryRepeated == QLatin1String("Yes"),
+        History = LoadHistory(db, Data, FOptions->HistoryRepeated() == QLatin1String("Yes"),
                               ui->viewAllChk->isChecked());
         ShowHistoryRows();
     });
@@ -185,18 +185,19 @@ void TEventCardFra::ShowHistoryNotes() {
 }
 
 void TEventCardFra::ShowRepeatedChkClick() {
-    HistoryRepeated =
-        ui->ShowRepeatedChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-    Run([login = OperatorName()](sql::Connection& db) {
-        SetVariable(QStringLiteral("HistoryRepeated"), HistoryRepeated, false, login, &db);
+    FOptions->SetHistoryRepeated(ui->ShowRepeatedChk->isChecked() ? QStringLiteral("Yes")
+                                                                  : QStringLiteral("No"));
+    Run([login = OperatorName(), value = FOptions->HistoryRepeated()](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryRepeated"), value, false, login, &db);
     });
     RefreshHistory();
 }
 
 void TEventCardFra::viewAllChkClick() {
-    HistoryViewAll = ui->viewAllChk->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-    Run([login = OperatorName()](sql::Connection& db) {
-        SetVariable(QStringLiteral("HistoryViewAll"), HistoryViewAll, false, login, &db);
+    FOptions->SetHistoryViewAll(ui->viewAllChk->isChecked() ? QStringLiteral("Yes")
+                                                            : QStringLiteral("No"));
+    Run([login = OperatorName(), value = FOptions->HistoryViewAll()](sql::Connection& db) {
+        SetVariable(QStringLiteral("HistoryViewAll"), value, false, login, &db);
     });
     RefreshHistory();
 }

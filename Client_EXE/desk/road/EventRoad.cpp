@@ -5,7 +5,6 @@
 #include "EventGrid.h"
 #include "EventListModel.h"
 #include "EventsControlDM.h"
-#include "Options.h"
 #include "SQLHelpers.h"
 #include "Session.h"
 #include "StationData.h"
@@ -94,7 +93,7 @@ void TEventRoad::ReloadEventLocking(const QString& argument) {
     Events->ReloadEventLocking();
     // Single-event locking holds only taken events: this operator's whole-object locks go (his
     // pending forwards keep theirs).
-    if (argument.trimmed() == QLatin1String("1") && LockSingleEvent)
+    if (argument.trimmed() == QLatin1String("1") && Services.Session->LockSingleEvent())
         Events->StatusChanger().ReleaseOwnLocks();
 }
 
@@ -202,7 +201,7 @@ void TEventRoad::CloseCard() {
     TEventGrid* grid = Grid(TEventOpener::FromNew);
     if (grid && grid->isVisible() && grid->isEnabled() && WindowSide->EventsPageShown())
         grid->setFocus();
-    if (HideEventScreen)
+    if (Events->Options().HideEventScreen())
         WindowSide->NarrowEventPanel();
     // The top new event calls again, for operators.
     if (Events->NewEvents->RowCount() > 0 && Events->UserType() == 0)

@@ -6,7 +6,6 @@
 #include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "Options.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "Session.h"
@@ -80,7 +79,7 @@ void TEventsControlDM::SetSimpleSoundPlayer(std::unique_ptr<sound::Player> playe
 void TEventsControlDM::ArmSound(const QString& fileName) {
     ArmedSound = fileName;
     FirstPlay = true;
-    SoundDelay = SoundStartAfter;
+    SoundDelay = Options().SoundStartAfter();
     SoundArmed = true;
     LastSoundTick = TickMs();
 }
@@ -91,7 +90,7 @@ void TEventsControlDM::StopSound(bool silenced) {
 }
 
 void TEventsControlDM::StartEventSound(bool force) {
-    if (!force && (ShowEventAfter || NewEvents->RowCount() == 0))
+    if (!force && (Options().ShowEventAfter() || NewEvents->RowCount() == 0))
         return;
     if (!LoggedIn())
         return;
@@ -111,7 +110,7 @@ void TEventsControlDM::PlayArmedSound() {
         return;
     PlaySoundFile(ArmedSound);
     if (FirstPlay) {
-        SoundDelay = SoundDelayInterval;
+        SoundDelay = Options().SoundDelayInterval();
         FirstPlay = false;
     } else if (SoundDelay > 0) {
         --SoundDelay;
@@ -170,7 +169,7 @@ void TEventsControlDM::NewListSoundDecision() {
     const bool operatorUser = UserType() == 0;
     const bool cardOpen = Form().CardOpen();
     if (rows < 1 || !operatorUser) {
-        if (!ShowEventAfter && !cardOpen)
+        if (!Options().ShowEventAfter() && !cardOpen)
             StopSound(false);
     } else {
         StartEventSound(false);
@@ -179,7 +178,7 @@ void TEventsControlDM::NewListSoundDecision() {
     const bool opening = openers && openers->EventOpening();
     const int top = rows > 0 ? NewEvents->Value(0, QStringLiteral("priority_")).toInt() : -1;
     if (rows >= 1 && operatorUser && cardOpen && TopNewPriority < top && !opening) {
-        if (!ShowEventAfter || SoundSilenced)
+        if (!Options().ShowEventAfter() || SoundSilenced)
             StartEventSound(true);
         TopNewPriority = top;
     } else if (rows == 0) {
@@ -197,16 +196,16 @@ void TEventsControlDM::StopNewEventSoundTimer() {
 }
 
 void TEventsControlDM::NewEventSoundTimerTimer() {
-    if (!PlaySoundForNewEvents || UserType() != 0)
+    if (!Options().PlaySoundForNewEvents() || UserType() != 0)
         return;
     const qint64 now = TickMs();
     if (now < PendingSoundTick)
         PendingSoundTick = now;
-    if (now - PendingSoundTick < qint64(SoundPlayingInterval) * 1000)
+    if (now - PendingSoundTick < qint64(Options().SoundPlayingInterval()) * 1000)
         return;
     PendingSoundTick = now;
-    if (!SoundForNewEvents.isEmpty() && PendingCount > 0)
-        PlaySimpleSound(SoundForNewEvents);
+    if (!Options().SoundForNewEvents().isEmpty() && PendingCount > 0)
+        PlaySimpleSound(Options().SoundForNewEvents());
 }
 
 void TEventsControlDM::QueueArchiveSounds() {
@@ -231,7 +230,7 @@ void TEventsControlDM::QueueArchiveSounds() {
                 continue;
             if (newest < 0)
                 newest = id;
-            if (PlaySoundForNewArchiveEvents)
+            if (Options().PlaySoundForNewArchiveEvents())
                 collected << ArchiveEvents->Value(row, QStringLiteral("sound_")).toString();
         }
         // The oldest goes in first, so the newest ends up at the front.
@@ -244,6 +243,6 @@ void TEventsControlDM::QueueArchiveSounds() {
     }
     if (newest >= 0)
         LastArchiveSoundId = newest;
-    if (PlaySoundForNewArchiveEvents && !SoundQueue.isEmpty() && !SoundThread)
+    if (Options().PlaySoundForNewArchiveEvents() && !SoundQueue.isEmpty() && !SoundThread)
         SoundThread = new TPlayDelayThread(this, 250);
 }

@@ -2,12 +2,11 @@
 // engine to the program's connection, server link and session.
 #include "EventsControlDM.h"
 
+#include "ConnectionsModule.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "Session.h"
-#include "ConnectionsModule.h"
-#include "Options.h"
 #include "SQLHelpers.h"
+#include "Session.h"
 #include "WireText.h"
 
 #include "crash/crash.h"
@@ -29,7 +28,7 @@ public:
         return Events->CurrentUserId();
     }
     QString UserName() const override { return Events->UserName(); }
-    bool LockSingleEvent() const override { return ::LockSingleEvent; }
+    bool LockSingleEvent() const override { return Events->Options().LockSingleEvent(); }
     QList<qint64> KeptLocks() const override {
         return Events->KeptLocks();
     }
@@ -81,7 +80,7 @@ TStatusResult TEventsControlDM::SetObjectEventsToArchive(const QString& receiver
 }
 
 void TEventsControlDM::ReloadEventLocking() {
-    LoadEventLocking(MainConnection());
+    Options().LoadEventLocking(MainConnection());
     RefreshNewEvents(true);
     RefreshActiveEvents(true);
 }

@@ -1,5 +1,6 @@
 #include "Language.h"
 #include "LanguageFile.h"
+#include "TestTexts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -42,13 +43,12 @@ private:
     QStringList MissingLines() const;
 
     QTemporaryDir Dir;
-    QString Stored;
+    TestLanguageSetting Stored; // the user's choice
     TLanguage* Lang = nullptr;
 };
 
 void TestLanguage::init() {
-    Stored = QStringLiteral("Lietuvių");
-    SetLanguageSettingStore({[this] { return Stored; }, [this](const QString& n) { Stored = n; }});
+    Stored.Name = QStringLiteral("Lietuvių");
     QFile::remove(Dir.filePath(QStringLiteral("Language.missing")));
     WriteTable({{QStringLiteral("Title"), {QStringLiteral("Title"), QStringLiteral("Pavadinimas")}},
                 {QStringLiteral("Ok"), {QStringLiteral("OK"), QStringLiteral("Gerai")}},
@@ -61,6 +61,7 @@ void TestLanguage::init() {
                 {QStringLiteral("Group"), {QStringLiteral("Group"), QStringLiteral("Grupė")}}});
     Lang = new TLanguage;
     Lang->ProgramDir = Dir.path();
+    Lang->Setting = &Stored;
     QVERIFY(Lang->LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = Lang;
 }
@@ -110,7 +111,7 @@ void TestLanguage::selectsStoredLanguage() {
     QFETCH(QString, stored);
     QFETCH(QString, current);
     QFETCH(QString, title);
-    Stored = stored;
+    Stored.Name = stored;
     QVERIFY(Lang->LoadLanguage(QStringLiteral("Language.lng")));
     QCOMPARE(Lang->CurrentLanguage, current);
     QCOMPARE(Lang->LanguageNames, QStringList({"English", "Lietuvių"}));
@@ -131,6 +132,7 @@ void TestLanguage::missingKeyLoggedOnce() {
     // A later run does not write the line again.
     TLanguage next;
     next.ProgramDir = Dir.path();
+    next.Setting = &Stored;
     next.LoadLanguage(QStringLiteral("Language.lng"));
     QCOMPARE(next.Translate(QStringLiteral("Nowhere")), QStringLiteral("?Nowhere?"));
     next.Translate(QStringLiteral("Elsewhere"));
@@ -325,7 +327,7 @@ void TestLanguage::noLangArgument() {
 
 void TestLanguage::initAsksForLanguage() {
     // No stored language: the chooser offers the file's languages and stores the pick.
-    Stored.clear();
+    Stored.Name.clear();
     AppLanguage = nullptr;
     delete Lang;
     Lang = new TLanguage;
@@ -343,14 +345,14 @@ void TestLanguage::initAsksForLanguage() {
         radios.last()->setChecked(true);
         chooser->findChild<QPushButton*>(QStringLiteral("SelectBtn"))->click();
     });
-    InitLanguage();
+    InitLanguage(Stored);
     QCOMPARE(offered, QStringList({"English", "Lietuvių"}));
-    QCOMPARE(Stored, QStringLiteral("Lietuvių"));
+    QCOMPARE(Stored.Name, QStringLiteral("Lietuvių"));
     QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
     QCOMPARE(Tr(QStringLiteral("Ok")), QStringLiteral("Gerai"));
 
     // With a stored language no question is asked.
-    InitLanguage();
+    InitLanguage(Stored);
     QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
 }
 

@@ -92,6 +92,7 @@ private slots:
     void clearArchiveList();
     void eventLocking_data();
     void eventLocking();
+    void changeNoticeOnlyForChanges();
     void parseLayout_data();
     void parseLayout();
     void parseLayoutBadWidth();
@@ -221,71 +222,77 @@ void TestSettings::cardOpenModeAndSave() {
 }
 
 void TestSettings::eventOptions() {
+    TOptions options;
     Store.Sql.insert(QStringLiteral("'eventoccurtime'"),
                      MakeRow({{"text", "30"}, {"val1", "Yes"}}));
     Store.Sql.insert(QStringLiteral("'clearscreenonlogin'"), MakeRow({{"val1", "Yes"}}));
     Store.Sql.insert(QStringLiteral("'PlaySoundForNewArchiveEvent'"), MakeRow({{"text", "No"}}));
-    LoadEventOptions();
-    QVERIFY(ShowEventAfter);
-    QCOMPARE(ShowEventAfterTime, 30);
-    QVERIFY(HideEventScreen);
-    QVERIFY(!PlaySoundForNewArchiveEvents);
+    options.LoadEventOptions();
+    QVERIFY(options.ShowEventAfter());
+    QCOMPARE(options.ShowEventAfterTime(), 30);
+    QVERIFY(options.HideEventScreen());
+    QVERIFY(!options.PlaySoundForNewArchiveEvents());
 }
 
 void TestSettings::soundOptionsDefaults() {
-    SoundStartAfter = 7;
-    LoadSoundOptions();
-    QCOMPARE(SoundStartAfter, 0);
-    QCOMPARE(SoundDelayInterval, 0);
-    QVERIFY(PlaySoundForNewEvents);
-    QCOMPARE(SoundPlayingInterval, 15);
-    QCOMPARE(SoundForNewEvents, QString());
+    TOptions options;
+    options.SetSoundStartAfter(7);
+    options.LoadSoundOptions();
+    QCOMPARE(options.SoundStartAfter(), 0);
+    QCOMPARE(options.SoundDelayInterval(), 0);
+    QVERIFY(options.PlaySoundForNewEvents());
+    QCOMPARE(options.SoundPlayingInterval(), 15);
+    QCOMPARE(options.SoundForNewEvents(), QString());
 }
 
 void TestSettings::soundOptions() {
+    TOptions options;
     Store.Sql.insert(QStringLiteral("'SoundStartAfter'"), MakeRow({{"val1", "5"}}));
     Store.Sql.insert(QStringLiteral("'SoundDelayInterval'"), MakeRow({{"val1", "12"}}));
     Store.Sql.insert(QStringLiteral("'NewEventsSounds'"),
                      MakeRow({{"text", "bell.wav"}, {"val1", "40"}, {"val2", "No"}}));
-    LoadSoundOptions();
-    QCOMPARE(SoundStartAfter, 5);
-    QCOMPARE(SoundDelayInterval, 12);
-    QVERIFY(!PlaySoundForNewEvents);
-    QCOMPARE(SoundPlayingInterval, 40);
-    QCOMPARE(SoundForNewEvents, QStringLiteral("bell.wav"));
+    options.LoadSoundOptions();
+    QCOMPARE(options.SoundStartAfter(), 5);
+    QCOMPARE(options.SoundDelayInterval(), 12);
+    QVERIFY(!options.PlaySoundForNewEvents());
+    QCOMPARE(options.SoundPlayingInterval(), 40);
+    QCOMPARE(options.SoundForNewEvents(), QStringLiteral("bell.wav"));
 }
 
 void TestSettings::history() {
-    LoadHistoryRepeated();
-    LoadHistoryViewAll();
-    QCOMPARE(HistoryRepeated, QStringLiteral("No"));
-    QCOMPARE(HistoryViewAll, QStringLiteral("No"));
+    TOptions options;
+    options.LoadHistoryRepeated();
+    options.LoadHistoryViewAll();
+    QCOMPARE(options.HistoryRepeated(), QStringLiteral("No"));
+    QCOMPARE(options.HistoryViewAll(), QStringLiteral("No"));
     Store.Global[QStringLiteral("HistoryRepeated")].Text = QStringLiteral("Yes");
     Store.Global[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("Yes");
     Store.Operator[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("No");
-    LoadHistoryRepeated();
-    LoadHistoryViewAll();
-    QCOMPARE(HistoryRepeated, QStringLiteral("Yes"));
-    QCOMPARE(HistoryViewAll, QStringLiteral("No"));
+    options.LoadHistoryRepeated();
+    options.LoadHistoryViewAll();
+    QCOMPARE(options.HistoryRepeated(), QStringLiteral("Yes"));
+    QCOMPARE(options.HistoryViewAll(), QStringLiteral("No"));
 }
 
 void TestSettings::clearScreen() {
-    QVERIFY(!IsClearScreenOnLogin());
+    TOptions options;
+    QVERIFY(!options.IsClearScreenOnLogin());
     Store.Operator[QStringLiteral("clearscreenonlogin")].Text = QStringLiteral("Yes");
-    QVERIFY(!IsClearScreenOnLogin()); // only the station's row counts
+    QVERIFY(!options.IsClearScreenOnLogin()); // only the station's row counts
     Store.Global[QStringLiteral("clearscreenonlogin")].Text = QStringLiteral("Yes");
-    QVERIFY(IsClearScreenOnLogin());
+    QVERIFY(options.IsClearScreenOnLogin());
 }
 
 void TestSettings::clearArchiveList() {
-    ArchiveStartTime = QStringLiteral("kept");
+    TOptions options;
+    options.SetArchiveStartTime(QStringLiteral("kept"));
     // Without the server's time the list is left as it was.
-    QVERIFY(!ClearArchiveList());
-    QCOMPARE(ArchiveStartTime, QStringLiteral("kept"));
+    QVERIFY(!options.ClearArchiveList());
+    QCOMPARE(options.ArchiveStartTime(), QStringLiteral("kept"));
     Store.Sql.insert(QStringLiteral("GETDATE()"),
                      MakeRow({{"", QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9))}}));
-    QVERIFY(ClearArchiveList());
-    QCOMPARE(ArchiveStartTime, QStringLiteral("2026.03.01 14:05:09"));
+    QVERIFY(options.ClearArchiveList());
+    QCOMPARE(options.ArchiveStartTime(), QStringLiteral("2026.03.01 14:05:09"));
 }
 
 void TestSettings::eventLocking_data() {
@@ -298,18 +305,37 @@ void TestSettings::eventLocking_data() {
 }
 
 void TestSettings::eventLocking() {
+    TOptions options;
     QFETCH(QString, stored);
     QFETCH(bool, single);
-    LockSingleEvent = !single;
+    options.SetLockSingleEvent(!single);
     Store.Global[QStringLiteral("lockSingleEvent")].Text = stored;
-    LoadEventLocking();
-    QCOMPARE(LockSingleEvent, single);
+    options.LoadEventLocking();
+    QCOMPARE(options.LockSingleEvent(), single);
     // An operator's own row does not change the station's mode.
     Store.Global.remove(QStringLiteral("lockSingleEvent"));
     Store.Operator[QStringLiteral("lockSingleEvent")].Text = single ? "0" : "1";
-    LoadEventLocking();
-    QCOMPARE(LockSingleEvent, single);
+    options.LoadEventLocking();
+    QCOMPARE(options.LockSingleEvent(), single);
     Store.Operator.remove(QStringLiteral("lockSingleEvent"));
+}
+
+void TestSettings::changeNoticeOnlyForChanges() {
+    // The desk follows the notice: a log-in that reads what is already held says nothing.
+    TOptions options;
+    QSignalSpy changed(&options, &TOptions::Changed);
+    Store.Global[QStringLiteral("lockSingleEvent")].Text = QStringLiteral("1");
+    Store.Sql.insert(QStringLiteral("'eventoccurtime'"),
+                     MakeRow({{"text", "30"}, {"val1", "Yes"}}));
+    options.LoadEventLocking();
+    options.LoadEventOptions();
+    QCOMPARE(changed.count(), 3); // single-event locking, auto-open and its time
+    options.LoadEventLocking();
+    options.LoadEventOptions();
+    options.SetLockSingleEvent(true);
+    QCOMPARE(changed.count(), 3);
+    options.SetHistoryViewAll(QStringLiteral("Yes"));
+    QCOMPARE(changed.count(), 4);
 }
 
 void TestSettings::parseLayout_data() {

@@ -85,12 +85,13 @@ public:
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
-        Commands = new TClientCommandHandler(Module.get(), &Operator, Data.get());
+        Commands = new TClientCommandHandler(Module.get(), &Operator, Data.get(), &Options);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(Operator.UserName(), 0);
 
-        Events = std::make_unique<TEventsControlDM>(
-            TEventListsContext{.Connection = &Db, .Module = Module.get()});
+        TEventListsContext lists{.Connection = &Db, .Module = Module.get()};
+        lists.Options = &Options;
+        Events = std::make_unique<TEventsControlDM>(lists);
         Events->Operator.Connect(&ListSession);
         Events->SetThrottleInterval(50);
         Events->SetSoundPlayer(std::make_unique<SilentPlayer>());
@@ -295,6 +296,7 @@ private:
         }
     }
 
+    TOptions Options;  // the station's locking mode, read at the start
     TSession Operator; // this desk's operator
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
@@ -305,7 +307,7 @@ private:
     struct LoggedInListSession : TProgramListSession {
         using TProgramListSession::TProgramListSession;
         bool LoggedIn() const override { return true; }
-    } ListSession{Operator};
+    } ListSession{Operator, Options};
     std::unique_ptr<TEventsControlDM> Events;
     std::unique_ptr<TMainFrm> Window;
     bool Linked = false;

@@ -27,10 +27,7 @@ class TestForwardAccept : public QObject {
 
 private slots:
     void initTestCase() { fixture.create(); }
-    void cleanup() {
-        LockSingleEvent = false;
-        SetProgramLogSink(nullptr);
-    }
+    void cleanup() { SetProgramLogSink(nullptr); }
 
     void locksMoveOnlyFromTheGiver_data();
     void locksMoveOnlyFromTheGiver();
@@ -85,7 +82,6 @@ void TestForwardAccept::locksMoveOnlyFromTheGiver() {
     const qint64 z = InsertEvent(desk.Db, 3, int(third), 9001, 2);
     const qint64 w = InsertEvent(desk.Db, 1, int(giver), 9002, 0);
 
-    LockSingleEvent = single;
     const bool request = kind == QLatin1String("requesting");
     // The accepting operator: the taker for a forward, the giver for a request.
     TSession session;
@@ -102,8 +98,9 @@ void TestForwardAccept::locksMoveOnlyFromTheGiver() {
     const QString senderId = QString::number(sender == "giver"   ? giver
                                              : sender == "taker" ? taker
                                                                  : fourth);
-    const TForwardAcceptance a = module.AcceptForwardedEvent(
-        sender, request ? senderId : QStringLiteral("0"), QString::number(x), kind, "1 - 1 - 2329");
+    const TForwardAcceptance a =
+        module.AcceptForwardedEvent(sender, request ? senderId : QStringLiteral("0"),
+                                    QString::number(x), kind, "1 - 1 - 2329", single);
     QCOMPARE(int(a.Result), result);
     QCOMPARE(fake.Asked, request ? QStringList{QString::number(x) + "|1 - 1 - 2329"}
                                  : QStringList());
@@ -161,7 +158,7 @@ void TestForwardAccept::badLinesMoveNothing() {
         eventId = QString::number(x);
     Q_UNUSED(taker)
     const TForwardAcceptance a =
-        module.AcceptForwardedEvent(sender, requester, eventId, kind, "1 - 1 - 2329");
+        module.AcceptForwardedEvent(sender, requester, eventId, kind, "1 - 1 - 2329", false);
     QCOMPARE(int(a.Result), int(TForwardAcceptResult::Invalid));
     QVERIFY(fake.Asked.isEmpty());
     QCOMPARE(Count(desk.Db, "SELECT lockedby FROM events WHERE id = :id", {{"id", x}}), int(giver));
@@ -182,7 +179,6 @@ void TestForwardAccept::acceptBeforeTheGiversRepeat() {
     const qint64 taker = StationFixture::addUser(desk.Db, "taker");
     const qint64 x = InsertEvent(desk.Db, 3, int(giver), 9001, 0);
     const qint64 y = InsertEvent(desk.Db, 1, int(giver), 9001, 1);
-    LockSingleEvent = single;
     desk.Single = single;
     TSession session;
     session.SetUserName(QStringLiteral("taker"));
@@ -190,8 +186,8 @@ void TestForwardAccept::acceptBeforeTheGiversRepeat() {
     TConnectionsModule module(&session);
     module.MSConnection.open(desk.Db.settings());
 
-    const TForwardAcceptance a = module.AcceptForwardedEvent(
-        "giver", "0", QString::number(x), "forwarding", "1 - 1 - 2329");
+    const TForwardAcceptance a = module.AcceptForwardedEvent("giver", "0", QString::number(x),
+                                                             "forwarding", "1 - 1 - 2329", single);
     QCOMPARE(int(a.Result), int(TForwardAcceptResult::Accepted));
     const auto state = [&](qint64 id) {
         return QStringLiteral("%1/%2")

@@ -87,7 +87,6 @@ private slots:
         SetProgramLogSink(nullptr);
         module.reset();
         db.close();
-        LockSingleEvent = false;
         session.ClearOperator();
     }
 
@@ -189,6 +188,7 @@ void TestForwardingDialogs::chooserTakesTheServersList() {
 }
 
 void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
+    const TOptions options; // whole-object locking
     TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     TForwardRequestFrm::QueueRequest("petras", "0", "1 - 1 - 102", "E 130 001", "forwarding", "12");
     QStringList asked;
@@ -196,7 +196,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        TForwardRequestFrm::ShowRequests(nullptr, module.get()); // already asking: nothing more
+        TForwardRequestFrm::ShowRequests(nullptr, module.get(), options); // already asking: nothing more
         TForwardRequestFrm::QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
         QVERIFY(!TForwardRequestFrm::RemoveRequest("13"));
         QCOMPARE(TForwardRequestFrm::QueuedCount(), 1);
@@ -207,7 +207,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
         });
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get());
+    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
     QCOMPARE(asked, (QStringList{"11", "12"}));
     QCOMPARE(TForwardRequestFrm::QueuedCount(), 0);
     QVERIFY(!TForwardRequestFrm::Showing());
@@ -217,7 +217,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // The close box answers nothing either.
     TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     WhenModal<TForwardRequestFrm>([](TForwardRequestFrm* d) { d->reject(); });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get());
+    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
     QCOMPARE(Sent(log).size(), 1);
 }
 
@@ -249,7 +249,8 @@ void TestForwardingDialogs::questionTexts() {
                      {"UserSingleEventForwardInfo", "%s forwards event %s"},
                      {"RequestEventInfo", "%s asks for the events of %s"},
                      {"RequestSingleEventInfo", "%s asks for event %s"}});
-    LockSingleEvent = single;
+    TOptions options;
+    options.SetLockSingleEvent(single);
     TForwardRequestFrm::QueueRequest("jonas", kind == "requesting" ? "7" : "0", "1 - 1 - 101",
                                      "E 130 001", kind, "11");
     QString shown;
@@ -257,7 +258,7 @@ void TestForwardingDialogs::questionTexts() {
         shown = d->MessageText();
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get());
+    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
     QCOMPARE(shown, text);
     QCOMPARE(Sent(log), QStringList{declined});
 }

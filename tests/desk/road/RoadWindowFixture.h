@@ -43,8 +43,9 @@ struct LoggedInListSession : TProgramListSession {
 
 struct WindowDesk {
     QString dir;
-    TSession session; // the desk's operator
-    LoggedInListSession listSession{session};
+    TOptions options;          // the station's, as the log-in reads them
+    TSession session{options}; // the desk's operator
+    LoggedInListSession listSession{session, options};
     sql::Connection db;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
@@ -82,11 +83,12 @@ struct WindowDesk {
         ConnectionsModule = module.get();
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
-        commands = new TClientCommandHandler(module.get(), &session, stationData.get());
+        commands = new TClientCommandHandler(module.get(), &session, stationData.get(), &options);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
-        dm = std::make_unique<TEventsControlDM>(
-            TEventListsContext{.Connection = &db, .Module = module.get()});
+        TEventListsContext lists{.Connection = &db, .Module = module.get()};
+        lists.Options = &options;
+        dm = std::make_unique<TEventsControlDM>(lists);
         dm->Operator.Connect(&listSession);
         dm->SetThrottleInterval(50);
         dm->SetSoundPlayer(std::make_unique<SilentPlayer>());
@@ -114,9 +116,6 @@ struct WindowDesk {
         module.reset();
         server.reset();
         MessageBoxSeam = nullptr;
-        ShowEventAfter = false;
-        HideEventScreen = false;
-        LockSingleEvent = false;
         stationData.reset();
     }
     // A new alarm in the station, listed in the new list; its id.

@@ -52,13 +52,14 @@ public:
         Module->SetTimeoutBuffer(Buffer.get());
         // The server's lines are handled while the module's database is up: this station.
         Module->MSConnection.open(settings);
-        Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator);
+        Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator, &Options);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
 
         // The program's event data module on this operator's connection; the server's refresh
         // echoes re-read its lists as they would on the desk.
-        Events = std::make_unique<TEventsControlDM>(
-            TEventListsContext{.Connection = &Db, .Module = Module.get()});
+        TEventListsContext lists{.Connection = &Db, .Module = Module.get()};
+        lists.Options = &Options;
+        Events = std::make_unique<TEventsControlDM>(lists);
         ListSession.In = true;
         ListSession.UserId = OperatorId;
         ListSession.Name = UserName;
@@ -140,7 +141,7 @@ private:
     bool MayOpenEvents() const override { return true; }
     int UserType() const override { return 0; }
     QString UserId() const override { return OperatorId; }
-    bool LockSingleEvent() const override { return ::LockSingleEvent; }
+    bool LockSingleEvent() const override { return Options.LockSingleEvent(); }
     bool AutoOpenEnabled() const override { return false; }
     int AutoOpenIdleSeconds() const override { return 0; }
     // ---- the server link ----
@@ -163,6 +164,7 @@ private:
 
     QString OperatorId;
     QString UserName;
+    TOptions Options; // the station's locking mode, read at the start
     TSession Operator;
     sql::Connection Db;
     std::unique_ptr<TConnectionsModule> Module;

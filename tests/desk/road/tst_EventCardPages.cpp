@@ -5,8 +5,8 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
-#include "EventListModel.h"
 #include "EventCardPages.h"
+#include "EventListModel.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
@@ -14,6 +14,7 @@
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
 #include "Session.h"
+#include "TestTexts.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -320,14 +321,14 @@ void TestEventCardPages::history() {
     s.c.exec("UPDATE events SET receivedtime = '2020-01-02 00:00:00.000' WHERE id = :id",
              {{"id", archived}});
     QCOMPARE(s.desk.Changer.SetEventStatus(QString::number(archived), 2, 0), TStatusResult::Ok);
-    HistoryRepeated = repeatedOption;
-    HistoryViewAll = QStringLiteral("No");
-    TEventCardFra card(&s, &s.session);
+    TOptions options;
+    options.SetHistoryRepeated(repeatedOption);
+    options.SetHistoryViewAll(QStringLiteral("No"));
+    TEventCardFra card(&s, &s.session, &options);
     card.UseLink(s.link);
     s.Show(card);
     W<QTabWidget>(card, "EventInformationPageControl")
         ->setCurrentWidget(W<QWidget>(card, "HistorySht"));
-    HistoryRepeated = QStringLiteral("No");
     QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(u' ')));
     QCOMPARE(W<QTableWidget>(card, "HistoryDbg")->rowCount(), rows);
     // Newest first: the open event, then the archived one with its notes in bold.
@@ -478,8 +479,8 @@ void TestEventCardPages::screenshot() {
              "reactions WHERE name = 'Burglary'), eventname = 'Burglary - zone 2' WHERE id = :id",
              {{"id", s.eventId}});
     // In English, as the program shows it.
-    SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
     TLanguage language;
+    language.Setting = &EnglishSetting();
     language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
     AppLanguage = &language;

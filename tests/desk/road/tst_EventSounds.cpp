@@ -105,15 +105,6 @@ struct SoundDesk : IDeskClock, IEventListSession {
 class TestEventSounds : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        SoundStartAfter = 0;
-        SoundDelayInterval = 0;
-        ShowEventAfter = false;
-        PlaySoundForNewEvents = true;
-        SoundPlayingInterval = 15;
-        SoundForNewEvents.clear();
-        PlaySoundForNewArchiveEvents = false;
-    }
     void schedule_data();
     void schedule();
     void waitsForThePlayToEnd();
@@ -156,8 +147,8 @@ void TestEventSounds::schedule() {
     QFETCH(qint64, until);
     QFETCH(QList<qint64>, plays);
     SoundDesk d;
-    SoundStartAfter = startAfter;
-    SoundDelayInterval = interval;
+    d.dm.Options().SetSoundStartAfter(startAfter);
+    d.dm.Options().SetSoundDelayInterval(interval);
     d.dm.ArmSound(QStringLiteral("Alarm.wav"));
     QCOMPARE(d.Run(until), plays);
     QCOMPARE(d.played.first(), QStringLiteral("Alarm.wav"));
@@ -219,7 +210,7 @@ void TestEventSounds::startEventSound() {
     d.loggedIn = loggedIn;
     if (!playsound.isEmpty())
         d.SetNewRows({{playsound, QStringLiteral("Top.wav")}, {"Yes", "Second.wav"}});
-    ShowEventAfter = autoOpen;
+    d.dm.Options().SetShowEventAfter(autoOpen);
     d.dm.Form().Set(TMainFormState(state));
     d.dm.StartEventSound(force);
     QCOMPARE(d.dm.SoundArmed, armed);
@@ -302,7 +293,7 @@ void TestEventSounds::afterNewListRefresh() {
     if (rows > 0)
         list = {{"Yes", "Top.wav"}, {"Yes", "Second.wav"}};
     d.SetNewRows(list);
-    ShowEventAfter = autoOpen;
+    d.dm.Options().SetShowEventAfter(autoOpen);
     d.dm.Form().Set(TMainFormState(state));
     // What sounded before: the open card's event, or the previous top event.
     d.dm.ArmSound(state == int(TMainFormState::Empty) ? QStringLiteral("Previous.wav")
@@ -366,9 +357,9 @@ void TestEventSounds::pendingSound() {
     QFETCH(int, userType);
     QFETCH(QList<int>, at);
     SoundDesk d;
-    PlaySoundForNewEvents = on;
-    SoundPlayingInterval = period;
-    SoundForNewEvents = file;
+    d.dm.Options().SetPlaySoundForNewEvents(on);
+    d.dm.Options().SetSoundPlayingInterval(period);
+    d.dm.Options().SetSoundForNewEvents(file);
     d.userType = userType;
     d.dm.StartNewEventSoundTimer(); // log-in: the first sound one full period later
     d.dm.NewEventSoundTimer->stop(); // the test steps it
@@ -440,7 +431,7 @@ void TestEventSounds::archiveQueue() {
     QFETCH(QStringList, queue);
     QFETCH(qint64, lastId);
     SoundDesk d;
-    PlaySoundForNewArchiveEvents = on;
+    d.dm.Options().SetPlaySoundForNewArchiveEvents(on);
     for (const QStringList& read : reads) {
         QList<QVariantList> rows;
         for (const QString& row : read) {
@@ -457,7 +448,7 @@ void TestEventSounds::archiveQueue() {
 
 void TestEventSounds::archiveSoundsPlayOldestFirst() {
     SoundDesk d;
-    PlaySoundForNewArchiveEvents = true;
+    d.dm.Options().SetPlaySoundForNewArchiveEvents(true);
     d.SetArchiveRows({});
     d.dm.QueueArchiveSounds();
     d.SetArchiveRows({{1, "Yes", "Yes", "Fire.wav"},

@@ -320,7 +320,7 @@ void TestEventStatus::dataModuleBinding() {
     dm.Operator.Connect(&session);
     desk.Db.exec("UPDATE variables SET text = '1' WHERE title = 'lockSingleEvent'");
     dm.ReloadEventLocking();
-    QVERIFY(LockSingleEvent);
+    QVERIFY(dm.Options().LockSingleEvent());
     const qint64 other = InsertEvent(desk.Db, 1, 2, 9002);
     // An event this operator keeps for his pending forward stays his.
     const qint64 kept = InsertEvent(desk.Db, 1, 2, 9003);
@@ -341,7 +341,6 @@ void TestEventStatus::dataModuleBinding() {
                                     {{"id", id}})
                  .toString(),
              QStringLiteral("operator"));
-    LockSingleEvent = false;
 }
 
 // Back to whole-object locking while an event is open: its object's repeated events are held

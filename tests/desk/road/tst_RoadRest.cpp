@@ -90,8 +90,8 @@ void TestRoadRest::soundOnOpening() {
     } else {
         card.IsEditing = how == "edit";
         d.road->ObjectCard.Connect(&card);
-        ShowEventAfter = true;
-        ShowEventAfterTime = 0;
+        d.options.SetShowEventAfter(true);
+        d.options.SetShowEventAfterTime(0);
         d.road->AutoOpen().Tick();
     }
     QCOMPARE(d.road->CurrentEventId() == opens, opened);
@@ -221,7 +221,7 @@ void TestRoadRest::reminderCountsFromTheServerClock() {
 void TestRoadRest::hiddenEventScreen() {
     Desk d;
     QVERIFY(d.start(fixture));
-    HideEventScreen = true;
+    d.options.SetHideEventScreen(true);
     auto* panel = d.window->findChild<QWidget*>("EventCardPnl");
     auto* splitter = d.window->findChild<QSplitter*>("Splitter1");
     const QString first = d.Alarm();
@@ -262,7 +262,7 @@ void TestRoadRest::cancelReleasesAForwardedEvent() {
     const QString id = d.Alarm();
     d.db.exec(QStringLiteral("UPDATE events SET status = 1, lockedby = 1 WHERE id = :id"),
               {{"id", id}});
-    LockSingleEvent = single;
+    d.options.SetLockSingleEvent(single);
     d.window->InfoStack->Add(QStringLiteral("pending"),
                              {"jonas", "1 - 1 - 1", "E 130 001", id, request},
                              [&d](const TForwardInfo& i) { d.window->CancelForward(i); });

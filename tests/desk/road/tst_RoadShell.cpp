@@ -57,8 +57,9 @@ struct Shell {
     QTcpSocket* peer = nullptr;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TClientCommandHandler> table;
+    TOptions options; // the station's
     TSession session; // operator 4, "ona"
-    TProgramListSession listSession{session};
+    TProgramListSession listSession{session, options};
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
     TEventRoad* road = nullptr;
@@ -94,7 +95,7 @@ struct Shell {
         settings.host = QStringLiteral("file:") + texts.Dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
-        table = std::make_unique<TClientCommandHandler>(module.get(), &session);
+        table = std::make_unique<TClientCommandHandler>(module.get(), &session, &options);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
             return false;
         if (!raw.waitForNewConnection(2000))
@@ -108,7 +109,9 @@ struct Shell {
                     peer->write("ForwardEventOk_ona\r\n" + withOk);
             }
         });
-        dm = std::make_unique<TEventsControlDM>(TEventListsContext{.Module = module.get()});
+        TEventListsContext lists{.Module = module.get()};
+        lists.Options = &options;
+        dm = std::make_unique<TEventsControlDM>(lists);
         dm->Operator.Connect(&listSession);
         window = std::make_unique<TMainFrm>(session, nullptr, dm.get());
         const TStationLink link{module.get(), nullptr, nullptr};
@@ -143,7 +146,6 @@ struct Shell {
         ConnectionsModule = nullptr;
         module.reset();
         MessageBoxSeam = nullptr;
-        LockSingleEvent = false;
     }
     // The one notice's label text, empty when there is none.
     QString NoticeText() const {
@@ -228,7 +230,7 @@ void TestRoadShell::requestPath() {
     QVERIFY(s.start());
     s.confirm = confirm;
     s.answer = answer;
-    LockSingleEvent = single;
+    s.options.SetLockSingleEvent(single);
     if (!pending.isEmpty()) {
         TForwardInfo earlier{"petras", "1 - 2 - 3", "E 130 001", "55", true};
         s.window->InfoStack->Add("earlier", earlier, {});
@@ -363,7 +365,7 @@ void TestRoadShell::forwardNoticeRefuses() {
     QFETCH(QString, message);
     Shell s;
     QVERIFY(s.start());
-    LockSingleEvent = single;
+    s.options.SetLockSingleEvent(single);
     const bool byEvent = !noticeKey.contains('-');
     const TForwardInfo info{"petras", byEvent ? QStringLiteral("9 - 9 - 9") : noticeKey,
                             "E 130 001", byEvent ? noticeKey : QStringLiteral("0"), true};

@@ -54,7 +54,7 @@ void TestRoadWindow::forwardDeclinedWithTheAcknowledgement() {
     QFETCH(bool, single);
     Desk d;
     QVERIFY(d.start(fixture));
-    LockSingleEvent = single;
+    d.options.SetLockSingleEvent(single);
     // The program's wiring of the conversation's lines.
     QObject::connect(d.commands, &TClientCommandHandler::ForwardNoticeRemoved, d.window.get(),
                      &TMainFrm::RemoveForwardNotice);
@@ -177,11 +177,11 @@ void TestRoadWindow::topEventOpensByItself() {
     QVERIFY2(d.server->writeDemoAlarm(&error), qPrintable(error));
     d.dm->RefreshNewEvents(false);
     QTRY_VERIFY_WITH_TIMEOUT(d.dm->NewEvents->RowCount() > 0, 3000);
-    ShowEventAfter = true;
-    ShowEventAfterTime = 0;
+    d.options.SetShowEventAfter(true);
+    d.options.SetShowEventAfterTime(0);
     // The window's timer tick, as the timer would give it.
     d.road->AutoOpen().Tick();
-    ShowEventAfter = false;
+    d.options.SetShowEventAfter(false);
     QCOMPARE(d.dm->Form().Get(), TMainFormState::ActiveEvent);
     QVERIFY(!d.road->CurrentEventId().isEmpty());
     QVERIFY2(d.messages.isEmpty(), qPrintable(d.messages.join(u'\n')));

@@ -13,6 +13,7 @@
 #include "ReportsFilterFrm.h"
 #include "SQLHelpers.h"
 #include "Session.h"
+#include "TestTexts.h"
 
 #include "report/DesignerDialog.h"
 #include "report/Output.h"
@@ -521,7 +522,7 @@ private slots:
         // In the program's own words.
         TLanguage language;
         language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
-        SetLanguageSettingStore({[] { return QStringLiteral("English"); }, [](const QString&) {}});
+        language.Setting = &EnglishSetting();
         QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
         TLanguage* previous = AppLanguage;
         AppLanguage = &language;

@@ -4,9 +4,9 @@
 
 #include <QRadioButton>
 
-TLanguageChooseFrm::TLanguageChooseFrm(QWidget* parent)
+TLanguageChooseFrm::TLanguageChooseFrm(ILanguageSetting& setting, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(new Ui::LanguageChooseFrm) {
+      ui(new Ui::LanguageChooseFrm), FSetting(setting) {
     ui->setupUi(this);
     connect(ui->SelectBtn, &QPushButton::clicked, this, &TLanguageChooseFrm::SelectClicked);
 }
@@ -39,14 +39,12 @@ QString TLanguageChooseFrm::SelectedLanguage() const {
 
 void TLanguageChooseFrm::SelectClicked() {
     if (!Names.isEmpty())
-        SaveLanguageSetting(SelectedLanguage());
+        FSetting.Save(SelectedLanguage());
     accept();
 }
 
-void ShowLanguageChooser(const QStringList& names) {
-    static TLanguageChooseFrm* chooser = nullptr;
-    if (!chooser)
-        chooser = new TLanguageChooseFrm;
-    chooser->SetLanguages(names);
-    chooser->exec();
+void ShowLanguageChooser(const QStringList& names, ILanguageSetting& setting) {
+    TLanguageChooseFrm chooser(setting);
+    chooser.SetLanguages(names);
+    chooser.exec();
 }

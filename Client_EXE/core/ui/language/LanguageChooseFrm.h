@@ -7,13 +7,15 @@
 namespace Ui {
 class LanguageChooseFrm;
 }
+class ILanguageSetting;
 
 // Asks for the program's language on the first start. Its texts are never translated: no
 // language is known yet.
 class TLanguageChooseFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLanguageChooseFrm(QWidget* parent = nullptr);
+    // "Select Language" stores the chosen name in `setting`.
+    explicit TLanguageChooseFrm(ILanguageSetting& setting, QWidget* parent = nullptr);
     ~TLanguageChooseFrm() override;
 
     void SetLanguages(const QStringList& names);
@@ -25,7 +27,8 @@ private:
     Ui::LanguageChooseFrm* ui;
     QButtonGroup Choices;
     QStringList Names;
+    ILanguageSetting& FSetting;
 };
 
-// Shows the chooser (made once and kept); "Select Language" stores the chosen name.
-void ShowLanguageChooser(const QStringList& names);
+// Shows the chooser; "Select Language" stores the chosen name in `setting`.
+void ShowLanguageChooser(const QStringList& names, ILanguageSetting& setting);

@@ -124,12 +124,13 @@ void TLanguage::TranslateWidgetRules(QObject* component, const QString& key) {
     }
 }
 
-void InitLanguage() {
+void InitLanguage(ILanguageSetting& setting) {
     if (!AppLanguage)
         AppLanguage = new TLanguage;
+    AppLanguage->Setting = &setting;
     AppLanguage->LoadLanguageNames(QStringLiteral("Language.lng"));
-    if (ReadLanguageSetting().isEmpty())
-        ShowLanguageChooser(AppLanguage->LanguageNames);
+    if (setting.Read().isEmpty())
+        ShowLanguageChooser(AppLanguage->LanguageNames, setting);
     if (!AppLanguage->LoadLanguage(QStringLiteral("Language.lng")))
         QMessageBox::warning(nullptr, QString(), AppLanguage->LoadError());
 }
