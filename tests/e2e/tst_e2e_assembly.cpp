@@ -133,6 +133,10 @@ private slots:
         QVERIFY(f.startup.ProgramEnding());
         QVERIFY(f.window()->ForceClose);
         QVERIFY(!f.window()->isVisible());
+        // The window ended the application's loop; until a loop of the application has run
+        // again, no later dialog of this process could run its own.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     // Every window that runs one of these modal dialogs runs it with the runner the program was

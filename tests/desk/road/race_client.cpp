@@ -52,7 +52,7 @@ public:
         Module->SetTimeoutBuffer(Buffer.get());
         // The server's lines are handled while the module's database is up: this station.
         Module->MSConnection.open(settings);
-        Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator, &Options);
+        Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator, nullptr, &Options);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
 
         // The program's event data module on this operator's connection; the server's refresh

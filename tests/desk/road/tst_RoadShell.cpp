@@ -95,7 +95,7 @@ struct Shell {
         settings.host = QStringLiteral("file:") + texts.Dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
-        table = std::make_unique<TClientCommandHandler>(module.get(), &session, &options);
+        table = std::make_unique<TClientCommandHandler>(module.get(), &session, nullptr, &options);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
             return false;
         if (!raw.waitForNewConnection(2000))
