@@ -1,7 +1,7 @@
 #pragma once
 // The operator's modal dialogs played by a test: what the test leaves empty is the program's own.
 
-#include "DialogRunner.h"
+#include "DialogScript.h"
 #include "StartupDialogs.h"
 
 #include <functional>
@@ -46,18 +46,8 @@ public:
     void ResetEnding() { FEnding = false; }
 };
 
-// A dialog the test plays: Play fills the fields and clicks, and the dialog's result is read
-// afterwards; without a play the dialog runs its own modal loop.
-template <class D> class TPlayedDialog : public IDialogRunner<D> {
+// A dialog the test plays; without a play the dialog runs its own modal loop.
+template <class D> class TPlayedDialog : public TScriptedDialog<D> {
 public:
-    std::function<void(D&)> Play;
-    int Runs = 0;
-
-    void Run(D& dialog) override {
-        ++Runs;
-        if (Play)
-            Play(dialog);
-        else
-            dialog.exec();
-    }
+    TPlayedDialog() { this->ExecUnplayed = true; }
 };
