@@ -13,8 +13,11 @@ int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvexMSClient"));
     InitProgramStart();
-    InitLanguage(languageSetting);
-    ApplyCommandLine(*AppLanguage, QCoreApplication::arguments());
+    // The translation table, the application's translator while the program runs.
+    TLanguage language;
+    const TInstalledLanguage installed(language);
+    InitLanguage(language, languageSetting);
+    ApplyCommandLine(language, QCoreApplication::arguments());
     LoadConnectionRecords();
 
     int exitCode = 0;

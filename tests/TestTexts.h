@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A choice of language held by the test: a chooser's answer lands here.
 struct TestLanguageSetting : ILanguageSetting {
     QString Name;
@@ -23,14 +25,13 @@ inline const ILanguageSetting& EnglishSetting() {
 struct TestTexts {
     TLanguage Language;
     QTemporaryDir Dir;
-    TLanguage* Previous = AppLanguage;
+    std::optional<TInstalledLanguage> Installed;
 
     explicit TestTexts(const QList<QPair<QString, QString>>& texts) {
         Language.ProgramDir = Dir.path();
         Language.SetTexts(texts);
-        AppLanguage = &Language;
+        Installed.emplace(Language);
     }
-    ~TestTexts() { AppLanguage = Previous; }
     TestTexts(const TestTexts&) = delete;
     TestTexts& operator=(const TestTexts&) = delete;
 };
@@ -38,10 +39,10 @@ struct TestTexts {
 // The program's own table, Language.lng of the built program, as the program's translator
 // while this lives (screenshots and checks of the texts the operator really reads).
 struct ProgramLanguage : TLanguage {
-    TLanguage* Previous = AppLanguage;
+    std::optional<TInstalledLanguage> Installed;
 
     ProgramLanguage() = default;
-    ~ProgramLanguage() { AppLanguage = Previous; }
+    ~ProgramLanguage() override { Installed.reset(); }
     ProgramLanguage(const ProgramLanguage&) = delete;
     ProgramLanguage& operator=(const ProgramLanguage&) = delete;
 
@@ -49,7 +50,7 @@ struct ProgramLanguage : TLanguage {
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         if (!LoadLanguage(QStringLiteral("Language.lng")))
             return false;
-        AppLanguage = this;
+        Installed.emplace(*this);
         return true;
     }
     // The same in English, whatever the language setting of the machine says.

@@ -465,8 +465,7 @@ void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>&
         QObject::connect(dialog.get(), &TUsersFrm::ObjectListRefreshRequested, runner,
                          &TUsersDialogRunner::ObjectListRefreshRequested);
     }
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog.get());
+    TranslateForm(dialog.get());
     RegisterTitle(dialog.get());
     ProgramLog(QStringLiteral("[Users] Users window open."));
     bool opened = false;
@@ -483,6 +482,4 @@ void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>&
     }
     ProgramLog(QStringLiteral("[Users] Users window closed."));
     UnregisterTitle(dialog.get());
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(dialog.get());
 }

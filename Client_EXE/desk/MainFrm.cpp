@@ -75,8 +75,6 @@ TMainFrm::~TMainFrm() {
             FLink.Module->DisconnectServer();
     } catch (...) {
     }
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(this);
     UnregisterTitle(this);
     delete ui;
 }
@@ -107,8 +105,7 @@ bool TMainFrm::FormCreate() {
     TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
     if (!bootstrap.Run())
         return false;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(this);
+    TranslateForm(this);
     RegisterTitle(this);
     FLink.Module->DatabasePingTimer->start();
     ShowConnectionStatus(FLink.Module->DatabaseConnected(), FLink.Module->ServerLinkConnected());

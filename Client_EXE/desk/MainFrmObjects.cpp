@@ -94,8 +94,7 @@ void TMainFrm::InitObjectsFrame() {
     IObjectsTab* tab = ObjectsTab.Get();
     if (!tab || tab->Prepared())
         return;
-    if (AppLanguage)
-        AppLanguage->TranslateComponent(tab->Frame());
+    TranslateComponent(tab->Frame());
     tab->PrepareForUse();
 }
 

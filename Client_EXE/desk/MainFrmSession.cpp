@@ -203,7 +203,7 @@ void TMainFrm::StartInvalidExportPathMessage() {
 
 void TMainFrm::ShowInvalidExportPathMessage() {
     TimerShowInvalidExportPathMessage.stop();
-    if (AppLanguage)
+    if (HasLanguage())
         ShowPlainMessage(
             Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
             QStringLiteral(" !!!"));

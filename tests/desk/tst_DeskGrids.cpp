@@ -294,7 +294,7 @@ void TestDeskGrids::screenshot() {
     QVERIFY(language.LoadEnglish());
     GridsDesk d;
     QVERIFY(d.start(fixture));
-    language.TranslateForm(d.window.get());
+    TranslateForm(d.window.get());
     d.window->resize(1500, 900);
     // Alarms pushed by the stand-in server; one object sends three of them.
     for (int i = 0; i < 6; ++i)

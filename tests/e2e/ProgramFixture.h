@@ -33,12 +33,14 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // The program's own translation table, in English, for tests that check what the operator
 // reads; a key shown without a text is noted in Language.missing beside the table.
 struct ProgramTexts {
     QTemporaryDir dir;
     TLanguage language;
+    std::optional<TInstalledLanguage> installed;
 
     bool load() {
         if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
@@ -48,10 +50,9 @@ struct ProgramTexts {
         language.Setting = &EnglishSetting();
         if (!language.LoadLanguage(QStringLiteral("Language.lng")))
             return false;
-        AppLanguage = &language;
+        installed.emplace(language);
         return true;
     }
-    ~ProgramTexts() { AppLanguage = nullptr; }
 
     // The keys shown without a text so far, one a line.
     QString missing() const {

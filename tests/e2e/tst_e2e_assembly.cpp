@@ -3,6 +3,7 @@
 #include "ProgramFixture.h"
 
 #include "ChangeTestTimeFrm.h"
+#include "CommandHandler.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
@@ -113,6 +114,24 @@ private slots:
         QCOMPARE(f.window()->AlarmStates.Get(), f.program->AlarmState());
         QCOMPARE(events->ForwardLocks.Get(),
                  static_cast<IForwardLocks*>(f.program->EventDesk()->Forwarding()));
+    }
+
+    // The server's forwarding lines reach the questions and the notes window of this program's
+    // own desk: each desk keeps them, none is shared by the process.
+    void theForwardingLinesReachTheProgramsDesk() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TEventForwarding* forwarding = f.program->EventDesk()->Forwarding();
+        TClientCommandHandler* commands = f.program->Commands();
+        emit commands->ForwardRequested(
+            {"jonas", "1 - 1 - 101", "E 130 001", "forwarding", "0", "11"}, "jonas", "11");
+        QCOMPARE(forwarding->Requests().QueuedCount(), 1);
+        emit commands->ForwardRequestRemoved(QStringLiteral("11"));
+        QCOMPARE(forwarding->Requests().QueuedCount(), 0);
+        QVERIFY(!forwarding->NotesWindow());
+        emit commands->EventNoteAdded(QStringLiteral("0"));
+        QVERIFY(forwarding->NotesWindow());
+        QCOMPARE(forwarding->NotesWindow()->parent(), static_cast<QObject*>(f.window()));
     }
 
     // The start-up's questions, the log-in and the program's end go to the objects the program

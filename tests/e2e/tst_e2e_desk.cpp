@@ -303,15 +303,13 @@ private slots:
             english.Setting = &EnglishSetting();
             english.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
             QVERIFY(english.LoadLanguage(QStringLiteral("Language.lng")));
-            AppLanguage = &english;
-            english.RegisterForm(f.window());
+            const TInstalledLanguage installed(english);
+            TranslateForm(f.window());
             f.window()->ShowConnectionStatus(true, true);
             f.window()->resize(1280, 800);
             f.window()->TimeTimerTimer();
             QTest::qWait(300);
             QVERIFY(f.window()->grab().save(path));
-            english.UnregisterForm(f.window());
-            AppLanguage = nullptr;
         }
     }
 

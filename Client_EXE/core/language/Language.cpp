@@ -4,16 +4,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QTextStream>
-
-TLanguage* AppLanguage = nullptr;
 
 namespace {
 // The language the setting (or, without one, the user's Qt settings) holds.
 QString ChosenLanguage(const ILanguageSetting* setting) {
     return setting ? setting->Read() : TUserLanguageSetting().Read();
 }
+
+// Asked with this, an installed table answers "1": whether there is one at all.
+constexpr const char* InstalledQuestion = "installed";
 } // namespace
 
 QString TUserLanguageSetting::Read() const {
@@ -36,9 +38,10 @@ QString TLanguage::NameToKey(const QString& name) {
     return name.left(qMax<qsizetype>(0, name.size() - 3));
 }
 
-QString TLanguage::Translate(const QString& key, bool replaceLineBreaks) {
+QString TLanguage::Translate(const QString& key, bool replaceLineBreaks) const {
     if (NoLang)
         return QLatin1Char(':') + key;
+    QMutexLocker lock(&FLock);
     const QString lower = key.toLower();
     auto it = Index.constFind(lower);
     if (it == Index.constEnd()) {
@@ -52,7 +55,32 @@ QString TLanguage::Translate(const QString& key, bool replaceLineBreaks) {
     return text;
 }
 
+QString TLanguage::translate(const char* context, const char* sourceText,
+                             const char* disambiguation, int) const {
+    if (!context || qstrcmp(context, TextContext) != 0 || !sourceText)
+        return QString();
+    if (disambiguation && qstrcmp(disambiguation, InstalledQuestion) == 0)
+        return QStringLiteral("1");
+    QString text = Translate(QString::fromUtf8(sourceText));
+    // Qt takes a null answer for "no translation here" and asks the next table; an empty text
+    // of the table is the text to show.
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
+}
+
+int TLanguage::ItemCount() const {
+    QMutexLocker lock(&FLock);
+    return int(Items.size());
+}
+
+bool TLanguage::HasKey(const QString& key) const {
+    QMutexLocker lock(&FLock);
+    return Index.contains(key.toLower());
+}
+
 void TLanguage::SetTexts(const QList<QPair<QString, QString>>& items) {
+    QMutexLocker lock(&FLock);
     Items.clear();
     Index.clear();
     for (const auto& item : items) {
@@ -62,13 +90,14 @@ void TLanguage::SetTexts(const QList<QPair<QString, QString>>& items) {
 }
 
 QString TLanguage::ReverseTranslate(const QString& text) const {
+    QMutexLocker lock(&FLock);
     for (const auto& item : Items)
         if (item.second.compare(text, Qt::CaseInsensitive) == 0)
             return item.first;
     return text;
 }
 
-void TLanguage::LogMissingKey(const QString& key) {
+void TLanguage::LogMissingKey(const QString& key) const {
     if (key.isEmpty())
         return;
     AppendMissingLine(FilePath(QStringLiteral("Language.missing")),
@@ -88,6 +117,7 @@ bool TLanguage::LoadLanguage(const QString& fileName) {
         return false;
     }
     FLoadError.clear();
+    QMutexLocker lock(&FLock);
     Items.clear();
     Index.clear();
     LanguageNames = data.Names;
@@ -114,12 +144,17 @@ void TLanguage::LoadLanguageNames(const QString& fileName) {
 
 void TLanguage::ExportDefinitionFile(const QString& fileName) const {
     QFile file(FilePath(fileName));
+    QMutexLocker lock(&FLock);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(WriteDefinitionFile(Items));
 }
 
-QString TLanguage::KeyText(const QString& name) {
-    return Translate(NameToKey(name));
+TInstalledLanguage::TInstalledLanguage(TLanguage& language) : FLanguage(language) {
+    QCoreApplication::installTranslator(&FLanguage);
+}
+
+TInstalledLanguage::~TInstalledLanguage() {
+    QCoreApplication::removeTranslator(&FLanguage);
 }
 
 bool IsNoLangArgument(const QStringList& arguments) {
@@ -127,7 +162,12 @@ bool IsNoLangArgument(const QStringList& arguments) {
 }
 
 QString Tr(const QString& key) {
-    return AppLanguage ? AppLanguage->Translate(key) : key;
+    return QCoreApplication::translate(TLanguage::TextContext, key.toUtf8().constData());
+}
+
+bool HasLanguage() {
+    return QCoreApplication::translate(TLanguage::TextContext, "0", InstalledQuestion) ==
+           QLatin1String("1");
 }
 
 QString TranslateFilterText(const QString& englishText) {

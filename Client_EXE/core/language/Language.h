@@ -2,12 +2,11 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
-#include <QObject>
+#include <QMutex>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 class QWidget;
 
@@ -31,7 +30,11 @@ public:
 
 // The translation table: every text the operator sees is looked up by a key. Forms are
 // translated by the names of their components (the name less its three-letter suffix).
-class TLanguage {
+// Installed on the application (TInstalledLanguage) it answers Tr() for the whole program: Qt's
+// list of translators is the one place a process keeps its translation, and the table answers
+// only the program's own texts (TextContext), leaving every other context (Qt's own, the forms'
+// design texts) to Qt.
+class TLanguage : public QTranslator {
 public:
     TLanguage();
 
@@ -44,16 +47,9 @@ public:
     // keys); nullptr: the user's Qt settings. It must outlive the table.
     const ILanguageSetting* Setting = nullptr;
 
-    QString Translate(const QString& key, bool replaceLineBreaks = false);
+    // A key not in the table is added as "?key?" and noted in Language.missing once.
+    QString Translate(const QString& key, bool replaceLineBreaks = false) const;
     QString ReverseTranslate(const QString& text) const;
-
-    // The forms' translation is built with the widgets (the UI library); the table itself
-    // needs none.
-    void RegisterForm(QWidget* form);
-    void UnregisterForm(QWidget* form);
-    bool IsRegistered(const QString& name) const;
-    void TranslateForm(QWidget* form);
-    void TranslateComponent(QObject* component);
     static QString NameToKey(const QString& name);
 
     // Replaces the table by these keys and texts (a table made in code rather than read).
@@ -65,32 +61,56 @@ public:
     void LoadLanguageNames(const QString& fileName);
     void ExportDefinitionFile(const QString& fileName) const;
 
-    int ItemCount() const { return int(Items.size()); }
-    bool HasKey(const QString& key) const { return Index.contains(key.toLower()); }
+    int ItemCount() const;
+    bool HasKey(const QString& key) const;
+
+    // What Tr() asks of the installed translators.
+    static constexpr const char* TextContext = "Orvex";
+    QString translate(const char* context, const char* sourceText,
+                      const char* disambiguation = nullptr, int n = -1) const override;
 
 private:
     QString FilePath(const QString& fileName) const;
-    void LogMissingKey(const QString& key);
-    QString KeyText(const QString& name);
-    void TranslateWidgetRules(QObject* component, const QString& key);
+    void LogMissingKey(const QString& key) const;
 
-    QList<QPair<QString, QString>> Items; // key and text, in file order
-    QHash<QString, int> Index;            // lower-case key to its first item
-    QMap<QString, QPointer<QObject>> RegisteredForms;
+    // Translate() adds the keys it misses; Qt may ask from any thread.
+    mutable QMutex FLock;
+    mutable QList<QPair<QString, QString>> Items; // key and text, in file order
+    mutable QHash<QString, int> Index;            // lower-case key to its first item
     QString FLoadError;
 };
 
-// The one translator, created by InitLanguage before any data module.
-extern TLanguage* AppLanguage;
+// Makes a table the one Tr() and the forms read while this lives. Tables installed later
+// answer first, so a nested one stands in for the outer until it goes.
+class TInstalledLanguage {
+public:
+    explicit TInstalledLanguage(TLanguage& language);
+    ~TInstalledLanguage();
+    TInstalledLanguage(const TInstalledLanguage&) = delete;
+    TInstalledLanguage& operator=(const TInstalledLanguage&) = delete;
 
-// Creates AppLanguage reading its choice from `setting`, asks for a language when none is
-// stored there (and stores the answer) and loads its texts, telling the operator when the file
-// cannot be read (the UI library: it asks with a form). The setting must outlive AppLanguage.
-void InitLanguage(ILanguageSetting& setting);
+private:
+    TLanguage& FLanguage;
+};
+
+// Reads the choice from `setting` into `language`, asks for a language when none is stored
+// there (and stores the answer) and loads its texts, telling the operator when the file cannot
+// be read (the UI library: it asks with a form). The setting must outlive the table.
+void InitLanguage(TLanguage& language, ILanguageSetting& setting);
 // Whether the program was started with "nolang" as its first argument (every text then shows
 // its key).
 bool IsNoLangArgument(const QStringList& arguments);
 
-// The translation of a key through AppLanguage (the key itself when there is none yet).
+// The translation of a key through the installed table (the key itself when there is none).
 QString Tr(const QString& key);
 QString TranslateFilterText(const QString& englishText);
+// Whether a table is installed.
+bool HasLanguage();
+
+// The forms' translation through the installed table; nothing happens without one (the UI
+// library: it walks the widgets).
+// Translates a form's title and components the first time it is asked; a form already
+// translated is left alone (its texts are translations now, not keys).
+void TranslateForm(QWidget* form);
+// Translates one component and what it holds, again each time it is asked.
+void TranslateComponent(QObject* component);

@@ -16,7 +16,6 @@
 #include <algorithm>
 
 namespace {
-QPointer<TConnectedUsersFrm> ShowingChooser;
 const QColor NotEligibleColor(192, 192, 192);
 
 bool SameName(const QString& a, const QString& b) {
@@ -40,10 +39,6 @@ TConnectedUsersFrm::TConnectedUsersFrm(QWidget* parent, TConnectionsModule* modu
 
 TConnectedUsersFrm::~TConnectedUsersFrm() {
     delete ui;
-}
-
-TConnectedUsersFrm* TConnectedUsersFrm::Showing() {
-    return ShowingChooser.data();
 }
 
 QString TConnectedUsersFrm::EligibleUsersSql(const QString& objectGroupId,
@@ -137,22 +132,19 @@ void TConnectedUsersFrm::OkBtnClick() {
     accept();
 }
 
-bool TConnectedUsersFrm::SelectUser(QWidget* owner, TConnectionsModule* module,
-                                    const QString& objectGroupId, QString& userName,
-                                    const QList<int>& permissions, const QString& ownName) {
+bool TConnectedUsersChooser::SelectUser(QWidget* owner, TConnectionsModule* module,
+                                        const QString& objectGroupId, QString& userName,
+                                        const QList<int>& permissions, const QString& ownName) {
     QPointer<TConnectedUsersFrm> dialog =
         new TConnectedUsersFrm(owner, module, objectGroupId, permissions, ownName);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
-    ShowingChooser = dialog;
+    FShowing = dialog;
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (!dialog)
         return false;
     if (ok)
         userName = dialog->ChosenUser();
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(dialog);
     UnregisterTitle(dialog);
     delete dialog;
     return ok;

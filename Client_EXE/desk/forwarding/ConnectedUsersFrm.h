@@ -3,6 +3,7 @@
 // connected, those who may not receive the event drawn silver.
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace Ui {
@@ -22,14 +23,6 @@ public:
     TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module, QString objectGroupId,
                        QList<int> permissions, QString ownName);
     ~TConnectedUsersFrm() override;
-
-    // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
-    // object belongs to no group. permissions: the codes a receiver's group must hold.
-    static bool SelectUser(QWidget* owner, TConnectionsModule* module, const QString& objectGroupId,
-                           QString& userName, const QList<int>& permissions,
-                           const QString& ownName);
-    // The chooser on screen, if any: the server's list of connected operators goes to it.
-    static TConnectedUsersFrm* Showing();
 
     // The users whose group may receive events of the object group, holding the permissions.
     static QString EligibleUsersSql(const QString& objectGroupId, const QList<int>& permissions);
@@ -53,4 +46,19 @@ private:
     QString OwnName;
     QStringList Eligible;
     QString Chosen;
+};
+
+// The chooser as the desk's forwarding shows it: one for each desk, so the server's list of
+// connected operators reaches the chooser of the desk that asked.
+class TConnectedUsersChooser {
+public:
+    // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
+    // object belongs to no group. permissions: the codes a receiver's group must hold.
+    bool SelectUser(QWidget* owner, TConnectionsModule* module, const QString& objectGroupId,
+                    QString& userName, const QList<int>& permissions, const QString& ownName);
+    // The chooser on screen, if any: the server's list of connected operators goes to it.
+    TConnectedUsersFrm* Showing() const { return FShowing.data(); }
+
+private:
+    QPointer<TConnectedUsersFrm> FShowing;
 };

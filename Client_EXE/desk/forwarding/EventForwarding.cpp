@@ -102,8 +102,8 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         return;
     }
     QString target;
-    if (!TConnectedUsersFrm::SelectUser(Window, Events->Module(), group, target,
-                                        {pcSeeEventsWindow}, Events->UserName()))
+    if (!FChooser.SelectUser(Window, Events->Module(), group, target, {pcSeeEventsWindow},
+                             Events->UserName()))
         return;
     const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
     bool pending = false;
@@ -183,29 +183,29 @@ void TEventForwarding::ForwardRequested(const QStringList& fields, const QString
                                         const QString& key) {
     Q_UNUSED(key)
     // fields: sender, object number, event code, kind, requester id, event id.
-    TForwardRequestFrm::QueueRequest(sender, fields.value(4), fields.value(1), fields.value(2),
-                                     fields.value(3), fields.value(5));
+    FRequests.QueueRequest(sender, fields.value(4), fields.value(1), fields.value(2),
+                           fields.value(3), fields.value(5));
     // Asked once the line's handler has returned, as a posted message would be.
     QMetaObject::invokeMethod(this, &TEventForwarding::ShowRequests, Qt::QueuedConnection);
 }
 
 void TEventForwarding::ShowRequests() {
-    TForwardRequestFrm::ShowRequests(Window, Events->Module(), Events->Options());
+    FRequests.ShowRequests(Window, Events->Module(), Events->Options());
 }
 
 void TEventForwarding::ForwardRequestRemoved(const QString& key) {
-    if (TForwardRequestFrm::RemoveRequest(key))
+    if (FRequests.RemoveRequest(key))
         Events->RefreshActiveEvents(false);
 }
 
 void TEventForwarding::ConnectedUsersReceived(const QStringList& names) {
-    if (TConnectedUsersFrm* chooser = TConnectedUsersFrm::Showing())
+    if (TConnectedUsersFrm* chooser = FChooser.Showing())
         chooser->SetUsers(names);
 }
 
 void TEventForwarding::EventNoteAdded(const QString& eventId) {
     TConnectionsModule* module = Events->Module();
-    TaddedNotesFrm::ShowEventNotes(Window, eventId, module ? &module->MSConnection : nullptr);
+    FNotes.ShowEventNotes(Window, eventId, module ? &module->MSConnection : nullptr);
 }
 
 bool TEventForwarding::RepeatOpenEvent(const QString& eventId, const QString& objectNumberText) {

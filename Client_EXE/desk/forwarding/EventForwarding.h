@@ -3,10 +3,13 @@
 // main window does it: the card's forward button, the questions other operators put to this
 // one, the notes they write on events held here, and the desk's part in accepting.
 
+#include "ConnectedUsersFrm.h"
 #include "ConnectionsModule.h"
 #include "EventOpener.h"
 #include "EventRequest.h"
 #include "ForwardLocks.h"
+#include "ForwardRequestFrm.h"
+#include "addedNotesFrm.h"
 
 #include <QObject>
 
@@ -47,6 +50,12 @@ public:
     // The events this operator keeps locked for his pending forwards (single-event locking).
     QList<qint64> KeptLocks() const override;
 
+    // The questions waiting for this operator, the chooser and the added-notes window of this
+    // desk.
+    const TForwardRequestQueue& Requests() const { return FRequests; }
+    TConnectedUsersFrm* ShowingChooser() const { return FChooser.Showing(); }
+    TaddedNotesFrm* NotesWindow() const { return FNotes.Instance(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,4 +75,7 @@ private:
     TMainFrm* Window;
     TEventRoad* Road;
     TEventsControlDM* Events;
+    TForwardRequestQueue FRequests;
+    TConnectedUsersChooser FChooser;
+    TAddedNotesWindow FNotes;
 };

@@ -15,15 +15,16 @@
 #include <QStyle>
 
 namespace {
-QMutex QueueLock;
-QList<TForwardRequest> Queue;
-QPointer<TForwardRequestFrm> Asking;
-
 QString Translated(const char* key) {
     QString text = Tr(QString::fromLatin1(key));
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return text;
 }
+
+void Decline(TConnectionsModule* module, const TForwardRequest& request, bool singleEvent);
+// Yes: the locks move; a refusal is told and answered as a No.
+void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
+            bool singleEvent);
 } // namespace
 
 TForwardRequestFrm::TForwardRequestFrm(QWidget* parent)
@@ -40,19 +41,15 @@ TForwardRequestFrm::~TForwardRequestFrm() {
     delete ui;
 }
 
-TForwardRequestFrm* TForwardRequestFrm::Showing() {
-    return Asking.data();
-}
-
-void TForwardRequestFrm::QueueRequest(const QString& sender, const QString& requesterId,
-                                      const QString& objectNr, const QString& eventCode,
-                                      const QString& kind, const QString& eventId) {
-    QMutexLocker locker(&QueueLock);
+void TForwardRequestQueue::QueueRequest(const QString& sender, const QString& requesterId,
+                                        const QString& objectNr, const QString& eventCode,
+                                        const QString& kind, const QString& eventId) {
+    QMutexLocker locker(&Lock);
     Queue << TForwardRequest{objectNr, eventCode, sender, requesterId, kind, eventId};
 }
 
-int TForwardRequestFrm::QueuedCount() {
-    QMutexLocker locker(&QueueLock);
+int TForwardRequestQueue::QueuedCount() const {
+    QMutexLocker locker(&Lock);
     return int(Queue.size());
 }
 
@@ -69,19 +66,18 @@ QString TForwardRequestFrm::MessageText() const {
     return ui->MessageLbl->text();
 }
 
-void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module,
-                                      const TOptions& options) {
+void TForwardRequestQueue::ShowRequests(QWidget* owner, TConnectionsModule* module,
+                                        const TOptions& options) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
     Asking = dialog;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     for (;;) {
         TForwardRequest request;
         {
-            QMutexLocker locker(&QueueLock);
+            QMutexLocker locker(&Lock);
             if (Queue.isEmpty())
                 break;
             request = Queue.takeFirst();
@@ -90,28 +86,26 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
         const int answer = dialog->exec();
         if (!dialog)
             return; // the owner went away with it
-        if (answer == AnswerYes)
+        if (answer == TForwardRequestFrm::AnswerYes)
             Accept(owner, module, request, options.LockSingleEvent());
-        else if (answer == AnswerNo)
+        else if (answer == TForwardRequestFrm::AnswerNo)
             Decline(module, request, options.LockSingleEvent());
         // The close box, or the asker's cancel: no answer.
     }
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(dialog);
     UnregisterTitle(dialog);
     Asking = nullptr;
     delete dialog;
 }
 
-void TForwardRequestFrm::Decline(TConnectionsModule* module, const TForwardRequest& request,
-                                 bool singleEvent) {
+namespace {
+void Decline(TConnectionsModule* module, const TForwardRequest& request, bool singleEvent) {
     if (module)
         module->DeclineForwardedEvent(
             request.Sender, singleEvent ? request.EventId : request.ObjectNr, request.Kind);
 }
 
-void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
-                                const TForwardRequest& request, bool singleEvent) {
+void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
+            bool singleEvent) {
     if (!module)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
@@ -147,9 +141,11 @@ void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
     }
 }
 
-bool TForwardRequestFrm::RemoveRequest(const QString& key) {
+} // namespace
+
+bool TForwardRequestQueue::RemoveRequest(const QString& key) {
     {
-        QMutexLocker locker(&QueueLock);
+        QMutexLocker locker(&Lock);
         for (qsizetype i = 0; i < Queue.size(); ++i)
             if (Queue[i].Matches(key)) {
                 Queue.removeAt(i);
@@ -157,7 +153,7 @@ bool TForwardRequestFrm::RemoveRequest(const QString& key) {
             }
     }
     if (Asking && Asking->isVisible() && Asking->Request().Matches(key)) {
-        Asking->done(AnswerAbort);
+        Asking->done(TForwardRequestFrm::AnswerAbort);
         return true;
     }
     return false;

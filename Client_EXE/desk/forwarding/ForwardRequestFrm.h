@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
 
 namespace Ui {
@@ -37,33 +39,36 @@ public:
     explicit TForwardRequestFrm(QWidget* parent = nullptr);
     ~TForwardRequestFrm() override;
 
-    // Adds a question to the queue (any handler may, also inside a modal loop).
-    static void QueueRequest(const QString& sender, const QString& requesterId,
-                             const QString& objectNr, const QString& eventCode,
-                             const QString& kind, const QString& eventId);
-    // Asks every queued question in arrival order; nothing when the dialog is already asking.
-    // The answers go through the module; without one nothing is answered. The options' locking
-    // mode, as it is at each question, decides what is asked and moved.
-    static void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options);
-    // The asker cancelled: a queued question goes silently; the one on screen closes without an
-    // answer. True when the one on screen was closed (the active list is then read again).
-    static bool RemoveRequest(const QString& key);
-    static int QueuedCount();
-    // The dialog while it asks, else none.
-    static TForwardRequestFrm* Showing();
-
     // The question names the event under single-event locking, else its object.
     void SetRequest(const TForwardRequest& request, bool singleEvent);
     const TForwardRequest& Request() const { return Shown; }
     QString MessageText() const;
 
 private:
-    // Yes: the locks move; a refusal is told and answered as a No.
-    static void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
-                       bool singleEvent);
-    static void Decline(TConnectionsModule* module, const TForwardRequest& request,
-                        bool singleEvent);
-
     Ui::TForwardRequestFrm* ui;
     TForwardRequest Shown;
+};
+
+// The questions waiting for this operator and the one dialog asking them: kept by the desk's
+// forwarding, one for each desk.
+class TForwardRequestQueue {
+public:
+    // Adds a question to the queue (any handler may, also inside a modal loop).
+    void QueueRequest(const QString& sender, const QString& requesterId, const QString& objectNr,
+                      const QString& eventCode, const QString& kind, const QString& eventId);
+    // Asks every queued question in arrival order; nothing when the dialog is already asking.
+    // The answers go through the module; without one nothing is answered. The options' locking
+    // mode, as it is at each question, decides what is asked and moved.
+    void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options);
+    // The asker cancelled: a queued question goes silently; the one on screen closes without an
+    // answer. True when the one on screen was closed (the active list is then read again).
+    bool RemoveRequest(const QString& key);
+    int QueuedCount() const;
+    // The dialog while it asks, else none.
+    TForwardRequestFrm* Showing() const { return Asking.data(); }
+
+private:
+    mutable QMutex Lock;
+    QList<TForwardRequest> Queue;
+    QPointer<TForwardRequestFrm> Asking;
 };

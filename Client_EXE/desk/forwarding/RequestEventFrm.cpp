@@ -49,8 +49,7 @@ void TRequestEventFrm::addNoteBtnClick() {
         NoteFram->EventsDbPrefix = QStringLiteral("nedu.dbo.");
         NoteFram->Connection = Module ? &Module->MSConnection : nullptr;
         connect(NoteFram, &TaddNoteFram::NoteAdded, this, &TRequestEventFrm::NoteAdded);
-        if (AppLanguage)
-            AppLanguage->TranslateComponent(NoteFram);
+        TranslateComponent(NoteFram);
         ui->NoteHostPnl->layout()->addWidget(NoteFram);
         ui->NoteHostPnl->show();
         NoteFram->LoadNotes();
@@ -89,8 +88,7 @@ bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
     dialog->EventsDbPrefix = eventsDbPrefix;
     dialog->ObjectId = objectId;
     dialog->EventId = eventId;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     dialog->SetMessage(
         singleEvent ? FormatText(Tr(QStringLiteral("EventIsLockedBy")), {eventCode, holderName})
@@ -100,8 +98,6 @@ bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
         dialog->move(owner->window()->geometry().center() - dialog->rect().center());
     const bool requested = dialog->exec() == QDialog::Accepted;
     if (dialog) {
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(dialog);
         UnregisterTitle(dialog);
         delete dialog;
     }

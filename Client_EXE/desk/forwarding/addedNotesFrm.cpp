@@ -12,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-QPointer<TaddedNotesFrm> Window;
-
 // The operator notes of one event after the last one listed.
 const QString NewNotesSql = QStringLiteral(
     "SELECT e.[clasificator], e.[eventcode], e.[zonenumber], e.[eventname], en.[notetime], "
@@ -41,22 +39,15 @@ TaddedNotesFrm::TaddedNotesFrm(QWidget* parent)
 }
 
 TaddedNotesFrm::~TaddedNotesFrm() {
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(this);
     UnregisterTitle(this);
     delete ui;
 }
 
-TaddedNotesFrm* TaddedNotesFrm::Instance() {
-    return Window.data();
-}
-
-TaddedNotesFrm* TaddedNotesFrm::ShowEventNotes(QWidget* owner, const QString& eventId,
-                                               sql::Connection* source) {
+TaddedNotesFrm* TAddedNotesWindow::ShowEventNotes(QWidget* owner, const QString& eventId,
+                                                  sql::Connection* source) {
     if (!Window) {
         Window = new TaddedNotesFrm(owner);
-        if (AppLanguage)
-            AppLanguage->RegisterForm(Window);
+        TranslateForm(Window);
         RegisterTitle(Window);
     }
     Window->Source = source;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QWidget>
 
 namespace Ui {
@@ -33,12 +34,6 @@ public:
     explicit TaddedNotesFrm(QWidget* parent = nullptr);
     ~TaddedNotesFrm() override;
 
-    // "EventNoteAdded_" for this operator: the window made when needed, the event's new notes
-    // added (read on a copy of source's connection) and the window shown.
-    static TaddedNotesFrm* ShowEventNotes(QWidget* owner, const QString& eventId,
-                                          sql::Connection* source);
-    static TaddedNotesFrm* Instance();
-
     // The connection whose parameters the window's own connection copies (none: nothing is
     // read).
     sql::Connection* Source = nullptr;
@@ -63,4 +58,17 @@ private:
     mutable QMutex Lock;
     QList<TAddedNote> Rows; // newest first
     QHash<qint64, qint64> LastNoteId;
+};
+
+// The desk's one added-notes window, kept by its forwarding.
+class TAddedNotesWindow {
+public:
+    // "EventNoteAdded_" for this operator: the window made when needed, the event's new notes
+    // added (read on a copy of source's connection) and the window shown.
+    TaddedNotesFrm* ShowEventNotes(QWidget* owner, const QString& eventId, sql::Connection* source);
+    // The window once made, until its owner takes it away.
+    TaddedNotesFrm* Instance() const { return Window.data(); }
+
+private:
+    QPointer<TaddedNotesFrm> Window;
 };

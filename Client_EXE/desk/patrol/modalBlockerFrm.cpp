@@ -69,8 +69,6 @@ void TModalBlocker::Close() {
     if (!box)
         return;
     box->Armed = false;
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(box);
     box->close();
 }
 
@@ -83,8 +81,7 @@ void TModalBlocker::Prepare(const QString& text, const QString& cancelCaption, Q
     }
     auto* box = new TmodalBlockerFrm(owner);
     FBox = box;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(box);
+    TranslateForm(box);
     // An empty title is replaced by the program's name on most platforms; a blank one shows
     // the empty caption the box is meant to have.
     box->setWindowTitle(QStringLiteral(" "));

@@ -133,8 +133,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
     ui->MoveEventsBtn->installEventFilter(this);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
-    if (AppLanguage)
-        AppLanguage->TranslateComponent(this);
+    TranslateComponent(this);
     FillActionTakenList(false);
     Clear();
 }

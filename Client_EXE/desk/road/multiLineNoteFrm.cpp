@@ -74,16 +74,13 @@ bool TmultiLineNoteFrm::eventFilter(QObject* watched, QEvent* event) {
 
 std::optional<QString> RunMultiLineNote(QWidget* owner) {
     QPointer<TmultiLineNoteFrm> dialog = new TmultiLineNoteFrm(owner);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     const bool ok = dialog->exec() == QDialog::Accepted;
     std::optional<QString> text;
     if (dialog) {
         if (ok)
             text = dialog->Content();
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(dialog);
         UnregisterTitle(dialog);
         delete dialog;
     }

@@ -42,8 +42,7 @@ void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectI
                  const QString& personName, const QString& userId, const QString& userName,
                  QWidget* owner) {
     QPointer<TsendSMSfrm> dialog = new TsendSMSfrm(owner);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     TsendSMSfram* frame = dialog->Frame();
     frame->SetCounter(TsendSMSfram::MaxLength);
@@ -68,8 +67,6 @@ void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectI
     frame->FillSenderList();
     dialog->exec();
     if (dialog) {
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(dialog);
         UnregisterTitle(dialog);
         delete dialog;
     }

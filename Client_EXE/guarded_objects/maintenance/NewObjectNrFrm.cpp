@@ -101,14 +101,11 @@ bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString&
                                QString& lineNr, QString& objectId, sql::Connection* db,
                                QWidget* owner) {
     TNewObjectNrFrm dialog(owner, db);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
+    TranslateForm(&dialog);
     RegisterTitle(&dialog);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
     if (ok) {
         receiverNr = dialog.ReceiverNr();
         lineNr = dialog.LineNr();

@@ -330,15 +330,12 @@ bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetO
                           qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
                           sql::Connection* db, const TSession& session, QWidget* owner) {
     TObjectCopyFrm dialog(session, owner, db);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
+    TranslateForm(&dialog);
     RegisterTitle(&dialog);
     dialog.Prepare(pages, origins, targetObjectId, targetGroupId);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
     if (ok && ConnectionsModule) {
         ConnectionsModule->SendReloadObjectInformation(targetObjectId);
         ConnectionsModule->SendReloadObject(targetObjectId);

@@ -56,15 +56,12 @@ bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& 
                         const QString& receiverNr, const QString& lineNr, const QString& objectId,
                         QString& subgroup, QWidget* owner) {
     TSubgroupFrm dialog(owner);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
+    TranslateForm(&dialog);
     RegisterTitle(&dialog);
     dialog.Prepare(subgroups, receiverNr, lineNr, objectId, subgroup);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
     UnregisterTitle(&dialog);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
     if (ok)
         subgroup = dialog.Subgroup();
     return ok;

@@ -130,8 +130,7 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
                       QWidget* parent) {
     QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(session, reports, parent);
     dialog->ObjectId = objectId;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     bool ok = false;
     try {
@@ -142,8 +141,6 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
                        .arg(QString::fromUtf8(e.what())));
     }
     if (dialog) {
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(dialog);
         UnregisterTitle(dialog);
         delete dialog;
     }

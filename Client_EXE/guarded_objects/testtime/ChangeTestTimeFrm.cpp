@@ -33,14 +33,11 @@ bool ShowChangeTestTime(const QString& eventId, const QString& eventText,
     const bool own = !dialog;
     if (own)
         dialog = new TChangeTestTimeFrm;
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog);
+    TranslateForm(dialog);
     RegisterTitle(dialog);
     dialog->ShowEvent(eventText);
     dialog->exec();
     if (dialog) {
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(dialog);
         UnregisterTitle(dialog);
         if (own)
             delete dialog;

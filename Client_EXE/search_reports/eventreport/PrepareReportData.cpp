@@ -224,11 +224,6 @@ QStringList ListArchiveDatabases(sql::Connection& connection) {
     return archives;
 }
 
-TPrepareReportData& PrepareReportData() {
-    static TPrepareReportData builder;
-    return builder;
-}
-
 void TPrepareReportData::Prepare(const TEventReportCriteria& criteria,
                                  const QList<TReportField>& fields,
                                  const QStringList& omittedKeys) {

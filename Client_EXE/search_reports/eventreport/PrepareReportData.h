@@ -99,6 +99,3 @@ private:
 
     TEventReportCriteria C;
 };
-
-// The one builder of the program.
-TPrepareReportData& PrepareReportData();

@@ -98,8 +98,7 @@ bool TReportsFilterFrm::WriteCsv(const QString& path) {
     file.master = &events;
     report::TableSource notes;
     if (ui->ShowNotesChk->isChecked()) {
-        report::SqlSource read(*Connection, PrepareReportData().NotesQuery,
-                               PrepareReportData().NotesParams);
+        report::SqlSource read(*Connection, FReportData.NotesQuery, FReportData.NotesParams);
         read.open();
         // The note's time to the second, whatever form the database gives it in.
         QList<QVariantList> rows;

@@ -244,7 +244,7 @@ void TReportsFilterFrm::ShowDescriptions() {
 }
 
 void TReportsFilterFrm::SetEventFilterKind(int kind) {
-    PrepareReportData().EventFilterKind = quint8(kind);
+    FReportData.EventFilterKind = quint8(kind);
     ui->DescriptionsPnl->hide();
     switch (kind) {
     case efAllEvents:
@@ -306,7 +306,7 @@ TEventReportCriteria TReportsFilterFrm::ReadCriteria() const {
     }
     for (int row : SelectedSubgroupRows())
         c.SelectedSubgroups.append({FSubgroups.at(row).RelationId, FSubgroups.at(row).GroupNr});
-    c.EventFilterKind = PrepareReportData().EventFilterKind;
+    c.EventFilterKind = FReportData.EventFilterKind;
     c.GroupCondition = ui->ObjectGroupComboBox->currentData(ConditionRole).toString();
     c.Contract = ui->ContractEdt->text();
     c.Contract2 = ui->contract2Edt->text();
@@ -343,7 +343,7 @@ void TReportsFilterFrm::PrepareData(const QList<TReportField>& fields) {
     FillReportTempTables(*Connection, EventLists);
     TEventReportCriteria criteria = ReadCriteria();
     criteria.ArchiveDatabases = ListArchiveDatabases(*Connection);
-    TPrepareReportData& builder = PrepareReportData();
+    TPrepareReportData& builder = FReportData;
     builder.Prepare(criteria, fields, omitted);
     if (FileBuild) {
         FFileQuery = builder.Query;
@@ -414,14 +414,11 @@ void ShowReportsFilter(const TSession& session, TReportDataModule& reports) {
         return;
     }
     reports.SetEventReportWindow(&form);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&form);
+    TranslateForm(&form);
     if (WindowTitleHandler)
         WindowTitleHandler->RegisterForm(&form);
     form.exec();
     if (WindowTitleHandler)
         WindowTitleHandler->UnregisterForm(&form);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&form);
     reports.SetEventReportWindow(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "EventReportCriteria.h"
 #include "EventReportWindow.h"
+#include "PrepareReportData.h"
 #include "ReportEventLists.h"
 
 #include "sql/Connection.h"
@@ -81,6 +82,9 @@ public:
     QString ListSelectedSubgroups() const;
     // The heading of the report (its HeadersJITPipeline), asked for by field name.
     QVariant HeadingValue(const QString& field) override;
+    // The builder of the window's queries: the event filter's kind and the last build.
+    TPrepareReportData& ReportData() { return FReportData; }
+    const TPrepareReportData& ReportData() const { return FReportData; }
     // The notes query of the last build.
     QString NotesQuery() const override;
     sql::Params NotesParams() const override;
@@ -135,6 +139,7 @@ private:
     bool WriteCsv(const QString& path);
 
     TReportDataModule& FReports;
+    TPrepareReportData FReportData;
     Ui::TReportsFilterFrm* ui;
     QStandardItemModel* FObjectsModel;
     QStandardItemModel* FSubgroupsModel;

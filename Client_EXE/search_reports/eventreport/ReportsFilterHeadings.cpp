@@ -19,11 +19,11 @@ QString DateTimeText(const QDateTime& value) {
 } // namespace
 
 QString TReportsFilterFrm::NotesQuery() const {
-    return PrepareReportData().NotesQuery;
+    return FReportData.NotesQuery;
 }
 
 sql::Params TReportsFilterFrm::NotesParams() const {
-    return PrepareReportData().NotesParams;
+    return FReportData.NotesParams;
 }
 
 // Items each followed by "; ", and "..." after the limit.
@@ -71,7 +71,7 @@ QString TReportsFilterFrm::DistinctSubgroupValues(int column, bool notAvailable)
 }
 
 QString TReportsFilterFrm::IncludedEventsText() const {
-    const int kind = PrepareReportData().EventFilterKind;
+    const int kind = FReportData.EventFilterKind;
     if (kind == efChosenCodes && !EventLists.Include.isEmpty()) {
         QStringList codes;
         for (const TEventCodeRow& code : EventLists.Include)
@@ -89,7 +89,7 @@ QString TReportsFilterFrm::IncludedEventsText() const {
 }
 
 QString TReportsFilterFrm::ExcludedEventsText() const {
-    if (PrepareReportData().EventFilterKind != efChosenCodes || EventLists.Exclude.isEmpty())
+    if (FReportData.EventFilterKind != efChosenCodes || EventLists.Exclude.isEmpty())
         return {};
     QStringList codes;
     for (const TEventCodeRow& code : EventLists.Exclude)

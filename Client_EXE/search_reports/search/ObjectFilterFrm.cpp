@@ -141,8 +141,7 @@ const QStringList& TObjectFilterFrm::GridFields() {
 
 void TObjectFilterFrm::Init(QString& resultText, int mode) {
     Context.AllText = Tr(QStringLiteral("All"));
-    if (AppLanguage)
-        AppLanguage->TranslateComponent(this);
+    TranslateComponent(this);
     ui->PerformFilteringLab->setText(Tr(QStringLiteral("PerformFiltering")));
     SetMode(mode);
     // The report starts in portrait; the choice is not kept.
@@ -323,8 +322,8 @@ void TObjectFilterFrm::ShowRows() {
             Model->setItem(r, c, item);
         }
     }
-    if (AppLanguage)
-        AppLanguage->TranslateComponent(ui->ObjectSearchDBG);
+    if (HasLanguage())
+        TranslateComponent(ui->ObjectSearchDBG);
     else
         for (int c = 0; c < GridFields().size(); ++c)
             Model->setHeaderData(c, Qt::Horizontal, GridFields()[c]);

@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <optional>
+
 class TestLanguage : public QObject {
     Q_OBJECT
 private slots:
@@ -37,6 +39,10 @@ private slots:
     void noLangArgument_data();
     void noLangArgument();
     void initAsksForLanguage();
+    void trAsksInstalledTable_data();
+    void trAsksInstalledTable();
+    void otherContextsLeftToQt();
+    void formWithoutTableKeepsDesign();
 
 private:
     void WriteTable(const QList<TLanguageFileEntry>& entries);
@@ -45,6 +51,7 @@ private:
     QTemporaryDir Dir;
     TestLanguageSetting Stored; // the user's choice
     TLanguage* Lang = nullptr;
+    std::optional<TInstalledLanguage> Installed; // Lang, as the application's table
 };
 
 void TestLanguage::init() {
@@ -63,11 +70,11 @@ void TestLanguage::init() {
     Lang->ProgramDir = Dir.path();
     Lang->Setting = &Stored;
     QVERIFY(Lang->LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = Lang;
+    Installed.emplace(*Lang);
 }
 
 void TestLanguage::cleanup() {
-    AppLanguage = nullptr;
+    Installed.reset();
     delete Lang;
 }
 
@@ -147,7 +154,7 @@ void TestLanguage::noLangShowsKey() {
     form.setObjectName(QStringLiteral("TestFrm"));
     auto* label = new QLabel(QStringLiteral("design"), &form);
     label->setObjectName(QStringLiteral("TitleLab"));
-    Lang->TranslateForm(&form);
+    TranslateForm(&form);
     QCOMPARE(label->text(), QStringLiteral(":Title"));
     QCOMPARE(form.windowTitle(), QStringLiteral(":Test"));
 }
@@ -247,7 +254,7 @@ void TestLanguage::componentWalk() {
     separator->setSeparator(true);
     separator->setText(QStringLiteral("-"));
 
-    Lang->RegisterForm(&form);
+    TranslateForm(&form);
     QCOMPARE(form.windowTitle(), QStringLiteral("Pavadinimas"));
     QCOMPARE(group->title(), QStringLiteral("Grupė"));
     QCOMPARE(button->text(), QStringLiteral("Gerai"));
@@ -260,9 +267,15 @@ void TestLanguage::componentWalk() {
     QCOMPARE(separator->text(), QStringLiteral("-"));
     // Widgets Qt makes for itself (the tab bar's scroll arrows) have no keys to look up.
     QCOMPARE(MissingLines(), QStringList());
-    QVERIFY(Lang->IsRegistered(QStringLiteral("titlefrm")));
-    Lang->UnregisterForm(&form);
-    QVERIFY(!Lang->IsRegistered(QStringLiteral("TitleFrm")));
+    // A form is translated once: texts the code sets afterwards stay.
+    button->setText(QStringLiteral("set by code"));
+    TranslateForm(&form);
+    QCOMPARE(button->text(), QStringLiteral("set by code"));
+    // Another form of the same name is a form of its own.
+    QWidget second;
+    second.setObjectName(QStringLiteral("TitleFrm"));
+    TranslateForm(&second);
+    QCOMPARE(second.windowTitle(), QStringLiteral("Pavadinimas"));
 }
 
 void TestLanguage::noLangSubtreeUntouched() {
@@ -274,7 +287,7 @@ void TestLanguage::noLangSubtreeUntouched() {
     inner->setObjectName(QStringLiteral("TitleLab"));
     auto* own = new QLabel(QStringLiteral("design"), &form);
     own->setObjectName(QStringLiteral("NoLangTitleLab"));
-    Lang->TranslateForm(&form);
+    TranslateForm(&form);
     QCOMPARE(inner->text(), QStringLiteral("design"));
     QCOMPARE(own->text(), QStringLiteral("design"));
     QVERIFY(MissingLines().isEmpty());
@@ -286,11 +299,11 @@ void TestLanguage::secondRegistrationKeepsTranslations() {
     auto* bar = new QToolBar(&form);
     bar->setObjectName(QStringLiteral("MainTbr"));
     QAction* file = bar->addAction(QStringLiteral("File"));
-    Lang->RegisterForm(&form);
+    TranslateForm(&form);
     QCOMPARE(file->text(), QStringLiteral("Failas"));
-    Lang->RegisterForm(&form); // already registered: nothing happens
-    Lang->UnregisterForm(&form);
-    Lang->RegisterForm(&form);
+    TranslateForm(&form); // already translated: nothing happens
+    // Translated again on purpose, the button is looked up by the key it had, not its text.
+    TranslateComponent(&form);
     QCOMPARE(file->text(), QStringLiteral("Failas"));
     QVERIFY(MissingLines().isEmpty());
 }
@@ -328,11 +341,11 @@ void TestLanguage::noLangArgument() {
 void TestLanguage::initAsksForLanguage() {
     // No stored language: the chooser offers the file's languages and stores the pick.
     Stored.Name.clear();
-    AppLanguage = nullptr;
+    Installed.reset();
     delete Lang;
     Lang = new TLanguage;
     Lang->ProgramDir = Dir.path();
-    AppLanguage = Lang;
+    Installed.emplace(*Lang);
     QStringList offered;
     QTimer::singleShot(0, [&offered] {
         QTRY_VERIFY(QApplication::activeModalWidget());
@@ -345,15 +358,88 @@ void TestLanguage::initAsksForLanguage() {
         radios.last()->setChecked(true);
         chooser->findChild<QPushButton*>(QStringLiteral("SelectBtn"))->click();
     });
-    InitLanguage(Stored);
+    InitLanguage(*Lang, Stored);
     QCOMPARE(offered, QStringList({"English", "Lietuvių"}));
     QCOMPARE(Stored.Name, QStringLiteral("Lietuvių"));
-    QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
+    QCOMPARE(Lang->CurrentLanguage, QStringLiteral("Lietuvių"));
     QCOMPARE(Tr(QStringLiteral("Ok")), QStringLiteral("Gerai"));
 
     // With a stored language no question is asked.
-    InitLanguage(Stored);
-    QCOMPARE(AppLanguage->CurrentLanguage, QStringLiteral("Lietuvių"));
+    InitLanguage(*Lang, Stored);
+    QCOMPARE(Lang->CurrentLanguage, QStringLiteral("Lietuvių"));
+}
+
+void TestLanguage::trAsksInstalledTable_data() {
+    QTest::addColumn<QString>("tables"); // which are installed when Tr() asks
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none: the key") << "none"
+                                   << "Title"
+                                   << "Title";
+    QTest::newRow("the program's") << "program"
+                                   << "title"
+                                   << "Pavadinimas";
+    QTest::newRow("missing key") << "program"
+                                 << "Nowhere"
+                                 << "?Nowhere?";
+    QTest::newRow("nested first") << "nested"
+                                  << "Title"
+                                  << "Inner";
+    QTest::newRow("nested misses on its own") << "nested"
+                                              << "Ok"
+                                              << "?Ok?";
+    QTest::newRow("empty text stays empty") << "nested"
+                                            << "Blank"
+                                            << "";
+    QTest::newRow("nested gone") << "nested gone"
+                                 << "Title"
+                                 << "Pavadinimas";
+}
+
+void TestLanguage::trAsksInstalledTable() {
+    QFETCH(QString, tables);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QTemporaryDir innerDir;
+    TLanguage inner;
+    inner.ProgramDir = innerDir.path();
+    inner.SetTexts(
+        {{QStringLiteral("Title"), QStringLiteral("Inner")}, {QStringLiteral("Blank"), QString()}});
+    std::optional<TInstalledLanguage> nested;
+    if (tables == QLatin1String("none"))
+        Installed.reset();
+    if (tables.startsWith(QLatin1String("nested")))
+        nested.emplace(inner);
+    if (tables == QLatin1String("nested gone"))
+        nested.reset();
+    QCOMPARE(HasLanguage(), tables != QLatin1String("none"));
+    QCOMPARE(Tr(key), text);
+}
+
+void TestLanguage::otherContextsLeftToQt() {
+    // The forms' design texts and Qt's own texts are asked in contexts of their own.
+    QCOMPARE(QCoreApplication::translate("TitleFrm", "Title"), QStringLiteral("Title"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Nowhere"), QStringLiteral("Nowhere"));
+    QVERIFY(MissingLines().isEmpty());
+    QCOMPARE(Lang->ItemCount(), 9);
+}
+
+void TestLanguage::formWithoutTableKeepsDesign() {
+    QWidget form;
+    form.setObjectName(QStringLiteral("TitleFrm"));
+    form.setWindowTitle(QStringLiteral("design"));
+    auto* label = new QLabel(QStringLiteral("design"), &form);
+    label->setObjectName(QStringLiteral("TitleLab"));
+    Installed.reset();
+    TranslateForm(&form);
+    TranslateComponent(label);
+    QCOMPARE(form.windowTitle(), QStringLiteral("design"));
+    QCOMPARE(label->text(), QStringLiteral("design"));
+    // Once a table is there the form is translated: the earlier call left no mark.
+    Installed.emplace(*Lang);
+    TranslateForm(&form);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Pavadinimas"));
+    QCOMPARE(label->text(), QStringLiteral("Pavadinimas"));
 }
 
 QTEST_MAIN(TestLanguage)

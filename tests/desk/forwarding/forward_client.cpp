@@ -111,6 +111,7 @@ public:
         connect(commands, &TClientCommandHandler::ForwardNoticeRemoved, Window.get(),
                 &TMainFrm::RemoveForwardNotice);
         TEventForwarding* forwarding = desk->Forwarding();
+        Forwarding = forwarding;
         Module->ForwardAcceptance.Connect(forwarding);
         connect(commands, &TClientCommandHandler::ForwardRequested, forwarding,
                 &TEventForwarding::ForwardRequested);
@@ -159,7 +160,7 @@ public:
             RequestNote = line.section(u' ', 2);
         } else if (verb == QLatin1String("notes")) {
             QStringList texts;
-            TaddedNotesFrm* notes = TaddedNotesFrm::Instance();
+            TaddedNotesFrm* notes = Forwarding->NotesWindow();
             if (notes)
                 for (const TAddedNote& n : notes->Notes())
                     texts << n.NoteText;
@@ -224,8 +225,8 @@ public:
             Answer(QStringLiteral("state %1 %2 %3 %4")
                        .arg(Shown())
                        .arg(Window->InfoStack->Count())
-                       .arg(TForwardRequestFrm::Showing() ? 1 : 0)
-                       .arg(TForwardRequestFrm::QueuedCount()));
+                       .arg(Forwarding->Requests().Showing() ? 1 : 0)
+                       .arg(Forwarding->Requests().QueuedCount()));
         } else {
             Answer(QStringLiteral("unknown ") + line);
         }
@@ -303,6 +304,7 @@ private:
     std::unique_ptr<TConnectionsModule> Module;
     TClientCommandHandler* Commands = nullptr; // the module's command table
     std::unique_ptr<TTimeoutBuffer> Buffer;
+    TEventForwarding* Forwarding = nullptr; // the desk's, owned by its road
     // The program's session, with this operator logged in.
     struct LoggedInListSession : TProgramListSession {
         using TProgramListSession::TProgramListSession;

@@ -96,6 +96,7 @@ private slots:
     void chooserRefusals();
     void chooserTakesTheServersList();
     void questionsAreAskedOneAfterTheOther();
+    void eachDeskAsksItsOwnQuestions();
     void questionTexts_data();
     void questionTexts();
     void requestDialogWritesNotes();
@@ -141,6 +142,7 @@ void TestForwardingDialogs::chooserRefusals() {
     bool chosen = false;
     QString user;
     QStringList colours;
+    TConnectedUsersChooser users;
     WhenModal<TConnectedUsersFrm>([&](TConnectedUsersFrm* chooser) {
         chooser->SetUsers({"operator", "jonas", "technician"});
         auto* list = W<QListWidget>(chooser, "UsersLsb");
@@ -153,8 +155,8 @@ void TestForwardingDialogs::chooserRefusals() {
         if (QApplication::activeModalWidget() == chooser)
             W<QPushButton>(chooser, "CancelBtn")->click();
     });
-    chosen = TConnectedUsersFrm::SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
-                                            session.UserName());
+    chosen =
+        users.SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow}, session.UserName());
     QCOMPARE(chosen, message.isEmpty());
     QCOMPARE(user, message.isEmpty() ? QStringLiteral("jonas") : QString());
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -162,15 +164,16 @@ void TestForwardingDialogs::chooserRefusals() {
     QCOMPARE(colours.value(0), QStringLiteral("#c0c0c0"));
     QVERIFY(colours.value(1) != QStringLiteral("#c0c0c0"));
     QCOMPARE(colours.value(2), QStringLiteral("#c0c0c0"));
-    QVERIFY(!TConnectedUsersFrm::Showing());
+    QVERIFY(!users.Showing());
 }
 
 void TestForwardingDialogs::chooserTakesTheServersList() {
     // The server's answer comes through the command table while the chooser is open.
     TClientCommandHandler table(module.get(), &session);
     QStringList shown;
+    TConnectedUsersChooser users;
     WhenModal<TConnectedUsersFrm>([&](TConnectedUsersFrm* chooser) {
-        QVERIFY(TConnectedUsersFrm::Showing() == chooser);
+        QVERIFY(users.Showing() == chooser);
         QObject::connect(&table, &TClientCommandHandler::ConnectedUsersReceived, chooser,
                          &TConnectedUsersFrm::SetUsers);
         table.ProcessCommand(
@@ -181,44 +184,83 @@ void TestForwardingDialogs::chooserTakesTheServersList() {
         chooser->reject();
     });
     QString user;
-    QVERIFY(!TConnectedUsersFrm::SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
-                                            session.UserName()));
+    QVERIFY(!users.SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
+                              session.UserName()));
     QCOMPARE(shown, (QStringList{"operator", "jonas"}));
     QVERIFY(Sent(log).contains(QStringLiteral("GetConnectedUsers_") + session.UserId()));
 }
 
 void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     const TOptions options; // whole-object locking
-    TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
-    TForwardRequestFrm::QueueRequest("petras", "0", "1 - 1 - 102", "E 130 001", "forwarding", "12");
+    TForwardRequestQueue queue;
+    queue.QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
+    queue.QueueRequest("petras", "0", "1 - 1 - 102", "E 130 001", "forwarding", "12");
     QStringList asked;
     // The first question: meanwhile a third comes and is cancelled before it is asked; the
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        TForwardRequestFrm::ShowRequests(nullptr, module.get(), options); // already asking: nothing more
-        TForwardRequestFrm::QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
-        QVERIFY(!TForwardRequestFrm::RemoveRequest("13"));
-        QCOMPARE(TForwardRequestFrm::QueuedCount(), 1);
+        queue.ShowRequests(nullptr, module.get(), options); // already asking: nothing more
+        queue.QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
+        QVERIFY(!queue.RemoveRequest("13"));
+        QCOMPARE(queue.QueuedCount(), 1);
         // The second question: its asker cancels it while it is on screen.
         WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* second) {
             asked << second->Request().EventId;
-            QVERIFY(TForwardRequestFrm::RemoveRequest("1 - 1 - 102"));
+            QVERIFY(queue.RemoveRequest("1 - 1 - 102"));
         });
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options);
     QCOMPARE(asked, (QStringList{"11", "12"}));
-    QCOMPARE(TForwardRequestFrm::QueuedCount(), 0);
-    QVERIFY(!TForwardRequestFrm::Showing());
+    QCOMPARE(queue.QueuedCount(), 0);
+    QVERIFY(!queue.Showing());
     // Only the No was answered; the cancelled question got no answer.
     QCOMPARE(Sent(log), QStringList{"ForwardEventDeclined_jonas_\"1 - 1 - 101\"_forwarding"});
 
     // The close box answers nothing either.
-    TForwardRequestFrm::QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
+    queue.QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     WhenModal<TForwardRequestFrm>([](TForwardRequestFrm* d) { d->reject(); });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options);
     QCOMPARE(Sent(log).size(), 1);
+}
+
+void TestForwardingDialogs::eachDeskAsksItsOwnQuestions() {
+    // Two desks in one process: a question queued at one is neither asked nor cancelled by the
+    // other, and the other asks while the first one's dialog is on screen.
+    const TOptions options;
+    TForwardRequestQueue mine, other;
+    mine.QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
+    other.ShowRequests(nullptr, module.get(), options); // nothing of its own to ask
+    QVERIFY(!other.RemoveRequest("11"));
+    QCOMPARE(mine.QueuedCount(), 1);
+    QStringList asked;
+    WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
+        asked << d->Request().EventId;
+        QVERIFY(mine.Showing() == d && !other.Showing());
+        other.QueueRequest("petras", "0", "1 - 1 - 102", "E 130 001", "forwarding", "12");
+        WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* second) {
+            asked << second->Request().EventId;
+            W<QPushButton>(second, "NoBtn")->click();
+        });
+        other.ShowRequests(nullptr, module.get(), options);
+        W<QPushButton>(d, "NoBtn")->click();
+    });
+    mine.ShowRequests(nullptr, module.get(), options);
+    QCOMPARE(asked, (QStringList{"11", "12"}));
+    QCOMPARE(Sent(log), (QStringList{"ForwardEventDeclined_petras_\"1 - 1 - 102\"_forwarding",
+                                     "ForwardEventDeclined_jonas_\"1 - 1 - 101\"_forwarding"}));
+    // Each desk has its own notes window.
+    TAddedNotesWindow myNotes, otherNotes;
+    const qint64 a = InsertEvent(db, 3, 5, 9001);
+    TaddedNotesFrm* window = myNotes.ShowEventNotes(nullptr, QString::number(a), &db);
+    QVERIFY(window && !otherNotes.Instance());
+    TaddedNotesFrm* second = otherNotes.ShowEventNotes(nullptr, QString::number(a), &db);
+    QVERIFY(second && second != window);
+    QCOMPARE(myNotes.Instance(), window);
+    delete window;
+    delete second;
+    QVERIFY(!myNotes.Instance());
 }
 
 void TestForwardingDialogs::questionTexts_data() {
@@ -251,14 +293,15 @@ void TestForwardingDialogs::questionTexts() {
                      {"RequestSingleEventInfo", "%s asks for event %s"}});
     TOptions options;
     options.SetLockSingleEvent(single);
-    TForwardRequestFrm::QueueRequest("jonas", kind == "requesting" ? "7" : "0", "1 - 1 - 101",
-                                     "E 130 001", kind, "11");
+    TForwardRequestQueue queue;
+    queue.QueueRequest("jonas", kind == "requesting" ? "7" : "0", "1 - 1 - 101", "E 130 001", kind,
+                       "11");
     QString shown;
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         shown = d->MessageText();
         W<QPushButton>(d, "NoBtn")->click();
     });
-    TForwardRequestFrm::ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options);
     QCOMPARE(shown, text);
     QCOMPARE(Sent(log), QStringList{declined});
 }
@@ -382,8 +425,9 @@ void TestForwardingDialogs::notesAfterClearing() {
     const qint64 a = InsertEvent(db, 3, 5, 9001);
     AddNote(a, "old");
     // The command through the program's route: the window is made, filled and shown.
+    TAddedNotesWindow notes;
     TaddedNotesFrm* window =
-        TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a), &module->MSConnection);
+        notes.ShowEventNotes(nullptr, QString::number(a), &module->MSConnection);
     QVERIFY(window && window->isVisible());
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window->NoteCount(), 1);
@@ -392,8 +436,7 @@ void TestForwardingDialogs::notesAfterClearing() {
     AddNote(a, "new");
     W<QPushButton>(window, "okBtn")->click();
     QVERIFY(!window->isVisible());
-    QCOMPARE(TaddedNotesFrm::ShowEventNotes(nullptr, QString::number(a), &module->MSConnection),
-             window);
+    QCOMPARE(notes.ShowEventNotes(nullptr, QString::number(a), &module->MSConnection), window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->NoteCount(), 1);
     QCOMPARE(window->Notes().first().NoteText, QStringLiteral("new"));

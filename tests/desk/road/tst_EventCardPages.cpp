@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 QByteArray Picture(const QColor& color) {
@@ -483,14 +485,14 @@ void TestEventCardPages::screenshot() {
     language.Setting = &EnglishSetting();
     language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
     QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-    AppLanguage = &language;
+    std::optional<TInstalledLanguage> installed(std::in_place, language);
     TEventCardFra card(&s, &s.session);
     card.UseLink(s.link);
     s.session.SetPermissions(~0u);
     card.resize(520, 820);
     s.Show(card);
     card.show();
-    AppLanguage = nullptr;
+    installed.reset();
     s.session.SetPermissions(0);
     QVERIFY(card.grab().save(path));
 }

@@ -58,11 +58,8 @@ void TestRoadWindow::forwardDeclinedWithTheAcknowledgement() {
     // The program's wiring of the conversation's lines.
     QObject::connect(d.commands, &TClientCommandHandler::ForwardNoticeRemoved, d.window.get(),
                      &TMainFrm::RemoveForwardNotice);
-    QObject::connect(d.commands, &TClientCommandHandler::ConnectedUsersReceived, d.window.get(),
-                     [](const QStringList& names) {
-                         if (TConnectedUsersFrm* chooser = TConnectedUsersFrm::Showing())
-                             chooser->SetUsers(names);
-                     });
+    QObject::connect(d.commands, &TClientCommandHandler::ConnectedUsersReceived,
+                     d.desk->Forwarding(), &TEventForwarding::ConnectedUsersReceived);
     StationFixture::addUser(d.db, QStringLiteral("jonas"));
     d.module->SendCommand(QStringLiteral("CheckIfConnectedadministrator_0"));
     QTRY_VERIFY(d.server->received().contains(QStringLiteral("CheckIfConnectedadministrator_0")));

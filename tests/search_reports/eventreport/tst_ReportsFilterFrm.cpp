@@ -80,7 +80,7 @@ class tst_ReportsFilterFrm : public QObject {
     }
 
     QList<int> ReportIds() {
-        const sql::ResultSet rs = Db.queryFirst(Module.EventsQuery(), PrepareReportData().Params);
+        const sql::ResultSet rs = Db.queryFirst(Module.EventsQuery(), Frm->ReportData().Params);
         QList<int> ids;
         for (int row = 0; row < rs.rowCount(); ++row)
             ids << rs.value(row, QStringLiteral("id")).toInt();
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(Frm->SelectedObjectRows(), QList<int>{0});
         QCOMPARE(ui()->DateFromFrame->GetDate(), QDate::currentDate());
         QCOMPARE(ui()->TimeToFrame->GetTime(), QTime(23, 59, 59));
-        QCOMPARE(PrepareReportData().EventFilterKind, quint8(efAllEvents));
+        QCOMPARE(Frm->ReportData().EventFilterKind, quint8(efAllEvents));
         QVERIFY(ui()->PortraitRbt->isChecked());
         QVERIFY(!ui()->DriverActionsChk->isEnabled());
         QCOMPARE(ui()->ObjectGroupComboBox->count(), 2); // the supervisor receives no group
@@ -241,7 +241,7 @@ private slots:
         TickUntilLoaded();
         QCOMPARE(Frm->CountObjectsInScope(), 1);
         ui()->eventDescriptionsRbt->click();
-        QCOMPARE(PrepareReportData().EventFilterKind, quint8(efByDescription));
+        QCOMPARE(Frm->ReportData().EventFilterKind, quint8(efByDescription));
         QCOMPARE(Frm->EventLists.Descriptions.size(), 2);
         QVERIFY(!ui()->DescriptionsPnl->isHidden());
         // Two objects with all their subgroups: back to every event.
@@ -250,7 +250,7 @@ private slots:
         TickUntilLoaded();
         QVERIFY(ui()->eventDescriptionsRbt->isHidden());
         QVERIFY(ui()->AllEventsRbt->isChecked());
-        QCOMPARE(PrepareReportData().EventFilterKind, quint8(efAllEvents));
+        QCOMPARE(Frm->ReportData().EventFilterKind, quint8(efAllEvents));
     }
 
     void preparedStatementsFollowTheControls() {
@@ -492,7 +492,7 @@ private slots:
                           {QStringLiteral("receivedtimerpt"), 8},
                           {QStringLiteral("objectnrrpt"), 12},
                           {QStringLiteral("eventnamerpt"), 30}});
-        QCOMPARE(demo.queryFirst(Module.EventsQuery(), PrepareReportData().Params).rowCount(),
+        QCOMPARE(demo.queryFirst(Module.EventsQuery(), Frm->ReportData().Params).rowCount(),
                  expected);
         Module.AllReport.load(Module.GetTemplatePath(TReportDataModule::rkEvents));
         QVERIFY(Module.RenderEventReport(true).pageCount() > 1);
@@ -524,17 +524,12 @@ private slots:
         language.ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         language.Setting = &EnglishSetting();
         QVERIFY(language.LoadLanguage(QStringLiteral("Language.lng")));
-        TLanguage* previous = AppLanguage;
-        AppLanguage = &language;
-        struct Restore {
-            TLanguage* previous;
-            ~Restore() { AppLanguage = previous; }
-        } restore{previous};
+        const TInstalledLanguage installed(language);
         delete Frm;
         Frm = new TReportsFilterFrm(&Db, Session, Module);
         Module.SetEventReportWindow(Frm);
         Frm->Prepare();
-        language.RegisterForm(Frm);
+        TranslateForm(Frm);
         Quarter();
         ChooseFields("receiveddaterpt_10;receivedtimerpt_8;objectnrrpt_12;eventcoderpt_9;"
                      "eventnamerpt_20;",
@@ -558,7 +553,6 @@ private slots:
         ui()->ExcludeEventsDbg->AddCodeText(QStringLiteral("E 130 005"));
         QTest::qWait(50); // the layout follows the panels just shown
         const QImage window = Frm->grab().toImage();
-        language.UnregisterForm(Frm);
         ui()->AllObjectsChk->click();
         ui()->AllEventsRbt->click();
         QVERIFY(!window.isNull());

@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <optional>
+
 class TestObjectListReport : public QObject {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ class TestObjectListReport : public QObject {
     QTemporaryDir Files;
     QTemporaryDir LanguageDir;
     TLanguage Language;
+    std::optional<TInstalledLanguage> Installed; // Language, while the tests run
     TSession Session; // nobody logged in
     TObjectFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
@@ -57,7 +60,7 @@ private slots:
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
-        AppLanguage = &Language;
+        Installed.emplace(Language);
         CatchMessages(Messages, Log);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
@@ -67,7 +70,7 @@ private slots:
               "objectnr_0;name_0;address_0;latitude_0;transinstdate_0;");
     }
     void cleanupTestCase() {
-        AppLanguage = nullptr;
+        Installed.reset();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 QByteArray Jpeg() {
@@ -48,6 +50,7 @@ class TestReportObjectCard : public QObject {
     QTemporaryDir Files;
     QTemporaryDir LanguageDir;
     TLanguage Language;
+    std::optional<TInstalledLanguage> Installed; // Language, while the tests run
     QList<TShownMessage> Messages;
     QStringList Log;
 
@@ -106,12 +109,12 @@ private slots:
                 });
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
-        AppLanguage = &Language;
+        Installed.emplace(Language);
         CatchMessages(Messages, Log);
     }
 
     void cleanupTestCase() {
-        AppLanguage = nullptr;
+        Installed.reset();
         MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
         // Every text the report printed has one in the table.

@@ -26,15 +26,12 @@ QDate TCalendarFrm::Date() const {
 
 bool ShowCalendarDialog(QDate& date, const QDate& start) {
     auto dialog = std::make_unique<TCalendarFrm>();
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog.get());
+    TranslateForm(dialog.get());
     RegisterTitle(dialog.get());
     dialog->SetDate(start.isValid() ? start : QDate::currentDate());
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (ok)
         date = dialog->Date();
     UnregisterTitle(dialog.get());
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(dialog.get());
     return ok;
 }

@@ -34,12 +34,9 @@ QString TInputBoxFrm::Value() const {
 bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password,
                   int maxLength) {
     auto box = std::make_unique<TInputBoxFrm>();
-    if (AppLanguage)
-        AppLanguage->RegisterForm(box.get());
+    TranslateForm(box.get());
     box->Setup(caption, prompt, password, maxLength);
     const int result = box->exec();
     value = box->Value();
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(box.get());
     return result == 1;
 }

@@ -45,13 +45,10 @@ bool TReconnection::ShowConnectionLost(int kind) {
         return false;
     FShown = true;
     TConnectionLostFrm dialog(kind, this);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&dialog);
+    TranslateForm(&dialog);
     RegisterTitle(&dialog);
     FLostDialog.Run(dialog);
     UnregisterTitle(&dialog);
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&dialog);
     FShown = false;
     if (dialog.result() == QDialog::Accepted)
         return true;

@@ -76,16 +76,13 @@ bool TLoginDialog::ShowLogin(const QString& userName, bool recheck) {
     // The dialog made ahead of use, or a new one; each showing frees it afterwards.
     std::unique_ptr<TLoginFrm> dialog(FDialog ? FDialog.data() : new TLoginFrm(FSession));
     FDialog = dialog.get();
-    if (AppLanguage)
-        AppLanguage->RegisterForm(dialog.get());
+    TranslateForm(dialog.get());
     RegisterTitle(dialog.get());
     dialog->Prepare(userName, recheck);
     ProgramLog(QStringLiteral("[Logon] Starting to log in"));
     FRunner.Run(*dialog);
     const bool ok = dialog->result() == QDialog::Accepted;
     UnregisterTitle(dialog.get());
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(dialog.get());
     dialog.reset();
     return ok;
 }

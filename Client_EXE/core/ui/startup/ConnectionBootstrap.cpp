@@ -81,8 +81,7 @@ bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ende
 
 bool TConnectionBootstrap::DiscoverServers() {
     TServerListFrm list(FOwner);
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&list);
+    TranslateForm(&list);
     RegisterTitle(&list);
     TServerDiscovery discovery;
     connect(&discovery, &TServerDiscovery::ConnectionInfo, &list,
@@ -118,8 +117,6 @@ bool TConnectionBootstrap::DiscoverServers() {
             ended = true;
         }
     }
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&list);
     UnregisterTitle(&list);
     ProgramLog(QStringLiteral("[Discovery] %1 after %2 round(s).")
             .arg(success ? QStringLiteral("Settings chosen") : QStringLiteral("Nothing usable"))

@@ -129,21 +129,16 @@ TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
 namespace {
 template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupUi& ui) {
     Form form(ui, QApplication::activeWindow());
-    if (AppLanguage)
-        AppLanguage->RegisterForm(&form);
+    TranslateForm(&form);
     RegisterTitle(&form);
     form.Bind(&info);
     int result = QDialog::Rejected;
     try {
         result = form.exec();
     } catch (...) {
-        if (AppLanguage)
-            AppLanguage->UnregisterForm(&form);
         UnregisterTitle(&form);
         throw;
     }
-    if (AppLanguage)
-        AppLanguage->UnregisterForm(&form);
     UnregisterTitle(&form);
     return result == QDialog::Accepted;
 }

@@ -7,10 +7,8 @@
 
 namespace {
 void TranslateLabels(std::initializer_list<QObject*> labels) {
-    if (!AppLanguage)
-        return;
     for (QObject* label : labels)
-        AppLanguage->TranslateComponent(label);
+        TranslateComponent(label);
 }
 } // namespace
 
