@@ -12,23 +12,20 @@ int ProgramMain(int argc, char** argv) {
     TRegistryLanguageSetting languageSetting;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvexMSClient"));
-    InitProgramStart();
     // The translation table, the application's translator while the program runs.
     TLanguage language;
     const TInstalledLanguage installed(language);
     InitLanguage(language, languageSetting);
     ApplyCommandLine(language, QCoreApplication::arguments());
-    LoadConnectionRecords();
 
     int exitCode = 0;
     {
-        TProgram program;
+        TProgram program(ProgramFolder());
         if (program.Start()) {
             program.MainWindow()->showMaximized();
             exitCode = QApplication::exec();
         }
     }
-    FreeProgramStart();
     return exitCode;
 }
 
