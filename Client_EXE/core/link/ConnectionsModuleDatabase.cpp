@@ -46,8 +46,8 @@ void TConnectionsModule::InitDatabaseHalf() {
             // The watch's probe runs every second and does no work of the program's.
             if (connection == QLatin1String(WatchConnectionName))
                 return;
-            if (Globals && Globals->Logger)
-                Globals->Logger->Log(SQLTraceLine(connection, component, statement));
+            if (ProgramLogListened())
+                ProgramLog(SQLTraceLine(connection, component, statement));
         });
 }
 

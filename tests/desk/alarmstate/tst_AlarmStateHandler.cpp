@@ -3,12 +3,13 @@
 #include "AlarmStateHandler.h"
 #include "EventListModel.h"
 #include "Globals.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "ServerClock.h"
 #include "StationFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -190,13 +191,13 @@ void TestAlarmStateHandler::unreadableRowIsSkipped() {
     TestClock clock(T0.addSecs(5 * 60));
     TAlarmStateHandler h(nullptr, &clock);
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     QVariantList bad = Row(2, 7, 9, 1);
     bad[3] = QStringLiteral("yesterday");
     TEventListModel list;
     list.ReplaceRows(ListRows({Row(1, 7, 9, 0), bad, Row(3, 7, 9, 2)}));
     h.AddEvents(list);
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     int seen = -1;
     QVERIFY(!h.GetAlarmState(7, seen));
     QCOMPARE(seen, 2); // the rows around the bad one count
@@ -277,10 +278,10 @@ void TestAlarmStateHandler::rebuild() {
 void TestAlarmStateHandler::rebuildFailureIsReported() {
     TAlarmStateHandler h;
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     h.AddEvent(7, 1, QDateTime::currentDateTime());
     h.Rebuild(); // no database to read from
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     QCOMPARE(h.ObjectCount(), 0);
     QCOMPARE(log.filter(QStringLiteral("TAlarmStateHandler.Rebuild")).size(), 1);
 }

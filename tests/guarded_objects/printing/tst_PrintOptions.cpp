@@ -2,6 +2,7 @@
 // contact persons, OK previewing the object with the main window's activation at rest) and the
 // card's long notes on a printer that writes PDF.
 #include "Language.h"
+#include "ProgramLogLines.h"
 #include "ObjectsFixture.h"
 #include "PrintOptionsFrm.h"
 #include "ProgramStart.h"
@@ -14,6 +15,7 @@
 
 #include <QPrinter>
 #include <QTextEdit>
+#include <optional>
 
 class TestPrintOptions : public QObject {
     Q_OBJECT
@@ -26,6 +28,7 @@ class TestPrintOptions : public QObject {
     QTemporaryDir Files;
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while a test runs
     int Previews = 0;
     QStringList PreviewLines;
     bool ShownFlag = false;
@@ -73,11 +76,11 @@ private slots:
             Messages << m;
             return int(mrNo);
         };
-        SetProgramLogSink([this](const QString& line) { Log << line; });
+        LogLines.emplace(Log);
     }
     void cleanupTestCase() {
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
         Session.SetUserName(QString());
     }
     void init() {

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QToolBar>
 #include <QtTest>
+#include <optional>
 
 class TestObjectListReport : public QObject {
     Q_OBJECT
@@ -39,6 +40,7 @@ class TestObjectListReport : public QObject {
     TObjectFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while the tests run
     std::optional<report::Document> Shown;
     std::function<void(report::PreviewDialog&)> WhileShown;
 
@@ -58,7 +60,7 @@ private slots:
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        CatchMessages(Messages, Log);
+        CatchMessages(Messages, Log, LogLines);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
         Store("AllObjectListReportFields", "objectnr_12;address_30;");
@@ -69,7 +71,7 @@ private slots:
     void cleanupTestCase() {
         AppLanguage = nullptr;
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
     }
     void init() {
         Messages.clear();

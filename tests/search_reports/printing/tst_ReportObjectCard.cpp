@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,7 @@ class TestReportObjectCard : public QObject {
     TLanguage Language;
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while the tests run
 
     QString PdfOf(const report::Document& document, const QString& name) {
         const QString path = Files.filePath(name);
@@ -107,13 +109,13 @@ private slots:
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        CatchMessages(Messages, Log);
+        CatchMessages(Messages, Log, LogLines);
     }
 
     void cleanupTestCase() {
         AppLanguage = nullptr;
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
         // Every text the report printed has one in the table.
         QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));
         if (missing.open(QIODevice::ReadOnly))
