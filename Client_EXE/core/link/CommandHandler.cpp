@@ -75,9 +75,9 @@ bool TCommandHandler::ProcessCommand(const QString& line) {
 
 TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
                                              TStationData* station, const TOptions* options,
-                                             QObject* parent)
+                                             TGlobals* alarmSettings, QObject* parent)
     : TWiredObject(parent), FModule(module), FSession(session), FStation(station),
-      FOptions(options) {
+      FOptions(options), FAlarmSettings(alarmSettings) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     RegisterAnswers();
     RegisterDesk();

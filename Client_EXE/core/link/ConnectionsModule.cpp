@@ -44,10 +44,6 @@ TConnectionsModule::~TConnectionsModule() {
     FOwnBuffer.reset();
     if (ConnectionsModule == this)
         ConnectionsModule = nullptr;
-    // Globals outlives the module in tests and at the program's end: it must not read through
-    // a store that is gone.
-    if (Globals && Globals->Settings.IsConnected() && Globals->Settings.Get() == &SettingsStore)
-        Globals->Settings.Connect(nullptr);
 }
 
 bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, int timeoutMs) {

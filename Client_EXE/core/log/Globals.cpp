@@ -117,6 +117,23 @@ ISettingsStore* TGlobals::SettingsStore() const {
     return Settings.IsConnected() && Settings.Get()->Ready() ? Settings.Get() : nullptr;
 }
 
+void TGlobals::ConnectSettings(ISettingsStore* store, QObject* owner) {
+    Settings.Connect(store);
+    if (!owner)
+        return;
+    // The module outlives nothing that reads through it: the store goes with its owner.
+    connect(owner, &QObject::destroyed, this, [this, store] {
+        if (Settings.IsConnected() && Settings.Get() == store)
+            Settings.Connect(nullptr);
+    });
+}
+
+QString TGlobals::ReportsDir() const {
+    if (MyDocumentsDir.isEmpty())
+        return QString();
+    return QDir(MyDocumentsDir).filePath(QStringLiteral("OrvexMS/Client/Reports"));
+}
+
 void TGlobals::LoadAlarmStateSettings() {
     ISettingsStore* store = SettingsStore();
     if (!store)

@@ -74,6 +74,11 @@ public:
     TPort<IOperatorMessages> Messages{"Globals.Messages"};
     // The store once it answers; nullptr before the database has been connected.
     ISettingsStore* SettingsStore() const;
+    // Reads through the store until its owner goes; a store connected since then stays.
+    void ConnectSettings(ISettingsStore* store, QObject* owner);
+    // Where the operator's own report templates are kept: under the documents folder; empty
+    // when no documents folder is known.
+    QString ReportsDir() const;
 
 private:
     void Init(const QString& documentsDir, const QString& programDir);

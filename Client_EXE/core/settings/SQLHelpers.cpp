@@ -1,7 +1,6 @@
 #include "SQLHelpers.h"
 
 #include "ConnectionsModule.h"
-#include "Globals.h"
 #include "Language.h"
 
 #include "crash.h"

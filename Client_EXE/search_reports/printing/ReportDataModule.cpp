@@ -2,7 +2,6 @@
 
 #include "ConnectionsModule.h"
 #include "EventReportWindow.h"
-#include "Globals.h"
 #include "Language.h"
 #include "LanguageFile.h"
 #include "MessageBoxFrm.h"
@@ -38,8 +37,6 @@ void Log(const QString& line) {
 }
 
 QString DefaultWritableDir() {
-    if (Globals && !Globals->MyDocumentsDir.isEmpty())
-        return QDir(Globals->MyDocumentsDir).filePath(QStringLiteral("OrvexMS/Client/Reports"));
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("Reports"));
 }

@@ -34,8 +34,9 @@ bool IsEnter(QEvent* event) {
 } // namespace
 
 TObjectFilterFrm::TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
-                                   QWidget* parent)
-    : QWidget(parent), Session(session), FReports(reports), ui(new Ui::TObjectFilterFrm),
+                                   TGlobals* viewSettings, QWidget* parent)
+    : QWidget(parent), Session(session), FReports(reports), FViewSettings(viewSettings),
+      ui(new Ui::TObjectFilterFrm),
       Model(new QStandardItemModel(this)), TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     Model->setColumnCount(int(GridFields().size()));

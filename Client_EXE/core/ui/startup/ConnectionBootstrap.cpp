@@ -2,7 +2,6 @@
 
 #include "ConnectionFrms.h"
 #include "ConnectionsModule.h"
-#include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "SQLHelpers.h"
