@@ -4,6 +4,7 @@
 #include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Options.h"
+#include "Session.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -105,6 +106,8 @@ private slots:
     void moduleGoneLeavesNoStore();
     void readersAskTheModuleTheyAreHanded_data();
     void readersAskTheModuleTheyAreHanded();
+    void sessionCarriesTheViewSettings_data();
+    void sessionCarriesTheViewSettings();
 
 private:
     QTemporaryDir Dir;
@@ -497,6 +500,30 @@ void TestSettings::readersAskTheModuleTheyAreHanded() {
     SaveGridLayout(settings, QStringLiteral("e_5;"), QStringLiteral("EventsGrd"));
     QCOMPARE(other.Written, handed ? QStringList{QStringLiteral("EventsGrd=e_5;")} : QStringList());
     QVERIFY(Store.Written.isEmpty());
+}
+
+void TestSettings::sessionCarriesTheViewSettings_data() {
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("the module handed in") << true;
+    QTest::newRow("none handed") << false;
+}
+
+void TestSettings::sessionCarriesTheViewSettings() {
+    // The log-in reads the operator's view settings into the module the session was handed;
+    // the log-off stores them from there.
+    QFETCH(bool, handed);
+    Store.Operator[QStringLiteral("DefaultMap")].Text = QStringLiteral("3");
+    Store.Operator[QStringLiteral("ObjectFilterSorting")].Text = QStringLiteral("name");
+    TOptions options(G);
+    TSession session(options, handed ? G : nullptr);
+    session.CompleteLogin();
+    QVERIFY(session.LoggedIn());
+    QCOMPARE(G->DefaultMap, handed ? 3 : 0);
+    QCOMPARE(G->ObjectFilterSorting, handed ? QStringLiteral("name") : QString());
+    G->ObjectFilterSorting = QStringLiteral("objectnr desc");
+    Store.Written.clear();
+    session.PerformLogoff();
+    QCOMPARE(Store.Written.contains(QStringLiteral("ObjectFilterSorting=objectnr desc")), handed);
 }
 
 QTEST_MAIN(TestSettings)
