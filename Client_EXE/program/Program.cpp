@@ -77,8 +77,8 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FConnections->LoadCrashReportUpload(*FStartup);
     // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
-    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, FGlobals,
-                                          &FRoot);
+    FCommands =
+        new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, FGlobals, &FRoot);
     FClock = new TServerClock({}, &FRoot);
     const TStationLink link{FConnections, FClock, FStationData, FCommands};
     FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);

@@ -468,8 +468,8 @@ int main(int argc, char** argv) {
                 newAtEnd == run.newAtStart + alarms.rowCount() ? "(OK)" : "(MISMATCH)");
     std::printf("  \"Refresh0\" received          %lld; new-list reads %zu (%.2f a second), "
                 "failed reads %d; grid paints %d\n",
-                static_cast<long long>(pushes), reads.size(), reads.size() / seconds, failures.Value(),
-                paints.paints);
+                static_cast<long long>(pushes), reads.size(), reads.size() / seconds,
+                failures.Value(), paints.paints);
     printSpread("new-list read (ms)", soak::spread(readMs), "ms");
     QStringList slow;
     for (size_t i = 0; i < reads.size(); ++i)

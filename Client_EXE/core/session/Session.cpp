@@ -13,8 +13,7 @@ TSession::TSession(QObject* parent) : TWiredObject(parent) {
     setObjectName(QStringLiteral("Session"));
 }
 
-TSession::TSession(TOptions& options, TGlobals* viewSettings, QObject* parent)
-    : TSession(parent) {
+TSession::TSession(TOptions& options, TGlobals* viewSettings, QObject* parent) : TSession(parent) {
     FOptions = &options;
     FViewSettings = viewSettings;
 }

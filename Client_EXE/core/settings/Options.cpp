@@ -119,15 +119,17 @@ void TOptions::LoadEventOptions() {
     SetShowEventAfterTime(ToInt(RowText(occur, QStringLiteral("text")), 0));
     SetHideEventScreen(RowText(FirstRow(Store(), QStringLiteral("clearscreenonlogin")),
                                QStringLiteral("val1")) == QLatin1String(Yes));
-    SetPlaySoundForNewArchiveEvents(RowText(FirstRow(Store(), QStringLiteral("PlaySoundForNewArchiveEvent")),
-                                            QStringLiteral("text")) == QLatin1String(Yes));
+    SetPlaySoundForNewArchiveEvents(
+        RowText(FirstRow(Store(), QStringLiteral("PlaySoundForNewArchiveEvent")),
+                QStringLiteral("text")) == QLatin1String(Yes));
 }
 
 void TOptions::LoadSoundOptions() {
-    SetSoundStartAfter(
-        ToInt(RowText(FirstRow(Store(), QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0));
-    SetSoundDelayInterval(
-        ToInt(RowText(FirstRow(Store(), QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")), 0));
+    SetSoundStartAfter(ToInt(
+        RowText(FirstRow(Store(), QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0));
+    SetSoundDelayInterval(ToInt(
+        RowText(FirstRow(Store(), QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")),
+        0));
     const QVariantMap sounds = FirstRow(Store(), QStringLiteral("NewEventsSounds"));
     SetPlaySoundForNewEvents(RowText(sounds, QStringLiteral("val2")) != QLatin1String("No"));
     SetSoundPlayingInterval(ToInt(RowText(sounds, QStringLiteral("val1")), 15));
@@ -135,11 +137,13 @@ void TOptions::LoadSoundOptions() {
 }
 
 void TOptions::LoadHistoryRepeated() {
-    SetHistoryRepeated(OperatorOrGlobal(Store(), QStringLiteral("HistoryRepeated"), QStringLiteral("No")));
+    SetHistoryRepeated(
+        OperatorOrGlobal(Store(), QStringLiteral("HistoryRepeated"), QStringLiteral("No")));
 }
 
 void TOptions::LoadHistoryViewAll() {
-    SetHistoryViewAll(OperatorOrGlobal(Store(), QStringLiteral("HistoryViewAll"), QStringLiteral("No")));
+    SetHistoryViewAll(
+        OperatorOrGlobal(Store(), QStringLiteral("HistoryViewAll"), QStringLiteral("No")));
 }
 
 bool TOptions::IsClearScreenOnLogin() const {

@@ -14,8 +14,8 @@ class Connection;
 
 // The station's and the operator's options, copied from the settings store after each log-in.
 // They are read through the settings store of the data module handed in, so they work on
-// whatever connection the bootstrap gave; without one nothing is read. The program owns one and hands it to the session, the link, the lists and the windows;
-// a test makes its own.
+// whatever connection the bootstrap gave; without one nothing is read. The program owns one and
+// hands it to the session, the link, the lists and the windows; a test makes its own.
 class TOptions : public TWiredObject {
     Q_OBJECT
 public:

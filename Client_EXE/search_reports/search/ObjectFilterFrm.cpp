@@ -36,8 +36,8 @@ bool IsEnter(QEvent* event) {
 TObjectFilterFrm::TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
                                    TGlobals* viewSettings, QWidget* parent)
     : QWidget(parent), Session(session), FReports(reports), FViewSettings(viewSettings),
-      ui(new Ui::TObjectFilterFrm),
-      Model(new QStandardItemModel(this)), TypesModel(new QStandardItemModel(this)) {
+      ui(new Ui::TObjectFilterFrm), Model(new QStandardItemModel(this)),
+      TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     Model->setColumnCount(int(GridFields().size()));
     for (int c = 0; c < GridFields().size(); ++c)

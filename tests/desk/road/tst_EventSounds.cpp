@@ -1,10 +1,10 @@
 // The top new event's repeating alarm: its schedule, silencing, when it is armed, and the
 // sound files it finds.
-#include "ProgramLogLines.h"
-#include "Session.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "Options.h"
+#include "ProgramLogLines.h"
+#include "Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>

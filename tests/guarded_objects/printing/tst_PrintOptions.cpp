@@ -2,9 +2,9 @@
 // contact persons, OK previewing the object with the main window's activation at rest) and the
 // card's long notes on a printer that writes PDF.
 #include "Language.h"
-#include "ProgramLogLines.h"
 #include "ObjectsFixture.h"
 #include "PrintOptionsFrm.h"
+#include "ProgramLogLines.h"
 #include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"

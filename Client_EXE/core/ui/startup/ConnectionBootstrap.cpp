@@ -4,12 +4,12 @@
 #include "ConnectionsModule.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "ServerDiscovery.h"
 #include "ServerListFrm.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
-#include "ProgramLog.h"
 
 TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui,
                                            QWidget* owner, QObject* parent)
