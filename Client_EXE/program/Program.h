@@ -11,6 +11,7 @@
 class TAlarmStateHandler;
 class TChangeTestTimeRunner;
 class TClientCommandHandler;
+struct TConnectionRecords;
 class TConnectionLostFrm;
 class TConnectionWatch;
 class TConnectionsModule;
@@ -18,6 +19,7 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class TModuleObjectServer;
 class TLoginDialog;
 class TLoginFrm;
 class TMainFrm;
@@ -57,8 +59,9 @@ struct TOperatorDialogs {
 // ProgramMain and the end-to-end tests build the program through this one class.
 class TProgram {
 public:
-    // The program folder, the translator and the connection records come first (ProgramMain).
-    explicit TProgram(const TOperatorDialogs& dialogs = {});
+    // The translator comes first (ProgramMain). The program's folder holds its sounds, report
+    // templates and translation file. The connection records are loaded from the registry here.
+    explicit TProgram(const QString& programDir, const TOperatorDialogs& dialogs = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -67,6 +70,10 @@ public:
     // dialogs made ahead of use. False when the program is being ended.
     bool Start();
 
+    const QString& ProgramDir() const { return FProgramDir; }
+    // Where the database and the server are: what the registry held, then what the start-up
+    // proved or the operator chose.
+    TConnectionRecords* Records() const { return FRecords.get(); }
     TGlobals* Globals() const { return FGlobals; }
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
@@ -85,6 +92,7 @@ public:
     // The main window's event road with its card, patrol dispatch and forwarding.
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
+    TModuleObjectServer* ObjectServer() const { return FObjectServer.get(); }
     TObjectStateFra* ObjectState() const { return FObjectState; }
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
@@ -93,6 +101,8 @@ public:
 private:
     void Connect();
 
+    const QString FProgramDir;
+    std::unique_ptr<TConnectionRecords> FRecords;
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
     TStartupDialogs* FStartup = nullptr;
@@ -105,6 +115,7 @@ private:
     std::unique_ptr<TLoginDialog> FLogin;
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;
+    std::unique_ptr<TModuleObjectServer> FObjectServer; // the module as the objects tab sees it
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
     std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions

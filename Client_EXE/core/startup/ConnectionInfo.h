@@ -55,9 +55,12 @@ private:
 // The text before the first "\" of an SQL Server name: the host to ping.
 QString ExtractServerHost(const QString& serverName);
 
-// The program's records, loaded when the program starts.
-extern TDatabaseConnectionInfo* DatabaseConnection;
-extern TTCPConnectionInfo* TCPConnection;
+// The program's two records, loaded from the registry when made. The program owns them and
+// hands them to the start-up, the reconnection and the link.
+struct TConnectionRecords {
+    TDatabaseConnectionInfo Database;
+    TTCPConnectionInfo Server;
+};
 
 // Network settings of the installation (registry values under "Software\OrvexNetClient\Network",
 // all optional): where discovery broadcasts, which port the time service answers on and where

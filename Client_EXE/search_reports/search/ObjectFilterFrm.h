@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class IObjectServer;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -53,6 +54,8 @@ public:
 
     // Where the frame reads, and for whom (set before Init).
     sql::Connection* Connection = nullptr;
+    // Told about an object moved to another group; without one nobody is.
+    IObjectServer* Server = nullptr;
     TSearchContext Context;
     // The view settings' 'ObjectListInitialState': true when the list starts closed.
     bool ObjectListInitialState = true;

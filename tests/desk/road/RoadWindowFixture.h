@@ -81,7 +81,6 @@ struct WindowDesk {
         if (!server->start())
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
-        ConnectionsModule = module.get();
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
         commands = new TClientCommandHandler(module.get(), &session, stationData.get(), &options);
@@ -114,7 +113,6 @@ struct WindowDesk {
         dm.reset();
         delete commands;
         commands = nullptr;
-        ConnectionsModule = nullptr;
         module.reset();
         server.reset();
         MessageBoxSeam = nullptr;

@@ -45,7 +45,6 @@ public:
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Module = std::make_unique<TConnectionsModule>(&Operator);
-        ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
@@ -77,7 +76,6 @@ public:
         Opener.reset();
         Events.reset();
         Table.reset();
-        ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
         MessageBoxSeam = nullptr;

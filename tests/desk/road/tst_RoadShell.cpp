@@ -89,7 +89,6 @@ struct Shell {
         if (!raw.listen(QHostAddress::LocalHost, 0))
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
-        ConnectionsModule = module.get();
         // The server's lines are handled only while the module's database is up: an empty one.
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + texts.Dir.path();
@@ -143,7 +142,6 @@ struct Shell {
         window.reset();
         dm.reset();
         table.reset();
-        ConnectionsModule = nullptr;
         module.reset();
         MessageBoxSeam = nullptr;
     }
