@@ -7,7 +7,6 @@
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
-#include "Globals.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "Language.h"

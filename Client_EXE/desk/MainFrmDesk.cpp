@@ -3,7 +3,6 @@
 #include "EventGrid.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
-#include "Globals.h"
 #include "Language.h"
 #include "MainFrm.h"
 #include "ProgramLog.h"

@@ -108,9 +108,9 @@ void TMainFrm::BuildGrids() {
 void TMainFrm::UpdateGridColors() {
     for (int state = 0; state < 3; ++state)
         GridPaint.StateColors[state] = OpenCloseSettings.Colors[state];
-    if (Globals) {
-        GridPaint.AlarmBackground = TEventListModel::ColorFromNumber(Globals->AlarmStateBakColor);
-        GridPaint.AlarmText = TEventListModel::ColorFromNumber(Globals->AlarmStateTextColor);
+    if (const TGlobals* settings = FEvents ? FEvents->ViewSettings() : nullptr) {
+        GridPaint.AlarmBackground = TEventListModel::ColorFromNumber(settings->AlarmStateBakColor);
+        GridPaint.AlarmText = TEventListModel::ColorFromNumber(settings->AlarmStateTextColor);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "ConnectionsModule.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
-#include "Globals.h"
 #include "InfoStackPanel.h"
 #include "MainFrm.h"
 #include "Session.h"

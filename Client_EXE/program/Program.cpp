@@ -71,16 +71,18 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
     // The station's and the operator's options: the session reads them at each log-in; the
     // link, the lists, the road, the card and the window follow them.
-    FOptions = new TOptions(&FRoot);
+    FOptions = new TOptions(FGlobals, &FRoot);
     // The operator's session: the link, the lists, the windows and the dialogs ask it who works.
-    FSession = new TSession(*FOptions, &FRoot);
+    // It reads the operator's view settings at each log-in and stores them at the log-off.
+    FSession = new TSession(*FOptions, FGlobals, &FRoot);
     FLogin = std::make_unique<TLoginDialog>(*FSession, dialogs.Login);
     FConnections = new TConnectionsModule(FSession, &FRoot);
     FConnections->LoadCrashReportUpload(*FStartup);
     FStartup->UseConnections(FConnections, &FRecords->Database);
     // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
-    FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, &FRoot);
+    FCommands =
+        new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, FGlobals, &FRoot);
     FClock = new TServerClock({}, &FRoot);
     const TStationLink link{FConnections, FClock, FStationData, FCommands, FRecords.get()};
     FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost,
@@ -88,9 +90,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FModuleConnections =
         std::make_unique<TModuleConnections>(FConnections, FCommands, FRecords.get());
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
-    FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, &FRoot);
+    FAlarmState =
+        new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, FGlobals, &FRoot);
     FReportFiles = std::make_unique<TReportFileDialogs>();
     FReports = new TReportDataModule(*FReportFiles, &FRoot);
+    FReports->WritableReportsDir = FGlobals->ReportsDir();
     FReports->ProgramFolder = FProgramDir;
     FReports->Connection = &FConnections->MSConnection;
     FReports->SettingsConnection = &FConnections->MSConnectionForSettings;
@@ -104,6 +108,7 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     lists.Form = FFormState.get();
     lists.ReadActiveAside = true;
     lists.Options = FOptions;
+    lists.ViewSettings = FGlobals;
     FEvents = new TEventsControlDM(lists, &FRoot);
     FEvents->SoundsDir = sounds;
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
@@ -113,7 +118,7 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // The objects tab: the object list with its search frame and the object card.
     FObjects =
         new TObjectsFra(*FSession, {dialogs.NewObjectNumber, dialogs.Subgroup, dialogs.ObjectCopy},
-                        *FReports, FMainFrm);
+                        *FReports, FGlobals, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
     FObjectServer = std::make_unique<TModuleObjectServer>(*FConnections);
     FObjects->SetServer(FObjectServer.get());
@@ -160,7 +165,17 @@ void TProgram::Connect() {
     TMainFrm* window = FMainFrm;
     TEventRoad* road = window->Road();
     TEventsControlDM* events = FEvents;
-    FGlobals->Settings.Connect(&module->SettingsStore);
+    // The settings are read through the module's store while the module lives; the
+    // alarm-state settings are read again each time the database is connected.
+    FGlobals->ConnectSettings(&module->SettingsStore, module);
+    QObject::connect(module, &TConnectionsModule::SettingsStoreReady, FGlobals, [this] {
+        try {
+            FGlobals->LoadAlarmStateSettings();
+        } catch (const std::exception& e) {
+            ProgramLog(QStringLiteral("[DB] Alarm-state settings not loaded: %1")
+                           .arg(QString::fromUtf8(e.what())));
+        }
+    });
 
     // ---- connections, their watch and the reconnection ----
     FSession->Link.Connect(FModuleConnections.get());

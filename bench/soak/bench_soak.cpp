@@ -19,7 +19,6 @@
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventsControlDM.h"
-#include "Globals.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
@@ -114,11 +113,23 @@ void traceStatements(Read* next, const QElapsedTimer* clock) {
         }
         if (connection == QLatin1String(WatchConnectionName))
             return;
-        if (Globals && Globals->Logger)
-            Globals->Logger->Log(
-                TConnectionsModule::SQLTraceLine(connection, component, statement));
+        if (ProgramLogListened())
+            ProgramLog(TConnectionsModule::SQLTraceLine(connection, component, statement));
     });
 }
+
+// Counts the program log's lines that report a failure.
+class TFailureCount final : public TProgramLogListener {
+public:
+    void Receive(const QString& text, bool) override {
+        if (text.contains(QLatin1String(" failed: ")))
+            ++Count;
+    }
+    int Value() const { return Count; }
+
+private:
+    int Count = 0; // Receive is called one line at a time
+};
 
 // The operator's log-in dialog, filled and confirmed without a modal loop.
 class PlayedLogin : public IDialogRunner<TLoginFrm> {
@@ -261,11 +272,7 @@ int main(int argc, char** argv) {
         messages << m.Text;
         return mrYes;
     };
-    int failures = 0;
-    SetProgramLogSink([&failures](const QString& line) {
-        if (line.contains(QLatin1String(" failed: ")))
-            ++failures;
-    });
+    TFailureCount failures;
 
     QElapsedTimer clock;
     clock.start();
@@ -393,7 +400,6 @@ int main(int argc, char** argv) {
     program.reset();
     sql::setMonitor({});
     MessageBoxSeam = nullptr;
-    SetProgramLogSink(nullptr);
     standIn.stop();
 
     // The alarms as the station holds them, in the order they were committed.
@@ -460,8 +466,8 @@ int main(int argc, char** argv) {
                 newAtEnd == run.newAtStart + alarms.rowCount() ? "(OK)" : "(MISMATCH)");
     std::printf("  \"Refresh0\" received          %lld; new-list reads %zu (%.2f a second), "
                 "failed reads %d; grid paints %d\n",
-                static_cast<long long>(pushes), reads.size(), reads.size() / seconds, failures,
-                paints.paints);
+                static_cast<long long>(pushes), reads.size(), reads.size() / seconds,
+                failures.Value(), paints.paints);
     printSpread("new-list read (ms)", soak::spread(readMs), "ms");
     QStringList slow;
     for (size_t i = 0; i < reads.size(); ++i)

@@ -36,10 +36,11 @@ struct GridsDesk : WindowDesk {
         globals = std::make_unique<TGlobals>(QString(), home.path());
         globals->AlarmStateBakColor = 0x0000FF; // red
         globals->AlarmStateTextColor = 0xFFFFFF;
+        viewSettings = globals.get();
         if (!WindowDesk::start(fixture))
             return false;
         session.SetPermissions(session.Permissions() | (1u << pcSeeObjectsWindow));
-        alarms = std::make_unique<TAlarmStateHandler>(&db);
+        alarms = std::make_unique<TAlarmStateHandler>(&db, nullptr, nullptr, globals.get());
         window->AlarmStates.Connect(alarms.get());
         TAlarmStateHandler* counter = alarms.get();
         TEventsControlDM* events = dm.get();

@@ -8,7 +8,7 @@
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PlayedDialogs.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "Session.h"
 #include "TestTexts.h"
 #include "sql/Connection.h"
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+#include <optional>
 
 Q_DECLARE_METATYPE(TMainFormState)
 
@@ -395,12 +396,12 @@ private slots:
     void formStateChangesAreNamed() {
         TDeskFormState form;
         QStringList log;
-        SetProgramLogSink([&log](const QString& line) { log << line; });
+        std::optional<TProgramLogLines> logLines(std::in_place, log);
         form.Set(TMainFormState::Settings);
         QCOMPARE(form.Get(), TMainFormState::Settings);
         form.Restore(TMainFormState::ActiveEvent);
         QCOMPARE(form.Get(), TMainFormState::ActiveEvent);
-        SetProgramLogSink(nullptr);
+        logLines.reset();
         QCOMPARE(log.filter(QStringLiteral("Form state set to")),
                  (QStringList{QStringLiteral("Form state set to Settings"),
                               QStringLiteral("Form state set to previous value")}));

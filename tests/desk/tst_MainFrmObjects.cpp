@@ -2,7 +2,7 @@
 // search frame when needed, the desk rests around an edit of the card, the wheel goes to the
 // tab first, closing blocks the card, and the object-state pictures follow the colours.
 #include "MainFrm.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "Session.h"
 
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -186,12 +187,12 @@ void TestMainFrmObjects::stateImagesFollowTheColours() {
     opaque.fill(Qt::blue);
     QVERIFY(opaque.save(dir.filePath(QStringLiteral("Icons/Closed.png"))));
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     TMainFrm frm(Session);
     QDir::setCurrent(previous);
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     QVERIFY(log.contains(QStringLiteral("Image for the closed object state is invalid.")));
     // Until the colours are read each state shows a black square.
     QCOMPARE(frm.ObjectStateImage(1).size(), QSize(16, 16));

@@ -17,7 +17,7 @@
 #include "ObjectCopyFrm.h"
 #include "Options.h"
 #include "Program.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "ProgramStart.h"
 #include "Session.h"
 #include "PlayedDialogs.h"
@@ -79,6 +79,7 @@ struct ProgramFixture {
     TScriptedDialog<TObjectCopyFrm> objectCopy;
     std::unique_ptr<TProgram> program;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
     QStringList messages; // every message box shown
     int answer = mrYes;   // what the operator answers to questions
 
@@ -118,7 +119,7 @@ struct ProgramFixture {
         station = Stations().copy();
         if (!startServer(0))
             return false;
-        SetProgramLogSink([this](const QString& line) { log << line; });
+        logLines.emplace(log);
         MessageBoxSeam = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
@@ -147,7 +148,7 @@ struct ProgramFixture {
         program.reset();
         server.reset();
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        logLines.reset();
     }
 
     TMainFrm* window() const { return program->MainWindow(); }

@@ -2,18 +2,25 @@
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
 
+#include "AlarmStateHandler.h"
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
 #include "ConnectionWatch.h"
+#include "ConnectionsModule.h"
+#include "EventCardFra.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
+#include "Globals.h"
 #include "LoginFrm.h"
+#include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
+#include "Options.h"
 #include "PatrolDispatch.h"
+#include "ProgramLog.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -22,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -137,6 +145,34 @@ private slots:
         emit commands->EventNoteAdded(QStringLiteral("0"));
         QVERIFY(forwarding->NotesWindow());
         QCOMPARE(forwarding->NotesWindow()->parent(), static_cast<QObject*>(f.window()));
+    }
+
+    // The settings store, the alarm-state settings and the operator's view settings are the
+    // program's one data module, handed to each part that reads them; its log file hears the
+    // program's lines.
+    void theDataModuleIsHandedToItsReaders() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TGlobals* globals = f.program->Globals();
+        QVERIFY(globals);
+        QCOMPARE(globals->Settings.Get(),
+                 static_cast<ISettingsStore*>(&f.program->Connections()->SettingsStore));
+        QCOMPARE(f.program->Options()->Settings(), globals);
+        QCOMPARE(f.session().ViewSettings(), globals);
+        QCOMPARE(f.program->Commands()->AlarmSettings(), globals);
+        QCOMPARE(f.program->AlarmState()->Settings(), globals);
+        QCOMPARE(f.events()->ViewSettings(), globals);
+        QCOMPARE(f.program->EventDesk()->Road()->Card()->ViewSettings(), globals);
+        QCOMPARE(f.program->Objects()->ViewSettings(), globals);
+        QCOMPARE(f.program->Objects()->ObjectFilterFrm1->ViewSettings(), globals);
+        // The operator's templates are kept under the documents folder of the test's home.
+        QVERIFY(!globals->ReportsDir().isEmpty());
+        QCOMPARE(f.program->Reports()->WritableReportsDir, globals->ReportsDir());
+        const QString line = QStringLiteral("[Test] heard by the program's own log");
+        ProgramLogAndFlush(line);
+        QFile file(globals->Logger->FileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(line));
     }
 
     // The start-up's questions, the log-in and the program's end go to the objects the program

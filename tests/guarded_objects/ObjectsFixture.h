@@ -12,7 +12,7 @@
 #include "ObjectFra.h"
 #include "ObjectServer.h"
 #include "ObjectsFra.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "Session.h"
@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // Users: 1 administrator (user group 0, every right by the station), 2 "operator" (group 1:
 // receives object group 1; rights 3, 4, 7, 8), 3 "other" (group 1), 4 "viewer" (group 2).
@@ -159,6 +160,7 @@ struct ObjectsDesk {
     std::unique_ptr<TObjectsFra> frame;
     QStringList messages;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
     int answer = mrYes;
 
     bool start(quint32 permissions = (1u << 3) | (1u << 4) | (1u << 7) | (1u << 8)) {
@@ -171,7 +173,7 @@ struct ObjectsDesk {
             messages << m.Text;
             return answer;
         };
-        SetProgramLogSink([this](const QString& line) { log << line; });
+        logLines.emplace(log);
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
         o.stationDir = dir;
@@ -211,7 +213,7 @@ struct ObjectsDesk {
         module.reset();
         server.reset();
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        logLines.reset();
     }
 
     sql::Connection& db() { return module->MSConnection; }

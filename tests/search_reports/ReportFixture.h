@@ -3,11 +3,12 @@
 // lines the program shows while a report is made.
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "TestTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 // Loads a copy of the built language file, kept in `dir` so that the texts it misses are
 // written there; false when it does not load.
@@ -21,10 +22,11 @@ inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
 }
 
 // The message boxes are answered OK and kept, with the log lines, instead of being shown.
-inline void CatchMessages(QList<TShownMessage>& messages, QStringList& log) {
+inline void CatchMessages(QList<TShownMessage>& messages, QStringList& log,
+                          std::optional<TProgramLogLines>& logLines) {
     MessageBoxSeam = [&messages](const TShownMessage& m) {
         messages << m;
         return int(mrOk);
     };
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    logLines.emplace(log);
 }

@@ -149,9 +149,9 @@ bool TClientCommandHandler::ProcessCommand(const QString& line) {
 
 TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const TSession* session,
                                              TStationData* station, const TOptions* options,
-                                             QObject* parent)
+                                             TGlobals* alarmSettings, QObject* parent)
     : TWiredObject(parent), FModule(module), FSession(session), FStation(station),
-      FOptions(options) {
+      FOptions(options), FAlarmSettings(alarmSettings) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
     for (const TRow& row : Rows()) {
         const QString name = QLatin1String(row.Name);

@@ -11,6 +11,7 @@
 #include <span>
 
 class TConnectionsModule;
+class TGlobals;
 class TOptions;
 class TSession;
 
@@ -35,10 +36,12 @@ class TClientCommandHandler : public TWiredObject {
 public:
     // The session says which commands are meant for this operator; without one nobody is
     // logged in. The station data takes the drivers' notices; without it they are dropped. The
-    // options say how events are locked; without them, by whole objects.
+    // options say how events are locked; without them, by whole objects. The alarm-state
+    // settings are read anew when the server asks; without them the command is dropped.
     explicit TClientCommandHandler(TConnectionsModule* module, const TSession* session = nullptr,
                                    TStationData* station = nullptr,
-                                   const TOptions* options = nullptr, QObject* parent = nullptr);
+                                   const TOptions* options = nullptr,
+                                   TGlobals* alarmSettings = nullptr, QObject* parent = nullptr);
     ~TClientCommandHandler() override;
 
     // The one entry point of server lines: dropped (and logged) while the main database
@@ -61,6 +64,7 @@ public:
     void HandleRestart(const QString& argument);
     // User names of the connected operators, as last told by the server.
     QStringList ConnectedUserNames() const { return FConnectedUserNames; }
+    TGlobals* AlarmSettings() const { return FAlarmSettings; }
 
 signals:
     // "Refresh0".."Refresh2", and the lists an object state change touches.
@@ -170,6 +174,7 @@ private:
     TStationData* FStation;
     QStringList FConnectedUserNames;
     const TOptions* FOptions;
+    TGlobals* const FAlarmSettings; // the alarm-state settings "ReloadAlarmStateSettings" reads
     bool LockSingleEvent() const;
     // The operator's id ("0" when nobody is logged in) and name (empty then).
     QString UserId() const;

@@ -140,12 +140,13 @@ void TClientCommandHandler::HandleDriverAction(const TCommandData&, const QStrin
 }
 
 void TClientCommandHandler::HandleReloadAlarmStateSettings(const TCommandData&, const QString&) {
-    if (!Globals)
+    TGlobals* settings = FAlarmSettings;
+    if (!settings)
         return;
-    const int time = Globals->AlarmStateTime;
-    const int priority = Globals->AlarmStatePriority;
-    Globals->LoadAlarmStateSettings();
-    if (time != Globals->AlarmStateTime || priority != Globals->AlarmStatePriority)
+    const int time = settings->AlarmStateTime;
+    const int priority = settings->AlarmStatePriority;
+    settings->LoadAlarmStateSettings();
+    if (time != settings->AlarmStateTime || priority != settings->AlarmStatePriority)
         emit AlarmStateRebuildRequested();
 }
 

@@ -40,10 +40,6 @@ QString TConnectionsModule::UserNameField() const {
 TConnectionsModule::~TConnectionsModule() {
     // Nothing is resent through a module that is going.
     FOwnBuffer.reset();
-    // Globals outlives the module in tests and at the program's end: it must not read through
-    // a store that is gone.
-    if (Globals && Globals->Settings.IsConnected() && Globals->Settings.Get() == &SettingsStore)
-        Globals->Settings.Connect(nullptr);
 }
 
 bool TConnectionsModule::ConnectServerLink(const QString& host, quint16 port, int timeoutMs) {

@@ -239,6 +239,8 @@ signals:
     // The server link and the time client came up (every event list is read anew, the server
     // clock reads the server at its next tick).
     void ServerConnected();
+    // The settings connection was opened: SettingsStore answers from now on.
+    void SettingsStoreReady();
 
 private:
     // The operator's id and name as the commands carry them.

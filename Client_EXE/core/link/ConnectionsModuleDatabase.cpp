@@ -46,8 +46,8 @@ void TConnectionsModule::InitDatabaseHalf() {
             // The watch's probe runs every second and does no work of the program's.
             if (connection == QLatin1String(WatchConnectionName))
                 return;
-            if (Globals && Globals->Logger)
-                Globals->Logger->Log(SQLTraceLine(connection, component, statement));
+            if (ProgramLogListened())
+                ProgramLog(SQLTraceLine(connection, component, statement));
         });
 }
 
@@ -126,16 +126,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
         return false;
     }
     SettingsStore.SetReady();
-    if (Globals) {
-        // The store of the connection just made, also where no assembly connected it.
-        Globals->Settings.Connect(&SettingsStore);
-        try {
-            Globals->LoadAlarmStateSettings();
-        } catch (const std::exception& e) {
-            ProgramLog(QStringLiteral("[DB] Alarm-state settings not loaded: %1")
-                    .arg(QString::fromUtf8(e.what())));
-        }
-    }
+    emit SettingsStoreReady();
     return MSConnection.isOpen();
 }
 

@@ -17,6 +17,21 @@ QString WithSlash(QString dir) {
     return dir;
 }
 
+// Hands the program log's lines to the log file.
+class TLogFileListener final : public TProgramLogListener {
+public:
+    explicit TLogFileListener(TSQLLogger& logger) : Logger(logger) {}
+    void Receive(const QString& text, bool flush) override {
+        if (flush)
+            Logger.LogAndFlush(text);
+        else
+            Logger.Log(text);
+    }
+
+private:
+    TSQLLogger& Logger;
+};
+
 bool ToInt(const QVariant& value, int& out) {
     bool ok = false;
     const int v = value.toString().trimmed().toInt(&ok);
@@ -44,6 +59,7 @@ TGlobals::TGlobals(const QString& documentsDir, const QString& programDir, QObje
 }
 
 TGlobals::~TGlobals() {
+    Listening.reset();
     FlushTimer.stop();
     crash::setBeforeReport(nullptr);
     Logger->StopLog();
@@ -83,6 +99,7 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
     Logger->SetMaxFiles(LogMaxFiles);
     Logger->StartLog();
     Logger->SetMaxFileSize(LogMaxFileSize);
+    Listening = std::make_unique<TLogFileListener>(*Logger);
 
     TSQLLogger* logger = Logger;
 
@@ -98,6 +115,23 @@ void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
 
 ISettingsStore* TGlobals::SettingsStore() const {
     return Settings.IsConnected() && Settings.Get()->Ready() ? Settings.Get() : nullptr;
+}
+
+void TGlobals::ConnectSettings(ISettingsStore* store, QObject* owner) {
+    Settings.Connect(store);
+    if (!owner)
+        return;
+    // The module outlives nothing that reads through it: the store goes with its owner.
+    connect(owner, &QObject::destroyed, this, [this, store] {
+        if (Settings.IsConnected() && Settings.Get() == store)
+            Settings.Connect(nullptr);
+    });
+}
+
+QString TGlobals::ReportsDir() const {
+    if (MyDocumentsDir.isEmpty())
+        return QString();
+    return QDir(MyDocumentsDir).filePath(QStringLiteral("OrvexMS/Client/Reports"));
 }
 
 void TGlobals::LoadAlarmStateSettings() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OperatorMessages.h"
+#include "ProgramLog.h"
 #include "SQLLogger.h"
 #include "Wiring.h"
 
@@ -55,7 +56,7 @@ public:
     // The user's documents folder; throws std::runtime_error when the system cannot tell it.
     static QString GetMyDocumentsDir();
 
-    // The program log; callers write Globals->Logger->Log(...).
+    // The program log's file; the parts write to it through ProgramLog().
     TSQLLogger* Logger = nullptr;
     QString MyDocumentsDir;
     int AlarmStatePriority = 5;
@@ -73,12 +74,19 @@ public:
     TPort<IOperatorMessages> Messages{"Globals.Messages"};
     // The store once it answers; nullptr before the database has been connected.
     ISettingsStore* SettingsStore() const;
+    // Reads through the store until its owner goes; a store connected since then stays.
+    void ConnectSettings(ISettingsStore* store, QObject* owner);
+    // Where the operator's own report templates are kept: under the documents folder; empty
+    // when no documents folder is known.
+    QString ReportsDir() const;
 
 private:
     void Init(const QString& documentsDir, const QString& programDir);
     static QString PrepareLogFolder(const QString& documentsDir);
 
     std::unique_ptr<TSQLLogger> LoggerOwner;
+    // The program log's lines reach the file while this module lives.
+    std::unique_ptr<TProgramLogListener> Listening;
     // Lines reach the file within a couple of seconds even when the buffer is far from full.
     QTimer FlushTimer;
 };

@@ -13,8 +13,9 @@ TSession::TSession(QObject* parent) : TWiredObject(parent) {
     setObjectName(QStringLiteral("Session"));
 }
 
-TSession::TSession(TOptions& options, QObject* parent) : TSession(parent) {
+TSession::TSession(TOptions& options, TGlobals* viewSettings, QObject* parent) : TSession(parent) {
     FOptions = &options;
+    FViewSettings = viewSettings;
 }
 
 TSession::~TSession() = default;
@@ -249,8 +250,8 @@ void TSession::CompleteLogin() {
     if (db)
         db->exec(UserContextInfo(FUserId), {}, {}, QStringLiteral("MSScript"));
     SetLoggedIn(true);
-    if (Globals)
-        Globals->LoadUserSettings();
+    if (FViewSettings)
+        FViewSettings->LoadUserSettings();
     emit PermissionsApplied();
     // The station's options for this operator, read before the desk shows anything.
     if (FOptions) {
@@ -279,8 +280,8 @@ void TSession::PerformLogoff() {
     ProgramLog(QStringLiteral("[Logoff] Initiating logoff."));
     sql::Connection* db = Database();
     if (FLoggedIn) {
-        if (Globals)
-            Globals->SaveUserSettings();
+        if (FViewSettings)
+            FViewSettings->SaveUserSettings();
         emit LogoffStoring();
         if (db)
             ReleaseUserLocks(*db, FUserId, true);

@@ -9,6 +9,7 @@
 namespace sql {
 class Connection;
 }
+class TGlobals;
 class TOptions;
 
 // Permission codes the session and the main window test (the users dialog names them).
@@ -66,11 +67,15 @@ public:
     // A session without options (a test's): the log-in reads none and the log-off resets none.
     explicit TSession(QObject* parent = nullptr);
     // The log-in reads the operator's options into `options`; the log-off restarts their
-    // archive list. They must outlive the session.
-    explicit TSession(TOptions& options, QObject* parent = nullptr);
+    // archive list. The log-in also reads the operator's view settings into `viewSettings` and
+    // the log-off stores them; without it there are none. Both must outlive the session.
+    explicit TSession(TOptions& options, TGlobals* viewSettings = nullptr,
+                      QObject* parent = nullptr);
     ~TSession() override;
 
     TPort<ISessionLink> Link{"Session.Link"};
+    // The view settings the log-in reads and the log-off stores; nullptr: none.
+    TGlobals* ViewSettings() const { return FViewSettings; }
 
     // users.username as the database spells it; empty when nobody is logged in.
     const QString& UserName() const { return FUserName; }
@@ -142,6 +147,7 @@ private:
     bool FLoggedIn = false;
     bool FPrintPreviewShown = false;
     TOptions* FOptions = nullptr;
+    TGlobals* FViewSettings = nullptr;
 };
 
 // "SET CONTEXT_INFO " for a user id; the id must be a number (anything else gives 0x).

@@ -9,9 +9,8 @@ constexpr const char* Yes = "Yes";
 
 // The first row of the title that the server returns, global or an operator's; empty
 // values when there is none.
-QVariantMap FirstRow(const QString& title) {
+QVariantMap FirstRow(ISettingsStore* store, const QString& title) {
     QVariantMap row;
-    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
     if (!store)
         return row;
     // The title is one of ours, never typed by the operator.
@@ -29,8 +28,7 @@ int ToInt(const QString& text, int otherwise) {
     return ok ? v : otherwise;
 }
 
-QString OperatorOrGlobal(const QString& title, const QString& otherwise) {
-    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+QString OperatorOrGlobal(ISettingsStore* store, const QString& title, const QString& otherwise) {
     if (!store)
         return otherwise;
     QString text;
@@ -40,7 +38,12 @@ QString OperatorOrGlobal(const QString& title, const QString& otherwise) {
 }
 } // namespace
 
-TOptions::TOptions(QObject* parent) : TWiredObject(parent) {}
+TOptions::TOptions(const TGlobals* settings, QObject* parent)
+    : TWiredObject(parent), FSettings(settings) {}
+
+ISettingsStore* TOptions::Store() const {
+    return FSettings ? FSettings->SettingsStore() : nullptr;
+}
 
 TOptions::~TOptions() = default;
 
@@ -111,36 +114,40 @@ QString RowText(const QVariantMap& row, const QString& column) {
 }
 
 void TOptions::LoadEventOptions() {
-    const QVariantMap occur = FirstRow(QStringLiteral("eventoccurtime"));
+    const QVariantMap occur = FirstRow(Store(), QStringLiteral("eventoccurtime"));
     SetShowEventAfter(RowText(occur, QStringLiteral("val1")) == QLatin1String(Yes));
     SetShowEventAfterTime(ToInt(RowText(occur, QStringLiteral("text")), 0));
-    SetHideEventScreen(RowText(FirstRow(QStringLiteral("clearscreenonlogin")),
+    SetHideEventScreen(RowText(FirstRow(Store(), QStringLiteral("clearscreenonlogin")),
                                QStringLiteral("val1")) == QLatin1String(Yes));
-    SetPlaySoundForNewArchiveEvents(RowText(FirstRow(QStringLiteral("PlaySoundForNewArchiveEvent")),
-                                            QStringLiteral("text")) == QLatin1String(Yes));
+    SetPlaySoundForNewArchiveEvents(
+        RowText(FirstRow(Store(), QStringLiteral("PlaySoundForNewArchiveEvent")),
+                QStringLiteral("text")) == QLatin1String(Yes));
 }
 
 void TOptions::LoadSoundOptions() {
-    SetSoundStartAfter(
-        ToInt(RowText(FirstRow(QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0));
-    SetSoundDelayInterval(
-        ToInt(RowText(FirstRow(QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")), 0));
-    const QVariantMap sounds = FirstRow(QStringLiteral("NewEventsSounds"));
+    SetSoundStartAfter(ToInt(
+        RowText(FirstRow(Store(), QStringLiteral("SoundStartAfter")), QStringLiteral("val1")), 0));
+    SetSoundDelayInterval(ToInt(
+        RowText(FirstRow(Store(), QStringLiteral("SoundDelayInterval")), QStringLiteral("val1")),
+        0));
+    const QVariantMap sounds = FirstRow(Store(), QStringLiteral("NewEventsSounds"));
     SetPlaySoundForNewEvents(RowText(sounds, QStringLiteral("val2")) != QLatin1String("No"));
     SetSoundPlayingInterval(ToInt(RowText(sounds, QStringLiteral("val1")), 15));
     SetSoundForNewEvents(RowText(sounds, QStringLiteral("text")));
 }
 
 void TOptions::LoadHistoryRepeated() {
-    SetHistoryRepeated(OperatorOrGlobal(QStringLiteral("HistoryRepeated"), QStringLiteral("No")));
+    SetHistoryRepeated(
+        OperatorOrGlobal(Store(), QStringLiteral("HistoryRepeated"), QStringLiteral("No")));
 }
 
 void TOptions::LoadHistoryViewAll() {
-    SetHistoryViewAll(OperatorOrGlobal(QStringLiteral("HistoryViewAll"), QStringLiteral("No")));
+    SetHistoryViewAll(
+        OperatorOrGlobal(Store(), QStringLiteral("HistoryViewAll"), QStringLiteral("No")));
 }
 
 bool TOptions::IsClearScreenOnLogin() const {
-    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    ISettingsStore* store = Store();
     if (!store)
         return false;
     QString text;
@@ -149,7 +156,7 @@ bool TOptions::IsClearScreenOnLogin() const {
 }
 
 bool TOptions::ClearArchiveList() {
-    ISettingsStore* store = Globals ? Globals->SettingsStore() : nullptr;
+    ISettingsStore* store = Store();
     if (!store)
         return false;
     QVariantMap row;
@@ -166,8 +173,7 @@ void TOptions::LoadEventLocking(sql::Connection* connection) {
     const QString title = QStringLiteral("lockSingleEvent");
     QString text;
     const bool read = connection ? GetVariable(title, text, true, QString(), connection)
-                                 : Globals && Globals->SettingsStore() &&
-                                       Globals->SettingsStore()->GetVariable(title, text, true);
+                                 : Store() && Store()->GetVariable(title, text, true);
     if (read)
         SetLockSingleEvent(text.trimmed() == QLatin1String("1"));
 }

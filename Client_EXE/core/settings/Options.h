@@ -5,22 +5,28 @@
 #include <QString>
 #include <QVariantMap>
 
+class ISettingsStore;
+class TGlobals;
+
 namespace sql {
 class Connection;
 }
 
 // The station's and the operator's options, copied from the settings store after each log-in.
-// They are read through the hooks of Globals, so they work on whatever connection the bootstrap
-// gave. The program owns one and hands it to the session, the link, the lists and the windows;
-// a test makes its own.
+// They are read through the settings store of the data module handed in, so they work on
+// whatever connection the bootstrap gave; without one nothing is read. The program owns one and
+// hands it to the session, the link, the lists and the windows; a test makes its own.
 class TOptions : public TWiredObject {
     Q_OBJECT
 public:
     // The archive start of a list that starts from nothing.
     static QString NoArchiveStart() { return QStringLiteral("1899-12-30 00:00:00"); }
 
-    explicit TOptions(QObject* parent = nullptr);
+    explicit TOptions(const TGlobals* settings = nullptr, QObject* parent = nullptr);
     ~TOptions() override;
+
+    // Where the options are read from; nullptr: nowhere.
+    const TGlobals* Settings() const { return FSettings; }
 
     // "eventoccurtime": the top new event opens by itself after that many idle seconds.
     bool ShowEventAfter() const { return FShowEventAfter; }
@@ -76,6 +82,10 @@ signals:
 
 private:
     template <class T> void Assign(T& field, const T& value);
+    // The store once it answers; nullptr before that and without a data module.
+    ISettingsStore* Store() const;
+
+    const TGlobals* const FSettings;
 
     bool FShowEventAfter = false;
     int FShowEventAfterTime = 0;

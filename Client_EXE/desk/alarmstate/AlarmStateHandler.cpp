@@ -63,8 +63,10 @@ ORDER BY receivedtime)sql";
 } // namespace
 
 TAlarmStateHandler::TAlarmStateHandler(sql::Connection* main, const IDeskClock* clock,
-                                       const TServerClock* serverClock, QObject* parent)
-    : QObject(parent), FMain(main), FClock(clock), FServerClock(serverClock), FTree(&CompareItems) {
+                                       const TServerClock* serverClock, const TGlobals* settings,
+                                       QObject* parent)
+    : QObject(parent), FMain(main), FClock(clock), FServerClock(serverClock), FSettings(settings),
+      FTree(&CompareItems) {
     setObjectName(QStringLiteral("AlarmStateHandler"));
     ProgramLog(QStringLiteral("[NEW] Alarm state handler"));
 }
@@ -100,15 +102,15 @@ TAlarmStateHandler::~TAlarmStateHandler() {
 }
 
 int TAlarmStateHandler::MinPriority() const {
-    return Globals ? Globals->AlarmStatePriority : 5;
+    return FSettings ? FSettings->AlarmStatePriority : 5;
 }
 
 int TAlarmStateHandler::StateCount() const {
-    return Globals ? Globals->AlarmStateCount : 3;
+    return FSettings ? FSettings->AlarmStateCount : 3;
 }
 
 int TAlarmStateHandler::WindowMinutes() const {
-    return Globals ? Globals->AlarmStateTime : 20;
+    return FSettings ? FSettings->AlarmStateTime : 20;
 }
 
 QDateTime TAlarmStateHandler::WindowStart() const {

@@ -15,6 +15,7 @@
 #include <QObject>
 
 class TEventListModel;
+class TGlobals;
 class TServerClock;
 
 // One event's received time, as the station's wall clock reads it (kept without a time zone, so
@@ -38,8 +39,9 @@ public:
     // server's: serverClock's once it is set, else (and without one) the workstation's.
     explicit TAlarmStateHandler(sql::Connection* main = nullptr, const IDeskClock* clock = nullptr,
                                 const TServerClock* serverClock = nullptr,
-                                QObject* parent = nullptr);
+                                const TGlobals* settings = nullptr, QObject* parent = nullptr);
     ~TAlarmStateHandler() override;
+    const TGlobals* Settings() const { return FSettings; }
 
     // Empties the counter and fills it again from both event databases, on a connection of its
     // own. A failure is reported and leaves what was read so far.
@@ -79,6 +81,8 @@ private:
     sql::Connection* const FMain;
     const IDeskClock* const FClock;
     const TServerClock* const FServerClock;
+    // The thresholds and the window; without them the defaults (5, 3, 20 minutes).
+    const TGlobals* const FSettings;
     mutable QDateTime FClockBase;
     mutable QElapsedTimer FClockAge;
     TRBTree<TObjectItem> FTree;

@@ -169,7 +169,7 @@ TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSessio
                        const TStationLink& link)
     : QObject(window), Session(events, session), Link(link), Lists(events), WindowSide(window) {
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
-    FCard = new TEventCardFra(&Lists, &session, &events->Options(), panel);
+    FCard = new TEventCardFra(&Lists, &session, &events->Options(), events->ViewSettings(), panel);
     if (panel) {
         auto* layout = panel->layout() ? panel->layout() : new QVBoxLayout(panel);
         layout->addWidget(FCard);

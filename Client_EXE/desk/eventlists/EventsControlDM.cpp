@@ -2,7 +2,6 @@
 
 #include "EventListQueries.h"
 #include "ListReader.h"
-#include "Globals.h"
 #include "Language.h"
 #include "Options.h"
 #include "Session.h"
@@ -27,7 +26,8 @@ TEventsControlDM::TEventsControlDM(const TEventListsContext& context, QObject* p
       FOwnForm(context.Form ? nullptr : std::make_unique<TDeskFormState>()),
       FForm(context.Form ? context.Form : FOwnForm.get()),
       FOwnOptions(context.Options ? nullptr : std::make_unique<TOptions>()),
-      FOptions(context.Options ? context.Options : FOwnOptions.get()), FClock(context.Clock),
+      FOptions(context.Options ? context.Options : FOwnOptions.get()),
+      FViewSettings(context.ViewSettings), FClock(context.Clock),
       FActiveReader(context.ReadActiveAside ? new TListReader(this) : nullptr) {
     setObjectName(QStringLiteral("EventsControlDM"));
     connect(NewEventsRefresh, &TCheckRefresh::ThrottledRefresh, this,

@@ -51,6 +51,8 @@ private:
 // The names of the .wav files of the Sounds folder (any case of the extension), no paths.
 
 // What the program hands the event lists when it makes them.
+class TGlobals;
+
 struct TEventListsContext {
     sql::Connection* Connection = nullptr; // the main database connection; nullptr: none
     TDeskFormState* Form = nullptr;        // nullptr: the module keeps its own
@@ -65,6 +67,9 @@ struct TEventListsContext {
     // The program's options the lists, their sounds and the desk read; nullptr: the module
     // keeps its own (the defaults).
     TOptions* Options = nullptr;
+    // The alarm-state colours and the operator's view settings the window and the card show;
+    // nullptr: the defaults.
+    const TGlobals* ViewSettings = nullptr;
 };
 
 // The event desk's data: the new, active and archive event lists and their refresh. Every
@@ -94,6 +99,7 @@ public:
     TDeskFormState& Form() const { return *FForm; }
     // The station's and the operator's options, as the log-in read them.
     TOptions& Options() const { return *FOptions; }
+    const TGlobals* ViewSettings() const { return FViewSettings; }
     // The archive grid's current event id, read when the archive grid paints.
     QString SelectedArchiveEventId;
 
@@ -255,6 +261,7 @@ private:
     TDeskFormState* const FForm;
     std::unique_ptr<TOptions> FOwnOptions;
     TOptions* const FOptions;
+    const TGlobals* const FViewSettings;
     const IDeskClock* const FClock;
     std::unique_ptr<TEventStatusChanger> FStatusChanger;
     // The sound file of a name, or empty (said once per name in the log).

@@ -71,10 +71,10 @@ bool NonZero(const QVariant& value) {
 } // namespace
 
 TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* session,
-                             TOptions* options, QWidget* parent)
+                             TOptions* options, const TGlobals* viewSettings, QWidget* parent)
     : QWidget(parent), ui(new Ui::TEventCardFra), Database(database), FOperator(session),
       FOwnOptions(options ? nullptr : std::make_unique<TOptions>()),
-      FOptions(options ? options : FOwnOptions.get()) {
+      FOptions(options ? options : FOwnOptions.get()), FViewSettings(viewSettings) {
     ui->setupUi(this);
 
     for (QTableWidget* grid : {ui->EventNotesDbg, ui->HistoryDbg, ui->HistoryNotesDbg,
@@ -299,7 +299,7 @@ void TEventCardFra::ApplyObjectRules() {
     ui->tempSpecialStateBtn->setVisible(false);
     ui->tempSpecialStateBtn->setEnabled(
         special && Data.Event.value(QStringLiteral("protectionState")).toInt() != 1);
-    const int map = Globals ? Globals->DefaultMap : 0;
+    const int map = FViewSettings ? FViewSettings->DefaultMap : 0;
     ui->ShowOnMapBtn->setVisible(false);
     ui->ShowOnMapBtn->setEnabled(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
                                  NonZero(Data.Event.value(QStringLiteral("longitude"))) &&

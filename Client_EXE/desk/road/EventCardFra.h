@@ -15,6 +15,7 @@ namespace Ui {
 class TEventCardFra;
 }
 class QMenu;
+class TGlobals;
 class TOptions;
 class TSession;
 class THistoryGrid;
@@ -40,10 +41,12 @@ class TEventCardFra : public QWidget, private IDriversPageHost {
 public:
     // The session's operator's rights decide the card's buttons; his name signs the notes.
     // Without a session nobody is logged in. The options hold the history page's choices;
-    // without them the card keeps its own.
+    // without them the card keeps its own. The view settings say which map the operator uses.
     explicit TEventCardFra(IEventCardDatabase* database, const TSession* session = nullptr,
-                           TOptions* options = nullptr, QWidget* parent = nullptr);
+                           TOptions* options = nullptr, const TGlobals* viewSettings = nullptr,
+                           QWidget* parent = nullptr);
     ~TEventCardFra() override;
+    const TGlobals* ViewSettings() const { return FViewSettings; }
 
     void ShowEvent(const TEventCardData& data);
     void Clear();
@@ -193,6 +196,7 @@ private:
     const TSession* FOperator;
     std::unique_ptr<TOptions> FOwnOptions;
     TOptions* const FOptions;
+    const TGlobals* const FViewSettings; // the default map; nullptr: the first
     bool MayDo(int permission) const;
     QString OperatorId() const;
     QString OperatorName() const;

@@ -3,7 +3,6 @@
 #include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventCardPages.h"
-#include "Globals.h"
 #include "Helpers.h"
 #include "HistoryGrid.h"
 #include "Language.h"

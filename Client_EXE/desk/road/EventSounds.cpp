@@ -3,7 +3,6 @@
 #include "EventsControlDM.h"
 
 #include "EventRoad.h"
-#include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"

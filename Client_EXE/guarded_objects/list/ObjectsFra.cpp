@@ -47,8 +47,9 @@ QFrame* OverlayPanel(QWidget* parent, const char* panel, const char* label, QLab
 } // namespace
 
 TObjectsFra::TObjectsFra(TSession& session, const TObjectDialogRunners& dialogs,
-                         TReportDataModule& reports, QWidget* parent)
-    : QWidget(parent), FSession(session), FDialogs(dialogs), FReports(reports) {
+                         TReportDataModule& reports, TGlobals* viewSettings, QWidget* parent)
+    : QWidget(parent), FSession(session), FDialogs(dialogs), FReports(reports),
+      FViewSettings(viewSettings) {
     setObjectName(QStringLiteral("ObjectsFra1"));
     BuildFrame();
     ObjectStatusTimer.setParent(this);
@@ -90,7 +91,7 @@ void TObjectsFra::BuildFrame() {
     panel2Layout->addWidget(Panel1);
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(0, 0, 0, 0);
-    ObjectFilterFrm1 = new TObjectFilterFrm(FSession, FReports, Panel1);
+    ObjectFilterFrm1 = new TObjectFilterFrm(FSession, FReports, FViewSettings, Panel1);
     ObjectFilterFrm1->setObjectName(QStringLiteral("ObjectFilterFrm1"));
     // A failed search or group change: the program's error box.
     connect(ObjectFilterFrm1, &TObjectFilterFrm::Failed, this,
@@ -310,8 +311,8 @@ void TObjectsFra::InitFilterFrame() {
     TObjectFilterFrm* filter = ObjectFilterFrm1;
     filter->Context.CurrentUserId = UserId().toLongLong();
     filter->Context.SeesAllObjects = FSession.HasPermission(opSeeAllObjects);
-    if (Globals)
-        filter->ObjectListInitialState = Globals->ObjectListInitialState;
+    if (FViewSettings)
+        filter->ObjectListInitialState = FViewSettings->ObjectListInitialState;
     ReadGroupNames();
     QString result;
     filter->Init(result, 3);
@@ -531,7 +532,7 @@ void TObjectsFra::ListBeforeRefresh() {
 
 void TObjectsFra::ObjectFilterFrm1ClearBt1Click() {
     CurrentObject.reset();
-    if (!Globals || Globals->ObjectListInitialState)
+    if (!FViewSettings || FViewSettings->ObjectListInitialState)
         LockObject(QStringLiteral("0"));
     ObjectFilterFrm1->ClearBtnClick();
 }

@@ -21,6 +21,7 @@ class QMenu;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class TGlobals;
 class TNewObjectNrFrm;
 class TObjectCopyFrm;
 class TObjectFilterFrm;
@@ -47,9 +48,11 @@ public:
     // frame are handed the same session. The maintenance commands run their dialogs (new
     // number, subgroup number, copy) with the runners; the list report and the object card
     // report are made by the report data module.
+    // The view settings say whether the list starts closed and keep its sort order.
     TObjectsFra(TSession& session, const TObjectDialogRunners& dialogs, TReportDataModule& reports,
-                QWidget* parent = nullptr);
+                TGlobals* viewSettings = nullptr, QWidget* parent = nullptr);
     ~TObjectsFra() override;
+    TGlobals* ViewSettings() const { return FViewSettings; }
 
     // The main connection: the list, the card and the lock read and write on it.
     void SetConnection(sql::Connection* db);
@@ -220,6 +223,7 @@ private:
     TSession& FSession;
     TObjectDialogRunners FDialogs;
     TReportDataModule& FReports;
+    TGlobals* const FViewSettings;
     sql::Connection* FDb = nullptr;
     IObjectServer* FServer = nullptr;
     bool FPrepared = false;

@@ -1,7 +1,6 @@
 #include "ReportDataModule.h"
 
 #include "EventReportWindow.h"
-#include "Globals.h"
 #include "Language.h"
 #include "LanguageFile.h"
 #include "MessageBoxFrm.h"
@@ -36,8 +35,6 @@ void Log(const QString& line) {
 }
 
 QString DefaultWritableDir() {
-    if (Globals && !Globals->MyDocumentsDir.isEmpty())
-        return QDir(Globals->MyDocumentsDir).filePath(QStringLiteral("OrvexMS/Client/Reports"));
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("Reports"));
 }

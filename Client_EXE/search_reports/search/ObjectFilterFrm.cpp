@@ -34,9 +34,10 @@ bool IsEnter(QEvent* event) {
 } // namespace
 
 TObjectFilterFrm::TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
-                                   QWidget* parent)
-    : QWidget(parent), Session(session), FReports(reports), ui(new Ui::TObjectFilterFrm),
-      Model(new QStandardItemModel(this)), TypesModel(new QStandardItemModel(this)) {
+                                   TGlobals* viewSettings, QWidget* parent)
+    : QWidget(parent), Session(session), FReports(reports), FViewSettings(viewSettings),
+      ui(new Ui::TObjectFilterFrm), Model(new QStandardItemModel(this)),
+      TypesModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
     Model->setColumnCount(int(GridFields().size()));
     for (int c = 0; c < GridFields().size(); ++c)

@@ -29,6 +29,8 @@ class CallbackSource;
 class PreviewDialog;
 } // namespace report
 
+class TGlobals;
+
 namespace Ui {
 class TObjectFilterFrm;
 }
@@ -43,16 +45,19 @@ public:
     // The session's operator decides whose settings rows the frame keeps and whether he may
     // move objects between groups. The report data module has the list report's templates and
     // asks for the CSV file.
+    // The view settings keep the list's sort order between log-ins; without them the frame
+    // keeps its own.
     TObjectFilterFrm(const TSession& session, TReportDataModule& reports,
-                     QWidget* parent = nullptr);
+                     TGlobals* viewSettings = nullptr, QWidget* parent = nullptr);
     ~TObjectFilterFrm() override;
+    TGlobals* ViewSettings() const { return FViewSettings; }
 
     // Where the frame reads, and for whom (set before Init).
     sql::Connection* Connection = nullptr;
     // Told about an object moved to another group; without one nobody is.
     IObjectServer* Server = nullptr;
     TSearchContext Context;
-    // Globals' 'ObjectListInitialState': true when the list starts closed.
+    // The view settings' 'ObjectListInitialState': true when the list starts closed.
     bool ObjectListInitialState = true;
 
     int Mode = 0; // 0 list with report, 1 map, 2 pick objects, 3 embedded
@@ -60,7 +65,8 @@ public:
     TSearchStatement SearchSQL;
     QString ResultText;
     std::optional<TSelectedObject> SelectedObject;
-    // The list's sort order ("name desc", or the number order); kept in Globals when it exists.
+    // The list's sort order ("name desc", or the number order); kept in the view settings when
+    // the frame has them.
     QString Sorting;
 
     void Init(QString& resultText, int mode);
@@ -204,6 +210,7 @@ private:
 
     const TSession& Session;
     TReportDataModule& FReports;
+    TGlobals* const FViewSettings;
     Ui::TObjectFilterFrm* ui;
     QStandardItemModel* Model;
     QStandardItemModel* TypesModel;

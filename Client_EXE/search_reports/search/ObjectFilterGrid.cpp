@@ -163,8 +163,8 @@ void TObjectFilterFrm::SetUpGrid() {
 // ---------------------------------------------------------------- sorting
 
 void TObjectFilterFrm::SortRows() {
-    if (Globals && Sorting.isEmpty())
-        Sorting = Globals->ObjectFilterSorting;
+    if (FViewSettings && Sorting.isEmpty())
+        Sorting = FViewSettings->ObjectFilterSorting;
     if (Sorting.trimmed().isEmpty())
         return;
     struct Key {
@@ -198,8 +198,8 @@ void TObjectFilterFrm::SortByColumn(int column) {
     else
         Sorting =
             Sorting == field + QStringLiteral(" desc") ? field : field + QStringLiteral(" desc");
-    if (Globals)
-        Globals->ObjectFilterSorting = Sorting;
+    if (FViewSettings)
+        FViewSettings->ObjectFilterSorting = Sorting;
     if (!ListOpen)
         return;
     // The current object stays current; the host sees no scroll.

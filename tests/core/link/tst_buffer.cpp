@@ -1,15 +1,17 @@
 // The confirmed-command buffer: numbering, resend cadence and acknowledgements.
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "RBTree.h"
 #include "TimeoutBuffer.h"
 
 #include <QtTest>
+#include <optional>
 
 class TestBuffer : public QObject {
     Q_OBJECT
     qint64 now = 0;
     QStringList sent;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
 
     std::unique_ptr<TTimeoutBuffer> Make() {
         return std::make_unique<TTimeoutBuffer>(
@@ -25,9 +27,9 @@ private slots:
         now = 1000;
         sent.clear();
         log.clear();
-        SetProgramLogSink([this](const QString& s) { log << s; });
+        logLines.emplace(log);
     }
-    void cleanup() { SetProgramLogSink(nullptr); }
+    void cleanup() { logLines.reset(); }
 
     void numbering_data() {
         QTest::addColumn<QString>("command");

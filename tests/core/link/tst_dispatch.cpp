@@ -2,7 +2,7 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "OperatorMessages.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "Session.h"
 #include "StationData.h"
 #include "TimeoutBuffer.h"
@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 class TestDispatch : public QObject {
     Q_OBJECT
@@ -21,6 +22,7 @@ class TestDispatch : public QObject {
     TClientCommandHandler* table = nullptr;
     TStationData* station = nullptr;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
     QStringList calls;
     QTemporaryDir reportDir;
 
@@ -28,7 +30,7 @@ private slots:
     void init() {
         log.clear();
         calls.clear();
-        SetProgramLogSink([this](const QString& s) { log << s; });
+        logLines.emplace(log);
         // The log reports of "Restart_" go to a folder of the test's own.
         crash::setReportFolder(reportDir.path());
         session = std::make_unique<TSession>();
@@ -52,7 +54,7 @@ private slots:
         delete module;
         delete station;
         station = nullptr;
-        SetProgramLogSink(nullptr);
+        logLines.reset();
         MessageBoxSeam = nullptr;
         session.reset();
     }

@@ -3,7 +3,7 @@
 #include "ConnectionsModule.h"
 #include "MonitoringServer.h"
 #include "OperatorMessages.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "Session.h"
 #include "TimeoutBuffer.h"
 #include "sql/Connection.h"
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 using monitoring_server::Server;
 
@@ -28,6 +29,7 @@ class TestLive : public QObject {
     std::unique_ptr<TClientCommandHandler> table;
     QStringList received;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
     qint64 now = 0;
 
     static monitoring_server::Options LoopbackAnyPorts() {
@@ -44,7 +46,7 @@ private slots:
         log.clear();
         received.clear();
         now = 0;
-        SetProgramLogSink([this](const QString& s) { log << s; });
+        logLines.emplace(log);
         session = std::make_unique<TSession>();
         session->SetUserId(QStringLiteral("7"));
         session->SetUserName(QStringLiteral("ona"));
@@ -78,7 +80,7 @@ private slots:
         module.reset();
         buffer.reset();
         server.reset();
-        SetProgramLogSink(nullptr);
+        logLines.reset();
         MessageBoxSeam = nullptr;
         session.reset();
     }

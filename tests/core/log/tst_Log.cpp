@@ -1,11 +1,16 @@
 #include "Globals.h"
+#include "ProgramLogLines.h"
 #include "SQLLogger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 QStringList ReadLines(const QString& path) {
@@ -17,6 +22,22 @@ QStringList ReadLines(const QString& path) {
         lines.removeLast();
     return lines;
 }
+
+// What reached the message handler that was installed before the program's routing.
+QStringList Reached;
+void Catch(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    Reached << QString::fromUtf8(context.category ? context.category : "") + u'|' + message;
+}
+
+// Installs Catch for as long as it lives and puts back the handler that was there.
+struct CatchMessages {
+    CatchMessages() {
+        Reached.clear();
+        Before = qInstallMessageHandler(Catch);
+    }
+    ~CatchMessages() { qInstallMessageHandler(Before); }
+    QtMessageHandler Before = nullptr;
+};
 
 void WriteBytes(const QString& path, qint64 size) {
     QFile f(path);
@@ -42,6 +63,13 @@ private slots:
     void globalsPicksFolder();
     void globalsFallsBackToProgramFolder();
     void globalsTimerFlushes();
+    void programLogReachesTheFile_data();
+    void programLogReachesTheFile();
+    void otherMessagesPassThrough();
+    void linesNobodyHearsAreDropped();
+    void everyListenerHearsEveryThread();
+    void listenersLeaveInAnyOrder_data();
+    void listenersLeaveInAnyOrder();
 };
 
 void TestLog::lineFormat() {
@@ -266,6 +294,123 @@ void TestLog::globalsTimerFlushes() {
     QTRY_VERIFY_WITH_TIMEOUT(
         ReadLines(file).join(QLatin1Char('\n')).contains(QStringLiteral("soon on disk")),
         TGlobals::LogFlushIntervalMs + 2000);
+}
+
+void TestLog::programLogReachesTheFile_data() {
+    QTest::addColumn<bool>("flush");
+    QTest::newRow("plain line waits for the flush") << false;
+    QTest::newRow("flushed line is on disk at once") << true;
+}
+
+void TestLog::programLogReachesTheFile() {
+    QFETCH(bool, flush);
+    QTemporaryDir program;
+    const QString file = program.path() + QStringLiteral("/program_log_1.txt");
+    const QString text = QStringLiteral("[Test] a line with a trailing space ");
+    {
+        TGlobals g(QString(), program.path());
+        QVERIFY(ProgramLogListened());
+        if (flush)
+            ProgramLogAndFlush(text);
+        else
+            ProgramLog(text);
+        const QStringList now = ReadLines(file);
+        QCOMPARE(std::any_of(now.begin(), now.end(),
+                             [&text](const QString& line) { return line.endsWith(text); }),
+                 flush);
+        QCOMPARE(g.Logger->BufferedLines().filter(text).isEmpty(), flush);
+    }
+    QVERIFY(!ProgramLogListened());
+    // The module's end writes what was left, once.
+    const QStringList lines = ReadLines(file);
+    QCOMPARE(lines.filter(text).size(), 1);
+    QVERIFY(lines.filter(text).first().endsWith(text));
+}
+
+void TestLog::otherMessagesPassThrough() {
+    CatchMessages caught;
+    QStringList heard;
+    {
+        TProgramLogLines lines(heard);
+        qWarning("not the program's");
+        ProgramLog(QStringLiteral("the program's"));
+        QLoggingCategory other("orvex.other");
+        qCInfo(other, "another category");
+    }
+    QCOMPARE(heard, QStringList{QStringLiteral("the program's")});
+    QCOMPARE(Reached, (QStringList{QStringLiteral("default|not the program's"),
+                                   QStringLiteral("orvex.other|another category")}));
+    // The handler that was there before is back once the last listener is gone.
+    qWarning("after");
+    QCOMPARE(Reached.last(), QStringLiteral("default|after"));
+}
+
+void TestLog::linesNobodyHearsAreDropped() {
+    CatchMessages caught;
+    QVERIFY(!ProgramLogListened());
+    ProgramLog(QStringLiteral("nobody"));
+    ProgramLogAndFlush(QStringLiteral("nobody either"));
+    QStringList heard;
+    {
+        TProgramLogLines lines(heard);
+        ProgramLog(QStringLiteral("somebody"));
+    }
+    ProgramLog(QStringLiteral("nobody again"));
+    QCOMPARE(heard, QStringList{QStringLiteral("somebody")});
+    QVERIFY(Reached.isEmpty());
+}
+
+void TestLog::everyListenerHearsEveryThread() {
+    QStringList first, second;
+    TProgramLogLines a(first);
+    TProgramLogLines b(second);
+    constexpr int Threads = 4, Lines = 500;
+    QList<QThread*> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads << QThread::create([t] {
+            for (int i = 0; i < Lines; ++i)
+                ProgramLog(QStringLiteral("t%1 %2").arg(t).arg(i));
+        });
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        QVERIFY(thread->wait(20000));
+        delete thread;
+    }
+    QCOMPARE(first.size(), Threads * Lines);
+    // Both heard the same lines in the same order; each thread's lines in its own order.
+    QCOMPARE(second, first);
+    for (int t = 0; t < Threads; ++t) {
+        const QStringList own = first.filter(QRegularExpression(QStringLiteral("^t%1 ").arg(t)));
+        QCOMPARE(own.size(), Lines);
+        for (int i = 0; i < Lines; ++i)
+            QCOMPARE(own.at(i), QStringLiteral("t%1 %2").arg(t).arg(i));
+    }
+}
+
+void TestLog::listenersLeaveInAnyOrder_data() {
+    QTest::addColumn<bool>("firstLeavesFirst");
+    QTest::newRow("first made leaves first") << true;
+    QTest::newRow("last made leaves first") << false;
+}
+
+void TestLog::listenersLeaveInAnyOrder() {
+    QFETCH(bool, firstLeavesFirst);
+    CatchMessages caught;
+    QStringList first, second;
+    auto a = std::make_unique<TProgramLogLines>(first);
+    auto b = std::make_unique<TProgramLogLines>(second);
+    ProgramLog(QStringLiteral("both"));
+    (firstLeavesFirst ? a : b).reset();
+    ProgramLog(QStringLiteral("one"));
+    qWarning("passed on");
+    (firstLeavesFirst ? b : a).reset();
+    ProgramLog(QStringLiteral("none"));
+    const QStringList both{QStringLiteral("both")};
+    const QStringList more{QStringLiteral("both"), QStringLiteral("one")};
+    QCOMPARE(first, firstLeavesFirst ? both : more);
+    QCOMPARE(second, firstLeavesFirst ? more : both);
+    QCOMPARE(Reached, QStringList{QStringLiteral("default|passed on")});
 }
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -4,7 +4,7 @@
 #include "ConnectionsModule.h"
 #include "Globals.h"
 #include "OperatorMessages.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 
 #include "registry/Registry.h"
 
@@ -38,7 +38,6 @@ private slots:
     }
     void cleanup() {
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
         G.reset();
     }
 
@@ -88,7 +87,7 @@ private slots:
     void nobodyToAskIsNoYes() {
         // Without windows a question is never taken as Yes, and the text still reaches the log.
         QStringList log;
-        SetProgramLogSink([&log](const QString& line) { log << line; });
+        TProgramLogLines logLines(log);
         G->Messages.Connect(nullptr);
         QCOMPARE(TellOperator(QStringLiteral("lost"), QString(), miConfirm, mbYes | mbNo),
                  int(mrClosed));

@@ -8,7 +8,7 @@
 #include "ConnectionsModule.h"
 #include "MonitoringServer.h"
 #include "OperatorMessages.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "Session.h"
 #include "SessionWiring.h"
 #include "StationFixture.h"
@@ -37,6 +37,7 @@ struct SessionFixture {
     TConnectionWatch* watch = nullptr; // owned by the module
     QStringList messages; // every message box and plain message shown
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
 
     QString operatorName() const { return station.accounts.value(1).userName; }
     QString operatorPassword() const { return station.accounts.value(1).password; }
@@ -80,7 +81,7 @@ struct SessionFixture {
         QVERIFY(station.accounts.size() >= 3);
 
         log.clear();
-        SetProgramLogSink([this](const QString& s) { log << s; });
+        logLines.emplace(log);
         MessageBoxSeam = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
@@ -118,7 +119,7 @@ struct SessionFixture {
         buffer.reset();
         server.reset();
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        logLines.reset();
     }
 
     QVariant scalar(const QString& text, const sql::Params& params = {}) {

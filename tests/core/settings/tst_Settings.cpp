@@ -1,9 +1,10 @@
-// Option loaders, per-operator settings and grid layouts, read and written through the hooks
-// of Globals, here filled by a fake settings store.
+// Option loaders, per-operator settings and grid layouts, read and written through the settings
+// store of the data module they are handed, here a fake one.
 #include "ColumnLayout.h"
 #include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Options.h"
+#include "Session.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -103,6 +104,10 @@ private slots:
     void loadLayoutFallsBack();
     void nothingReadBeforeTheDatabase();
     void moduleGoneLeavesNoStore();
+    void readersAskTheModuleTheyAreHanded_data();
+    void readersAskTheModuleTheyAreHanded();
+    void sessionCarriesTheViewSettings_data();
+    void sessionCarriesTheViewSettings();
 
 private:
     QTemporaryDir Dir;
@@ -113,13 +118,12 @@ private:
 void TestSettings::init() {
     Store = FakeStore();
     G = new TGlobals(QString(), Dir.path());
-    Globals = G;
     Store.Attach(*G);
 }
 
 void TestSettings::cleanup() {
     delete G;
-    Globals = nullptr;
+    G = nullptr;
 }
 
 void TestSettings::alarmState() {
@@ -222,7 +226,7 @@ void TestSettings::cardOpenModeAndSave() {
 }
 
 void TestSettings::eventOptions() {
-    TOptions options;
+    TOptions options(G);
     Store.Sql.insert(QStringLiteral("'eventoccurtime'"),
                      MakeRow({{"text", "30"}, {"val1", "Yes"}}));
     Store.Sql.insert(QStringLiteral("'clearscreenonlogin'"), MakeRow({{"val1", "Yes"}}));
@@ -235,7 +239,7 @@ void TestSettings::eventOptions() {
 }
 
 void TestSettings::soundOptionsDefaults() {
-    TOptions options;
+    TOptions options(G);
     options.SetSoundStartAfter(7);
     options.LoadSoundOptions();
     QCOMPARE(options.SoundStartAfter(), 0);
@@ -246,7 +250,7 @@ void TestSettings::soundOptionsDefaults() {
 }
 
 void TestSettings::soundOptions() {
-    TOptions options;
+    TOptions options(G);
     Store.Sql.insert(QStringLiteral("'SoundStartAfter'"), MakeRow({{"val1", "5"}}));
     Store.Sql.insert(QStringLiteral("'SoundDelayInterval'"), MakeRow({{"val1", "12"}}));
     Store.Sql.insert(QStringLiteral("'NewEventsSounds'"),
@@ -260,7 +264,7 @@ void TestSettings::soundOptions() {
 }
 
 void TestSettings::history() {
-    TOptions options;
+    TOptions options(G);
     options.LoadHistoryRepeated();
     options.LoadHistoryViewAll();
     QCOMPARE(options.HistoryRepeated(), QStringLiteral("No"));
@@ -275,7 +279,7 @@ void TestSettings::history() {
 }
 
 void TestSettings::clearScreen() {
-    TOptions options;
+    TOptions options(G);
     QVERIFY(!options.IsClearScreenOnLogin());
     Store.Operator[QStringLiteral("clearscreenonlogin")].Text = QStringLiteral("Yes");
     QVERIFY(!options.IsClearScreenOnLogin()); // only the station's row counts
@@ -284,7 +288,7 @@ void TestSettings::clearScreen() {
 }
 
 void TestSettings::clearArchiveList() {
-    TOptions options;
+    TOptions options(G);
     options.SetArchiveStartTime(QStringLiteral("kept"));
     // Without the server's time the list is left as it was.
     QVERIFY(!options.ClearArchiveList());
@@ -305,7 +309,7 @@ void TestSettings::eventLocking_data() {
 }
 
 void TestSettings::eventLocking() {
-    TOptions options;
+    TOptions options(G);
     QFETCH(QString, stored);
     QFETCH(bool, single);
     options.SetLockSingleEvent(!single);
@@ -322,7 +326,7 @@ void TestSettings::eventLocking() {
 
 void TestSettings::changeNoticeOnlyForChanges() {
     // The desk follows the notice: a log-in that reads what is already held says nothing.
-    TOptions options;
+    TOptions options(G);
     QSignalSpy changed(&options, &TOptions::Changed);
     Store.Global[QStringLiteral("lockSingleEvent")].Text = QStringLiteral("1");
     Store.Sql.insert(QStringLiteral("'eventoccurtime'"),
@@ -415,30 +419,30 @@ void TestSettings::layoutRoundTrip() {
     view.horizontalHeader()->resizeSection(1, 200);
     view.horizontalHeader()->moveSection(1, 0);
     view.sortByColumn(1, Qt::AscendingOrder);
-    SaveTableLayout(&view);
+    SaveTableLayout(G, &view);
     QCOMPARE(Store.Written,
              QStringList({"ObjectsGrd=name_200;objectnr_80;", "ObjectsGrdSorting=name"}));
 
     QTableView other;
     other.setObjectName(QStringLiteral("ObjectsGrd"));
     other.setModel(MakeModel({"objectnr", "name"}, &other));
-    LoadTableLayout(&other);
+    LoadTableLayout(G, &other);
     QCOMPARE(GetTableLayout(&other), QStringLiteral("name_200;objectnr_80;"));
 }
 
 void TestSettings::loadLayoutFallsBack() {
     Store.Global[QStringLiteral("EventsGrd")].Text = QStringLiteral("a_1;");
-    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
+    QCOMPARE(LoadGridLayout(G, QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
     Store.Operator[QStringLiteral("EventsGrd")].Text = QString(); // empty: station's row
-    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
+    QCOMPARE(LoadGridLayout(G, QStringLiteral("EventsGrd")), QStringLiteral("a_1;"));
     Store.Operator[QStringLiteral("EventsGrd")].Text = QStringLiteral("b_2;");
-    QCOMPARE(LoadGridLayout(QStringLiteral("EventsGrd")), QStringLiteral("b_2;"));
+    QCOMPARE(LoadGridLayout(G, QStringLiteral("EventsGrd")), QStringLiteral("b_2;"));
     // A damaged stored layout opens the grid with its plain columns.
     Store.Operator[QStringLiteral("EventsGrd")].Text = QStringLiteral("a_x;");
     QTableView view;
     view.setObjectName(QStringLiteral("EventsGrd"));
     view.setModel(MakeModel({"a", "b"}, &view));
-    LoadTableLayout(&view);
+    LoadTableLayout(G, &view);
     QCOMPARE(GetTableLayout(&view), QStringLiteral("a_64;b_64;"));
 }
 
@@ -458,14 +462,68 @@ void TestSettings::nothingReadBeforeTheDatabase() {
 
 void TestSettings::moduleGoneLeavesNoStore() {
     auto* module = new TConnectionsModule;
-    G->Settings.Connect(&module->SettingsStore);
+    G->ConnectSettings(&module->SettingsStore, module);
+    QVERIFY(G->Settings.IsConnected());
     delete module;
     QVERIFY(!G->Settings.IsConnected());
     // Another's store stays where it is.
     module = new TConnectionsModule;
+    G->ConnectSettings(&module->SettingsStore, module);
     Store.Attach(*G);
     delete module;
     QVERIFY(G->Settings.IsConnected());
+    QCOMPARE(G->Settings.Get(), static_cast<ISettingsStore*>(&Store));
+}
+
+void TestSettings::readersAskTheModuleTheyAreHanded_data() {
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("the module handed in") << true;
+    QTest::newRow("none handed: the defaults") << false;
+}
+
+void TestSettings::readersAskTheModuleTheyAreHanded() {
+    // A second module with a store of its own: the readers must not find it by themselves.
+    QFETCH(bool, handed);
+    FakeStore other;
+    TGlobals second(QString(), Dir.path());
+    other.Attach(second);
+    other.Global[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("Yes");
+    other.Global[QStringLiteral("EventsGrd")].Text = QStringLiteral("c_3;");
+    Store.Global[QStringLiteral("HistoryViewAll")].Text = QStringLiteral("Other");
+    Store.Global[QStringLiteral("EventsGrd")].Text = QStringLiteral("d_4;");
+    const TGlobals* settings = handed ? &second : nullptr;
+    TOptions options(settings);
+    options.LoadHistoryViewAll();
+    QCOMPARE(options.HistoryViewAll(), handed ? QStringLiteral("Yes") : QStringLiteral("No"));
+    QCOMPARE(LoadGridLayout(settings, QStringLiteral("EventsGrd")),
+             handed ? QStringLiteral("c_3;") : QString());
+    SaveGridLayout(settings, QStringLiteral("e_5;"), QStringLiteral("EventsGrd"));
+    QCOMPARE(other.Written, handed ? QStringList{QStringLiteral("EventsGrd=e_5;")} : QStringList());
+    QVERIFY(Store.Written.isEmpty());
+}
+
+void TestSettings::sessionCarriesTheViewSettings_data() {
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("the module handed in") << true;
+    QTest::newRow("none handed") << false;
+}
+
+void TestSettings::sessionCarriesTheViewSettings() {
+    // The log-in reads the operator's view settings into the module the session was handed;
+    // the log-off stores them from there.
+    QFETCH(bool, handed);
+    Store.Operator[QStringLiteral("DefaultMap")].Text = QStringLiteral("3");
+    Store.Operator[QStringLiteral("ObjectFilterSorting")].Text = QStringLiteral("name");
+    TOptions options(G);
+    TSession session(options, handed ? G : nullptr);
+    session.CompleteLogin();
+    QVERIFY(session.LoggedIn());
+    QCOMPARE(G->DefaultMap, handed ? 3 : 0);
+    QCOMPARE(G->ObjectFilterSorting, handed ? QStringLiteral("name") : QString());
+    G->ObjectFilterSorting = QStringLiteral("objectnr desc");
+    Store.Written.clear();
+    session.PerformLogoff();
+    QCOMPARE(Store.Written.contains(QStringLiteral("ObjectFilterSorting=objectnr desc")), handed);
 }
 
 QTEST_MAIN(TestSettings)

@@ -3,12 +3,13 @@
 #include "AlarmStateHandler.h"
 #include "EventListModel.h"
 #include "Globals.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "ServerClock.h"
 #include "StationFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -124,7 +125,7 @@ void TestAlarmStateHandler::counter() {
     QFETCH(int, counted);
     Settings(5, count, minutes);
     TestClock clock(T0.addSecs(10 * 60));
-    TAlarmStateHandler h(nullptr, &clock);
+    TAlarmStateHandler h(nullptr, &clock, nullptr, globals.get());
     QDateTime& now = clock.now;
     // Each event arrives while it is new.
     for (const QString& e : events) {
@@ -139,7 +140,7 @@ void TestAlarmStateHandler::counter() {
 
 void TestAlarmStateHandler::emptiedObjectGoes() {
     TestClock clock(T0);
-    TAlarmStateHandler h(nullptr, &clock);
+    TAlarmStateHandler h(nullptr, &clock, nullptr, globals.get());
     QDateTime& now = clock.now;
     Feed(h, {"0:7:1", "0:8:2"});
     QCOMPARE(h.ObjectCount(), 2);
@@ -176,7 +177,7 @@ void TestAlarmStateHandler::feed() {
     QFETCH(QList<QVariantList>, rows);
     QFETCH(int, counted);
     TestClock clock(T0.addSecs(5 * 60));
-    TAlarmStateHandler h(nullptr, &clock);
+    TAlarmStateHandler h(nullptr, &clock, nullptr, globals.get());
     TEventListModel list;
     list.ReplaceRows(ListRows(rows));
     h.AddEvents(list);
@@ -188,15 +189,15 @@ void TestAlarmStateHandler::feed() {
 
 void TestAlarmStateHandler::unreadableRowIsSkipped() {
     TestClock clock(T0.addSecs(5 * 60));
-    TAlarmStateHandler h(nullptr, &clock);
+    TAlarmStateHandler h(nullptr, &clock, nullptr, globals.get());
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     QVariantList bad = Row(2, 7, 9, 1);
     bad[3] = QStringLiteral("yesterday");
     TEventListModel list;
     list.ReplaceRows(ListRows({Row(1, 7, 9, 0), bad, Row(3, 7, 9, 2)}));
     h.AddEvents(list);
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     int seen = -1;
     QVERIFY(!h.GetAlarmState(7, seen));
     QCOMPARE(seen, 2); // the rows around the bad one count
@@ -209,7 +210,7 @@ void TestAlarmStateHandler::windowFollowsTheServerClock() {
     const QDateTime server(QDate(2020, 1, 1), QTime(10, 0));
     TServerClock clock([] { return qint64(0); });
     clock.Set(server.toUTC());
-    TAlarmStateHandler h(nullptr, nullptr, &clock);
+    TAlarmStateHandler h(nullptr, nullptr, &clock, globals.get());
     for (int i = 1; i <= 3; ++i)
         h.AddEvent(7, i, server.addSecs(-60 * i));
     int seen = -1;
@@ -258,7 +259,7 @@ void TestAlarmStateHandler::rebuild() {
     insert("nedu_archive.dbo.events", 4, 7, 9, 30, true);
     insert("nedu.dbo.events", 5, 9, 9, 1, false);
 
-    TAlarmStateHandler h(&db);
+    TAlarmStateHandler h(&db, nullptr, nullptr, globals.get());
     // Something counted before the rebuild is gone after it.
     h.AddEvent(11, 1, now);
     Settings(priority, 1, minutes);
@@ -275,12 +276,12 @@ void TestAlarmStateHandler::rebuild() {
 }
 
 void TestAlarmStateHandler::rebuildFailureIsReported() {
-    TAlarmStateHandler h;
+    TAlarmStateHandler h(nullptr, nullptr, nullptr, globals.get());
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     h.AddEvent(7, 1, QDateTime::currentDateTime());
     h.Rebuild(); // no database to read from
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     QCOMPARE(h.ObjectCount(), 0);
     QCOMPARE(log.filter(QStringLiteral("TAlarmStateHandler.Rebuild")).size(), 1);
 }

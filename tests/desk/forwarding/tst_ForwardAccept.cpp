@@ -3,7 +3,7 @@
 // request while the open event cannot go back, and lines whose ids this station does not know.
 #include "ConnectionsModule.h"
 #include "Options.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "RoadFixture.h"
 #include "Session.h"
 
@@ -27,7 +27,6 @@ class TestForwardAccept : public QObject {
 
 private slots:
     void initTestCase() { fixture.create(); }
-    void cleanup() { SetProgramLogSink(nullptr); }
 
     void locksMoveOnlyFromTheGiver_data();
     void locksMoveOnlyFromTheGiver();
@@ -88,7 +87,7 @@ void TestForwardAccept::locksMoveOnlyFromTheGiver() {
     session.SetUserName(request ? QStringLiteral("giver") : QStringLiteral("taker"));
     session.SetUserId(QString::number(request ? giver : taker));
     QStringList log;
-    SetProgramLogSink([&](const QString& line) { log << line; });
+    TProgramLogLines logLines(log);
     TConnectionsModule module(&session);
     module.MSConnection.open(desk.Db.settings());
     FakeDesk fake;

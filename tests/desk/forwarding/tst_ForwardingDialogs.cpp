@@ -8,7 +8,7 @@
 #include "ForwardRequestFrm.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "RequestEventFrm.h"
 #include "RoadFixture.h"
 #include "Session.h"
@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <optional>
 
 namespace {
 // What the module tried to send (the link is down: the log tells).
@@ -49,6 +50,7 @@ class TestForwardingDialogs : public QObject {
     std::unique_ptr<TConnectionsModule> module;
     QStringList messages;
     QStringList log;
+    std::optional<TProgramLogLines> logLines; // while a test runs
 
     qint64 Scalar(const QString& statement, const sql::Params& params = {}) {
         return StationFixture::scalar(db, statement, params).toLongLong();
@@ -80,11 +82,11 @@ private slots:
             messages << m.Text;
             return int(mrOk);
         };
-        SetProgramLogSink([this](const QString& l) { log << l; });
+        logLines.emplace(log);
     }
     void cleanup() {
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        logLines.reset();
         module.reset();
         db.close();
         session.ClearOperator();

@@ -59,6 +59,7 @@ struct WindowDesk {
     RecordedTestTimeDialog testTime;
     std::unique_ptr<TStationData> stationData;
     TServerClock* clock = nullptr; // the desk's server time; the workstation's without one
+    const TGlobals* viewSettings = nullptr; // the colours and view settings; set before start
 
     bool start(StationFixture& fixture) {
         dir = fixture.copy();
@@ -87,6 +88,7 @@ struct WindowDesk {
             return false;
         TEventListsContext lists{.Connection = &db, .Module = module.get()};
         lists.Options = &options;
+        lists.ViewSettings = viewSettings;
         dm = std::make_unique<TEventsControlDM>(lists);
         dm->Operator.Connect(&listSession);
         dm->SetThrottleInterval(50);

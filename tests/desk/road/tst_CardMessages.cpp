@@ -4,7 +4,7 @@
 // the custom SMS dialog and the confirmed reload after the SMS templates.
 #include "CardDeskFixture.h"
 #include "EventCardFra.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 #include "TestTexts.h"
 #include "sendSMSfrm.h"
 
@@ -407,13 +407,9 @@ void TestCardMessages::reloadAfterTheSmsTemplates() {
     CardDesk d;
     QVERIFY(d.start(fixture));
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) {
-        if (line.startsWith("SMS example") || line == "editor shown")
-            log << line;
+    TProgramLogLines logLines(log, [](const QString& line) {
+        return line.startsWith("SMS example") || line == "editor shown";
     });
-    struct Restore {
-        ~Restore() { SetProgramLogSink(nullptr); }
-    } restore;
     RecordedSMSExamples editor;
     auto* item = d.window->findChild<QAction*>("SMSExamplesMmi");
     auto* menu = d.window->findChild<QMenu*>("DataMmi");

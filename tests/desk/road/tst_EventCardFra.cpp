@@ -200,10 +200,10 @@ void TestEventCardFra::buttonRules() {
     TSession session;
     for (int code : permissions)
         session.SetPermissions(session.Permissions() | (1u << code));
-    TEventCardFra card(nullptr, &session);
     QTemporaryDir dir;
     TGlobals globals(QString(), dir.path());
     globals.DefaultMap = defaultMap;
+    TEventCardFra card(nullptr, &session, nullptr, &globals);
     TEventCardData data = Event("3");
     data.Event.insert("objectid_", object ? QVariant(7) : QVariant());
     data.Event.insert("protectionState", protection);

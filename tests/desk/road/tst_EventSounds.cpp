@@ -1,14 +1,15 @@
 // The top new event's repeating alarm: its schedule, silencing, when it is armed, and the
 // sound files it finds.
-#include "ProgramLog.h"
-#include "Session.h"
 #include "EventsControlDM.h"
 #include "MainFrm.h"
 #include "Options.h"
+#include "ProgramLogLines.h"
+#include "Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -311,7 +312,7 @@ void TestEventSounds::noSoundOutputIsSaidOnce() {
     bool output = false;
     d.dm.SetSoundPlayer(std::make_unique<FakePlayer>(&d.played, &d.busy, &output));
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    TProgramLogLines logLines(log);
     QList<bool> shown;
     connect(&d.dm, &TEventsControlDM::SoundOutputChanged, this,
             [&shown](bool available) { shown << available; });
@@ -326,7 +327,6 @@ void TestEventSounds::noSoundOutputIsSaidOnce() {
     d.dm.PlaySoundFile(QStringLiteral("Alarm.wav"));
     QCOMPARE(d.played, QStringList{QStringLiteral("Alarm.wav")});
     QCOMPARE(shown, (QList<bool>{false, true}));
-    SetProgramLogSink(nullptr);
 }
 
 void TestEventSounds::pendingSound_data() {
@@ -475,11 +475,11 @@ void TestEventSounds::archiveSoundsPlayOldestFirst() {
 void TestEventSounds::missingFileIsLoggedOnce() {
     SoundDesk d;
     QStringList log;
-    SetProgramLogSink([&log](const QString& line) { log << line; });
+    std::optional<TProgramLogLines> logLines(std::in_place, log);
     d.dm.ArmSound(QStringLiteral("Gone.wav"));
     d.Run(500);
     d.dm.PlaySimpleSound(QStringLiteral("Gone.wav"));
-    SetProgramLogSink(nullptr);
+    logLines.reset();
     // Five beeps of the repeating sound, one line in the log.
     QCOMPARE(d.played, QStringList(5, QStringLiteral("beep")));
     QCOMPARE(log.filter(QStringLiteral("\"Gone.wav\" not found")).size(), 1);

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "ObjectsFixture.h"
 #include "PrintOptionsFrm.h"
+#include "ProgramLogLines.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "Session.h"
@@ -13,6 +14,7 @@
 
 #include <QPrinter>
 #include <QTextEdit>
+#include <optional>
 
 class TestPrintOptions : public QObject {
     Q_OBJECT
@@ -25,6 +27,7 @@ class TestPrintOptions : public QObject {
     QTemporaryDir Files;
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while a test runs
     int Previews = 0;
     QStringList PreviewLines;
     bool ShownFlag = false;
@@ -72,11 +75,11 @@ private slots:
             Messages << m;
             return int(mrNo);
         };
-        SetProgramLogSink([this](const QString& line) { Log << line; });
+        LogLines.emplace(Log);
     }
     void cleanupTestCase() {
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
         Session.SetUserName(QString());
     }
     void init() {

@@ -41,6 +41,7 @@ class TestObjectListReport : public QObject {
     TObjectFilterFrm* Frm = nullptr;
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while the tests run
     std::optional<report::Document> Shown;
     std::function<void(report::PreviewDialog&)> WhileShown;
 
@@ -60,7 +61,7 @@ private slots:
         Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         Installed.emplace(Language);
-        CatchMessages(Messages, Log);
+        CatchMessages(Messages, Log, LogLines);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
         Store("AllObjectListReportFields", "objectnr_12;address_30;");
@@ -71,7 +72,7 @@ private slots:
     void cleanupTestCase() {
         Installed.reset();
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
     }
     void init() {
         Messages.clear();

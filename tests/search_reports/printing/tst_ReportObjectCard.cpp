@@ -52,6 +52,7 @@ class TestReportObjectCard : public QObject {
     std::optional<TInstalledLanguage> Installed; // Language, while the tests run
     QList<TShownMessage> Messages;
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while the tests run
 
     QString PdfOf(const report::Document& document, const QString& name) {
         const QString path = Files.filePath(name);
@@ -109,13 +110,13 @@ private slots:
         Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         Installed.emplace(Language);
-        CatchMessages(Messages, Log);
+        CatchMessages(Messages, Log, LogLines);
     }
 
     void cleanupTestCase() {
         Installed.reset();
         MessageBoxSeam = nullptr;
-        SetProgramLogSink(nullptr);
+        LogLines.reset();
         // Every text the report printed has one in the table.
         QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));
         if (missing.open(QIODevice::ReadOnly))

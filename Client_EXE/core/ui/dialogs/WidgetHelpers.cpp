@@ -1,5 +1,4 @@
 #include "WidgetHelpers.h"
-#include "Globals.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"

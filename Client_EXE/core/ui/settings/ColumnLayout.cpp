@@ -14,14 +14,15 @@
 namespace {
 constexpr int DefaultColumnWidth = 64;
 
-QString ReadOperatorOrGlobal(const QString& title) {
-    if (!Globals || !Globals->SettingsStore())
+QString ReadOperatorOrGlobal(const TGlobals* settings, const QString& title) {
+    ISettingsStore* store = settings ? settings->SettingsStore() : nullptr;
+    if (!store)
         return QString();
     QString text;
-    if (Globals->SettingsStore()->GetVariable(title, text, false) && !text.isEmpty())
+    if (store->GetVariable(title, text, false) && !text.isEmpty())
         return text;
     text.clear();
-    Globals->SettingsStore()->GetVariable(title, text, true);
+    store->GetVariable(title, text, true);
     return text;
 }
 
@@ -108,26 +109,28 @@ void ApplyTableLayout(const QList<TTmpObject>& layout, QTableView* view) {
     }
 }
 
-QString LoadGridLayout(const QString& gridName) {
-    return ReadOperatorOrGlobal(gridName);
+QString LoadGridLayout(const TGlobals* settings, const QString& gridName) {
+    return ReadOperatorOrGlobal(settings, gridName);
 }
 
-QString LoadGridSorting(const QString& gridName) {
-    return ReadOperatorOrGlobal(gridName + QStringLiteral("Sorting"));
+QString LoadGridSorting(const TGlobals* settings, const QString& gridName) {
+    return ReadOperatorOrGlobal(settings, gridName + QStringLiteral("Sorting"));
 }
 
-void SaveGridLayout(const QString& layout, const QString& gridName, const QString& sorting) {
-    if (!Globals || !Globals->SettingsStore())
+void SaveGridLayout(const TGlobals* settings, const QString& layout, const QString& gridName,
+                    const QString& sorting) {
+    ISettingsStore* store = settings ? settings->SettingsStore() : nullptr;
+    if (!store)
         return;
-    Globals->SettingsStore()->SetVariable(gridName, layout, false);
+    store->SetVariable(gridName, layout, false);
     if (!sorting.isEmpty())
-        Globals->SettingsStore()->SetVariable(gridName + QStringLiteral("Sorting"), sorting, false);
+        store->SetVariable(gridName + QStringLiteral("Sorting"), sorting, false);
 }
 
-void LoadTableLayout(QTableView* view) {
+void LoadTableLayout(const TGlobals* settings, QTableView* view) {
     QList<TTmpObject> layout;
     try {
-        layout = ParseColumnsLayout(LoadGridLayout(view->objectName()));
+        layout = ParseColumnsLayout(LoadGridLayout(settings, view->objectName()));
     } catch (const std::invalid_argument& e) {
         // A damaged stored layout must not keep the window from opening.
         ProgramLog(QStringLiteral("[Layout] ") + view->objectName() + QStringLiteral(": ") +
@@ -136,7 +139,7 @@ void LoadTableLayout(QTableView* view) {
     ApplyTableLayout(layout, view);
     // The sort order is kept as field names; the first one that the view has is applied.
     const QStringList fields =
-        LoadGridSorting(view->objectName()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        LoadGridSorting(settings, view->objectName()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& field : fields) {
         const int section = view->model() ? FindSection(view->model(), field.trimmed()) : -1;
         if (section >= 0 && view->isSortingEnabled()) {
@@ -146,12 +149,12 @@ void LoadTableLayout(QTableView* view) {
     }
 }
 
-void SaveTableLayout(const QTableView* view) {
+void SaveTableLayout(const TGlobals* settings, const QTableView* view) {
     QString sorting;
     const QHeaderView* header = view->horizontalHeader();
     if (view->isSortingEnabled() && header->sortIndicatorSection() >= 0)
         sorting = ColumnFieldName(view->model(), header->sortIndicatorSection());
-    SaveGridLayout(GetTableLayout(view), view->objectName(), sorting);
+    SaveGridLayout(settings, GetTableLayout(view), view->objectName(), sorting);
 }
 
 void FitDBGridColumns(QTableView* view) {

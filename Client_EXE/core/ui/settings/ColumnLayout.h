@@ -5,6 +5,7 @@
 #include <QString>
 
 class QTableView;
+class TGlobals;
 
 // A grid's column layout is stored as text: per shown column, in display order, the field
 // name, "_", the width in pixels and ";" ("objectnr_95;name_240;"). Field names holding "_"
@@ -31,16 +32,18 @@ QList<TTmpObject> ParseColumnsLayout(const QString& text);
 QString GetTableLayout(const QTableView* view);
 void ApplyTableLayout(const QList<TTmpObject>& layout, QTableView* view);
 
+// The layouts are kept in the settings store of the data module handed in; without one, or
+// before the database has been connected, nothing is read or written.
 // The operator's stored layout of the grid, else the station's; empty when neither exists.
-QString LoadGridLayout(const QString& gridName);
-QString LoadGridSorting(const QString& gridName);
+QString LoadGridLayout(const TGlobals* settings, const QString& gridName);
+QString LoadGridSorting(const TGlobals* settings, const QString& gridName);
 // Stores the layout, and a non-empty sort order, as the operator's rows.
-void SaveGridLayout(const QString& layout, const QString& gridName,
+void SaveGridLayout(const TGlobals* settings, const QString& layout, const QString& gridName,
                     const QString& sorting = QString());
 // Loads and applies the stored layout and sort order of the view (named by objectName).
-void LoadTableLayout(QTableView* view);
+void LoadTableLayout(const TGlobals* settings, QTableView* view);
 // Stores the view's current layout and sort column.
-void SaveTableLayout(const QTableView* view);
+void SaveTableLayout(const TGlobals* settings, const QTableView* view);
 
 // Makes the visible columns fill the view's width.
 void FitDBGridColumns(QTableView* view);

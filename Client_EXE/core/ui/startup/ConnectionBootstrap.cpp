@@ -2,15 +2,14 @@
 
 #include "ConnectionFrms.h"
 #include "ConnectionsModule.h"
-#include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "ServerDiscovery.h"
 #include "ServerListFrm.h"
 #include "StartupUi.h"
 #include "WindowTitleHandler.h"
-#include "ProgramLog.h"
 
 TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module,
                                            TConnectionRecords& records, IStartupUi& ui,

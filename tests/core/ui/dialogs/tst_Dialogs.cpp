@@ -1,6 +1,6 @@
 #include "InputBoxFrm.h"
 #include "MessageBoxFrm.h"
-#include "ProgramLog.h"
+#include "ProgramLogLines.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 namespace {
 // Runs action on the modal dialog once it is up.
@@ -61,11 +62,12 @@ private slots:
 
 private:
     QStringList Log;
+    std::optional<TProgramLogLines> LogLines; // while a test runs
 };
 
 void TestDialogs::init() {
     Log.clear();
-    SetProgramLogSink([this](const QString& text) { Log << text; });
+    LogLines.emplace(Log);
 }
 
 void TestDialogs::buttonsAndResults_data() {
