@@ -10,7 +10,6 @@
 #include "ProgramLog.h"
 #include "Session.h"
 #include "WidgetHelpers.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_UsersFrm.h"
 
@@ -467,7 +466,6 @@ void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>&
     }
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
-    RegisterTitle(dialog.get());
     ProgramLog(QStringLiteral("[Users] Users window open."));
     bool opened = false;
     try {
@@ -482,7 +480,6 @@ void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>&
         dialogs.Run(*dialog);
     }
     ProgramLog(QStringLiteral("[Users] Users window closed."));
-    UnregisterTitle(dialog.get());
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog.get());
 }

@@ -18,7 +18,6 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
 #include "ProgramLog.h"
@@ -77,7 +76,6 @@ TMainFrm::~TMainFrm() {
     }
     if (AppLanguage)
         AppLanguage->UnregisterForm(this);
-    UnregisterTitle(this);
     delete ui;
 }
 
@@ -109,7 +107,6 @@ bool TMainFrm::FormCreate() {
         return false;
     if (AppLanguage)
         AppLanguage->RegisterForm(this);
-    RegisterTitle(this);
     FLink.Module->DatabasePingTimer->start();
     ShowConnectionStatus(FLink.Module->DatabaseConnected(), FLink.Module->ServerLinkConnected());
     // The clock shows the workstation's time until its first tick reads the server.

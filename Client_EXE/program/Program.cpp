@@ -36,7 +36,6 @@
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "report/PreviewDialog.h"
 
@@ -59,8 +58,6 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FRoot.setObjectName(QStringLiteral("Program"));
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
-    if (!WindowTitleHandler)
-        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
     FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
     // The start-up's questions: the connection module may ask one while it is made.

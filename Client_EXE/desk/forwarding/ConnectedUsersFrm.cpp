@@ -5,7 +5,6 @@
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ConnectedUsersFrm.h"
 
@@ -144,7 +143,6 @@ bool TConnectedUsersFrm::SelectUser(QWidget* owner, TConnectionsModule* module,
         new TConnectedUsersFrm(owner, module, objectGroupId, permissions, ownName);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     ShowingChooser = dialog;
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (!dialog)
@@ -153,7 +151,6 @@ bool TConnectedUsersFrm::SelectUser(QWidget* owner, TConnectionsModule* module,
         userName = dialog->ChosenUser();
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog);
-    UnregisterTitle(dialog);
     delete dialog;
     return ok;
 }

@@ -6,7 +6,6 @@
 #include "MessageBoxFrm.h"
 #include "Options.h"
 #include "ProgramLog.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ForwardRequestFrm.h"
 
@@ -77,7 +76,6 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
     Asking = dialog;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     for (;;) {
         TForwardRequest request;
         {
@@ -98,7 +96,6 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
     }
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog);
-    UnregisterTitle(dialog);
     Asking = nullptr;
     delete dialog;
 }

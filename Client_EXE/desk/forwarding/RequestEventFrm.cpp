@@ -3,7 +3,6 @@
 #include "ConnectionsModule.h"
 #include "EventNotes.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "addNoteFram.h"
 
 #include "ui_RequestEventFrm.h"
@@ -91,7 +90,6 @@ bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
     dialog->EventId = eventId;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     dialog->SetMessage(
         singleEvent ? FormatText(Tr(QStringLiteral("EventIsLockedBy")), {eventCode, holderName})
                     : FormatText(Tr(QStringLiteral("ObjectsEventsAreLockedBy")),
@@ -102,7 +100,6 @@ bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
     if (dialog) {
         if (AppLanguage)
             AppLanguage->UnregisterForm(dialog);
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return requested;

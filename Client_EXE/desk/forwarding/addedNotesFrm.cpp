@@ -3,7 +3,6 @@
 #include "ConnectionsModule.h"
 #include "Language.h"
 #include "ProgramLog.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_addedNotesFrm.h"
 
@@ -43,7 +42,6 @@ TaddedNotesFrm::TaddedNotesFrm(QWidget* parent)
 TaddedNotesFrm::~TaddedNotesFrm() {
     if (AppLanguage)
         AppLanguage->UnregisterForm(this);
-    UnregisterTitle(this);
     delete ui;
 }
 
@@ -57,7 +55,6 @@ TaddedNotesFrm* TaddedNotesFrm::ShowEventNotes(QWidget* owner, const QString& ev
         Window = new TaddedNotesFrm(owner);
         if (AppLanguage)
             AppLanguage->RegisterForm(Window);
-        RegisterTitle(Window);
     }
     Window->Source = source;
     Window->AddEventNotes(eventId);

@@ -2,7 +2,6 @@
 
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_multiLineNoteFrm.h"
 
@@ -76,7 +75,6 @@ std::optional<QString> RunMultiLineNote(QWidget* owner) {
     QPointer<TmultiLineNoteFrm> dialog = new TmultiLineNoteFrm(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     const bool ok = dialog->exec() == QDialog::Accepted;
     std::optional<QString> text;
     if (dialog) {
@@ -84,7 +82,6 @@ std::optional<QString> RunMultiLineNote(QWidget* owner) {
             text = dialog->Content();
         if (AppLanguage)
             AppLanguage->UnregisterForm(dialog);
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return text;

@@ -2,7 +2,6 @@
 
 #include "EventNotes.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "sendSMSfram.h"
 
 #include "ProgramLog.h"
@@ -44,7 +43,6 @@ void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectI
     QPointer<TsendSMSfrm> dialog = new TsendSMSfrm(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     TsendSMSfram* frame = dialog->Frame();
     frame->SetCounter(TsendSMSfram::MaxLength);
     if (db) {
@@ -70,7 +68,6 @@ void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectI
     if (dialog) {
         if (AppLanguage)
             AppLanguage->UnregisterForm(dialog);
-        UnregisterTitle(dialog);
         delete dialog;
     }
 }

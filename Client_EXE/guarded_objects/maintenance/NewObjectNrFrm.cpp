@@ -5,7 +5,6 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectMainData.h"
-#include "WindowTitleHandler.h"
 
 #include <QRegularExpressionValidator>
 
@@ -103,10 +102,8 @@ bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString&
     TNewObjectNrFrm dialog(owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
-    RegisterTitle(&dialog);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&dialog);
     if (ok) {

@@ -8,7 +8,6 @@
 #include "ProgramLog.h"
 #include "RichText.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -332,11 +331,9 @@ bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetO
     TObjectCopyFrm dialog(session, owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
-    RegisterTitle(&dialog);
     dialog.Prepare(pages, origins, targetObjectId, targetGroupId);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&dialog);
     if (ok && ConnectionsModule) {

@@ -4,7 +4,6 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "WindowTitleHandler.h"
 
 TSubgroupFrm::TSubgroupFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TSubgroupFrm) {
     ui->setupUi(this);
@@ -58,11 +57,9 @@ bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& 
     TSubgroupFrm dialog(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
-    RegisterTitle(&dialog);
     dialog.Prepare(subgroups, receiverNr, lineNr, objectId, subgroup);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&dialog);
     if (ok)

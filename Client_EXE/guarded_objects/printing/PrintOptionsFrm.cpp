@@ -6,7 +6,6 @@
 #include "ReportDataModule.h"
 #include "SQLHelpers.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "report/Output.h"
 #include "report/ReportError.h"
@@ -132,7 +131,6 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
     dialog->ObjectId = objectId;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     bool ok = false;
     try {
         dialog->LoadOptions();
@@ -144,7 +142,6 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
     if (dialog) {
         if (AppLanguage)
             AppLanguage->UnregisterForm(dialog);
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return ok;

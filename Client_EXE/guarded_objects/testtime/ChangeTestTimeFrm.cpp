@@ -1,7 +1,6 @@
 #include "ChangeTestTimeFrm.h"
 
 #include "Language.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ChangeTestTimeFrm.h"
 
@@ -35,13 +34,11 @@ bool ShowChangeTestTime(const QString& eventId, const QString& eventText,
         dialog = new TChangeTestTimeFrm;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
-    RegisterTitle(dialog);
     dialog->ShowEvent(eventText);
     dialog->exec();
     if (dialog) {
         if (AppLanguage)
             AppLanguage->UnregisterForm(dialog);
-        UnregisterTitle(dialog);
         if (own)
             delete dialog;
     }

@@ -12,7 +12,6 @@
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "report/ReportError.h"
 
@@ -416,11 +415,7 @@ void ShowReportsFilter(const TSession& session, TReportDataModule& reports) {
     reports.SetEventReportWindow(&form);
     if (AppLanguage)
         AppLanguage->RegisterForm(&form);
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&form);
     form.exec();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&form);
     if (AppLanguage)
         AppLanguage->UnregisterForm(&form);
     reports.SetEventReportWindow(nullptr);

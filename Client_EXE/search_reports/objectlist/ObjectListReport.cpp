@@ -129,13 +129,11 @@ void TObjectFilterFrm::ReportBtnClick() {
     preview.setLog(Log);
     preview.setExportButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
                             Tr(QStringLiteral("Export")), [this] { ExportCSV(); });
-    RegisterTitle(&preview);
     if (isSignalConnected(QMetaMethod::fromSignal(&TObjectFilterFrm::ReportPreviewShown)))
         QMetaObject::invokeMethod(
             &preview, [this, &preview] { emit ReportPreviewShown(&preview); },
             Qt::QueuedConnection);
     preview.showModal();
-    UnregisterTitle(&preview);
 }
 
 void TObjectFilterFrm::ExportCSV() {
@@ -195,7 +193,5 @@ void TObjectFilterFrm::DesignBtnClick() {
     QDir().mkpath(dir);
     report::DesignerDialog designer(FListReport, QDir(dir).filePath(TemplateFile), Translate, this);
     designer.setLog(Log);
-    RegisterTitle(&designer);
     designer.exec();
-    UnregisterTitle(&designer);
 }

@@ -11,7 +11,6 @@
 #include "ReportFileQuestions.h"
 #include "ReportWait.h"
 #include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "report/DesignerDialog.h"
 #include "report/Output.h"
@@ -182,14 +181,10 @@ bool TReportDataModule::PreviewReport(int kind, bool landscape, QWidget* parent)
     preview.setExportButton(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
                             Tr(QStringLiteral("Export")), [this] { ExportFromPreview(); });
     FPreview = &preview;
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&preview);
     if (isSignalConnected(QMetaMethod::fromSignal(&TReportDataModule::PreviewShown)))
         QMetaObject::invokeMethod(
             &preview, [this, &preview] { emit PreviewShown(&preview); }, Qt::QueuedConnection);
     preview.showModal();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&preview);
     FPreview = nullptr;
     return true;
 }
@@ -237,9 +232,5 @@ void TReportDataModule::DesignReport(int kind, QWidget* parent) {
         AllReport, QDir(dir).filePath(QFileInfo(AllReport.templatePath()).fileName()), Translate,
         parent);
     designer.setLog(Log);
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&designer);
     designer.exec();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&designer);
 }

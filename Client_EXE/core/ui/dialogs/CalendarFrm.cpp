@@ -1,6 +1,5 @@
 #include "CalendarFrm.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "ui_CalendarFrm.h"
 
 #include <QCalendarWidget>
@@ -28,12 +27,10 @@ bool ShowCalendarDialog(QDate& date, const QDate& start) {
     auto dialog = std::make_unique<TCalendarFrm>();
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
-    RegisterTitle(dialog.get());
     dialog->SetDate(start.isValid() ? start : QDate::currentDate());
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (ok)
         date = dialog->Date();
-    UnregisterTitle(dialog.get());
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog.get());
     return ok;

@@ -2,7 +2,6 @@
 #include "Language.h"
 #include "ProgramLog.h"
 #include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 #include "ui_MessageBoxFrm.h"
 
 #include <QApplication>
@@ -19,11 +18,10 @@ void LogBox(const QString& text) {
     ProgramLog(text);
 }
 
-// Removes the box from the title painter and frees it however showing ended.
+// Frees the box however showing ended.
 struct BoxGuard {
     TMessageBoxFrm* Box;
     ~BoxGuard() {
-        UnregisterTitle(Box);
         delete Box;
     }
 };
@@ -144,7 +142,6 @@ int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QW
     BoxGuard guard{box};
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     box->Build(text, buttons, iconKind, caption, screen ? screen->geometry().width() : 1024);
-    RegisterTitle(box);
     // A box asked for while another is on screen (a server push during a question) waits a
     // moment so that the two do not appear in the same instant.
     if (IsMessageBoxOpen())
@@ -185,7 +182,6 @@ void TOperatorMessageBoxes::ShowConnectWait() {
     if (FWait || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     FWait = new TWaitFrm;
-    RegisterTitle(FWait);
     FWait->show();
     QCoreApplication::processEvents();
 }
@@ -193,7 +189,6 @@ void TOperatorMessageBoxes::ShowConnectWait() {
 void TOperatorMessageBoxes::HideConnectWait() {
     if (!FWait)
         return;
-    UnregisterTitle(FWait);
     delete FWait;
     FWait = nullptr;
 }

@@ -3,7 +3,6 @@
 #include "Language.h"
 #include "ProgramLog.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 #include "ui_LoginFrm.h"
 
 #include <memory>
@@ -78,12 +77,10 @@ bool TLoginDialog::ShowLogin(const QString& userName, bool recheck) {
     FDialog = dialog.get();
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog.get());
-    RegisterTitle(dialog.get());
     dialog->Prepare(userName, recheck);
     ProgramLog(QStringLiteral("[Logon] Starting to log in"));
     FRunner.Run(*dialog);
     const bool ok = dialog->result() == QDialog::Accepted;
-    UnregisterTitle(dialog.get());
     if (AppLanguage)
         AppLanguage->UnregisterForm(dialog.get());
     dialog.reset();

@@ -9,7 +9,6 @@
 #include "ServerDiscovery.h"
 #include "ServerListFrm.h"
 #include "StartupUi.h"
-#include "WindowTitleHandler.h"
 #include "ProgramLog.h"
 
 TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui,
@@ -83,7 +82,6 @@ bool TConnectionBootstrap::DiscoverServers() {
     TServerListFrm list(FOwner);
     if (AppLanguage)
         AppLanguage->RegisterForm(&list);
-    RegisterTitle(&list);
     TServerDiscovery discovery;
     connect(&discovery, &TServerDiscovery::ConnectionInfo, &list,
             [this, &list](const QByteArray& answer) { OnConnectionInfo(&list, answer); });
@@ -120,7 +118,6 @@ bool TConnectionBootstrap::DiscoverServers() {
     }
     if (AppLanguage)
         AppLanguage->UnregisterForm(&list);
-    UnregisterTitle(&list);
     ProgramLog(QStringLiteral("[Discovery] %1 after %2 round(s).")
             .arg(success ? QStringLiteral("Settings chosen") : QStringLiteral("Nothing usable"))
             .arg(FRounds));

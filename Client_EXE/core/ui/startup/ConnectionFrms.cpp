@@ -4,7 +4,6 @@
 #include "MessageBoxFrm.h"
 #include "Session.h"
 #include "ConnectionsModule.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_DatabaseConnectionFrm.h"
 #include "ui_TCPConnectionFrm.h"
@@ -131,7 +130,6 @@ template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupU
     Form form(ui, QApplication::activeWindow());
     if (AppLanguage)
         AppLanguage->RegisterForm(&form);
-    RegisterTitle(&form);
     form.Bind(&info);
     int result = QDialog::Rejected;
     try {
@@ -139,12 +137,10 @@ template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupU
     } catch (...) {
         if (AppLanguage)
             AppLanguage->UnregisterForm(&form);
-        UnregisterTitle(&form);
         throw;
     }
     if (AppLanguage)
         AppLanguage->UnregisterForm(&form);
-    UnregisterTitle(&form);
     return result == QDialog::Accepted;
 }
 } // namespace
