@@ -47,7 +47,7 @@ TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, &TUsersFrm::UserEdited);
     connect(ui->PasswordEdt, &QLineEdit::textChanged, this, &TUsersFrm::PasswordEdited);
     // The password and its repetition stop at the same length, with the length message.
-    LimitTypedLength(ui->PasswordEdt, PasswordTypedLength);
+    LimitTypedLength(ui->PasswordEdt, PasswordTypedLength, FSession.Boxes());
     connect(ui->UserGroupCbx, &QComboBox::activated, this, &TUsersFrm::UserGroupCbxSelect);
     connect(ui->NewBt1, &QPushButton::clicked, this, &TUsersFrm::NewBt1Click);
     connect(ui->SaveBtn, &QPushButton::clicked, this, &TUsersFrm::SaveBtnClick);
@@ -160,12 +160,12 @@ void TUsersFrm::hideEvent(QHideEvent* event) {
 void TUsersFrm::ShowError(const std::exception& e) {
     const QString text = QString::fromUtf8(e.what());
     ProgramLog(QStringLiteral("[Users] ") + text);
-    ShowMessageBox(text, QString(), miError, this, mbOk);
+    ShowMessageBox(FSession.Boxes(), text, QString(), miError, this, mbOk);
 }
 
 bool TUsersFrm::Ask(const QString& text) {
-    return ShowMessageBox(text, Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) ==
-           mrYes;
+    return ShowMessageBox(FSession.Boxes(), text, Tr(QStringLiteral("Confirm")), miConfirm, this,
+                          mbYes | mbNo) == mrYes;
 }
 
 void TUsersFrm::RefreshUsersTab() {
@@ -335,7 +335,7 @@ void TUsersFrm::NewBt1Click() {
 
 bool TUsersFrm::Refuse(const QString& text, QWidget* focus) {
     ui->UsersPGC->setCurrentWidget(ui->UsersInformationSht);
-    ShowMessageBox(text, QString(), miError, this, mbOk);
+    ShowMessageBox(FSession.Boxes(), text, QString(), miError, this, mbOk);
     focus->setFocus();
     return false;
 }
@@ -345,6 +345,7 @@ bool TUsersFrm::TooLong(const QString& text, int length, QWidget* focus) {
         return false;
     ui->UsersPGC->setCurrentWidget(ui->UsersInformationSht);
     ShowMessageBox(
+        FSession.Boxes(),
         Tr(QStringLiteral("TextTooLong")).replace(QLatin1String("%d"), QString::number(length)),
         QString(), miError, this, mbOk);
     focus->setFocus();
@@ -383,7 +384,7 @@ bool TUsersFrm::CheckAndPostUser() {
     }
     if (FPasswordChanged && !password.isEmpty()) {
         QString repeated;
-        if (!ShowInputBox(Tr(QStringLiteral("Confirm")),
+        if (!ShowInputBox(FSession.Boxes(), Tr(QStringLiteral("Confirm")),
                           Tr(QStringLiteral("Pakartokite slaptazodi")), repeated, true,
                           PasswordTypedLength))
             return false;
@@ -474,7 +475,7 @@ void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>&
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         ProgramLog(QStringLiteral("[Users] ") + text);
-        ShowMessageBox(text, QString(), miError, nullptr, mbOk);
+        ShowMessageBox(session.Boxes(), text, QString(), miError, nullptr, mbOk);
     }
     if (opened) {
         dialogs.Run(*dialog);

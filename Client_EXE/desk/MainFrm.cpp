@@ -175,8 +175,8 @@ bool TMainFrm::FormCloseQuery() {
         return false;
     ShutDownNavigator();
     if (Form().Is(TMainFormState::ActiveEvent)) {
-        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(), miError, this,
-                       mbOk);
+        ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(),
+                       miError, this, mbOk);
         return false;
     }
     CloseQueryRunning = true;
@@ -186,9 +186,9 @@ bool TMainFrm::FormCloseQuery() {
         Form().Set(TMainFormState::Closing);
     bool allow = ForceClose;
     if (!allow)
-        allow = ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                               Tr(QStringLiteral("exit")), miConfirm, this,
-                               mbYes | mbNo) == mrYes;
+        allow = ShowMessageBox(FSession.Boxes(),
+                               Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                               Tr(QStringLiteral("exit")), miConfirm, this, mbYes | mbNo) == mrYes;
     CloseQueryRunning = false;
     ClosingConfirmed = allow;
     if (Form().Is(TMainFormState::Closing))
@@ -205,13 +205,13 @@ void TMainFrm::LogOutMmiClick() {
     if (QApplication::activeModalWidget())
         return;
     if (Form().Is(TMainFormState::ActiveEvent)) {
-        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), Tr(QStringLiteral("exit")),
-                       miError, this, mbOk);
+        ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("CanNotClose.FinishEvent")),
+                       Tr(QStringLiteral("exit")), miError, this, mbOk);
         return;
     }
     if (Form().Is(TMainFormState::Empty))
         Form().Set(TMainFormState::Closing);
-    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
+    if (ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
                        Tr(QStringLiteral("Logout")), miConfirm, this, mbYes | mbNo) == mrYes) {
         ShutDownNavigator();
         LoginLoop();

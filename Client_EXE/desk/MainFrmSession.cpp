@@ -205,8 +205,9 @@ void TMainFrm::ShowInvalidExportPathMessage() {
     TimerShowInvalidExportPathMessage.stop();
     if (AppLanguage)
         ShowPlainMessage(
+            FSession.Boxes(),
             Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
-            QStringLiteral(" !!!"));
+                QStringLiteral(" !!!"));
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {

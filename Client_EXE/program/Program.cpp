@@ -59,9 +59,11 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
     // The message boxes first: the connection module may ask a question while it is made.
-    FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
-    // The start-up's questions: the connection module may ask one while it is made.
+    FMessages = dialogs.Messages ? dialogs.Messages : new TOperatorMessageBoxes(&FRoot);
+    // The start-up's questions: the connection module may ask one while it is made, so its
+    // boxes are joined here rather than in Connect().
     FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
+    FStartup->Messages.Connect(FMessages);
     // The station's and the operator's options: the session reads them at each log-in; the
     // link, the lists, the road, the card and the window follow them.
     FOptions = new TOptions(&FRoot);
@@ -145,6 +147,11 @@ void TProgram::Connect() {
     TEventRoad* road = window->Road();
     TEventsControlDM* events = FEvents;
     FGlobals->Settings.Connect(&module->SettingsStore);
+    // What the link, the command table and the log-in tell the operator.
+    module->Messages.Connect(FMessages);
+    commands->Messages.Connect(FMessages);
+    FSession->Messages.Connect(FMessages);
+    FReports->Messages.Connect(FMessages);
 
     // ---- connections, their watch and the reconnection ----
     FSession->Link.Connect(FModuleConnections.get());

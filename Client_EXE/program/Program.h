@@ -18,6 +18,7 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class IOperatorMessages;
 class TLoginDialog;
 class TLoginFrm;
 class TMainFrm;
@@ -50,6 +51,8 @@ struct TOperatorDialogs {
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
+    // The message boxes: a test records and answers them.
+    IOperatorMessages* Messages = nullptr;
 };
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
@@ -68,6 +71,8 @@ public:
     bool Start();
 
     TGlobals* Globals() const { return FGlobals; }
+    // The operator's message boxes, handed to every part that tells the operator something.
+    IOperatorMessages* Messages() const { return FMessages; }
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
@@ -95,6 +100,7 @@ private:
 
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
+    IOperatorMessages* FMessages = nullptr; // the program's own or the test's
     TStartupDialogs* FStartup = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;

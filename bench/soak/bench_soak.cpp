@@ -120,6 +120,22 @@ void traceStatements(Read* next, const QElapsedTimer* clock) {
     });
 }
 
+// The operator's message boxes: each text kept, every question answered Yes.
+class RecordedBoxes : public IOperatorMessages {
+public:
+    explicit RecordedBoxes(QStringList& texts) : Texts(texts) {}
+    int Show(const TShownMessage& message) override {
+        ProgramLog(QStringLiteral("* [MSG] ") + message.Text);
+        Texts << message.Text;
+        return mrYes;
+    }
+    void ShowConnectWait() override {}
+    void HideConnectWait() override {}
+
+private:
+    QStringList& Texts;
+};
+
 // The operator's log-in dialog, filled and confirmed without a modal loop.
 class PlayedLogin : public IDialogRunner<TLoginFrm> {
 public:
@@ -257,10 +273,7 @@ int main(int argc, char** argv) {
     qputenv("ORVEX_REGISTRY_FILE", home.filePath(QStringLiteral("registry.ini")).toUtf8());
     qputenv("ORVEX_SECRET_KEY_FILE", home.filePath(QStringLiteral("secret.key")).toUtf8());
     QStringList messages;
-    MessageBoxSeam = [&messages](const TShownMessage& m) {
-        messages << m.Text;
-        return mrYes;
-    };
+    RecordedBoxes boxes{messages};
     int failures = 0;
     SetProgramLogSink([&failures](const QString& line) {
         if (line.contains(QLatin1String(" failed: ")))
@@ -288,6 +301,7 @@ int main(int argc, char** argv) {
     PlayedLogin login;
     TOperatorDialogs dialogs;
     dialogs.Login = &login;
+    dialogs.Messages = &boxes;
     auto program = std::make_unique<TProgram>(dialogs);
     program->Connections()->TimePort = standIn.timePort;
     traceStatements(&next, &clock);
@@ -394,7 +408,6 @@ int main(int argc, char** argv) {
     program.reset();
     FreeProgramStart();
     sql::setMonitor({});
-    MessageBoxSeam = nullptr;
     SetProgramLogSink(nullptr);
     standIn.stop();
 

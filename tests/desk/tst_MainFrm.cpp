@@ -5,6 +5,7 @@
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PlayedDialogs.h"
@@ -44,6 +45,7 @@ class TestMainFrm : public QObject {
 
     QStringList calls; // what the window did, in order
     QTemporaryDir dir;
+    TAnsweredBoxes boxes; // the operator's message boxes
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TSession> session;
     FakePatrolWindow patrol;
@@ -52,7 +54,7 @@ class TestMainFrm : public QObject {
 
     void resetSession() {
         calls.clear();
-        MessageBoxSeam = nullptr;
+        boxes.Answer = nullptr;
         login.Play = nullptr;
         if (session) {
             session->SetLoggedIn(false);
@@ -63,7 +65,7 @@ class TestMainFrm : public QObject {
     // A window on a module with its database up; the message box answers `answer`, the
     // log-off and the log-in are the session's own, seen through its steps.
     void wire(TMainFrm& frm, int answer) {
-        MessageBoxSeam = [this, answer](const TShownMessage& m) {
+        boxes.Answer = [this, answer](const TShownMessage& m) {
             calls << QStringLiteral("box:%1|%2|%3|%4")
                          .arg(m.Text, m.Caption)
                          .arg(m.Icon)
@@ -83,7 +85,9 @@ private slots:
         settings.host = QStringLiteral("file:") + dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
+        module->Messages.Connect(&boxes);
         session = std::make_unique<TSession>();
+        session->Messages.Connect(&boxes);
         loginDialog = std::make_unique<TLoginDialog>(*session, &login);
         connect(session.get(), &TSession::LogoffReset, this,
                 [this] { calls << QStringLiteral("logoff"); });
@@ -240,7 +244,7 @@ private slots:
         frm.UseLink({module.get()});
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
-        MessageBoxSeam = [&](const TShownMessage&) {
+        boxes.Answer = [&](const TShownMessage&) {
             during = frm.Form().Get();
             // A second close request while the question is on screen is refused unasked.
             calls << QStringLiteral("inner:%1").arg(frm.FormCloseQuery());
@@ -268,7 +272,7 @@ private slots:
         TMainFrm frm(*session);
         frm.UseLink({module.get()});
         wire(frm, 7);
-        MessageBoxSeam = [&](const TShownMessage&) {
+        boxes.Answer = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
         };
         login.Play = [&](TLoginFrm& dialog) {

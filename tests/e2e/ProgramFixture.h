@@ -15,6 +15,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "Program.h"
 #include "ProgramLog.h"
@@ -79,6 +80,7 @@ struct ProgramFixture {
     std::unique_ptr<TProgram> program;
     QStringList log;
     QStringList messages; // every message box shown
+    TAnsweredBoxes boxes; // the program's message boxes, answered for the operator
     int answer = mrYes;   // what the operator answers to questions
 
     // The demo station's accounts (administrator, operator, technician).
@@ -118,7 +120,7 @@ struct ProgramFixture {
         if (!startServer(0))
             return false;
         SetProgramLogSink([this](const QString& line) { log << line; });
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
         };
@@ -137,6 +139,7 @@ struct ProgramFixture {
         dialogs.NewObjectNumber = &newObjectNumber;
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
+        dialogs.Messages = &boxes;
         program = std::make_unique<TProgram>(dialogs);
         program->Connections()->TimePort = server->timePort();
         return program->Start();
@@ -146,7 +149,6 @@ struct ProgramFixture {
         program.reset();
         server.reset();
         FreeProgramStart();
-        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }
 

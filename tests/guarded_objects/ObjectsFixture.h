@@ -8,6 +8,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "OperatorBoxes.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectsFra.h"
@@ -143,7 +144,8 @@ inline quint32 Rights(const QList<int>& codes) {
 
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
-    TSession session; // operator 2
+    TAnsweredBoxes boxes; // the operator's message boxes
+    TSession session;     // operator 2
     // The maintenance dialogs, played by a test that sets their play.
     TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
     TScriptedDialog<TSubgroupFrm> subgroup;
@@ -165,10 +167,12 @@ struct ObjectsDesk {
         session.SetUserName(QStringLiteral("operator"));
         session.SetUserType(0);
         session.SetPermissions(permissions);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
         };
+        session.Messages.Connect(&boxes);
+        reports.Messages.Connect(&boxes);
         SetProgramLogSink([this](const QString& line) { log << line; });
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
@@ -177,9 +181,11 @@ struct ObjectsDesk {
         if (!server->start())
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
+        module->Messages.Connect(&boxes);
         ConnectionsModule = module.get();
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
         commands = new TClientCommandHandler(module.get(), &session);
+        commands->Messages.Connect(&boxes);
         if (!connectLink())
             return false;
         frame = std::make_unique<TObjectsFra>(
@@ -204,7 +210,6 @@ struct ObjectsDesk {
         ConnectionsModule = nullptr;
         module.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }
 

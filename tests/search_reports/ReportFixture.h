@@ -3,6 +3,7 @@
 // lines the program shows while a report is made.
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "ProgramLog.h"
 #include "TestTexts.h"
 
@@ -21,8 +22,9 @@ inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
 }
 
 // The message boxes are answered OK and kept, with the log lines, instead of being shown.
-inline void CatchMessages(QList<TShownMessage>& messages, QStringList& log) {
-    MessageBoxSeam = [&messages](const TShownMessage& m) {
+inline void CatchMessages(TAnsweredBoxes& boxes, QList<TShownMessage>& messages,
+                          QStringList& log) {
+    boxes.Answer = [&messages](const TShownMessage& m) {
         messages << m;
         return int(mrOk);
     };

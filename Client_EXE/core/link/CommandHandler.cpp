@@ -120,11 +120,11 @@ void TClientCommandHandler::RegisterAnswers() {
 
 void TClientCommandHandler::RegisterDesk() {
     RegisterCommand(QStringLiteral("ShowMessage"),
-                    [](const QString& a) { TellOperatorPlain(Tr(a)); });
-    RegisterCommand(QStringLiteral("SendMessage:"), [](const QString& a) {
+                    [this](const QString& a) { TellOperatorPlain(Messages, Tr(a)); });
+    RegisterCommand(QStringLiteral("SendMessage:"), [this](const QString& a) {
         QString text = a;
         text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-        TellOperator(text, QString(), miWarning, mbOk);
+        TellOperator(Messages, text, QString(), miWarning, mbOk);
     });
     for (TEventList list : {TEventList::New, TEventList::Active, TEventList::Archive})
         RegisterCommand(QStringLiteral("Refresh%1").arg(int(list)),

@@ -75,7 +75,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
                           ? QStringLiteral("UserCanceledEventRequest")
                           : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
-    TellOperatorPlain(text);
+    TellOperatorPlain(Messages, text);
 }
 
 void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
@@ -196,7 +196,7 @@ void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
         text.replace(QStringLiteral("%s"), error);
         text.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
     }
-    TellOperator(text, Tr(QStringLiteral("error")), miError, mbOk);
+    TellOperator(Messages, text, Tr(QStringLiteral("error")), miError, mbOk);
 }
 
 void TClientCommandHandler::HandleOCoords(const QString& argument) {

@@ -30,9 +30,8 @@ public:
 };
 
 // The first data module: owns the program log, the alarm-state thresholds and colours and a
-// few per-operator view settings. It reaches the settings store and the operator's message
-// boxes only through its ports, so this module links neither the connection module nor any
-// window.
+// few per-operator view settings. It reaches the settings store only through its port, so this
+// module links neither the connection module nor any window.
 class TGlobals : public QObject {
     Q_OBJECT
 public:
@@ -70,7 +69,6 @@ public:
     int DefaultMap = 0;
 
     TPort<ISettingsStore> Settings{"Globals.Settings"};
-    TPort<IOperatorMessages> Messages{"Globals.Messages"};
     // The store once it answers; nullptr before the database has been connected.
     ISettingsStore* SettingsStore() const;
 

@@ -13,6 +13,8 @@ namespace sql {
 class Connection;
 }
 
+class IOperatorMessages;
+
 class TConnectedUsersFrm : public QDialog {
     Q_OBJECT
 public:
@@ -20,14 +22,14 @@ public:
     // the server for the connected operators and reads the eligible ones; without one the
     // list stays empty.
     TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module, QString objectGroupId,
-                       QList<int> permissions, QString ownName);
+                       QList<int> permissions, QString ownName, IOperatorMessages* boxes);
     ~TConnectedUsersFrm() override;
 
     // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
     // object belongs to no group. permissions: the codes a receiver's group must hold.
     static bool SelectUser(QWidget* owner, TConnectionsModule* module, const QString& objectGroupId,
-                           QString& userName, const QList<int>& permissions,
-                           const QString& ownName);
+                           QString& userName, const QList<int>& permissions, const QString& ownName,
+                           IOperatorMessages* boxes);
     // The chooser on screen, if any: the server's list of connected operators goes to it.
     static TConnectedUsersFrm* Showing();
 
@@ -51,6 +53,7 @@ private:
     QString GroupId;
     QList<int> Permissions;
     QString OwnName;
+    IOperatorMessages* FBoxes;
     QStringList Eligible;
     QString Chosen;
 };

@@ -69,7 +69,7 @@ QString TForwardRequestFrm::MessageText() const {
 }
 
 void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module,
-                                      const TOptions& options) {
+                                      const TOptions& options, IOperatorMessages* boxes) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
@@ -89,7 +89,7 @@ void TForwardRequestFrm::ShowRequests(QWidget* owner, TConnectionsModule* module
         if (!dialog)
             return; // the owner went away with it
         if (answer == AnswerYes)
-            Accept(owner, module, request, options.LockSingleEvent());
+            Accept(owner, module, request, options.LockSingleEvent(), boxes);
         else if (answer == AnswerNo)
             Decline(module, request, options.LockSingleEvent());
         // The close box, or the asker's cancel: no answer.
@@ -108,7 +108,8 @@ void TForwardRequestFrm::Decline(TConnectionsModule* module, const TForwardReque
 }
 
 void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
-                                const TForwardRequest& request, bool singleEvent) {
+                                const TForwardRequest& request, bool singleEvent,
+                                IOperatorMessages* boxes) {
     if (!module)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
@@ -117,7 +118,7 @@ void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
         ProgramLog(QStringLiteral("[Forward] The request of %1 was refused: the server does not "
                                   "list that operator as connected.")
                        .arg(request.Sender.left(31)));
-        ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
+        ShowPlainMessage(boxes, FormatText(Translated("RequesterNotConnected"), {request.Sender}));
         Decline(module, request, singleEvent);
         return;
     }
@@ -127,19 +128,20 @@ void TForwardRequestFrm::Accept(QWidget* owner, TConnectionsModule* module,
     switch (a.Result) {
     case TForwardAcceptResult::Accepted:
         if (a.Moved <= 0)
-            ShowPlainMessage(FormatText(Translated("ForwardedEventsGone"), {request.Sender}));
+            ShowPlainMessage(boxes,
+                             FormatText(Translated("ForwardedEventsGone"), {request.Sender}));
         break;
     case TForwardAcceptResult::Refused:
         // The asker hears No, and this operator why.
-        ShowPlainMessage(Translated("HandOverNeedsRepeat"));
+        ShowPlainMessage(boxes, Translated("HandOverNeedsRepeat"));
         Decline(module, request, singleEvent);
         break;
     case TForwardAcceptResult::Invalid:
-        ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));
+        ShowPlainMessage(boxes, FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));
         break;
     case TForwardAcceptResult::Failed:
-        ShowMessageBoxFor(FormatText(Translated("ForwardAcceptFailed"), {a.Error}), miError, mbOk,
-                          owner);
+        ShowMessageBoxFor(boxes, FormatText(Translated("ForwardAcceptFailed"), {a.Error}), miError,
+                          mbOk, owner);
         break;
     }
 }

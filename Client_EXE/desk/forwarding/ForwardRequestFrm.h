@@ -28,6 +28,8 @@ struct TForwardRequest {
     }
 };
 
+class IOperatorMessages;
+
 class TForwardRequestFrm : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ public:
     // Asks every queued question in arrival order; nothing when the dialog is already asking.
     // The answers go through the module; without one nothing is answered. The options' locking
     // mode, as it is at each question, decides what is asked and moved.
-    static void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options);
+    static void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options,
+                             IOperatorMessages* boxes);
     // The asker cancelled: a queued question goes silently; the one on screen closes without an
     // answer. True when the one on screen was closed (the active list is then read again).
     static bool RemoveRequest(const QString& key);
@@ -60,7 +63,7 @@ public:
 private:
     // Yes: the locks move; a refusal is told and answered as a No.
     static void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
-                       bool singleEvent);
+                       bool singleEvent, IOperatorMessages* boxes);
     static void Decline(TConnectionsModule* module, const TForwardRequest& request,
                         bool singleEvent);
 

@@ -47,6 +47,7 @@ void TRequestEventFrm::addNoteBtnClick() {
         NoteFram->UserName = MyUserName;
         NoteFram->EventsDbPrefix = QStringLiteral("nedu.dbo.");
         NoteFram->Connection = Module ? &Module->MSConnection : nullptr;
+        NoteFram->Boxes = Boxes;
         connect(NoteFram, &TaddNoteFram::NoteAdded, this, &TRequestEventFrm::NoteAdded);
         if (AppLanguage)
             AppLanguage->TranslateComponent(NoteFram);
@@ -80,9 +81,10 @@ void TRequestEventFrm::NoteAdded() {
 bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
                       const QString& holderName, const QString& eventId, const QVariant& objectId,
                       bool singleEvent, const QString& eventsDbPrefix, const QString& myUserName,
-                      TConnectionsModule* module, QWidget* owner) {
+                      TConnectionsModule* module, IOperatorMessages* boxes, QWidget* owner) {
     QPointer<TRequestEventFrm> dialog = new TRequestEventFrm(owner);
     dialog->Module = module;
+    dialog->Boxes = boxes;
     dialog->HolderName = holderName;
     dialog->MyUserName = myUserName;
     dialog->EventsDbPrefix = eventsDbPrefix;

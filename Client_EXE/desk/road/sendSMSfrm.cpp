@@ -39,11 +39,12 @@ void TsendSMSfrm::sendSMSfram1cancelBtnClick() {
 void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectId,
                  qint64 eventDescId, const QString& phone, const QString& eventName, qint64 eventId,
                  const QString& personName, const QString& userId, const QString& userName,
-                 QWidget* owner) {
+                 IOperatorMessages* boxes, QWidget* owner) {
     QPointer<TsendSMSfrm> dialog = new TsendSMSfrm(owner);
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
     TsendSMSfram* frame = dialog->Frame();
+    frame->Boxes = boxes;
     frame->SetCounter(TsendSMSfram::MaxLength);
     if (db) {
         try {

@@ -291,7 +291,7 @@ TObjectCopyPlan TObjectCopyFrm::Plan() const {
 void TObjectCopyFrm::OkBtnClick() {
     LoadSource();
     if (FSourceId == TargetObjectId) {
-        ShowPlainMessage(Tr(QStringLiteral("ObjectCopySameObject")));
+        ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("ObjectCopySameObject")));
         return;
     }
     for (TRefTable& table : RefTables) {
@@ -300,8 +300,8 @@ void TObjectCopyFrm::OkBtnClick() {
             continue;
         QString text = Tr(QStringLiteral("Replace?"));
         text.replace(QStringLiteral("%s"), Tr(table.CaptionKey));
-        const int answer =
-            ShowMessageBox(text, Tr(QStringLiteral("replace")), miConfirm, this, mbYes | mbNo);
+        const int answer = ShowMessageBox(FSession.Boxes(), text, Tr(QStringLiteral("replace")),
+                                          miConfirm, this, mbYes | mbNo);
         if (answer == mrYes)
             table.Replace = true;
         else if (answer != mrNo)
@@ -317,8 +317,8 @@ void TObjectCopyFrm::OkBtnClick() {
         // Nothing of the copy was written.
         ProgramLog(QStringLiteral("[OBJECTS] [COPY] The copy failed: ") +
                    QString::fromUtf8(e.what()));
-        ShowPlainMessage(Tr(QStringLiteral("ObjectCopyFailed")) + QStringLiteral("\n") +
-                         QString::fromUtf8(e.what()));
+        ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("ObjectCopyFailed")) +
+                                               QStringLiteral("\n") + QString::fromUtf8(e.what()));
         reject();
         return;
     }

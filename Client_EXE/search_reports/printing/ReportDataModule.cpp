@@ -110,7 +110,8 @@ bool TReportDataModule::LoadTemplate(int kind) {
         AllReport.load(path);
     } catch (const report::Error& e) {
         Log(e.message());
-        ShowPlainMessage(Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));
+        ShowPlainMessage(ConnectedBoxes(Messages),
+                         Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));
         return false;
     }
     AllReport.setTranslate(Translate);
@@ -204,7 +205,8 @@ void TReportDataModule::ExportFromPreview() {
         report::writePdf(FPreview->document(), path, {QStringLiteral("OrvexMSclient")});
     } catch (const report::Error& e) {
         Log(e.message());
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
+        ShowMessageBoxFor(ConnectedBoxes(Messages),
+                          Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
                           miError, mbOk, FPreview);
     }
 }

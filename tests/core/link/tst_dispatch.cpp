@@ -1,7 +1,7 @@
 // The incoming command table: dispatch rule, handlers and the signals they give.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StationData.h"
@@ -22,6 +22,7 @@ class TestDispatch : public QObject {
     TStationData* station = nullptr;
     QStringList log;
     QStringList calls;
+    TAnsweredBoxes boxes; // the operator's, handed to the link and the table
     QTemporaryDir reportDir;
 
 private slots:
@@ -35,16 +36,18 @@ private slots:
         session->SetUserId(QStringLiteral("7"));
         session->SetUserName(QStringLiteral("ona"));
         // Boxes are modal: the table's own ones would wait for a click.
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             calls << (m.Icon == miNone ? QStringLiteral("plain ") : QStringLiteral("box ")) +
                          m.Text;
             return int(mrOk);
         };
         station = new TStationData;
         module = new TConnectionsModule(session.get());
+        module->Messages.Connect(&boxes);
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
         table = new TClientCommandHandler(module, session.get(), station);
+        table->Messages.Connect(&boxes);
     }
     void cleanup() {
         delete table;
@@ -53,7 +56,6 @@ private slots:
         delete station;
         station = nullptr;
         SetProgramLogSink(nullptr);
-        MessageBoxSeam = nullptr;
         session.reset();
     }
 
@@ -247,7 +249,7 @@ private slots:
     void callerCallback() {
         QFETCH(QString, line);
         QFETCH(QString, shown);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             calls << m.Text;
             [&] {
                 QCOMPARE(m.Caption, QStringLiteral("error"));

@@ -7,7 +7,7 @@
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
 #include "MonitoringServer.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "ProgramLog.h"
 #include "Session.h"
 #include "SessionWiring.h"
@@ -35,6 +35,7 @@ struct SessionFixture {
     std::unique_ptr<TModuleConnections> connections;
     TConnectionWatch* watch = nullptr; // owned by the module
     QStringList messages; // every message box and plain message shown
+    TAnsweredBoxes boxes; // the operator's boxes, handed to the parts that tell him
     QStringList log;
 
     QString operatorName() const { return station.accounts.value(1).userName; }
@@ -80,12 +81,14 @@ struct SessionFixture {
 
         log.clear();
         SetProgramLogSink([this](const QString& s) { log << s; });
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
         };
         session = std::make_unique<TSession>();
+        session->Messages.Connect(&boxes);
         module = std::make_unique<TConnectionsModule>(session.get());
+        module->Messages.Connect(&boxes);
         ConnectionsModule = module.get();
         QVERIFY(startServer(0));
         buffer = std::make_unique<TTimeoutBuffer>(
@@ -93,6 +96,7 @@ struct SessionFixture {
             [] { return qint64(0); });
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
+        table->Messages.Connect(&boxes);
         dbInfo.Host = QStringLiteral("file:") + dir.path();
         dbInfo.Complete = true;
         tcpInfo.Host = QStringLiteral("127.0.0.1");
@@ -122,7 +126,6 @@ struct SessionFixture {
         TCPConnection = nullptr;
         buffer.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }
 

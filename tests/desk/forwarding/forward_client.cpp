@@ -32,6 +32,7 @@
 #include "InfoStackPanel.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "RequestEventFrm.h"
 #include "Session.h"
@@ -70,15 +71,17 @@ public:
         Operator.SetUserName(userName);
         Operator.SetUserType(0);
         Operator.SetPermissions(1u << pcSeeEventsWindow);
-        MessageBoxSeam = [](const TShownMessage& m) {
+        Boxes.Answer = [](const TShownMessage& m) {
             Answer(QStringLiteral("message ") + m.Text);
             return int(mrOk);
         };
+        Operator.Messages.Connect(&Boxes);
 
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Data = std::make_unique<TStationData>();
         Module = std::make_unique<TConnectionsModule>(&Operator);
+        Module->Messages.Connect(&Boxes);
         ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
@@ -86,6 +89,7 @@ public:
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
         Commands = new TClientCommandHandler(Module.get(), &Operator, Data.get(), &Options);
+        Commands->Messages.Connect(&Boxes);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(Operator.UserName(), 0);
 
@@ -137,7 +141,6 @@ public:
         ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
-        MessageBoxSeam = nullptr;
     }
 
     bool Ready() const { return Linked && Db.isOpen() && Window && Window->Road(); }
@@ -297,7 +300,8 @@ private:
     }
 
     TOptions Options;  // the station's locking mode, read at the start
-    TSession Operator; // this desk's operator
+    TAnsweredBoxes Boxes; // this desk's message boxes, told to the test
+    TSession Operator;    // this desk's operator
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
     std::unique_ptr<TConnectionsModule> Module;

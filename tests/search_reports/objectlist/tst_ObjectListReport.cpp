@@ -30,6 +30,7 @@ class TestObjectListReport : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
+    TAnsweredBoxes Boxes;       // the operator's message boxes
     TReportFileAnswers Answers; // the operator names the CSV file
     TReportDataModule Module{Answers};
     QTemporaryDir Files;
@@ -58,7 +59,9 @@ private slots:
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        CatchMessages(Messages, Log);
+        CatchMessages(Boxes, Messages, Log);
+        Session.Messages.Connect(&Boxes);
+        Module.Messages.Connect(&Boxes);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
         Store("AllObjectListReportFields", "objectnr_12;address_30;");
@@ -68,7 +71,6 @@ private slots:
     }
     void cleanupTestCase() {
         AppLanguage = nullptr;
-        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
     }
     void init() {

@@ -42,6 +42,7 @@ class TestReportObjectCard : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
+    TAnsweredBoxes Boxes;       // the operator's message boxes
     TReportFileAnswers Answers; // the operator names the PDF file
     TReportDataModule Module{Answers};
     std::function<void(report::PreviewDialog&)> WhilePreviewShown;
@@ -107,12 +108,12 @@ private slots:
         ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
-        CatchMessages(Messages, Log);
+        CatchMessages(Boxes, Messages, Log);
+        Module.Messages.Connect(&Boxes);
     }
 
     void cleanupTestCase() {
         AppLanguage = nullptr;
-        MessageBoxSeam = nullptr;
         SetProgramLogSink(nullptr);
         // Every text the report printed has one in the table.
         QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));

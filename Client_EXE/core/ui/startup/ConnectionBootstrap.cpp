@@ -79,7 +79,7 @@ bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ende
 }
 
 bool TConnectionBootstrap::DiscoverServers() {
-    TServerListFrm list(FOwner);
+    TServerListFrm list(FUi, FOwner);
     if (AppLanguage)
         AppLanguage->RegisterForm(&list);
     TServerDiscovery discovery;

@@ -1,9 +1,9 @@
 #include "ConnectionFrms.h"
 
-#include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
 #include "ConnectionsModule.h"
+#include "Language.h"
+#include "OperatorMessages.h"
+#include "Session.h"
 
 #include "ui_DatabaseConnectionFrm.h"
 #include "ui_TCPConnectionFrm.h"
@@ -47,6 +47,15 @@ IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial() {
 
 // ---- shared behaviour ----
 
+void TConnectionDialogBase::Tell(const QString& text) {
+    FUi.MessageBox(text, QString(), miNone, mbOk);
+}
+
+void TConnectionDialogBase::LoadRecord(TDatabaseConnectionInfo& info) {
+    if (!info.Load())
+        Tell(TDatabaseConnectionInfo::CorruptedPasswordText());
+}
+
 void TConnectionDialogBase::SaveAndConnect() {
     if (!Validate())
         return;
@@ -54,7 +63,7 @@ void TConnectionDialogBase::SaveAndConnect() {
     if (Connected()) {
         // The running program keeps its link; the new values count from the next start.
         StoreInfo();
-        ShowPlainMessage(Tr(QStringLiteral("restartSoftware")));
+        Tell(Tr(QStringLiteral("restartSoftware")));
         FFinishBtn->setFocus();
         return;
     }
@@ -105,7 +114,7 @@ TTCPConnectionFrm::~TTCPConnectionFrm() {
 bool TTCPConnectionFrm::Validate() {
     if (!ui->TCPConnectionParametersFram1->HostText().isEmpty())
         return true;
-    ShowPlainMessage(Tr(QStringLiteral("Enter server IP address")));
+    Tell(Tr(QStringLiteral("Enter server IP address")));
     return false;
 }
 

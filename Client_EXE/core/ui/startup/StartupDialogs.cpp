@@ -12,7 +12,7 @@ TStartupDialogs::~TStartupDialogs() = default;
 
 int TStartupDialogs::MessageBox(const QString& text, const QString& caption, int icon,
                                 int buttons) {
-    return TellOperator(text, caption, icon, buttons);
+    return TellOperator(Messages, text, caption, icon, buttons);
 }
 
 bool TStartupDialogs::DatabaseDialog(TDatabaseConnectionInfo& info) {

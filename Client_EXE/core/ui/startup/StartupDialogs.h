@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OperatorMessages.h"
 #include "StartupUi.h"
 #include "Wiring.h"
 
@@ -18,6 +19,9 @@ public:
     bool AskCrashReportUpload(const QString& text) override;
     void EndProgram() override;
     bool ProgramEnding() const override { return FEnding; }
+
+    // The program's message boxes, which MessageBox() shows.
+    TOperatorMessagesPort Messages{"StartupDialogs.Messages"};
 
 signals:
     // The main window closes without a question.

@@ -1,6 +1,6 @@
 #include "CalendarFrm.h"
 #include "DateTimeFrames.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "WaitFrm.h"
 #include "WindowHandler.h"
 
@@ -123,18 +123,15 @@ void TestWidgets::timeFrameTyping() {
 
 void TestWidgets::dateFrameRefusesYear() {
     TDateFrame frame;
-    QStringList told;
-    MessageBoxSeam = [&told](const TShownMessage& m) {
-        told << m.Text;
-        return int(mrOk);
-    };
-    const auto answered = qScopeGuard([] { MessageBoxSeam = nullptr; });
+    TAnsweredBoxes boxes;
+    frame.UseMessages(&boxes);
     QSignalSpy refused(&frame, &TDateFrame::YearRefused);
     auto* edit = frame.findChild<QLineEdit*>(QStringLiteral("DateEdit"));
     frame.SetText(QStringLiteral("1900.05.06"));
     emit edit->editingFinished();
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(boxes.Shown.size(), 1);
+    QCOMPARE(boxes.Shown.first().Icon, int(miWarning));
     // The typed text stays for the operator to correct; no other year is put in its place.
     QCOMPARE(frame.Text(), QStringLiteral("1900.05.06"));
     QVERIFY(!frame.GetDate().isValid());
