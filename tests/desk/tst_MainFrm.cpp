@@ -482,6 +482,28 @@ private slots:
         QCOMPARE(events2.UserName(), QString());
     }
 
+    // Two desks in one process, each telling its own operator: a question one window asks
+    // reaches that desk's boxes only, and the answer given there is the one it acts on.
+    void twoDesksTellTheirOwnOperator() {
+        TAnsweredBoxes boxes1, boxes2;
+        boxes1.Answer = [](const TShownMessage&) { return int(mrNo); };
+        boxes2.Answer = [](const TShownMessage&) { return int(mrNo); };
+        TSession first, second;
+        first.Messages.Connect(&boxes1);
+        second.Messages.Connect(&boxes2);
+        TMainFrm frm1(first), frm2(second);
+        frm1.LogOutMmiClick();
+        QCOMPARE(boxes1.Texts(), QStringList{QStringLiteral("Ar tikrai norite atsijungti?")});
+        QCOMPARE(boxes1.Shown.first().Buttons, int(mbYes | mbNo));
+        QVERIFY(boxes2.Shown.isEmpty());
+        frm2.LogOutMmiClick();
+        QCOMPARE(boxes1.Shown.size(), 1);
+        QCOMPARE(boxes2.Texts(), QStringList{QStringLiteral("Ar tikrai norite atsijungti?")});
+        // No: both windows stay as they were.
+        QVERIFY(frm1.Form().Is(TMainFormState::Empty));
+        QVERIFY(frm2.Form().Is(TMainFormState::Empty));
+    }
+
     // Two desks in one process, each with options of its own: what one desk's log-in read and
     // its operator's log-off resets leave the other desk as it was.
     void twoDesksKeepTheirOwnOptions() {
