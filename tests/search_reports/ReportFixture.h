@@ -22,8 +22,7 @@ inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
 }
 
 // The message boxes are answered OK and kept, with the log lines, instead of being shown.
-inline void CatchMessages(TAnsweredBoxes& boxes, QList<TShownMessage>& messages,
-                          QStringList& log) {
+inline void CatchMessages(TAnsweredBoxes& boxes, QList<TShownMessage>& messages, QStringList& log) {
     boxes.Answer = [&messages](const TShownMessage& m) {
         messages << m;
         return int(mrOk);

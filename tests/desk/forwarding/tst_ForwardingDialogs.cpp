@@ -200,7 +200,8 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        TForwardRequestFrm::ShowRequests(nullptr, module.get(), options, &boxes); // already asking: nothing more
+        // Already asking: nothing more.
+        TForwardRequestFrm::ShowRequests(nullptr, module.get(), options, &boxes);
         TForwardRequestFrm::QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
         QVERIFY(!TForwardRequestFrm::RemoveRequest("13"));
         QCOMPARE(TForwardRequestFrm::QueuedCount(), 1);

@@ -119,9 +119,7 @@ private slots:
         Module.Messages.Connect(&Boxes);
     }
 
-    void cleanupTestCase() {
-        Session.SetPermissions(0);
-    }
+    void cleanupTestCase() { Session.SetPermissions(0); }
 
     void init() {
         Messages.clear();

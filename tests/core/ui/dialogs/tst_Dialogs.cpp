@@ -97,7 +97,8 @@ void TestDialogs::closeBoxGives2() {
             QVERIFY(!b->isVisibleTo(box));
         box->close();
     });
-    QCOMPARE(ShowMessageBox(&Boxes, QStringLiteral("x"), QStringLiteral("Caption"), miWarning, nullptr, 8),
+    QCOMPARE(ShowMessageBox(&Boxes, QStringLiteral("x"), QStringLiteral("Caption"), miWarning,
+                            nullptr, 8),
              2);
 }
 
@@ -209,7 +210,8 @@ void TestDialogs::inputBoxPassword() {
         Click(box, "OkBtn");
     });
     QString value;
-    QVERIFY(ShowInputBox(&Boxes, QStringLiteral("Password"), QStringLiteral("Enter it"), value, true));
+    QVERIFY(
+        ShowInputBox(&Boxes, QStringLiteral("Password"), QStringLiteral("Enter it"), value, true));
     QCOMPARE(value, QStringLiteral("s3cret"));
 }
 
