@@ -12,20 +12,17 @@ int ProgramMain(int argc, char** argv) {
     TRegistryLanguageSetting languageSetting;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvexMSClient"));
-    InitProgramStart();
     InitLanguage(languageSetting);
     ApplyCommandLine(*AppLanguage, QCoreApplication::arguments());
-    LoadConnectionRecords();
 
     int exitCode = 0;
     {
-        TProgram program;
+        TProgram program(ProgramFolder());
         if (program.Start()) {
             program.MainWindow()->showMaximized();
             exitCode = QApplication::exec();
         }
     }
-    FreeProgramStart();
     return exitCode;
 }
 

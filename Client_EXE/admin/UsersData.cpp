@@ -27,9 +27,9 @@ qint64 TUsersData::OperatorId() const {
 }
 
 sql::Connection& TUsersData::Db() {
-    if (!ConnectionsModule || !ConnectionsModule->MSConnection.isOpen())
+    if (!FModule || !FModule->MSConnection.isOpen())
         throw sql::Error("no database connection");
-    return ConnectionsModule->MSConnection;
+    return FModule->MSConnection;
 }
 
 template <class F> void TUsersData::InTransaction(F work) {
@@ -234,14 +234,13 @@ void TUsersData::DeleteUserGroup(qint64 id) {
 }
 
 void TUsersData::SaveGroupFunctions(qint64 groupId, TPermissionSet functions) {
-    InTransaction([&](sql::Connection&) {
-        SaveGroupPermissions(QString::number(groupId), functions & AssignableFunctions);
+    InTransaction([&](sql::Connection& db) {
+        SaveGroupPermissions(db, QString::number(groupId), functions & AssignableFunctions);
     });
 }
 
 TPermissionSet TUsersData::GroupFunctions(qint64 groupId) {
-    Db();
-    return GetGroupPermissions(QString::number(groupId));
+    return GetGroupPermissions(Db(), QString::number(groupId));
 }
 
 void TUsersData::SaveReceiveFrom(qint64 userGroupId, const QSet<qint64>& objectGroups) {

@@ -35,12 +35,15 @@ inline constexpr int UserGroupNameLength = 255;
 inline constexpr int ObjectGroupNameLength = 101;
 inline constexpr int PasswordTypedLength = 16;
 
+class TConnectionsModule;
 class TSession;
 
 class TUsersData {
 public:
-    // Works on the connection module's main connection, for the session's operator.
-    explicit TUsersData(const TSession& session) : FSession(session) {}
+    // Works on the connection module's main connection, for the session's operator; without a
+    // module every read and write fails with sql::Error.
+    TUsersData(const TSession& session, TConnectionsModule* module)
+        : FSession(session), FModule(module) {}
 
     QList<TUserRecord> ReadUsers();
     QList<TUserGroupRecord> ReadUserGroups();
@@ -85,6 +88,7 @@ private:
     qint64 OperatorId() const;
     sql::Connection& Db();
     const TSession& FSession;
+    TConnectionsModule* FModule;
     qint64 OperatorGroup();
     template <class F> void InTransaction(F work);
 };

@@ -27,8 +27,9 @@ enum TUserColumn { ucUserName, ucFirstName, ucLastName, ucGroup };
 
 } // namespace
 
-TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session), FLogin(login),
+TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, TConnectionsModule* module,
+                     QWidget* parent)
+    : QDialog(parent), ui(new Ui::TUsersFrm), FSession(session), FLogin(login), FModule(module),
       FUsersModel(new QStandardItemModel(this)), FUserGroupsModel(new QStandardItemModel(this)),
       FObjectGroupsModel(new QStandardItemModel(this)) {
     ui->setupUi(this);
@@ -177,8 +178,8 @@ void TUsersFrm::RefreshUsersTab() {
 }
 
 void TUsersFrm::NotifyServer() {
-    if (ConnectionsModule)
-        ConnectionsModule->SendReloadUsers();
+    if (FModule)
+        FModule->SendReloadUsers();
 }
 
 // ---------------------------------------------------------------- users tab
@@ -443,22 +444,22 @@ void TUsersFrm::DeleteBt1Click() {
 // ---------------------------------------------------------------- runner
 
 void TUsersDialogRunner::MakeDialog(QWidget* owner) {
-    FMadeAhead = new TUsersFrm(FSession, FLogin, owner);
+    FMadeAhead = new TUsersFrm(FSession, FLogin, FModule, owner);
 }
 
 void TUsersDialogRunner::ShowUsers() {
-    ::ShowUsers(FSession, FLogin, FDialogs, this);
+    ::ShowUsers(FSession, FLogin, FModule, FDialogs, this);
 }
 
-void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
-               TUsersDialogRunner* runner) {
+void ShowUsers(TSession& session, ILoginDialog& login, TConnectionsModule* module,
+               IDialogRunner<TUsersFrm>& dialogs, TUsersDialogRunner* runner) {
     if (!session.LoggedIn() || !session.HasPermission(pcSeeServerConfiguration)) {
         ProgramLog(QStringLiteral("[Users] The users dialog is not for this operator."));
         return;
     }
     TUsersFrm* madeAhead = runner ? runner->MadeAhead() : nullptr;
     std::unique_ptr<TUsersFrm> dialog(
-        madeAhead ? madeAhead : new TUsersFrm(session, login, qApp->activeWindow()));
+        madeAhead ? madeAhead : new TUsersFrm(session, login, module, qApp->activeWindow()));
     if (runner) {
         QObject::connect(dialog.get(), &TUsersFrm::EventListsRefreshRequested, runner,
                          &TUsersDialogRunner::EventListsRefreshRequested);

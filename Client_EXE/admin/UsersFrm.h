@@ -26,8 +26,10 @@ class QTableView;
 class TUsersFrm : public QDialog {
     Q_OBJECT
 public:
-    // The administrator's password is asked through login before a move that needs it.
-    TUsersFrm(TSession& session, ILoginDialog& login, QWidget* parent = nullptr);
+    // The administrator's password is asked through login before a move that needs it. The
+    // dialog reads and writes on the module's main connection and tells its server of changes.
+    TUsersFrm(TSession& session, ILoginDialog& login, TConnectionsModule* module,
+              QWidget* parent = nullptr);
     ~TUsersFrm() override;
 
     // The opening: rights, lists, marks. sql::Error passes to the caller.
@@ -85,6 +87,7 @@ protected:
 private:
     TSession& FSession;
     ILoginDialog& FLogin;
+    TConnectionsModule* FModule;
     // UsersFrm.cpp: shell and users tab.
     void ApplyEditRights();
     void ApplyUserRights();
@@ -124,7 +127,7 @@ private:
     void EditAgain(QTableView* grid, int row);
     const TUserGroupRecord* CurrentGroup() const;
 
-    TUsersData FData{FSession};
+    TUsersData FData{FSession, FModule};
     QList<TUserRecord> FUsers;
     QList<TUserGroupRecord> FUserGroups;
     QList<TObjectGroupRecord> FObjectGroups;
@@ -150,15 +153,16 @@ private:
 class TUsersDialogRunner : public TWiredObject, public IUsersDialog {
     Q_OBJECT
 public:
-    TUsersDialogRunner(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>* dialogs,
-                       QObject* parent = nullptr)
-        : TWiredObject(parent), FSession(session), FLogin(login),
+    TUsersDialogRunner(TSession& session, ILoginDialog& login, TConnectionsModule* module,
+                       IDialogRunner<TUsersFrm>* dialogs, QObject* parent = nullptr)
+        : TWiredObject(parent), FSession(session), FLogin(login), FModule(module),
           FDialogs(dialogs ? *dialogs : ModalDialogRunner<TUsersFrm>()) {}
     // The instance for the owner's window, made ahead of use; the first showing takes it and
     // frees it after it closed, later ones make their own.
     void MakeDialog(QWidget* owner);
     TUsersFrm* MadeAhead() const { return FMadeAhead; }
     IDialogRunner<TUsersFrm>& Dialogs() const { return FDialogs; }
+    TConnectionsModule* Module() const { return FModule; }
     void ShowUsers() override;
 
 signals:
@@ -170,6 +174,7 @@ signals:
 private:
     TSession& FSession;
     ILoginDialog& FLogin;
+    TConnectionsModule* FModule;
     IDialogRunner<TUsersFrm>& FDialogs;
     QPointer<TUsersFrm> FMadeAhead;
 };
@@ -178,5 +183,5 @@ private:
 // afterwards it is freed. The users runner, when given, passes the dialog's requests on and
 // hands over the instance it made ahead of use. The administrator's password is asked through
 // login.
-void ShowUsers(TSession& session, ILoginDialog& login, IDialogRunner<TUsersFrm>& dialogs,
-               TUsersDialogRunner* runner = nullptr);
+void ShowUsers(TSession& session, ILoginDialog& login, TConnectionsModule* module,
+               IDialogRunner<TUsersFrm>& dialogs, TUsersDialogRunner* runner = nullptr);

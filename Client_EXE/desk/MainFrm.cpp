@@ -89,20 +89,20 @@ TDeskFormState& TMainFrm::Form() const {
 
 bool TMainFrm::DiscoverServers() {
     IStartupUi* startup = Startup.Get();
-    if (!startup)
+    if (!startup || !FLink.Records)
         return false;
-    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
+    TConnectionBootstrap bootstrap(FLink.Module, *FLink.Records, *startup, this);
     return bootstrap.DiscoverServers();
 }
 
 bool TMainFrm::FormCreate() {
     IStartupUi* startup = Startup.Get();
-    if (!FLink.Module || !DatabaseConnection || !TCPConnection || !startup)
+    if (!FLink.Module || !FLink.Records || !startup)
         return false;
     FLink.Module->DatabasePingTimer->stop();
     if (FLink.Clock)
         FLink.Clock->Reset();
-    TConnectionBootstrap bootstrap(FLink.Module, *startup, this);
+    TConnectionBootstrap bootstrap(FLink.Module, *FLink.Records, *startup, this);
     if (!bootstrap.Run())
         return false;
     if (AppLanguage)

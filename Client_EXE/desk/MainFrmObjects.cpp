@@ -2,7 +2,6 @@
 // the desk around an edit of the object card, and the object-state pictures.
 #include "MainFrm.h"
 
-#include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventRoad.h"
 #include "Language.h"

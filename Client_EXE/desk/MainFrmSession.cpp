@@ -44,10 +44,15 @@ double Ratio(const QString& text) {
     return ok && value > 0 && value < 1 ? value : DefaultPanelRatio;
 }
 
-QString OperatorSetting(const QString& title, const QString& login) {
+// The main connection of the window's link; none without a module.
+sql::Connection* MainDb(const TStationLink& link) {
+    return link.Module ? &link.Module->MSConnection : nullptr;
+}
+
+QString OperatorSetting(sql::Connection* db, const QString& title, const QString& login) {
     QString text;
     try {
-        if (GetVariable(title, text, false, login) || GetVariable(title, text, true, login))
+        if (GetVariable(title, text, false, login, db) || GetVariable(title, text, true, login, db))
             return text;
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Layout] %1 could not be read: %2")
@@ -144,9 +149,10 @@ void TMainFrm::LoadPanelHeights() {
     QSplitter* grids = GridsSplitter();
     if (!grids)
         return;
-    double top = Ratio(OperatorSetting(QStringLiteral("TopPanelHeight"), FSession.UserName()));
+    sql::Connection* db = MainDb(FLink);
+    double top = Ratio(OperatorSetting(db, QStringLiteral("TopPanelHeight"), FSession.UserName()));
     double bottom =
-        Ratio(OperatorSetting(QStringLiteral("BottomPanelHeight"), FSession.UserName()));
+        Ratio(OperatorSetting(db, QStringLiteral("BottomPanelHeight"), FSession.UserName()));
     // The centre panel keeps at least a sliver.
     if (top + bottom > 0.98) {
         if (top > bottom)
@@ -160,7 +166,7 @@ void TMainFrm::LoadPanelHeights() {
     grids->setSizes({topHeight, qMax(1, height - topHeight - bottomHeight), bottomHeight});
     if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"))) {
         const int stored =
-            OperatorSetting(QStringLiteral("SplitterPos"), FSession.UserName()).toInt();
+            OperatorSetting(db, QStringLiteral("SplitterPos"), FSession.UserName()).toInt();
         const int cardWidth = stored > 1 && stored > width() / 20 ? stored : 534;
         const int total = card->width();
         if (total > cardWidth)
@@ -181,15 +187,17 @@ void TMainFrm::StorePanelHeights() {
                    : QStringLiteral("0.20");
     };
     try {
-        SetVariable(QStringLiteral("TopPanelHeight"), share(sizes[0]), false, FSession.UserName());
+        sql::Connection* db = MainDb(FLink);
+        SetVariable(QStringLiteral("TopPanelHeight"), share(sizes[0]), false, FSession.UserName(),
+                    db);
         SetVariable(QStringLiteral("CenterPanelHeight"), QString::number(sizes[1]), false,
-                    FSession.UserName());
+                    FSession.UserName(), db);
         SetVariable(QStringLiteral("BottomPanelHeight"), share(sizes[2]), false,
-                    FSession.UserName());
+                    FSession.UserName(), db);
         if (QSplitter* card = findChild<QSplitter*>(QStringLiteral("Splitter1"));
             card && FCardWidth <= 0 && card->sizes().value(0) > 6)
             SetVariable(QStringLiteral("SplitterPos"), QString::number(card->sizes().value(0)),
-                        false, FSession.UserName());
+                        false, FSession.UserName(), db);
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Layout] The panel sizes could not be stored: %1")
                        .arg(QString::fromUtf8(e.what())));

@@ -22,6 +22,7 @@
 #include "MessageBoxFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectServer.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "Options.h"
@@ -41,6 +42,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 
 namespace {
@@ -54,7 +56,9 @@ void CreateDialogs(QWidget* owner, TUsersDialogRunner& users, TChangeTestTimeRun
 }
 } // namespace
 
-TProgram::TProgram(const TOperatorDialogs& dialogs) {
+TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
+    : FProgramDir(programDir), FRecords(std::make_unique<TConnectionRecords>()) {
+    const QString sounds = QDir(FProgramDir).filePath(QStringLiteral("Sounds"));
     FRoot.setObjectName(QStringLiteral("Program"));
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
@@ -71,19 +75,24 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     FSession = new TSession(*FOptions, &FRoot);
     FLogin = std::make_unique<TLoginDialog>(*FSession, dialogs.Login);
     FConnections = new TConnectionsModule(FSession, &FRoot);
-    ConnectionsModule = FConnections;
     FConnections->LoadCrashReportUpload(*FStartup);
+    FStartup->UseConnections(FConnections, &FRecords->Database);
     // The station state the server announces: the command table fills it.
     FStationData = new TStationData(&FRoot);
     FCommands = new TClientCommandHandler(FConnections, FSession, FStationData, FOptions, &FRoot);
     FClock = new TServerClock({}, &FRoot);
-    const TStationLink link{FConnections, FClock, FStationData, FCommands};
-    FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost, &FRoot);
-    FModuleConnections = std::make_unique<TModuleConnections>(FConnections, FCommands);
+    const TStationLink link{FConnections, FClock, FStationData, FCommands, FRecords.get()};
+    FReconnection = new TReconnection(FSession, FStartup, dialogs.ConnectionLost,
+                                      &FRecords->Server, &FRoot);
+    FModuleConnections =
+        std::make_unique<TModuleConnections>(FConnections, FCommands, FRecords.get());
     FWatch = new TConnectionWatch(FConnections->DatabasePingTimer, FConnections);
     FAlarmState = new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, &FRoot);
     FReportFiles = std::make_unique<TReportFileDialogs>();
     FReports = new TReportDataModule(*FReportFiles, &FRoot);
+    FReports->ProgramFolder = FProgramDir;
+    FReports->Connection = &FConnections->MSConnection;
+    FReports->SettingsConnection = &FConnections->MSConnectionForSettings;
     FNavigator = new TOrvexNavManager(&FRoot);
     FNavigator->BindLibrary();
     FFormState = std::make_unique<TDeskFormState>();
@@ -95,6 +104,7 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
     lists.ReadActiveAside = true;
     lists.Options = FOptions;
     FEvents = new TEventsControlDM(lists, &FRoot);
+    FEvents->SoundsDir = sounds;
     FMainFrm = new TMainFrm(*FSession, nullptr, FEvents);
     FMainFrm->UseLink(link);
     // Opening, the card, Finish and Repeat; the patrol dispatch and the forwarding.
@@ -104,13 +114,16 @@ TProgram::TProgram(const TOperatorDialogs& dialogs) {
         new TObjectsFra(*FSession, {dialogs.NewObjectNumber, dialogs.Subgroup, dialogs.ObjectCopy},
                         *FReports, FMainFrm);
     FObjects->SetConnection(&FConnections->MSConnection);
+    FObjectServer = std::make_unique<TModuleObjectServer>(*FConnections);
+    FObjects->SetServer(FObjectServer.get());
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
     FObjectState = new TObjectStateFra(FMainFrm);
+    FObjectState->SoundsDir = sounds;
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
     FTestTime = std::make_unique<TChangeTestTimeRunner>();
-    FUsers = new TUsersDialogRunner(*FSession, *FLogin, dialogs.Users, &FRoot);
+    FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
     Connect();
 }
 
@@ -129,7 +142,7 @@ TProgram::~TProgram() {
     delete FOptions;
     FOptions = nullptr;
     FModuleConnections.reset();
-    ConnectionsModule = nullptr;
+    FObjectServer.reset();
     delete FGlobals;
 }
 
@@ -216,14 +229,13 @@ void TProgram::Connect() {
                      [window] { window->ShowClockStatus(QString()); });
 
     // ---- the session ----
-    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window, [startup = FStartup] {
-        if (!DatabaseConnection)
-            return;
-        // The log-in found the database down: the record is incomplete until a connect
-        // proves it.
-        DatabaseConnection->Complete = false;
-        RunDatabaseDialog(*startup, *DatabaseConnection);
-    });
+    QObject::connect(FSession, &TSession::DatabaseDialogRequested, window,
+                     [startup = FStartup, database = &FRecords->Database] {
+                         // The log-in found the database down: the record is incomplete until
+                         // a connect proves it.
+                         database->Complete = false;
+                         RunDatabaseDialog(*startup, *database);
+                     });
     QObject::connect(FSession, &TSession::PermissionsApplied, window,
                      &TMainFrm::ApplyMenuPermissions);
     QObject::connect(FSession, &TSession::LoginCompleted, window, &TMainFrm::CompleteLoginDesk);

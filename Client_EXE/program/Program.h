@@ -11,6 +11,7 @@
 class TAlarmStateHandler;
 class TChangeTestTimeRunner;
 class TClientCommandHandler;
+struct TConnectionRecords;
 class TConnectionLostFrm;
 class TConnectionWatch;
 class TConnectionsModule;
@@ -19,6 +20,7 @@ class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
 class IOperatorMessages;
+class TModuleObjectServer;
 class TLoginDialog;
 class TLoginFrm;
 class TMainFrm;
@@ -60,8 +62,9 @@ struct TOperatorDialogs {
 // ProgramMain and the end-to-end tests build the program through this one class.
 class TProgram {
 public:
-    // The program folder, the translator and the connection records come first (ProgramMain).
-    explicit TProgram(const TOperatorDialogs& dialogs = {});
+    // The translator comes first (ProgramMain). The program's folder holds its sounds, report
+    // templates and translation file. The connection records are loaded from the registry here.
+    explicit TProgram(const QString& programDir, const TOperatorDialogs& dialogs = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -70,6 +73,10 @@ public:
     // dialogs made ahead of use. False when the program is being ended.
     bool Start();
 
+    const QString& ProgramDir() const { return FProgramDir; }
+    // Where the database and the server are: what the registry held, then what the start-up
+    // proved or the operator chose.
+    TConnectionRecords* Records() const { return FRecords.get(); }
     TGlobals* Globals() const { return FGlobals; }
     // The operator's message boxes, handed to every part that tells the operator something.
     IOperatorMessages* Messages() const { return FMessages; }
@@ -90,6 +97,7 @@ public:
     // The main window's event road with its card, patrol dispatch and forwarding.
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
+    TModuleObjectServer* ObjectServer() const { return FObjectServer.get(); }
     TObjectStateFra* ObjectState() const { return FObjectState; }
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
@@ -98,6 +106,8 @@ public:
 private:
     void Connect();
 
+    const QString FProgramDir;
+    std::unique_ptr<TConnectionRecords> FRecords;
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
     IOperatorMessages* FMessages = nullptr; // the program's own or the test's
@@ -111,6 +121,7 @@ private:
     std::unique_ptr<TLoginDialog> FLogin;
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;
+    std::unique_ptr<TModuleObjectServer> FObjectServer; // the module as the objects tab sees it
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
     std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions

@@ -279,13 +279,6 @@ int main(int argc, char** argv) {
         if (line.contains(QLatin1String(" failed: ")))
             ++failures;
     });
-    InitProgramStart();
-    LoadConnectionRecords();
-    DatabaseConnection->Host = QStringLiteral("file:") + run.folder.path();
-    DatabaseConnection->Complete = true;
-    TCPConnection->Host = QStringLiteral("127.0.0.1");
-    TCPConnection->Port = standIn.linePort;
-    TCPConnection->Complete = true;
 
     QElapsedTimer clock;
     clock.start();
@@ -302,8 +295,14 @@ int main(int argc, char** argv) {
     TOperatorDialogs dialogs;
     dialogs.Login = &login;
     dialogs.Messages = &boxes;
-    auto program = std::make_unique<TProgram>(dialogs);
+    auto program = std::make_unique<TProgram>(ProgramFolder(), dialogs);
     program->Connections()->TimePort = standIn.timePort;
+    TConnectionRecords& records = *program->Records();
+    records.Database.Host = QStringLiteral("file:") + run.folder.path();
+    records.Database.Complete = true;
+    records.Server.Host = QStringLiteral("127.0.0.1");
+    records.Server.Port = standIn.linePort;
+    records.Server.Complete = true;
     traceStatements(&next, &clock);
     TEventsControlDM* events = program->Events();
     QObject::connect(program->Commands(), &TClientCommandHandler::RefreshEventListRequested, events,
@@ -406,7 +405,6 @@ int main(int argc, char** argv) {
 
     // The desk goes first: a stand-in stopped under it would start the reconnection.
     program.reset();
-    FreeProgramStart();
     sql::setMonitor({});
     SetProgramLogSink(nullptr);
     standIn.stop();

@@ -118,7 +118,7 @@ struct UsersFixture {
             play(d);
             d.reject();
         };
-        ShowUsers(*f.session, *loginDialog, users, runner);
+        ShowUsers(*f.session, *loginDialog, f.module.get(), users, runner);
         users.Play = nullptr;
     }
 

@@ -593,7 +593,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, stored);
         u.operatorIs(false, Codes({0, 1}));
-        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, &u.users);
+        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, u.f.module.get(), &u.users);
         int refreshes = 0;
         connect(&runner, &TUsersDialogRunner::EventListsRefreshRequested, this,
                 [&refreshes] { ++refreshes; });
@@ -610,7 +610,7 @@ private slots:
                 QVERIFY(d.FormCloseQuery());
             }
         };
-        ShowUsers(*u.f.session, *u.loginDialog, u.users, &runner);
+        ShowUsers(*u.f.session, *u.loginDialog, u.f.module.get(), u.users, &runner);
         QCOMPARE(closed, closes);
         QCOMPARE(u.messages.first(), QStringLiteral("Issaugoti pakeitimus?|Confirm"));
         QCOMPARE(scalar(QStringLiteral("SELECT lastname FROM users WHERE username = :n"),
@@ -627,7 +627,7 @@ private slots:
     void madeAheadInstanceServesTheFirstOpening() {
         u.operatorIs(false, Codes({0, 1}));
         QWidget window;
-        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, &u.users);
+        TUsersDialogRunner runner(*u.f.session, *u.loginDialog, u.f.module.get(), &u.users);
         runner.MakeDialog(&window);
         const QPointer<TUsersFrm> ahead = runner.MadeAhead();
         QVERIFY(ahead);

@@ -124,13 +124,6 @@ struct ProgramFixture {
             messages << m.Text;
             return answer;
         };
-        InitProgramStart();
-        LoadConnectionRecords();
-        DatabaseConnection->Host = QStringLiteral("file:") + station;
-        DatabaseConnection->Complete = true;
-        TCPConnection->Host = QStringLiteral("127.0.0.1");
-        TCPConnection->Port = serverPort;
-        TCPConnection->Complete = true;
         TOperatorDialogs dialogs;
         dialogs.Startup = &startup;
         dialogs.Login = &login;
@@ -140,15 +133,21 @@ struct ProgramFixture {
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
         dialogs.Messages = &boxes;
-        program = std::make_unique<TProgram>(dialogs);
+        // The build's folder: its sounds, report templates and translation file.
+        program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
         program->Connections()->TimePort = server->timePort();
+        TConnectionRecords& records = *program->Records();
+        records.Database.Host = QStringLiteral("file:") + station;
+        records.Database.Complete = true;
+        records.Server.Host = QStringLiteral("127.0.0.1");
+        records.Server.Port = serverPort;
+        records.Server.Complete = true;
         return program->Start();
     }
 
     ~ProgramFixture() {
         program.reset();
         server.reset();
-        FreeProgramStart();
         SetProgramLogSink(nullptr);
     }
 

@@ -4,11 +4,14 @@
 
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
+#include "ConnectionWatch.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
 #include "LoginFrm.h"
 #include "ObjectFra.h"
+#include "ObjectServer.h"
+#include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "OperatorBoxes.h"
 #include "PatrolDispatch.h"
@@ -20,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -180,6 +185,8 @@ private slots:
         QVERIFY(objects.Subgroup == &f.subgroup);
         QVERIFY(objects.ObjectCopy == &f.objectCopy);
         QVERIFY(&f.program->UsersDialog()->Dialogs() == &f.users);
+        // The users dialog reads and tells through the program's own connection module.
+        QCOMPARE(f.program->UsersDialog()->Module(), f.program->Connections());
         QCOMPARE(f.window()->UsersDialog.Get(),
                  static_cast<IUsersDialog*>(f.program->UsersDialog()));
         QCOMPARE(f.window()->TestTimeDialog.Get(),
@@ -202,6 +209,9 @@ private slots:
         QVERIFY(reports);
         QCOMPARE(&f.program->Objects()->Reports(), reports);
         QVERIFY(dynamic_cast<TReportFileDialogs*>(&reports->Files()));
+        // The reports read on the program's main connection, the settings on its own.
+        QCOMPARE(reports->Connection, &f.program->Connections()->MSConnection);
+        QCOMPARE(reports->SettingsConnection, &f.program->Connections()->MSConnectionForSettings);
         QVERIFY(!reports->EventReportWindow());
         QVERIFY(f.logIn(1));
         bool opened = false, read = false;
@@ -220,6 +230,51 @@ private slots:
         QVERIFY2(opened, qPrintable(f.messages.join(u'\n')));
         QVERIFY(read);
         QVERIFY(!reports->EventReportWindow());
+    }
+
+    // The sounds, the report templates and the translation keys are read from the folder the
+    // program was handed, by each part that reads files there.
+    void thePartsFindTheirFilesInTheProgramsFolder() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        const QString folder = QStringLiteral(ORVEX_BIN_DIR);
+        QCOMPARE(f.program->ProgramDir(), folder);
+        const QString sounds = QDir(folder).filePath(QStringLiteral("Sounds"));
+        QCOMPARE(f.events()->SoundsDir, sounds);
+        QCOMPARE(f.program->ObjectState()->SoundsDir, sounds);
+        QCOMPARE(f.program->Reports()->ProgramFolder, folder);
+        QVERIFY(QFileInfo(f.program->Reports()->GetTemplatePath(TReportDataModule::rkObjectCard))
+                    .isFile());
+    }
+
+    // The connection records are the program's: the window's start-up, the reconnection, the
+    // session's link and the manual dialogs all fill or read the same two.
+    void theConnectionRecordsAreThePrograms() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TConnectionRecords* records = f.program->Records();
+        QVERIFY(records);
+        QCOMPARE(f.window()->Link().Records, records);
+        QCOMPARE(f.startup.ServerTrial().Module(), f.program->Connections());
+        QCOMPARE(f.startup.ServerTrial().Database(), &records->Database);
+        QCOMPARE(f.startup.DatabaseTrial().Module(), f.program->Connections());
+        // The session's link and the reconnection reach the server the records name.
+        QCOMPARE(f.program->Watch()->Control.Get()->ServerPort(), quint16(records->Server.Port));
+        QCOMPARE(f.program->Reconnection()->Control.Get(), f.program->Watch()->Control.Get());
+        QCOMPARE(f.program->Reconnection()->ServerRecord(), &records->Server);
+    }
+
+    // The object list and its card tell the server about changed objects through the program's
+    // own module.
+    void theObjectsTabTellsTheProgramsServer() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        IObjectServer* server = f.program->ObjectServer();
+        QVERIFY(server);
+        QCOMPARE(f.program->Objects()->Server(), server);
+        QCOMPARE(f.program->Objects()->ObjectFra1->Server(), server);
+        QVERIFY(server->ServerLinkConnected());
+        QCOMPARE(server->ServerLinkConnected(), f.program->Connections()->ServerLinkConnected());
     }
 
     // The desk's parts reach the station through the program's own link: its connection
@@ -256,6 +311,7 @@ private slots:
         QPointer<TReconnection> reconnection;
         QPointer<QDialog> users, testTime;
         QPointer<TOptions> options;
+        QPointer<TConnectionsModule> module;
         {
             ProgramFixture f;
             QVERIFY(f.start());
@@ -265,9 +321,10 @@ private slots:
             testTime = f.program->TestTimeDialog()->Dialog();
             QVERIFY(users && testTime);
             options = f.program->Options();
+            module = f.program->Connections();
         }
         QCOMPARE(Wiring::Unconnected(), QStringList());
-        QVERIFY(!ConnectionsModule);
+        QVERIFY(!module);
         QVERIFY(!session);
         QVERIFY(!users);
         QVERIFY(!testTime);

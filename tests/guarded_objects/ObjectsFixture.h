@@ -10,6 +10,7 @@
 #include "ObjectCopyFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectServer.h"
 #include "ObjectsFra.h"
 #include "OperatorBoxes.h"
 #include "ProgramLog.h"
@@ -155,6 +156,7 @@ struct ObjectsDesk {
     QString dir;
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
+    std::unique_ptr<TModuleObjectServer> objectServer; // the module as the objects tab sees it
     TClientCommandHandler* commands = nullptr; // the module's command table
     std::unique_ptr<TObjectsFra> frame;
     QStringList messages;
@@ -182,8 +184,10 @@ struct ObjectsDesk {
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
         module->Messages.Connect(&boxes);
-        ConnectionsModule = module.get();
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
+        // The reports read where the program's do: the main and the settings connection.
+        reports.Connection = &module->MSConnection;
+        reports.SettingsConnection = &module->MSConnectionForSettings;
         commands = new TClientCommandHandler(module.get(), &session);
         commands->Messages.Connect(&boxes);
         if (!connectLink())
@@ -191,6 +195,8 @@ struct ObjectsDesk {
         frame = std::make_unique<TObjectsFra>(
             session, TObjectDialogRunners{&newObjectNumber, &subgroup, &objectCopy}, reports);
         frame->SetConnection(&module->MSConnection);
+        objectServer = std::make_unique<TModuleObjectServer>(*module);
+        frame->SetServer(objectServer.get());
         frame->resize(1100, 700);
         frame->show();
         frame->PrepareForUse();
@@ -207,7 +213,7 @@ struct ObjectsDesk {
         frame.reset();
         delete commands;
         commands = nullptr;
-        ConnectionsModule = nullptr;
+        objectServer.reset();
         module.reset();
         server.reset();
         SetProgramLogSink(nullptr);

@@ -30,45 +30,119 @@ bool TClientCommandHandler::IsUserName(const QString& text) const {
     return !name.isEmpty() && (text == name || text == WireField::Plain(name));
 }
 
-// ---------------------------------------------------------------- dispatch
+// ---------------------------------------------------------------- the table
 
-void TCommandHandler::RegisterCommand(const QString& name,
-                                      std::function<void(const QString&)> handler) {
-    FCommands[name] = TCommandData{std::move(handler)};
+std::span<const TClientCommandHandler::TRow> TClientCommandHandler::Rows() {
+    using H = TClientCommandHandler;
+    static const TRow rows[] = {
+        // Answers to the client's own questions.
+        {"CanRead", &H::OnCanRead},
+        {"CanLoginYes", &H::OnCanLogin, "Yes"},
+        {"CanLoginYes_", &H::OnCanLogin, "Yes"},
+        {"CanLoginNo_", &H::OnCanLogin, "No"},
+        {"ReadyForWorkYes", &H::OnReadyForWork, "Yes"},
+        {"ReadyForWorkNo", &H::OnReadyForWork, "No"},
+        {"SendUserName", &H::OnSendUserName},
+        // The desk.
+        {"ShowMessage", &H::OnShowMessage},
+        {"SendMessage:", &H::OnSendMessage},
+        {"Refresh0", &H::OnRefreshList, "0"},
+        {"Refresh1", &H::OnRefreshList, "1"},
+        {"Refresh2", &H::OnRefreshList, "2"},
+        {"EventNoteAdded_", &H::OnEventNoteAdded},
+        {"IsWorkTime_", &H::HandleIsWorkTime},
+        {"RefreshObjectsStatus", &H::OnRefreshObjectsStatus},
+        {"RefreshObjectsColors", &H::OnRefreshObjectsColors},
+        {"objectStatusUpdated_", &H::HandleObjectStatusUpdated},
+        {"ObjectEdited_", &H::HandleObjectEdited},
+        {"ReloadEventLocking_", &H::OnReloadEventLocking},
+        {"listRefreshOptionChange", &H::OnListRefreshOptionChange},
+        {"ReloadAlarmStateSettings", &H::HandleReloadAlarmStateSettings},
+        {"SettingsUpdated_", &H::OnSettingsUpdated, "SettingUpdated"},
+        {"InvalidExportPath", &H::OnInvalidExportPath},
+        {"LockArchive", &H::OnLockArchive},
+        {"UnlockArchive", &H::OnIgnored},
+        {"showObjectFilter_", &H::OnShowObjectFilter},
+        {"showHistoryFilter_", &H::OnShowHistoryFilter},
+        {"saveHistoryImage_", &H::OnSaveHistoryImage},
+        {"Restart_", &H::OnRestart},
+        {"CallerCallback_", &H::HandleCallerCallback},
+        {"OCoords_", &H::HandleOCoords},
+        // Forwarding between operators.
+        {"ForwardEventOk_", &H::OnForwardEventOk},
+        {"ForwardEvent_", &H::HandleForwardEvent},
+        {"ForwardEventAccepted_", &H::OnForwardEventAccepted},
+        {"ForwardEventDeclined_", &H::HandleForwardEventDeclined},
+        {"ForwardEventCanceled_", &H::OnForwardEventCanceled},
+        {"ConnectedUsers_", &H::HandleConnectedUsers},
+        // The patrol drivers.
+        {"RefreshDriverList", &H::OnRefreshDriverList},
+        {"RefreshDriverList_", &H::OnRefreshDriverList},
+        {"DriverAcquired_", &H::OnDriverAcquired},
+        {"DriverNotAcquired_", &H::OnDriverNotAcquired},
+        {"DriverReleased_", &H::OnDriverReleased},
+        {"DriverAction_", &H::HandleDriverAction},
+        {"RefreshDislocationZones", &H::OnRefreshDislocationZones},
+        {"RefreshDriversZones", &H::OnRefreshDriversZones},
+        // Commands the server wants acknowledged with the row's tag.
+        {"ReloadReactions_", &H::OnAcknowledge, "ReloadReactions"},
+        {"AddToRemindersList_", &H::OnAcknowledge, "AddReminder"},
+        {"ReloadSMS_", &H::OnAcknowledge, "ReloadSMS"},
+        {"ReloadObjectInformation_", &H::OnAcknowledge, "ReloadObjectInfo"},
+        {"RemoveObjectFromTestControl_", &H::OnAcknowledge, "RemoveFromTests"},
+        {"RemoveObject_", &H::OnAcknowledge, "RemoveObject"},
+        {"ReloadObjectData_", &H::OnAcknowledge, "ReloadObjectData"},
+        {"ReloadObject_", &H::OnAcknowledge, "ReloadObject"},
+        {"ReloadObjectDesc_", &H::OnAcknowledge, "ReloadObjectDesc"},
+        {"RemoveObjectAndSubgroups_", &H::OnAcknowledge, "RemoveObjectNSub"},
+        {"ReloadObjectAndSubgroups_", &H::OnAcknowledge, "ReloadObjectNSub"},
+        {"SheduleObjectStatusRestore_", &H::OnAcknowledge, "SheduleStatus"},
+        {"SheduleObjectStatusRestoreRemove_", &H::OnAcknowledge, "SheduleRestore"},
+        {"ReloadObjectDisabledEvents_", &H::OnAcknowledge, "ReloadDisabled"},
+        {"ReloadEventDescriptionExample_", &H::OnAcknowledge, "ReloadDescEx"},
+        {"RemoveEventDescriptionExample_", &H::OnAcknowledge, "RemoveDesc"},
+        {"ReloadUsers_", &H::OnAcknowledge, "ReloadUsers"},
+        {"ReloadGeneratedEvents_", &H::OnAcknowledge, "ReloadGenerated"},
+        {"ReloadObjectStatusSchedule_", &H::OnAcknowledge, "ReloadObStatusShed"},
+        {"ReloadCelebratingDays_", &H::OnAcknowledge, "ReloadCelebs"},
+    };
+    return rows;
 }
 
-QStringList TCommandHandler::Names() const {
+// ---------------------------------------------------------------- dispatch
+
+QStringList TClientCommandHandler::Names() const {
     QStringList names;
-    for (const auto& [name, data] : FCommands)
+    for (const auto& [name, row] : FCommands)
         names << name;
     return names;
 }
 
-bool TCommandHandler::Run(const TCommandData& data, const QString& name, const QString& argument,
-                          const QString& line) {
+bool TClientCommandHandler::Run(const TCommandData& row, const QString& argument,
+                                const QString& line) {
     try {
-        data.Handler(argument);
+        (this->*row.Handler)(row, argument);
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[TCPCC] Command %1 failed: %2 [%3]")
-                    .arg(name, QString::fromLocal8Bit(e.what()), line));
+                       .arg(row.Name, QString::fromLocal8Bit(e.what()), line));
     } catch (...) {
-        ProgramLog(QStringLiteral("[TCPCC] Command %1 failed. [%2]").arg(name, line));
+        ProgramLog(QStringLiteral("[TCPCC] Command %1 failed. [%2]").arg(row.Name, line));
     }
     return true;
 }
 
-bool TCommandHandler::ProcessCommand(const QString& line) {
+bool TClientCommandHandler::ProcessCommand(const QString& line) {
     const qsizetype p = line.indexOf(Separator);
     const QString key = p >= 0 ? line.left(p + 1) : line;
     const QString argument = p >= 0 ? line.mid(p + 1) : QString();
     auto it = FCommands.find(key);
     if (it != FCommands.end()) {
         if (it->second.Handler)
-            return Run(it->second, it->first, argument, line);
+            return Run(it->second, argument, line);
     } else if (p < 0) {
-        for (const auto& [name, data] : FCommands)
-            if (data.Handler && line.startsWith(name, Qt::CaseSensitive))
-                return Run(data, name, line.mid(name.size()), line);
+        for (const auto& [name, row] : FCommands)
+            if (row.Handler && line.startsWith(name, Qt::CaseSensitive))
+                return Run(row, line.mid(name.size()), line);
     }
     return false;
 }
@@ -79,11 +153,10 @@ TClientCommandHandler::TClientCommandHandler(TConnectionsModule* module, const T
     : TWiredObject(parent), FModule(module), FSession(session), FStation(station),
       FOptions(options) {
     setObjectName(QStringLiteral("ClientCommandHandler"));
-    RegisterAnswers();
-    RegisterDesk();
-    RegisterForwarding();
-    RegisterDrivers();
-    RegisterAcknowledgements();
+    for (const TRow& row : Rows()) {
+        const QString name = QLatin1String(row.Name);
+        FCommands[name] = TCommandData{name, row.Handler, QLatin1String(row.Tag)};
+    }
     if (module)
         connect(module, &TConnectionsModule::DataReceived, this,
                 &TClientCommandHandler::HandleServerLine);
@@ -99,170 +172,155 @@ void TClientCommandHandler::HandleServerLine(const QString& line) {
     ProcessCommand(line);
 }
 
-void TClientCommandHandler::RegisterAnswers() {
-    RegisterCommand(QStringLiteral("CanRead"), [this](const QString& a) {
-        FModule->CanReadWait.Answer(a == QLatin1String("Yes"));
-    });
-    auto canLoginYes = [this](const QString&) { FModule->CanLoginWait.Answer(true); };
-    RegisterCommand(QStringLiteral("CanLoginYes"), canLoginYes);
-    RegisterCommand(QStringLiteral("CanLoginYes_"), canLoginYes);
-    RegisterCommand(QStringLiteral("CanLoginNo_"),
-                    [this](const QString&) { FModule->CanLoginWait.Answer(false); });
-    RegisterCommand(QStringLiteral("ReadyForWorkYes"),
-                    [this](const QString&) { FModule->ReadyForWorkWait.Answer(true); });
-    RegisterCommand(QStringLiteral("ReadyForWorkNo"),
-                    [this](const QString&) { FModule->ReadyForWorkWait.Answer(false); });
-    RegisterCommand(QStringLiteral("SendUserName"), [this](const QString&) {
-        FModule->SendCommand(QStringLiteral("SendingUserName_") + WireField::Plain(UserName()) +
-                             u'_' + QString::number(FSession ? FSession->UserType() : -1));
-    });
+// ---------------------------------------------------------------- answers
+
+void TClientCommandHandler::OnCanRead(const TCommandData&, const QString& argument) {
+    FModule->CanReadWait.Answer(argument == QLatin1String("Yes"));
 }
 
-void TClientCommandHandler::RegisterDesk() {
-    RegisterCommand(QStringLiteral("ShowMessage"),
-                    [this](const QString& a) { TellOperatorPlain(Messages, Tr(a)); });
-    RegisterCommand(QStringLiteral("SendMessage:"), [this](const QString& a) {
-        QString text = a;
-        text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-        TellOperator(Messages, text, QString(), miWarning, mbOk);
-    });
-    for (TEventList list : {TEventList::New, TEventList::Active, TEventList::Archive})
-        RegisterCommand(QStringLiteral("Refresh%1").arg(int(list)),
-                        [this, list](const QString&) { emit RefreshEventListRequested(list); });
-    RegisterCommand(QStringLiteral("EventNoteAdded_"), [this](const QString& a) {
-        const QStringList f = SplitCommandFields(a);
-        if (f.size() >= 2 && IsUserName(f[0]) && !f[1].isEmpty())
-            emit EventNoteAdded(f[1]);
-    });
-    RegisterCommand(QStringLiteral("IsWorkTime_"),
-                    [this](const QString& a) { HandleIsWorkTime(a); });
-    RegisterCommand(QStringLiteral("RefreshObjectsStatus"),
-                    [this](const QString&) { emit RefreshObjectsStatusRequested(); });
-    RegisterCommand(QStringLiteral("RefreshObjectsColors"),
-                    [this](const QString&) { emit RefreshObjectsColorsRequested(); });
-    RegisterCommand(QStringLiteral("objectStatusUpdated_"),
-                    [this](const QString& a) { HandleObjectStatusUpdated(a); });
-    RegisterCommand(QStringLiteral("ObjectEdited_"),
-                    [this](const QString& a) { HandleObjectEdited(a); });
-    RegisterCommand(QStringLiteral("ReloadEventLocking_"),
-                    [this](const QString& a) { emit ReloadEventLockingRequested(a); });
-    RegisterCommand(QStringLiteral("listRefreshOptionChange"),
-                    [this](const QString&) { HandleListRefreshOptionChange(); });
-    RegisterCommand(QStringLiteral("ReloadAlarmStateSettings"),
-                    [this](const QString&) { HandleReloadAlarmStateSettings(); });
-    RegisterCommand(QStringLiteral("SettingsUpdated_"), [this](const QString& a) {
-        emit SettingsUpdated();
-        FModule->AcknowledgeCommand(a, QStringLiteral("SettingUpdated"),
-                                    QStringLiteral("SettingsUpdated_"));
-    });
-    RegisterCommand(QStringLiteral("InvalidExportPath"),
-                    [this](const QString&) { emit InvalidExportPathReported(); });
-    RegisterCommand(QStringLiteral("LockArchive"),
-                    [this](const QString&) { emit ReportPreviewsCloseRequested(); });
-    RegisterCommand(QStringLiteral("UnlockArchive"), [](const QString&) {});
-    RegisterCommand(QStringLiteral("showObjectFilter_"), [this](const QString& a) {
-        if (IsUserId(a))
-            emit ObjectFilterRequested();
-    });
-    RegisterCommand(QStringLiteral("showHistoryFilter_"), [this](const QString& a) {
-        if (IsUserId(a))
-            emit DriverHistoryFilterRequested();
-    });
-    RegisterCommand(QStringLiteral("saveHistoryImage_"), [this](const QString& a) {
-        if (IsUserId(a))
-            emit HistoryImageSaveRequested();
-    });
-    RegisterCommand(QStringLiteral("Restart_"), [this](const QString& a) { HandleRestart(a); });
-    RegisterCommand(QStringLiteral("CallerCallback_"),
-                    [this](const QString& a) { HandleCallerCallback(a); });
-    RegisterCommand(QStringLiteral("OCoords_"), [this](const QString& a) { HandleOCoords(a); });
+void TClientCommandHandler::OnCanLogin(const TCommandData& row, const QString&) {
+    FModule->CanLoginWait.Answer(row.Tag == QLatin1String("Yes"));
 }
 
-void TClientCommandHandler::RegisterForwarding() {
-    RegisterCommand(QStringLiteral("ForwardEventOk_"), [this](const QString& a) {
-        if (IsUserName(a))
-            FModule->ForwardWait.Answer(true);
-    });
-    RegisterCommand(QStringLiteral("ForwardEvent_"),
-                    [this](const QString& a) { HandleForwardEvent(a); });
-    RegisterCommand(QStringLiteral("ForwardEventAccepted_"), [this](const QString& a) {
-        const QStringList f = SplitCommandFields(a);
-        if (IsUserName(FieldAt(f, 0)))
-            emit ForwardNoticeRemoved(FieldAt(f, 1));
-    });
-    RegisterCommand(QStringLiteral("ForwardEventDeclined_"),
-                    [this](const QString& a) { HandleForwardEventDeclined(a); });
-    RegisterCommand(QStringLiteral("ForwardEventCanceled_"), [this](const QString& a) {
-        const QStringList f = SplitCommandFields(a);
-        if (IsUserName(FieldAt(f, 0)))
-            emit ForwardRequestRemoved(FieldAt(f, 1));
-    });
-    RegisterCommand(QStringLiteral("ConnectedUsers_"),
-                    [this](const QString& a) { HandleConnectedUsers(a); });
+void TClientCommandHandler::OnReadyForWork(const TCommandData& row, const QString&) {
+    FModule->ReadyForWorkWait.Answer(row.Tag == QLatin1String("Yes"));
 }
 
-void TClientCommandHandler::RegisterDrivers() {
-    auto setDrivers = [this](const QString& a) {
-        if (FStation)
-            FStation->SetDrivers(SplitCommandFields(a));
-    };
-    RegisterCommand(QStringLiteral("RefreshDriverList"), setDrivers);
-    RegisterCommand(QStringLiteral("RefreshDriverList_"), setDrivers);
-    RegisterCommand(QStringLiteral("DriverAcquired_"), [this](const QString& a) {
-        const QStringList f = SplitCommandFields(a);
-        if (!FStation)
-            return;
-        if (IsUserId(FieldAt(f, 0)))
-            FStation->SetAcquiredDriver(FieldAt(f, 1));
-        else
-            FStation->DoDriverAcquiredByOther(FieldAt(f, 1));
-    });
-    RegisterCommand(QStringLiteral("DriverNotAcquired_"), [this](const QString& a) {
-        if (IsUserId(a) && FStation)
-            FStation->DoDriverNotAcquired();
-    });
-    RegisterCommand(QStringLiteral("DriverReleased_"), [this](const QString& a) {
-        if (FStation)
-            FStation->DoDriverReleased(a);
-    });
-    RegisterCommand(QStringLiteral("DriverAction_"),
-                    [this](const QString& a) { HandleDriverAction(a); });
-    RegisterCommand(QStringLiteral("RefreshDislocationZones"),
-                    [this](const QString&) { FModule->SendGetDislocationZones(); });
-    RegisterCommand(QStringLiteral("RefreshDriversZones"),
-                    [this](const QString&) { FModule->SendGetDriverZones(); });
+void TClientCommandHandler::OnSendUserName(const TCommandData&, const QString&) {
+    FModule->SendCommand(QStringLiteral("SendingUserName_") + WireField::Plain(UserName()) + u'_' +
+                         QString::number(FSession ? FSession->UserType() : -1));
 }
 
-void TClientCommandHandler::Acknowledge(const QString& key, const QString& tag) {
-    RegisterCommand(
-        key, [this, key, tag](const QString& a) { FModule->AcknowledgeCommand(a, tag, key); });
+// ---------------------------------------------------------------- the desk
+
+void TClientCommandHandler::OnShowMessage(const TCommandData&, const QString& argument) {
+    TellOperatorPlain(Messages, Tr(argument));
 }
 
-void TClientCommandHandler::RegisterAcknowledgements() {
-    static const char* const rows[][2] = {
-        {"ReloadReactions_", "ReloadReactions"},
-        {"AddToRemindersList_", "AddReminder"},
-        {"ReloadSMS_", "ReloadSMS"},
-        {"ReloadObjectInformation_", "ReloadObjectInfo"},
-        {"RemoveObjectFromTestControl_", "RemoveFromTests"},
-        {"RemoveObject_", "RemoveObject"},
-        {"ReloadObjectData_", "ReloadObjectData"},
-        {"ReloadObject_", "ReloadObject"},
-        {"ReloadObjectDesc_", "ReloadObjectDesc"},
-        {"RemoveObjectAndSubgroups_", "RemoveObjectNSub"},
-        {"ReloadObjectAndSubgroups_", "ReloadObjectNSub"},
-        {"SheduleObjectStatusRestore_", "SheduleStatus"},
-        {"SheduleObjectStatusRestoreRemove_", "SheduleRestore"},
-        {"ReloadObjectDisabledEvents_", "ReloadDisabled"},
-        {"ReloadEventDescriptionExample_", "ReloadDescEx"},
-        {"RemoveEventDescriptionExample_", "RemoveDesc"},
-        {"ReloadUsers_", "ReloadUsers"},
-        {"ReloadGeneratedEvents_", "ReloadGenerated"},
-        {"ReloadObjectStatusSchedule_", "ReloadObStatusShed"},
-        {"ReloadCelebratingDays_", "ReloadCelebs"},
-    };
-    for (const auto& row : rows)
-        Acknowledge(QLatin1String(row[0]), QLatin1String(row[1]));
+void TClientCommandHandler::OnSendMessage(const TCommandData&, const QString& argument) {
+    QString text = argument;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    TellOperator(Messages, text, QString(), miWarning, mbOk);
+}
+
+void TClientCommandHandler::OnRefreshList(const TCommandData& row, const QString&) {
+    emit RefreshEventListRequested(TEventList(row.Tag.toInt()));
+}
+
+void TClientCommandHandler::OnEventNoteAdded(const TCommandData&, const QString& argument) {
+    const QStringList f = SplitCommandFields(argument);
+    if (f.size() >= 2 && IsUserName(f[0]) && !f[1].isEmpty())
+        emit EventNoteAdded(f[1]);
+}
+
+void TClientCommandHandler::OnRefreshObjectsStatus(const TCommandData&, const QString&) {
+    emit RefreshObjectsStatusRequested();
+}
+
+void TClientCommandHandler::OnRefreshObjectsColors(const TCommandData&, const QString&) {
+    emit RefreshObjectsColorsRequested();
+}
+
+void TClientCommandHandler::OnReloadEventLocking(const TCommandData&, const QString& argument) {
+    emit ReloadEventLockingRequested(argument);
+}
+
+void TClientCommandHandler::OnListRefreshOptionChange(const TCommandData&, const QString&) {
+    HandleListRefreshOptionChange();
+}
+
+void TClientCommandHandler::OnSettingsUpdated(const TCommandData& row, const QString& argument) {
+    emit SettingsUpdated();
+    FModule->AcknowledgeCommand(argument, row.Tag, row.Name);
+}
+
+void TClientCommandHandler::OnInvalidExportPath(const TCommandData&, const QString&) {
+    emit InvalidExportPathReported();
+}
+
+void TClientCommandHandler::OnLockArchive(const TCommandData&, const QString&) {
+    emit ReportPreviewsCloseRequested();
+}
+
+void TClientCommandHandler::OnIgnored(const TCommandData&, const QString&) {}
+
+void TClientCommandHandler::OnShowObjectFilter(const TCommandData&, const QString& argument) {
+    if (IsUserId(argument))
+        emit ObjectFilterRequested();
+}
+
+void TClientCommandHandler::OnShowHistoryFilter(const TCommandData&, const QString& argument) {
+    if (IsUserId(argument))
+        emit DriverHistoryFilterRequested();
+}
+
+void TClientCommandHandler::OnSaveHistoryImage(const TCommandData&, const QString& argument) {
+    if (IsUserId(argument))
+        emit HistoryImageSaveRequested();
+}
+
+void TClientCommandHandler::OnRestart(const TCommandData&, const QString& argument) {
+    HandleRestart(argument);
+}
+
+// ---------------------------------------------------------------- forwarding
+
+void TClientCommandHandler::OnForwardEventOk(const TCommandData&, const QString& argument) {
+    if (IsUserName(argument))
+        FModule->ForwardWait.Answer(true);
+}
+
+void TClientCommandHandler::OnForwardEventAccepted(const TCommandData&, const QString& argument) {
+    const QStringList f = SplitCommandFields(argument);
+    if (IsUserName(FieldAt(f, 0)))
+        emit ForwardNoticeRemoved(FieldAt(f, 1));
+}
+
+void TClientCommandHandler::OnForwardEventCanceled(const TCommandData&, const QString& argument) {
+    const QStringList f = SplitCommandFields(argument);
+    if (IsUserName(FieldAt(f, 0)))
+        emit ForwardRequestRemoved(FieldAt(f, 1));
+}
+
+// ---------------------------------------------------------------- drivers
+
+void TClientCommandHandler::OnRefreshDriverList(const TCommandData&, const QString& argument) {
+    if (FStation)
+        FStation->SetDrivers(SplitCommandFields(argument));
+}
+
+void TClientCommandHandler::OnDriverAcquired(const TCommandData&, const QString& argument) {
+    const QStringList f = SplitCommandFields(argument);
+    if (!FStation)
+        return;
+    if (IsUserId(FieldAt(f, 0)))
+        FStation->SetAcquiredDriver(FieldAt(f, 1));
+    else
+        FStation->DoDriverAcquiredByOther(FieldAt(f, 1));
+}
+
+void TClientCommandHandler::OnDriverNotAcquired(const TCommandData&, const QString& argument) {
+    if (IsUserId(argument) && FStation)
+        FStation->DoDriverNotAcquired();
+}
+
+void TClientCommandHandler::OnDriverReleased(const TCommandData&, const QString& argument) {
+    if (FStation)
+        FStation->DoDriverReleased(argument);
+}
+
+void TClientCommandHandler::OnRefreshDislocationZones(const TCommandData&, const QString&) {
+    FModule->SendGetDislocationZones();
+}
+
+void TClientCommandHandler::OnRefreshDriversZones(const TCommandData&, const QString&) {
+    FModule->SendGetDriverZones();
+}
+
+// ---------------------------------------------------------------- acknowledgements
+
+void TClientCommandHandler::OnAcknowledge(const TCommandData& row, const QString& argument) {
+    FModule->AcknowledgeCommand(argument, row.Tag, row.Name);
 }
 
 QString ComputerName() {

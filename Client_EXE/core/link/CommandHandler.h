@@ -8,49 +8,30 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
+#include <span>
 
 class TConnectionsModule;
 class TOptions;
 class TSession;
 
-// One registered incoming command: the handler takes the text after the command's key.
+class TClientCommandHandler;
+
+// One row of the incoming command table: the member of the table that runs the command, and the
+// tag the row hands it (a list's number, a wait's answer, an acknowledgement's tag). The member
+// takes the row and the text after the command's key.
 struct TCommandData {
-    std::function<void(const QString& argument)> Handler;
-};
-
-// A table of incoming command names (case-insensitive, sorted) and their handlers.
-class TCommandHandler {
-public:
-    virtual ~TCommandHandler() = default;
-
-    void RegisterCommand(const QString& name, std::function<void(const QString&)> handler);
-    // Runs the handler of the line: the key up to and including the first "_" (the whole line
-    // without one) looked up ignoring case; a line without "_" whose key is not registered goes
-    // to the first name that is a case-sensitive prefix of it. True when a handler ran.
-    // A handler that throws is logged with the line; the link goes on.
-    bool ProcessCommand(const QString& line);
-    bool IsRegistered(const QString& name) const { return FCommands.count(name) > 0; }
-    QStringList Names() const;
-
-    const QString Separator = QStringLiteral("_");
-
-private:
-    struct CaseInsensitiveLess {
-        bool operator()(const QString& a, const QString& b) const {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        }
-    };
-    bool Run(const TCommandData& data, const QString& name, const QString& argument,
-             const QString& line);
-    std::map<QString, TCommandData, CaseInsensitiveLess> FCommands;
+    using THandler = void (TClientCommandHandler::*)(const TCommandData& row,
+                                                     const QString& argument);
+    QString Name;
+    THandler Handler = nullptr;
+    QString Tag;
 };
 
 // The client's incoming command table. What a command asks of the desk, the object list, the
 // patrol binding and the other windows leaves it as a signal; the program's assembly connects
 // them. Made with the connection module, it takes every line the module receives.
-class TClientCommandHandler : public TWiredObject, public TCommandHandler {
+class TClientCommandHandler : public TWiredObject {
     Q_OBJECT
 public:
     // The session says which commands are meant for this operator; without one nobody is
@@ -64,6 +45,16 @@ public:
     // The one entry point of server lines: dropped (and logged) while the main database
     // connection is down, else dispatched.
     void HandleServerLine(const QString& line);
+
+    // Runs the handler of the line: the key up to and including the first "_" (the whole line
+    // without one) looked up ignoring case; a line without "_" whose key is not registered goes
+    // to the first name that is a case-sensitive prefix of it. True when a handler ran.
+    // A handler that throws is logged with the line; the link goes on.
+    bool ProcessCommand(const QString& line);
+    bool IsRegistered(const QString& name) const { return FCommands.count(name) > 0; }
+    QStringList Names() const;
+
+    const QString Separator = QStringLiteral("_");
 
     // Reads "listAutoRefresh" and tells the object list; also run once at start-up.
     void HandleListRefreshOptionChange();
@@ -120,22 +111,62 @@ signals:
     void HistoryImageSaveRequested();
 
 private:
-    void RegisterAnswers();
-    void RegisterDesk();
-    void RegisterForwarding();
-    void RegisterDrivers();
-    void RegisterAcknowledgements();
-    void Acknowledge(const QString& key, const QString& tag);
-    void HandleForwardEvent(const QString& argument);
-    void HandleForwardEventDeclined(const QString& argument);
-    void HandleConnectedUsers(const QString& argument);
-    void HandleObjectStatusUpdated(const QString& argument);
-    void HandleObjectEdited(const QString& argument);
-    void HandleDriverAction(const QString& argument);
-    void HandleCallerCallback(const QString& argument);
-    void HandleOCoords(const QString& argument);
-    void HandleIsWorkTime(const QString& argument);
-    void HandleReloadAlarmStateSettings();
+    struct CaseInsensitiveLess {
+        bool operator()(const QString& a, const QString& b) const {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        }
+    };
+    bool Run(const TCommandData& row, const QString& argument, const QString& line);
+    // Every incoming command this client knows, its handler and the tag the handler is given.
+    struct TRow {
+        const char* Name;
+        TCommandData::THandler Handler;
+        const char* Tag = "";
+    };
+    static std::span<const TRow> Rows();
+    std::map<QString, TCommandData, CaseInsensitiveLess> FCommands;
+
+    // The rows' handlers (the table in the source names each with its command).
+    void OnCanRead(const TCommandData&, const QString& argument);
+    void OnCanLogin(const TCommandData& row, const QString&);
+    void OnReadyForWork(const TCommandData& row, const QString&);
+    void OnSendUserName(const TCommandData&, const QString&);
+    void OnShowMessage(const TCommandData&, const QString& argument);
+    void OnSendMessage(const TCommandData&, const QString& argument);
+    void OnRefreshList(const TCommandData& row, const QString&);
+    void OnEventNoteAdded(const TCommandData&, const QString& argument);
+    void OnRefreshObjectsStatus(const TCommandData&, const QString&);
+    void OnRefreshObjectsColors(const TCommandData&, const QString&);
+    void OnReloadEventLocking(const TCommandData&, const QString& argument);
+    void OnListRefreshOptionChange(const TCommandData&, const QString&);
+    void OnSettingsUpdated(const TCommandData& row, const QString& argument);
+    void OnInvalidExportPath(const TCommandData&, const QString&);
+    void OnLockArchive(const TCommandData&, const QString&);
+    void OnIgnored(const TCommandData&, const QString&);
+    void OnShowObjectFilter(const TCommandData&, const QString& argument);
+    void OnShowHistoryFilter(const TCommandData&, const QString& argument);
+    void OnSaveHistoryImage(const TCommandData&, const QString& argument);
+    void OnRestart(const TCommandData&, const QString& argument);
+    void OnForwardEventOk(const TCommandData&, const QString& argument);
+    void OnForwardEventAccepted(const TCommandData&, const QString& argument);
+    void OnForwardEventCanceled(const TCommandData&, const QString& argument);
+    void OnRefreshDriverList(const TCommandData&, const QString& argument);
+    void OnDriverAcquired(const TCommandData&, const QString& argument);
+    void OnDriverNotAcquired(const TCommandData&, const QString& argument);
+    void OnDriverReleased(const TCommandData&, const QString& argument);
+    void OnRefreshDislocationZones(const TCommandData&, const QString&);
+    void OnRefreshDriversZones(const TCommandData&, const QString&);
+    void OnAcknowledge(const TCommandData& row, const QString& argument);
+    void HandleForwardEvent(const TCommandData&, const QString& argument);
+    void HandleForwardEventDeclined(const TCommandData&, const QString& argument);
+    void HandleConnectedUsers(const TCommandData&, const QString& argument);
+    void HandleObjectStatusUpdated(const TCommandData&, const QString& argument);
+    void HandleObjectEdited(const TCommandData&, const QString& argument);
+    void HandleDriverAction(const TCommandData&, const QString& argument);
+    void HandleCallerCallback(const TCommandData&, const QString& argument);
+    void HandleOCoords(const TCommandData&, const QString& argument);
+    void HandleIsWorkTime(const TCommandData&, const QString& argument);
+    void HandleReloadAlarmStateSettings(const TCommandData&, const QString&);
     void ReportOpenTransactions();
 
     TConnectionsModule* FModule;

@@ -21,7 +21,8 @@ void TClientCommandHandler::HandleListRefreshOptionChange() {
     QString text, val1;
     int minutes = 0;
     try {
-        if (GetVariableWithValue(QStringLiteral("listAutoRefresh"), text, val1, true, QString()) &&
+        if (GetVariableWithValue(QStringLiteral("listAutoRefresh"), text, val1, true, QString(),
+                                 FModule ? &FModule->MSConnection : nullptr) &&
             text == QLatin1String("Yes") && !val1.isEmpty())
             minutes = val1.toInt();
     } catch (const std::exception& e) {
@@ -31,7 +32,7 @@ void TClientCommandHandler::HandleListRefreshOptionChange() {
     emit ObjectListAutoRefreshChanged(qMax(0, minutes));
 }
 
-void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
+void TClientCommandHandler::HandleForwardEvent(const TCommandData&, const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (!IsUserName(FieldAt(f, 1)))
         return;
@@ -51,7 +52,8 @@ void TClientCommandHandler::HandleForwardEvent(const QString& argument) {
     emit ForwardRequested(request, FieldAt(f, 0), FieldAt(f, LockSingleEvent() ? 3 : 2));
 }
 
-void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) {
+void TClientCommandHandler::HandleForwardEventDeclined(const TCommandData&,
+                                                       const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (!IsUserName(FieldAt(f, 0)))
         return;
@@ -71,14 +73,14 @@ void TClientCommandHandler::HandleForwardEventDeclined(const QString& argument) 
                 QStringLiteral("MSHelperQuery"));
     }
     emit ForwardNoticeRemoved(key);
-    QString text = Tr(kind == QLatin1String("requesting")
-                          ? QStringLiteral("UserCanceledEventRequest")
-                          : QStringLiteral("UserCanceledForward"));
+    QString text =
+        Tr(kind == QLatin1String("requesting") ? QStringLiteral("UserCanceledEventRequest")
+                                               : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
     TellOperatorPlain(Messages, text);
 }
 
-void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
+void TClientCommandHandler::HandleConnectedUsers(const TCommandData&, const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (FieldAt(f, 0) != UserId())
         return;
@@ -94,7 +96,7 @@ void TClientCommandHandler::HandleConnectedUsers(const QString& argument) {
     emit ConnectedUsersReceived(FConnectedUserNames);
 }
 
-void TClientCommandHandler::HandleIsWorkTime(const QString& argument) {
+void TClientCommandHandler::HandleIsWorkTime(const TCommandData&, const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     if (FieldAt(f, 1) != UserId())
         return;
@@ -102,7 +104,8 @@ void TClientCommandHandler::HandleIsWorkTime(const QString& argument) {
     emit WorkTimeAnswered(FieldAt(f, 0), FieldAt(f, 3), yes);
 }
 
-void TClientCommandHandler::HandleObjectStatusUpdated(const QString& argument) {
+void TClientCommandHandler::HandleObjectStatusUpdated(const TCommandData&,
+                                                      const QString& argument) {
     emit RefreshEventListRequested(TEventList::New);
     emit RefreshEventListRequested(TEventList::Active);
     // Each id on its own: the digits of several ids run together are no object's id.
@@ -115,7 +118,7 @@ void TClientCommandHandler::HandleObjectStatusUpdated(const QString& argument) {
     emit ObjectStatusUpdated(argument);
 }
 
-void TClientCommandHandler::HandleObjectEdited(const QString& argument) {
+void TClientCommandHandler::HandleObjectEdited(const TCommandData&, const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     const QString mark = FieldAt(f, 2);
     const bool deleted = f.size() >= 3 && mark == QLatin1String("DeletedYes");
@@ -127,7 +130,7 @@ void TClientCommandHandler::HandleObjectEdited(const QString& argument) {
                                 QStringLiteral("ObjectEdited_"));
 }
 
-void TClientCommandHandler::HandleDriverAction(const QString& argument) {
+void TClientCommandHandler::HandleDriverAction(const TCommandData&, const QString& argument) {
     const QStringList f = SplitCommandFields(argument);
     const QString eventId = FieldAt(f, 0);
     TLogEntry entry;
@@ -136,7 +139,7 @@ void TClientCommandHandler::HandleDriverAction(const QString& argument) {
     emit DriverActionReceived(eventId, entry);
 }
 
-void TClientCommandHandler::HandleReloadAlarmStateSettings() {
+void TClientCommandHandler::HandleReloadAlarmStateSettings(const TCommandData&, const QString&) {
     if (!Globals)
         return;
     const int time = Globals->AlarmStateTime;
@@ -173,8 +176,8 @@ void TClientCommandHandler::ReportOpenTransactions() {
                                   .value(0, QStringLiteral("cnt"))
                                   .toInt();
             if (count > 0)
-                ProgramLog(QStringLiteral("*** Main connection had an open transaction [%1].")
-                               .arg(count));
+                ProgramLog(
+                    QStringLiteral("*** Main connection had an open transaction [%1].").arg(count));
         } catch (const std::exception& e) {
             ProgramLog(QStringLiteral("[TCPCC] The open transactions could not be counted: %1")
                            .arg(QString::fromUtf8(e.what())));
@@ -182,7 +185,7 @@ void TClientCommandHandler::ReportOpenTransactions() {
     }
 }
 
-void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
+void TClientCommandHandler::HandleCallerCallback(const TCommandData&, const QString& argument) {
     const QStringList parts = argument.split(u'_');
     if (parts.size() < 3 || parts[0] != UserId() || parts[1] != QLatin1String("fail"))
         return;
@@ -199,7 +202,7 @@ void TClientCommandHandler::HandleCallerCallback(const QString& argument) {
     TellOperator(Messages, text, Tr(QStringLiteral("error")), miError, mbOk);
 }
 
-void TClientCommandHandler::HandleOCoords(const QString& argument) {
+void TClientCommandHandler::HandleOCoords(const TCommandData&, const QString& argument) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(argument.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

@@ -8,8 +8,6 @@
 #include "TimeoutBuffer.h"
 #include "WireText.h"
 
-TConnectionsModule* ConnectionsModule = nullptr;
-
 TConnectionsModule::TConnectionsModule(const TSession* session, QObject* parent, QString codePage)
     : TWiredObject(parent), SettingsStore(&MSConnectionForSettings, session),
       MainTCPClient(new TLineClient(codePage, TLineSplitter::DefaultMaxLineLength, this)),
@@ -42,8 +40,6 @@ QString TConnectionsModule::UserNameField() const {
 TConnectionsModule::~TConnectionsModule() {
     // Nothing is resent through a module that is going.
     FOwnBuffer.reset();
-    if (ConnectionsModule == this)
-        ConnectionsModule = nullptr;
     // Globals outlives the module in tests and at the program's end: it must not read through
     // a store that is gone.
     if (Globals && Globals->Settings.IsConnected() && Globals->Settings.Get() == &SettingsStore)

@@ -75,8 +75,9 @@ public:
     bool ConnectDatabase(TDatabaseConnectionInfo& info, bool showMessage);
     bool DisconnectDatabase();
     bool DatabaseConnected() const { return MSConnection.isOpen(); }
-    // Opens the server link and the time client (connecting the database first when it is down).
-    bool ConnectServer(TTCPConnectionInfo& info);
+    // Opens the server link and the time client. A database that is down is connected first
+    // with the database record; without one the server is not tried.
+    bool ConnectServer(TTCPConnectionInfo& info, TDatabaseConnectionInfo* database = nullptr);
     bool DisconnectServer();
     bool ConnectTimeServer(const QString& host);
     bool DisconnectTimeServer();
@@ -269,6 +270,3 @@ private:
     TTimeoutBuffer* FBuffer = nullptr;
     std::unique_ptr<TTimeoutBuffer> FOwnBuffer;
 };
-
-// The program's connection module (set by the start-up).
-extern TConnectionsModule* ConnectionsModule;

@@ -171,9 +171,9 @@ bool TConnectionsModule::DisconnectDatabase() {
     return MSConnection.isOpen();
 }
 
-bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info) {
-    if (!DatabaseConnected() &&
-        !(DatabaseConnection && ConnectDatabase(*DatabaseConnection, false)))
+bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info,
+                                       TDatabaseConnectionInfo* database) {
+    if (!DatabaseConnected() && !(database && ConnectDatabase(*database, false)))
         return false;
     if (ServerLinkConnected())
         DisconnectServer();

@@ -42,7 +42,7 @@ QString TModuleConnections::ServerHost() const {
 }
 
 quint16 TModuleConnections::ServerPort() const {
-    return TCPConnection ? quint16(TCPConnection->Port) : quint16(0);
+    return FRecords ? quint16(FRecords->Server.Port) : quint16(0);
 }
 
 void TModuleConnections::DisconnectServer() {
@@ -50,7 +50,7 @@ void TModuleConnections::DisconnectServer() {
 }
 
 bool TModuleConnections::ConnectServer() {
-    return TCPConnection && FModule->ConnectServer(*TCPConnection);
+    return FRecords && FModule->ConnectServer(FRecords->Server, &FRecords->Database);
 }
 
 void TModuleConnections::RunRestartSteps() {

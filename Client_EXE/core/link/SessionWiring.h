@@ -6,16 +6,19 @@
 
 class TClientCommandHandler;
 class TConnectionsModule;
+struct TConnectionRecords;
 
 // The connection module as the session, the connection watch and the reconnection see it: the
 // main connection, the log-in's server questions, the connect and disconnect routines of both
 // connections and the "Restart_" steps; the server clock asks it whether the time server may be
-// read. The command table runs the "Restart_" steps; without one there are none.
+// read. The command table runs the "Restart_" steps; without one there are none. The program's
+// connection records say where the server link connects again; without them it does not.
 class TModuleConnections : public ISessionLink, public IConnectionControl, public IClockReadGate {
 public:
     explicit TModuleConnections(TConnectionsModule* module,
-                                TClientCommandHandler* commands = nullptr)
-        : FModule(module), FCommands(commands) {}
+                                TClientCommandHandler* commands = nullptr,
+                                TConnectionRecords* records = nullptr)
+        : FModule(module), FCommands(commands), FRecords(records) {}
 
     // ISessionLink
     sql::Connection* Database() override;
@@ -40,4 +43,5 @@ public:
 private:
     TConnectionsModule* FModule;
     TClientCommandHandler* FCommands;
+    TConnectionRecords* FRecords;
 };

@@ -1,6 +1,5 @@
 #include "TimeoutBuffer.h"
 
-#include "ConnectionsModule.h"
 #include "ProgramLog.h"
 
 #include <QThread>

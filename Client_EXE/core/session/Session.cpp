@@ -227,7 +227,7 @@ TLoginCheck TSession::CheckLoginCredentials(const QString& typedName, const QStr
     ProgramLog(TypeLogText(FUserType));
     SetUserId(row.value(0, QStringLiteral("id")).toString());
     ProgramLog(QStringLiteral("[Logon] Logged in user id is ") + FUserId);
-    SetPermissions(GetUserPermissions(FUserId));
+    SetPermissions(GetUserPermissions(*db, FUserId));
     SetLoginTime(QDateTime::currentDateTime());
     return TLoginCheck::Ok;
 }

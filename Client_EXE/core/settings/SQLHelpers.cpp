@@ -1,6 +1,5 @@
 #include "SQLHelpers.h"
 
-#include "ConnectionsModule.h"
 #include "Globals.h"
 #include "Language.h"
 
@@ -10,23 +9,14 @@
 #include <optional>
 
 namespace {
-sql::Connection* MainConnection() {
-    return ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
-}
-
 sql::Connection& Require(sql::Connection* connection) {
-    if (!connection)
-        connection = MainConnection();
     if (!connection)
         throw sql::Error("no database connection");
     return *connection;
 }
 
-TMSQuery& MainQuery() {
-    if (!ConnectionsModule)
-        throw sql::Error("no database connection");
-    return *ConnectionsModule->MSMainQuery;
-}
+// The permission and version reads keep the trace name of the module's working query.
+const QString MainQueryName = QStringLiteral("MSMainQuery");
 
 // The first row's first column as text, or nothing when no row came back.
 std::optional<QVariantList> FirstRow(sql::Connection& connection, const QString& text,
@@ -186,24 +176,11 @@ void OpenSQL(TMSQuery& query, const QString& text, const sql::Params& params) {
     query.Open();
 }
 
-void OpenMainSQL(const QString& text, const sql::Params& params) {
-    OpenSQL(MainQuery(), text, params);
-}
-
-QString GetSQLFieldValue(const QString& text, const QString& field) {
-    OpenMainSQL(text);
-    return MainQuery().FieldAsString(field);
-}
-
 void ExecSQL(TMSQuery& query, const QString& text, const sql::Params& params) {
     query.Close();
     query.SQL = text;
     query.Params = params;
     query.Execute();
-}
-
-void ExecMainSQL(const QString& text, const sql::Params& params) {
-    ExecSQL(MainQuery(), text, params);
 }
 
 void ExecScript(const QString& text, sql::Connection* connection) {
@@ -334,13 +311,14 @@ TPermissionSet FuncBits(const sql::ResultSet& rows, const QString& column) {
 }
 } // namespace
 
-TPermissionSet GetUserPermissions(const QString& userId) {
-    OpenMainSQL(QStringLiteral("SELECT p.func, g.type FROM nedu.dbo.[users] u "
+TPermissionSet GetUserPermissions(sql::Connection& connection, const QString& userId) {
+    TMSQuery query(&connection, MainQueryName);
+    OpenSQL(query, QStringLiteral("SELECT p.func, g.type FROM nedu.dbo.[users] u "
                                "LEFT JOIN nedu.dbo.[usergroups] g ON g.id = u.usergroup "
                                "JOIN nedu.dbo.[permissions] p ON p.groupid = g.id "
                                "WHERE u.id = :userid"),
                 {{QStringLiteral("userid"), userId}});
-    const sql::ResultSet& rows = MainQuery().Data();
+    const sql::ResultSet& rows = query.Data();
     const int groupType = rows.isEmpty() ? 0 : rows.value(0, QStringLiteral("type")).toInt();
     TPermissionSet set =
         userId == QLatin1String("1") ? AllCodes : FuncBits(rows, QStringLiteral("func"));
@@ -349,29 +327,34 @@ TPermissionSet GetUserPermissions(const QString& userId) {
     return set;
 }
 
-TPermissionSet GetGroupPermissions(const QString& groupId) {
-    OpenMainSQL(
+TPermissionSet GetGroupPermissions(sql::Connection& connection, const QString& groupId) {
+    TMSQuery query(&connection, MainQueryName);
+    OpenSQL(
+        query,
         QStringLiteral("SELECT p.func FROM nedu.dbo.[permissions] p WHERE p.groupid = :groupid"),
         {{QStringLiteral("groupid"), groupId}});
-    return FuncBits(MainQuery().Data(), QStringLiteral("func")) & AssignableCodes;
+    return FuncBits(query.Data(), QStringLiteral("func")) & AssignableCodes;
 }
 
-void SaveGroupPermissions(const QString& groupId, TPermissionSet permissions) {
+void SaveGroupPermissions(sql::Connection& connection, const QString& groupId,
+                          TPermissionSet permissions) {
+    TMSQuery query(&connection, MainQueryName);
     const sql::Params id{{QStringLiteral("groupid"), groupId}};
-    ExecMainSQL(QStringLiteral("DELETE FROM nedu.dbo.[permissions] WHERE (groupid = :groupid)"),
-                id);
+    ExecSQL(query, QStringLiteral("DELETE FROM nedu.dbo.[permissions] WHERE (groupid = :groupid)"),
+            id);
     for (int code = 0; code < PermissionCodeCount; ++code)
         if (permissions & Bit(code))
-            ExecMainSQL(
+            ExecSQL(
+                query,
                 QStringLiteral(
                     "INSERT INTO nedu.dbo.[permissions] (groupid, func) VALUES (:groupid, :func)"),
                 {{QStringLiteral("groupid"), groupId}, {QStringLiteral("func"), code}});
 }
 
-bool CheckDatabaseVersion() {
-    ExecMainSQL(QStringLiteral("SELECT COUNT(*) AS dbVerCount FROM [nedu].[dbo].[variables] "
-                               "WHERE title LIKE 'dbversion%'"));
-    TMSQuery& q = MainQuery();
+bool CheckDatabaseVersion(sql::Connection& connection) {
+    TMSQuery q(&connection, MainQueryName);
+    ExecSQL(q, QStringLiteral("SELECT COUNT(*) AS dbVerCount FROM [nedu].[dbo].[variables] "
+                              "WHERE title LIKE 'dbversion%'"));
     if (q.IsEmpty() || q.FieldValue(QStringLiteral("dbVerCount")).toInt() != 4)
         return false;
     static const std::pair<const char*, const char*> Expected[] = {{"dbversion", "89"},

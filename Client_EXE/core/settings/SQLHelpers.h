@@ -73,11 +73,10 @@ class EOrvexCommand : public EOrvexException {
 // Hands a caught failure to the crash reporter as a handled exception (the program log keeps it).
 void ReportHandledException(const QString& className, const QString& message);
 
+// Each routine works on the connection it is given (a query's own); without one it fails with
+// sql::Error, except the transaction routines, which do nothing.
 void OpenSQL(TMSQuery& query, const QString& text, const sql::Params& params = {});
-void OpenMainSQL(const QString& text, const sql::Params& params = {});
-QString GetSQLFieldValue(const QString& text, const QString& field);
 void ExecSQL(TMSQuery& query, const QString& text, const sql::Params& params = {});
-void ExecMainSQL(const QString& text, const sql::Params& params = {});
 void ExecScript(const QString& text, sql::Connection* connection);
 // A failure is raised when raiseErrors is set, else reported and swallowed.
 void RunScript(sql::Connection* connection, const QString& scriptName, const QString& text,
@@ -94,28 +93,29 @@ bool CommitTransaction(sql::Connection* connection, bool onlyIfOpen = false);
 bool RollbackTransaction(sql::Connection* connection);
 bool RollbackNamedTransaction(sql::Connection* connection, const QString& name);
 
-// The settings table "variables". A null connection is the main connection; global selects the
-// station's row (login NULL or empty), else the row of the operator named login (the logged-in
-// operator's name, empty when nobody is logged in; the global reads ignore it).
+// The settings table "variables". Global selects the station's row (login NULL or empty), else
+// the row of the operator named login (the logged-in operator's name, empty when nobody is
+// logged in; the global reads ignore it).
 bool GetVariable(const QString& title, QString& text, bool global, const QString& login,
-                 sql::Connection* connection = nullptr);
+                 sql::Connection* connection);
 bool GetVariableWithValue(const QString& title, QString& text, QString& val1, bool global,
-                          const QString& login, sql::Connection* connection = nullptr);
+                          const QString& login, sql::Connection* connection);
 void SetVariable(const QString& title, const QString& text, bool global, const QString& login,
-                 sql::Connection* connection = nullptr);
+                 sql::Connection* connection);
 void SetVariableWithValue(const QString& title, const QString& text, const QString& val1,
-                          bool global, const QString& login, sql::Connection* connection = nullptr);
+                          bool global, const QString& login, sql::Connection* connection);
 
 // Permission sets: bit n = code n, codes 0 to 24.
 using TPermissionSet = quint32;
 inline constexpr int PermissionCodeCount = 25;
-TPermissionSet GetUserPermissions(const QString& userId);
-TPermissionSet GetGroupPermissions(const QString& groupId);
-void SaveGroupPermissions(const QString& groupId, TPermissionSet permissions);
+TPermissionSet GetUserPermissions(sql::Connection& connection, const QString& userId);
+TPermissionSet GetGroupPermissions(sql::Connection& connection, const QString& groupId);
+void SaveGroupPermissions(sql::Connection& connection, const QString& groupId,
+                          TPermissionSet permissions);
 
 // Whether the event's object (the main subgroup when it shares its contact persons) has a
 // contact person marked for SMS while the event's description is marked for SMS too.
-bool EventHasSMSRecipient(const QString& eventId, sql::Connection* connection = nullptr);
+bool EventHasSMSRecipient(const QString& eventId, sql::Connection* connection);
 
 // True when the database carries exactly the four version rows this client supports.
-bool CheckDatabaseVersion();
+bool CheckDatabaseVersion(sql::Connection& connection);

@@ -8,9 +8,6 @@
 
 #include <QHostAddress>
 
-TDatabaseConnectionInfo* DatabaseConnection = nullptr;
-TTCPConnectionInfo* TCPConnection = nullptr;
-
 namespace {
 const QString DBKey = QString::fromLatin1(DBConnectionKey);
 const QString TCPKey = QString::fromLatin1(TCPConnectionKey);

@@ -17,7 +17,8 @@ class TDatabaseConnectionInfo {
 public:
     // Creates the record and loads it from the registry; an unreadable password is told in
     // `messages` (only logged without).
-    explicit TDatabaseConnectionInfo(IOperatorMessages* messages = nullptr);
+    TDatabaseConnectionInfo() : TDatabaseConnectionInfo(nullptr) {}
+    explicit TDatabaseConnectionInfo(IOperatorMessages* messages);
     // An empty record that is not loaded (copies kept by the server list).
     static TDatabaseConnectionInfo Empty();
 
@@ -61,9 +62,12 @@ private:
 // The text before the first "\" of an SQL Server name: the host to ping.
 QString ExtractServerHost(const QString& serverName);
 
-// The program's records, loaded when the program starts.
-extern TDatabaseConnectionInfo* DatabaseConnection;
-extern TTCPConnectionInfo* TCPConnection;
+// The program's two records, loaded from the registry when made. The program owns them and
+// hands them to the start-up, the reconnection and the link.
+struct TConnectionRecords {
+    TDatabaseConnectionInfo Database;
+    TTCPConnectionInfo Server;
+};
 
 // Network settings of the installation (registry values under "Software\OrvexNetClient\Network",
 // all optional): where discovery broadcasts, which port the time service answers on and where

@@ -1,6 +1,5 @@
 #include "ProgramStart.h"
 
-#include "ConnectionInfo.h"
 #include "Language.h"
 
 #include "registry/Registry.h"
@@ -8,14 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
-QString ProgramDir;
-
 namespace {
 const QString LanguageKey = QStringLiteral("\\Software\\OrvexNetServer");
 }
 
-void InitProgramStart() {
-    ProgramDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+QString ProgramFolder() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
 QString TRegistryLanguageSetting::Read() const {
@@ -29,18 +26,4 @@ void TRegistryLanguageSetting::Save(const QString& name) {
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments) {
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("nolang"))
         language.NoLang = true;
-}
-
-void LoadConnectionRecords() {
-    if (!DatabaseConnection)
-        DatabaseConnection = new TDatabaseConnectionInfo;
-    if (!TCPConnection)
-        TCPConnection = new TTCPConnectionInfo;
-}
-
-void FreeProgramStart() {
-    delete DatabaseConnection;
-    DatabaseConnection = nullptr;
-    delete TCPConnection;
-    TCPConnection = nullptr;
 }

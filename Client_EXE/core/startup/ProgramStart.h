@@ -5,13 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-// What the program sets up before its data modules, and frees after them.
+// What ProgramMain reads before it makes the program.
 
-// The folder of the program file, without a trailing separator.
-extern QString ProgramDir;
-
-// The program folder.
-void InitProgramStart();
+// The folder of the program file, without a trailing separator. The program reads it once and
+// hands it to the parts that find their files there.
+QString ProgramFolder();
 // The chosen language in the user's registry: value "Language" under "Software\OrvexNetServer".
 class TRegistryLanguageSetting : public ILanguageSetting {
 public:
@@ -20,6 +18,3 @@ public:
 };
 // A first argument of exactly "nolang" shows every text as its key.
 void ApplyCommandLine(TLanguage& language, const QStringList& arguments);
-// Creates DatabaseConnection and TCPConnection from the registry.
-void LoadConnectionRecords();
-void FreeProgramStart();

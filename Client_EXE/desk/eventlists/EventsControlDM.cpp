@@ -1,6 +1,5 @@
 #include "EventsControlDM.h"
 
-#include "ConnectionsModule.h"
 #include "EventListQueries.h"
 #include "ListReader.h"
 #include "Globals.h"

@@ -49,7 +49,6 @@ private:
 };
 
 // The names of the .wav files of the Sounds folder (any case of the extension), no paths.
-void ListSoundFiles(QStringList& list);
 
 // What the program hands the event lists when it makes them.
 struct TEventListsContext {
@@ -194,7 +193,7 @@ public:
     // The repeating sound's player and the one of the pending and archive sounds.
     void SetSoundPlayer(std::unique_ptr<sound::Player> player);
     void SetSimpleSoundPlayer(std::unique_ptr<sound::Player> player);
-    QString SoundsDir; // empty: the program's folder + "/Sounds"
+    QString SoundsDir; // the program's folder + "/Sounds"; empty: no sounds
     // The desk's openers: a new top event does not sound over an event being opened.
     TPort<IEventOpening> Opening{"EventsControlDM.Opening"};
     QTimer* SoundTimer = nullptr;

@@ -1,6 +1,5 @@
 #include "ShowEventFram.h"
 
-#include "ConnectionsModule.h"
 #include "Language.h"
 #include "ProgramLog.h"
 

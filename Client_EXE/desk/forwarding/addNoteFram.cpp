@@ -1,6 +1,5 @@
 #include "addNoteFram.h"
 
-#include "ConnectionsModule.h"
 #include "EventNotes.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"

@@ -1,6 +1,5 @@
 #include "addedNotesFrm.h"
 
-#include "ConnectionsModule.h"
 #include "Language.h"
 #include "ProgramLog.h"
 

@@ -7,24 +7,9 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "Session.h"
 
-#include <QDir>
 #include <QTimer>
-
-namespace {
-QString SoundsFolder() {
-    return QDir(ProgramDir).filePath(QStringLiteral("Sounds"));
-}
-} // namespace
-
-void ListSoundFiles(QStringList& list) {
-    const QStringList files = QDir(SoundsFolder()).entryList(QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        if (file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-            list << file;
-}
 
 TPlayDelayThread::TPlayDelayThread(TEventsControlDM* events, int period)
     : QObject(events), Period(period), FEvents(events), FTimer(new QTimer(this)) {
@@ -119,8 +104,7 @@ void TEventsControlDM::PlayArmedSound() {
 }
 
 QString TEventsControlDM::SoundFile(const QString& fileName) {
-    const QString path =
-        sound::findSoundFile(SoundsDir.isEmpty() ? SoundsFolder() : SoundsDir, fileName);
+    const QString path = SoundsDir.isEmpty() ? QString() : sound::findSoundFile(SoundsDir, fileName);
     // Once per file: a repeating sound would fill the log.
     if (path.isEmpty() && !MissingSoundsLogged.contains(fileName)) {
         MissingSoundsLogged.insert(fileName);

@@ -24,6 +24,8 @@ class QTabWidget;
 class QWheelEvent;
 struct TSharingBox;
 
+class IObjectServer;
+
 // The object card: one row of `objects` (a subgroup of a guarded object) on fifteen pages, and
 // its edit. The operator's changes are collected by the card's edit session and written in one
 // short transaction at Apply; the server is told of each save.
@@ -36,6 +38,10 @@ public:
 
     // Where the card reads and writes (the main connection).
     void SetConnection(sql::Connection* db) { FSession.SetConnection(db); }
+    // Whom a saved object is told to; the card saves nothing while there is no server link to
+    // tell it over.
+    void SetServer(IObjectServer* server) { FServer = server; }
+    IObjectServer* Server() const { return FServer; }
     TObjectEditSession& Session() { return FSession; }
     const TObjectEditSession& Session() const { return FSession; }
 
@@ -164,6 +170,7 @@ private:
     Ui::TObjectFra* ui;
     const TSession& FOperator;
     TObjectEditSession FSession;
+    IObjectServer* FServer = nullptr;
     std::unique_ptr<TControlStateGroup> FControlStates;
     TObjectTypesPart FTypes;
     TObjectStateTexts FStateTexts;

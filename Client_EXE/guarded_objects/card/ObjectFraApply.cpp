@@ -3,7 +3,7 @@
 #include "ObjectFra.h"
 #include "ui_ObjectFra.h"
 
-#include "ConnectionsModule.h"
+#include "ObjectServer.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectPermissions.h"
@@ -15,9 +15,6 @@
 #include <QTextEdit>
 
 namespace {
-bool ServerLinkUp() {
-    return ConnectionsModule && ConnectionsModule->ServerLinkConnected();
-}
 
 // Clears the re-entry mark however Apply ends.
 struct TApplying {
@@ -29,7 +26,7 @@ struct TApplying {
 
 bool TObjectFra::ApplyBtnClick(bool automatic) {
     // No change is saved without the notices that tell every client about it.
-    if (!ServerLinkUp()) {
+    if (!(FServer && FServer->ServerLinkConnected())) {
         ProgramLog(QStringLiteral("[OBJECTS] Apply: no connection with the server; the edit is "
                                   "kept."));
         if (!automatic)
@@ -99,34 +96,17 @@ bool TObjectFra::SaveChanges() {
     object.MainSubId = int(saved.MainSubId);
     object.GroupId = int(saved.GroupId);
     emit ObjectSaved(object);
-    if (ConnectionsModule)
-        ConnectionsModule->SendObjectEdited(saved.Id, saved.GroupId, saved.Kind);
+    if (FServer)
+        FServer->SendObjectEdited(saved.Id, saved.GroupId, saved.Kind);
     emit RefreshListRequested();
     return true;
 }
 
 void TObjectFra::SendNotices(const TObjectSaved& saved) {
-    if (!ConnectionsModule)
+    if (!FServer)
         return;
-    TConnectionsModule* m = ConnectionsModule;
-    for (const QString& notice : saved.Notices) {
-        if (notice == QLatin1String("ReloadObjectInformation_"))
-            m->SendReloadObjectInformation(saved.Id);
-        else if (notice == QLatin1String("ReloadObject_"))
-            m->SendReloadObject(saved.Id);
-        else if (notice == QLatin1String("RemoveObjectAndSubgroups_"))
-            m->SendRemoveObjectAndSubgroups(saved.Id);
-        else if (notice == QLatin1String("ReloadObjectAndSubgroups_"))
-            m->SendReloadObjectAndSubgroups(saved.Id);
-        else if (notice == QLatin1String("ReloadObjectData_"))
-            m->SendReloadObjectData(saved.Id);
-        else if (notice == QLatin1String("ReloadObjectDesc_"))
-            m->SendReloadObjectDesc(saved.Id);
-        else if (notice == QLatin1String("ReloadObjectDisabledEvents_"))
-            m->SendReloadObjectDisabledEvents(saved.Id);
-        else if (notice == QLatin1String("ReloadObjectStatusSchedule_"))
-            m->SendReloadObjectStatusSchedule(saved.Id);
-    }
+    for (const QString& notice : saved.Notices)
+        FServer->SendObjectNotice(notice, saved.Id);
 }
 
 bool TObjectFra::Refuse(const TObjectRefusal& refusal) {

@@ -174,6 +174,12 @@ void TObjectsFra::SetConnection(sql::Connection* db) {
     ObjectFra1->SetConnection(db);
 }
 
+void TObjectsFra::SetServer(IObjectServer* server) {
+    FServer = server;
+    ObjectFilterFrm1->Server = server;
+    ObjectFra1->SetServer(server);
+}
+
 QString TObjectsFra::UserId() const {
     return FSession.UserId();
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class IObjectServer;
 class QAction;
 class QFrame;
 class QLabel;
@@ -53,6 +54,10 @@ public:
     // The main connection: the list, the card and the lock read and write on it.
     void SetConnection(sql::Connection* db);
     sql::Connection* Connection() const { return FDb; }
+    // Whom the list and the card tell about changed objects and ask who is connected; without
+    // one nobody is told and a locked object's holder counts as gone.
+    void SetServer(IObjectServer* server);
+    IObjectServer* Server() const { return FServer; }
     // The runners in use (none empty).
     const TObjectDialogRunners& Dialogs() const { return FDialogs; }
     TReportDataModule& Reports() const { return FReports; }
@@ -216,6 +221,7 @@ private:
     TObjectDialogRunners FDialogs;
     TReportDataModule& FReports;
     sql::Connection* FDb = nullptr;
+    IObjectServer* FServer = nullptr;
     bool FPrepared = false;
     bool FLayoutApplied = false;
     int FListCount = 0; // the list's rows as last counted

@@ -3,7 +3,7 @@
 #include "ObjectsFra.h"
 
 #include "CommandHandler.h"
-#include "ConnectionsModule.h"
+#include "ObjectServer.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
 #include "ObjectPermissions.h"
@@ -270,7 +270,7 @@ bool TObjectsFra::IsLockedByOther(const QString& relationId) {
     }
     const QString name = user.value(0, 0).toString();
     // Whether the holder is still connected, as the server tells.
-    if (ConnectionsModule && ConnectionsModule->IsUserConnected(name)) {
+    if (FServer && FServer->IsUserConnected(name)) {
         ProgramLog(QStringLiteral("Object is locked by [%1] and this user is currently online.")
                        .arg(name));
         return result(true);

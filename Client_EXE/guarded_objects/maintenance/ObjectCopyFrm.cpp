@@ -1,7 +1,7 @@
 #include "ObjectCopyFrm.h"
 #include "ui_ObjectCopyFrm.h"
 
-#include "ConnectionsModule.h"
+#include "ObjectServer.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectSelectionFra.h"
@@ -327,7 +327,8 @@ void TObjectCopyFrm::OkBtnClick() {
 
 bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
                           qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
-                          sql::Connection* db, const TSession& session, QWidget* owner) {
+                          sql::Connection* db, const TSession& session, IObjectServer* server,
+                          QWidget* owner) {
     TObjectCopyFrm dialog(session, owner, db);
     if (AppLanguage)
         AppLanguage->RegisterForm(&dialog);
@@ -336,11 +337,10 @@ bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetO
     const bool ok = dialog.result() == QDialog::Accepted;
     if (AppLanguage)
         AppLanguage->UnregisterForm(&dialog);
-    if (ok && ConnectionsModule) {
-        ConnectionsModule->SendReloadObjectInformation(targetObjectId);
-        ConnectionsModule->SendReloadObject(targetObjectId);
-        ConnectionsModule->SendObjectEdited(targetObjectId, targetGroupId,
-                                            QStringLiteral("DeletedNo"));
+    if (ok && server) {
+        server->SendObjectNotice(QStringLiteral("ReloadObjectInformation_"), targetObjectId);
+        server->SendObjectNotice(QStringLiteral("ReloadObject_"), targetObjectId);
+        server->SendObjectEdited(targetObjectId, targetGroupId, QStringLiteral("DeletedNo"));
     }
     return ok;
 }

@@ -14,6 +14,7 @@
 namespace Ui {
 class TObjectCopyFrm;
 }
+class IObjectServer;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
@@ -83,8 +84,9 @@ private:
 // id) is empty, a coordinate or other real number has the digits it was given with.
 QString ObjectCopyValueText(const QString& column, const QVariant& value);
 
-// Runs the dialog with the runner; after a copy the server is told that the target changed.
-// True when the copy was written.
+// Runs the dialog with the runner; after a copy the server (when there is one) is told that the
+// target changed. True when the copy was written.
 bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetObjectId,
                           qint64 targetGroupId, QTabWidget* pages, const QSet<QString>& origins,
-                          sql::Connection* db, const TSession& session, QWidget* owner = nullptr);
+                          sql::Connection* db, const TSession& session, IObjectServer* server,
+                          QWidget* owner = nullptr);

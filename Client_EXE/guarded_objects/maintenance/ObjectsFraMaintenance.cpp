@@ -4,7 +4,7 @@
 #include "ObjectsFra.h"
 #include "ui_ObjectFra.h"
 
-#include "ConnectionsModule.h"
+#include "ObjectServer.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -26,12 +26,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-
-namespace {
-TConnectionsModule* Server() {
-    return ConnectionsModule;
-}
-} // namespace
 
 void TObjectsFra::BuildMaintenance() {
     // A dialog the owner handed no runner for runs its modal loop.
@@ -186,8 +180,8 @@ void TObjectsFra::ObjectFilterFrm1deleteBtnClick() {
         return;
     }
     ObjectFilterFrm1->DeleteCurrentObject();
-    if (TConnectionsModule* server = Server()) {
-        server->SendRemoveObjectAndSubgroups(id);
+    if (IObjectServer* server = FServer) {
+        server->SendObjectNotice(QStringLiteral("RemoveObjectAndSubgroups_"), id);
         server->SendObjectEdited(id, group, QStringLiteral("DeletedYes"));
     }
     ObjectFilterFrm1->NewButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings));
@@ -235,11 +229,11 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
         MaintenanceFailed("RENUMBER", e);
         return;
     }
-    if (TConnectionsModule* server = Server()) {
-        server->SendRemoveObjectFromTestControl(id);
-        server->SendRemoveObject(id);
-        server->SendReloadObject(id);
-        server->SendReloadObjectInformation(id);
+    if (IObjectServer* server = FServer) {
+        server->SendObjectNotice(QStringLiteral("RemoveObjectFromTestControl_"), id);
+        server->SendObjectNotice(QStringLiteral("RemoveObject_"), id);
+        server->SendObjectNotice(QStringLiteral("ReloadObject_"), id);
+        server->SendObjectNotice(QStringLiteral("ReloadObjectInformation_"), id);
     }
     TSelectedObject pending = *CurrentObject;
     pending.Subgroup = subgroup.toInt();
@@ -274,12 +268,12 @@ void TObjectsFra::SetAsDefaultSubgroupPmiClick() {
     if (pending.GroupId == 0)
         pending.GroupId = row.Value(QStringLiteral("groupid")).toInt();
     PendingObject = pending;
-    if (TConnectionsModule* server = Server()) {
-        server->SendRemoveObjectFromTestControl(id);
-        server->SendRemoveObjectAndSubgroups(id);
-        server->SendReloadObjectAndSubgroups(id);
+    if (IObjectServer* server = FServer) {
+        server->SendObjectNotice(QStringLiteral("RemoveObjectFromTestControl_"), id);
+        server->SendObjectNotice(QStringLiteral("RemoveObjectAndSubgroups_"), id);
+        server->SendObjectNotice(QStringLiteral("ReloadObjectAndSubgroups_"), id);
         for (qint64 tabRow : std::as_const(tabRows))
-            server->SendReloadObjectInformation(tabRow);
+            server->SendObjectNotice(QStringLiteral("ReloadObjectInformation_"), tabRow);
         server->SendObjectEdited(id, pending.GroupId, QStringLiteral("DeletedYes"));
     }
     ShowAgainAfter("MAIN SUBGROUP", ObjectFilterFrm1->IsListOpen());
@@ -349,8 +343,8 @@ void TObjectsFra::DeleteSubgroupPmiClick() {
         MaintenanceFailed("DELETE SUBGROUP", e);
         return;
     }
-    if (TConnectionsModule* server = Server())
-        server->SendRemoveObject(id);
+    if (IObjectServer* server = FServer)
+        server->SendObjectNotice(QStringLiteral("RemoveObject_"), id);
     ObjectFilterFrm1->NewButton()->setEnabled(FSession.HasPermission(opChangeObjectsSettings));
     const bool listShows = ObjectFilterFrm1->SubgroupsChecked() && ObjectFilterFrm1->IsListOpen();
     if (!listShows && !CurrentObject)
@@ -397,7 +391,7 @@ void TObjectsFra::ObjectFra1CopyBtnClick() {
     const qint64 target = row.Id();
     const qint64 group = row.Value(QStringLiteral("groupid")).toLongLong();
     if (!ShowObjectCopyDialog(*FDialogs.ObjectCopy, target, group, card->ObjectPageControl(),
-                              origins, FDb, FSession, this))
+                              origins, FDb, FSession, FServer, this))
         return;
     const bool main = row.Text(QStringLiteral("mainsubgroup")) == QLatin1String("Yes");
     const bool customShown = !CustomObjectPnl->isHidden() && FCustomShown == 1;

@@ -130,6 +130,8 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
                       QWidget* parent) {
     QPointer<TPrintOptionsFrm> dialog = new TPrintOptionsFrm(session, reports, parent);
     dialog->ObjectId = objectId;
+    // The operator's choices are kept where the reports read: the main connection.
+    dialog->Connection = reports.Connection;
     if (AppLanguage)
         AppLanguage->RegisterForm(dialog);
     bool ok = false;

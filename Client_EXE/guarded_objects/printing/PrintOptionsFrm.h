@@ -31,7 +31,8 @@ public:
 
     // The object whose card is printed (objects.id of the subgroup shown).
     qint64 ObjectId = 0;
-    // Where the operator's choices are kept: the main connection unless set.
+    // Where the operator's choices are kept (the main connection); without one reading or
+    // storing them fails with sql::Error.
     sql::Connection* Connection = nullptr;
 
     // Each box from the operator's setting, where one is stored.

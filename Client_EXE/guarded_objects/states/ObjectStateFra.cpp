@@ -5,12 +5,10 @@
 #include "Language.h"
 #include "ObjectsFra.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 
 #include "sound/Player.h"
 
 #include <QAbstractTableModel>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -181,7 +179,6 @@ TObjectStateFra::TObjectStateFra(QWidget* parent)
     grid->setColumnWidth(cObjectState, 150);
     grid->setColumnWidth(cWorkControl, 120);
     grid->setColumnWidth(cObjectStatus, 120);
-    SoundsDir = QDir(ProgramDir).filePath(QStringLiteral("Sounds"));
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TObjectStateFra::ObjectStateDBGridHeaderClick);
     connect(grid, &QTableView::doubleClicked, this, &TObjectStateFra::ObjectStateDBGridDblClick);

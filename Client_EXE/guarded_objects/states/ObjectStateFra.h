@@ -48,7 +48,8 @@ public:
     bool FullRefreshRequested = false;
     bool SearchFromTop = false;
     int LastId = 0;
-    // The not-found sound's player (made when first needed) and folder.
+    // The not-found sound's player (made when first needed) and folder (the program's folder +
+    // "/Sounds", as the program sets it).
     std::unique_ptr<sound::Player> SoundPlayer;
     QString SoundsDir;
 

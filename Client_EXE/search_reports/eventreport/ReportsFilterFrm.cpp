@@ -4,7 +4,6 @@
 #include "ui_ReportsFilterFrm.h"
 
 #include "ColumnLayout.h"
-#include "ConnectionsModule.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "PrepareReportData.h"
@@ -404,7 +403,7 @@ void TReportsFilterFrm::PreviewBtnClick() {
 }
 
 void ShowReportsFilter(const TSession& session, TReportDataModule& reports) {
-    sql::Connection* connection = ConnectionsModule ? &ConnectionsModule->MSConnection : nullptr;
+    sql::Connection* connection = reports.Connection;
     if (!connection || !connection->isOpen())
         return;
     TReportsFilterFrm form(connection, session, reports, nullptr);

@@ -7,7 +7,6 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportWait.h"
@@ -85,7 +84,7 @@ void TObjectFilterFrm::AddListPipelines(const sql::ResultSet& rows) {
                                   [header](int, const QString&) { return QVariant(header); }));
     if (!FListDictionary)
         FListDictionary =
-            report::makeDictionarySource(TReportDataModule::DictionaryKeys(), Translate);
+            report::makeDictionarySource(FReports.DictionaryKeys(), Translate);
     FListReport.sources().add(QStringLiteral("ObjectListReportJITPipeline"), FListDictionary,
                               Tr(QStringLiteral("Dictionary")));
 }

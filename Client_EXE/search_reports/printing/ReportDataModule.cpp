@@ -1,13 +1,11 @@
 #include "ReportDataModule.h"
 
-#include "ConnectionsModule.h"
 #include "EventReportWindow.h"
 #include "Globals.h"
 #include "Language.h"
 #include "LanguageFile.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "ReportFileQuestions.h"
 #include "ReportWait.h"
 #include "WaitFrm.h"
@@ -67,11 +65,9 @@ TReportDataModule::~TReportDataModule() {
 }
 
 sql::Connection& TReportDataModule::Db() const {
-    if (Connection)
-        return *Connection;
-    if (!ConnectionsModule)
+    if (!Connection)
         throw sql::Error(QStringLiteral("no database connection"));
-    return ConnectionsModule->MSConnection;
+    return *Connection;
 }
 
 QString TReportDataModule::GetTemplatePath(int kind) const {
@@ -84,7 +80,7 @@ QString TReportDataModule::TemplateSaveDir() const {
 }
 
 QString TReportDataModule::TemplatePath(const QString& file) const {
-    return report::findTemplate(file, {TemplateSaveDir(), ProgramDir + QStringLiteral("/Reports")});
+    return report::findTemplate(file, {TemplateSaveDir(), ProgramFolder + QStringLiteral("/Reports")});
 }
 
 void TReportDataModule::SetEventsQuery(const QString& text, const sql::Params& params) {
@@ -92,8 +88,8 @@ void TReportDataModule::SetEventsQuery(const QString& text, const sql::Params& p
     FEventsParams = params;
 }
 
-QStringList TReportDataModule::DictionaryKeys() {
-    QFile file(QDir(ProgramDir).filePath(QStringLiteral("Language.lng")));
+QStringList TReportDataModule::DictionaryKeys() const {
+    QFile file(QDir(ProgramFolder).filePath(QStringLiteral("Language.lng")));
     TLanguageFile table;
     QStringList keys;
     if (file.open(QIODevice::ReadOnly) && ParseLanguageFile(file.readAll(), table))

@@ -54,10 +54,16 @@ public:
     void SetEventReportWindow(IEventReportWindow* window) { FEventWindow = window; }
     IEventReportWindow* EventReportWindow() const { return FEventWindow; }
 
-    // Where the report's queries run: the main connection unless set.
+    // Where the report's queries run (the program's main connection); without one a report
+    // fails with sql::Error.
     sql::Connection* Connection = nullptr;
+    // Where the station's settings are read (the program's settings connection); without one,
+    // on Connection.
+    sql::Connection* SettingsConnection = nullptr;
     // Templates the designer saves, looked for before those beside the program.
     QString WritableReportsDir;
+    // The program's folder: its "Reports" templates and the translation file's keys.
+    QString ProgramFolder;
     report::Report AllReport;
     // The kind of the report last previewed or designed: it chooses the export.
     int ReportKind = rkObjectCard;
@@ -98,7 +104,7 @@ public:
     void ExportFromPreview();
     report::PreviewDialog* Preview() const { return FPreview; }
     // Every key of the translation table (the designer lists them as dictionary fields).
-    static QStringList DictionaryKeys();
+    QStringList DictionaryKeys() const;
 
 signals:
     // The preview is up, while it is open (anyone watching it may close it).

@@ -2,7 +2,6 @@
 // and the state values, as the template "Objects.rtm" binds them.
 #include "ReportDataModule.h"
 
-#include "ConnectionsModule.h"
 #include "Language.h"
 #include "RichText.h"
 
@@ -165,8 +164,7 @@ void TReportDataModule::OpenObjectCardQueries(qint64 objectId) {
     auto images = Rows(db.queryFirst(ObjectImagesStatement(), owner("MainSubSchemes"), {},
                                      QStringLiteral("MSObjectImagesQuery")));
     // The guard state's names live in the settings; read with the object.
-    sql::Connection* settings =
-        ConnectionsModule && !Connection ? &ConnectionsModule->MSConnectionForSettings : &db;
+    sql::Connection* settings = SettingsConnection ? SettingsConnection : &db;
     const sql::ResultSet names = settings->queryFirst(
         QStringLiteral("SELECT [val1], [val2], [val3] FROM nedu.dbo.[variables] WHERE [title] = "
                        "'ObjectStateColorsNames'"));

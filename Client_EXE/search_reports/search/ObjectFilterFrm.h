@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class IObjectServer;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -48,6 +49,8 @@ public:
 
     // Where the frame reads, and for whom (set before Init).
     sql::Connection* Connection = nullptr;
+    // Told about an object moved to another group; without one nobody is.
+    IObjectServer* Server = nullptr;
     TSearchContext Context;
     // Globals' 'ObjectListInitialState': true when the list starts closed.
     bool ObjectListInitialState = true;

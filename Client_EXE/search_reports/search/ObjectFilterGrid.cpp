@@ -5,7 +5,7 @@
 #include "ui_ObjectFilterFrm.h"
 
 #include "ColumnLayout.h"
-#include "ConnectionsModule.h"
+#include "ObjectServer.h"
 #include "Globals.h"
 #include "Language.h"
 #include "ProgramLog.h"
@@ -262,8 +262,8 @@ bool TObjectFilterFrm::ChangeGroup(qint64 groupId) {
         QStringLiteral("UPDATE objects SET groupid = :groupid WHERE relationid = :relationid"),
         {{QStringLiteral("groupid"), groupId}, {QStringLiteral("relationid"), object.RelationId}},
         {}, QStringLiteral("MSObjectsSearchQuery"));
-    if (ConnectionsModule)
-        ConnectionsModule->SendReloadObjectAndSubgroups(object.Id);
+    if (Server)
+        Server->SendObjectNotice(QStringLiteral("ReloadObjectAndSubgroups_"), object.Id);
     // Every listed row of the object shows its new group.
     const int relation = Rows.columnIndex(QStringLiteral("relationid"));
     const int group = Rows.columnIndex(QStringLiteral("groupid"));

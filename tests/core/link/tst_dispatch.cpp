@@ -133,6 +133,41 @@ private slots:
         QCOMPARE(calls, QStringList{"0"});
     }
 
+    // The answers to the client's own questions end the wait they answer, with the answer the
+    // line gives.
+    void answersEndTheirWaits_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("wait");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("log-in yes") << "CanLoginYes" << "login" << true;
+        QTest::newRow("log-in yes with fields") << "CanLoginYes_7" << "login" << true;
+        QTest::newRow("log-in no") << "CanLoginNo_7" << "login" << false;
+        QTest::newRow("ready yes") << "ReadyForWorkYes" << "ready" << true;
+        QTest::newRow("ready no ignores case") << "readyforworkno" << "ready" << false;
+        QTest::newRow("read yes") << "CanReadYes" << "read" << true;
+        QTest::newRow("read no") << "CanReadNo" << "read" << false;
+    }
+    void answersEndTheirWaits() {
+        QFETCH(QString, line);
+        QFETCH(QString, wait);
+        QFETCH(bool, answer);
+        TReplyWait& asked = wait == QLatin1String("login")   ? module->CanLoginWait
+                            : wait == QLatin1String("ready") ? module->ReadyForWorkWait
+                                                             : module->CanReadWait;
+        bool sent = false;
+        const bool got = asked.Wait(
+            [&] {
+                sent = true;
+                QTimer::singleShot(0, table, [this, line] { table->ProcessCommand(line); });
+                return true;
+            },
+            5000);
+        QVERIFY(sent);
+        QCOMPARE(got, answer);
+        // A wait that timed out would still owe its answer; an answered one owes nothing.
+        QCOMPARE(asked.OwedAnswers(), 0);
+    }
+
     void acknowledgementRows() {
         const QString line =
             buffer->Register(QStringLiteral("ReloadObject_4711"), QStringLiteral("OK"), 5);

@@ -26,8 +26,9 @@ struct SessionFixture {
     stationdb::CreatedStation station;
     std::unique_ptr<monitoring_server::Server> server;
     quint16 port = 0;
-    TDatabaseConnectionInfo dbInfo = TDatabaseConnectionInfo::Empty();
-    TTCPConnectionInfo tcpInfo = TTCPConnectionInfo::Empty();
+    TConnectionRecords records{TDatabaseConnectionInfo::Empty(), TTCPConnectionInfo::Empty()};
+    TDatabaseConnectionInfo& dbInfo = records.Database;
+    TTCPConnectionInfo& tcpInfo = records.Server;
     std::unique_ptr<TSession> session; // the operator's, made anew for each test
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
@@ -89,7 +90,6 @@ struct SessionFixture {
         session->Messages.Connect(&boxes);
         module = std::make_unique<TConnectionsModule>(session.get());
         module->Messages.Connect(&boxes);
-        ConnectionsModule = module.get();
         QVERIFY(startServer(0));
         buffer = std::make_unique<TTimeoutBuffer>(
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
@@ -101,13 +101,11 @@ struct SessionFixture {
         dbInfo.Complete = true;
         tcpInfo.Host = QStringLiteral("127.0.0.1");
         tcpInfo.Complete = true;
-        DatabaseConnection = &dbInfo;
-        TCPConnection = &tcpInfo;
         QVERIFY(module->ConnectDatabase(dbInfo, true));
         QVERIFY(module->ConnectServer(tcpInfo));
 
         // The session and the watch on the module, as the program's assembly connects them.
-        connections = std::make_unique<TModuleConnections>(module.get(), table.get());
+        connections = std::make_unique<TModuleConnections>(module.get(), table.get(), &records);
         session->Link.Connect(connections.get());
         watch = new TConnectionWatch(module->DatabasePingTimer, module.get());
         watch->Control.Connect(connections.get());
@@ -121,9 +119,6 @@ struct SessionFixture {
         module.reset(); // its watch goes with it
         connections.reset();
         session.reset();
-        ConnectionsModule = nullptr;
-        DatabaseConnection = nullptr;
-        TCPConnection = nullptr;
         buffer.reset();
         server.reset();
         SetProgramLogSink(nullptr);

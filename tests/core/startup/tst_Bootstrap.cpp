@@ -80,15 +80,12 @@ private:
         registry::writeInt(TCP, QStringLiteral("Port"), Good->port());
     }
     void ReloadRecords() {
-        delete DatabaseConnection;
-        delete TCPConnection;
-        DatabaseConnection = nullptr;
-        TCPConnection = nullptr;
-        LoadConnectionRecords();
+        Records = std::make_unique<TConnectionRecords>();
     }
     bool Run() {
         ReloadRecords();
-        TConnectionBootstrap bootstrap(Module, F.Startup, nullptr);
+        F.Startup.UseConnections(Module, &Records->Database);
+        TConnectionBootstrap bootstrap(Module, *Records, F.Startup, nullptr);
         const bool ok = bootstrap.Run();
         Rounds = bootstrap.DiscoveryRounds();
         return ok;
@@ -107,6 +104,7 @@ private:
     QString GoodHost, OldHost;
     std::unique_ptr<monitoring_server::Server> Good, Old;
     TConnectionsModule* Module = nullptr;
+    std::unique_ptr<TConnectionRecords> Records;
     int Rounds = 0, ListShown = 0, Listed = 0, DatabaseDialogs = 0;
 };
 
@@ -120,7 +118,6 @@ void TestBootstrap::initTestCase() {
     registry::writeInt(NetworkKey, QStringLiteral("TimePort"), Good->timePort());
     Module = new TConnectionsModule;
     Module->Messages.Connect(&F.Boxes);
-    ConnectionsModule = Module;
     QCOMPARE(Module->TimePort, Good->timePort());
 }
 
@@ -147,7 +144,6 @@ void TestBootstrap::cleanup() {
 
 void TestBootstrap::cleanupTestCase() {
     delete Module;
-    ConnectionsModule = nullptr;
 }
 
 void TestBootstrap::firstStartRunsDiscovery() {

@@ -57,7 +57,6 @@ void TestStore::initTestCase() {
     stationdb::createStation(Station, options);
     Module = new TConnectionsModule(&Session);
     Module->Messages.Connect(&F.Boxes);
-    ConnectionsModule = Module;
     auto info = TDatabaseConnectionInfo::Empty();
     info.Host = QStringLiteral("file:") + Station;
     QVERIFY(Module->ConnectDatabase(info, true));
@@ -112,38 +111,38 @@ void TestStore::getVariable() {
     QFETCH(QString, text);
     SetUser(user);
     QString value = QStringLiteral("default");
-    QCOMPARE(GetVariable(title, value, global, Session.UserName()), found);
+    QCOMPARE(GetVariable(title, value, global, Session.UserName(), &C()), found);
     QCOMPARE(value, text);
 }
 
 void TestStore::valueReadHasNoFallback() {
     SetUser(QStringLiteral("op"));
     QString text = QStringLiteral("t"), val1 = QStringLiteral("v");
-    QVERIFY(!GetVariableWithValue(QStringLiteral("B"), text, val1, false, Session.UserName()));
+    QVERIFY(!GetVariableWithValue(QStringLiteral("B"), text, val1, false, Session.UserName(), &C()));
     QCOMPARE(text, QStringLiteral("t"));
     QCOMPARE(val1, QStringLiteral("v"));
-    QVERIFY(GetVariableWithValue(QStringLiteral("B"), text, val1, true, Session.UserName()));
+    QVERIFY(GetVariableWithValue(QStringLiteral("B"), text, val1, true, Session.UserName(), &C()));
     QCOMPARE(text, QStringLiteral("global B"));
     QCOMPARE(val1, QString()); // NULL reads as empty
-    QVERIFY(GetVariableWithValue(QStringLiteral("A"), text, val1, false, Session.UserName()));
+    QVERIFY(GetVariableWithValue(QStringLiteral("A"), text, val1, false, Session.UserName(), &C()));
     QCOMPARE(val1, QStringLiteral("o1"));
 }
 
 void TestStore::operatorWriteNeedsLogin() {
     const int before = Scalar(QStringLiteral("SELECT COUNT(*) FROM variables")).toInt();
-    SetVariable(QStringLiteral("W"), QStringLiteral("x"), false, Session.UserName());
+    SetVariable(QStringLiteral("W"), QStringLiteral("x"), false, Session.UserName(), &C());
     SetVariableWithValue(QStringLiteral("W"), QStringLiteral("x"), QStringLiteral("y"), false,
-                         Session.UserName());
+                         Session.UserName(), &C());
     QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables")).toInt(), before);
 }
 
 void TestStore::writesInsertThenUpdate() {
     SetUser(QStringLiteral("op"));
-    SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false, Session.UserName());
+    SetVariable(QStringLiteral("W2"), QStringLiteral("own 1"), false, Session.UserName(), &C());
     SetVariable(QStringLiteral("W2"), QStringLiteral("own 2"), false, Session.UserName(),
                 &Module->MSConnectionForSettings);
     SetVariableWithValue(QStringLiteral("W2"), QStringLiteral("global"), QStringLiteral("v"), true,
-                         Session.UserName());
+                         Session.UserName(), &C());
     QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM variables WHERE title = 'W2'")).toInt(),
              2);
     QCOMPARE(
@@ -155,7 +154,7 @@ void TestStore::writesInsertThenUpdate() {
             .toString(),
         QStringLiteral("v"));
     // Writing one row never touches the other.
-    SetVariable(QStringLiteral("W2"), QStringLiteral("global 2"), true, Session.UserName());
+    SetVariable(QStringLiteral("W2"), QStringLiteral("global 2"), true, Session.UserName(), &C());
     QCOMPARE(
         Scalar(QStringLiteral("SELECT text FROM variables WHERE title = 'W2' AND login = 'op'"))
             .toString(),
@@ -164,9 +163,9 @@ void TestStore::writesInsertThenUpdate() {
 
 void TestStore::quotesStoredAsTyped() {
     const QString value = QStringLiteral("it's '; DROP TABLE variables; --");
-    SetVariable(QStringLiteral("Q'uote"), value, true, Session.UserName());
+    SetVariable(QStringLiteral("Q'uote"), value, true, Session.UserName(), &C());
     QString read;
-    QVERIFY(GetVariable(QStringLiteral("Q'uote"), read, true, Session.UserName()));
+    QVERIFY(GetVariable(QStringLiteral("Q'uote"), read, true, Session.UserName(), &C()));
     QCOMPARE(read, value);
     QCOMPARE(EscapeSQLQuotes(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
 }
@@ -230,8 +229,8 @@ void TestStore::permissions() {
         Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Tech'")).toString();
     const QString ops =
         Scalar(QStringLiteral("SELECT id FROM usergroups WHERE name = 'Ops'")).toString();
-    SaveGroupPermissions(tech, (1u << 1) | (1u << 3) | (1u << 7) | (1u << 8));
-    SaveGroupPermissions(ops, (1u << 2) | (1u << 19) | (1u << 24));
+    SaveGroupPermissions(C(), tech, (1u << 1) | (1u << 3) | (1u << 7) | (1u << 8));
+    SaveGroupPermissions(C(), ops, (1u << 2) | (1u << 19) | (1u << 24));
     C().exec(QStringLiteral(
                  "INSERT INTO users (username, usergroup) VALUES ('techie', :g), ('oper', :o)"),
              {{QStringLiteral("g"), tech}, {QStringLiteral("o"), ops}});
@@ -239,15 +238,15 @@ void TestStore::permissions() {
         Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'techie'")).toString();
     const QString oper =
         Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'oper'")).toString();
-    QCOMPARE(GetUserPermissions(techie), TPermissionSet((1u << 3) | (1u << 8)));
-    QCOMPARE(GetUserPermissions(oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
+    QCOMPARE(GetUserPermissions(C(), techie), TPermissionSet((1u << 3) | (1u << 8)));
+    QCOMPARE(GetUserPermissions(C(), oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
     // Code 2 is stored, but a group never reads it back as assignable.
-    QCOMPARE(GetGroupPermissions(ops), TPermissionSet((1u << 19) | (1u << 24)));
+    QCOMPARE(GetGroupPermissions(C(), ops), TPermissionSet((1u << 19) | (1u << 24)));
     // A code beyond the 25 in the table is ignored; a hostile id is only a value.
     C().exec(QStringLiteral("INSERT INTO permissions (groupid, func) VALUES (:g, 30)"),
              {{QStringLiteral("g"), ops}});
-    QCOMPARE(GetUserPermissions(oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
-    QCOMPARE(GetUserPermissions(QStringLiteral("0 OR 1=1")), TPermissionSet(0));
+    QCOMPARE(GetUserPermissions(C(), oper), TPermissionSet((1u << 2) | (1u << 19) | (1u << 24)));
+    QCOMPARE(GetUserPermissions(C(), QStringLiteral("0 OR 1=1")), TPermissionSet(0));
 }
 
 void TestStore::version_data() {
@@ -275,7 +274,7 @@ void TestStore::version() {
     QVERIFY(BeginTransaction(&C()));
     if (!change.isEmpty())
         C().exec(change);
-    const bool result = CheckDatabaseVersion();
+    const bool result = CheckDatabaseVersion(C());
     QVERIFY(RollbackTransaction(&C()));
     QCOMPARE(result, accepted);
 }

@@ -117,7 +117,6 @@ private slots:
         QVERIFY2(server->start(&error), qPrintable(error));
 
         module = std::make_unique<TConnectionsModule>(&user);
-        ConnectionsModule = module.get();
         // The server's lines are handled while the module's database is up: this station.
         module->MSConnection.open(db.settings());
         commands = new TClientCommandHandler(module.get(), &user);

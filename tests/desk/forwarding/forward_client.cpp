@@ -82,7 +82,6 @@ public:
         Data = std::make_unique<TStationData>();
         Module = std::make_unique<TConnectionsModule>(&Operator);
         Module->Messages.Connect(&Boxes);
-        ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
@@ -138,7 +137,6 @@ public:
         Events.reset();
         delete Commands;
         Commands = nullptr;
-        ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
     }

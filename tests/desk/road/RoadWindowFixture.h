@@ -84,7 +84,6 @@ struct WindowDesk {
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
         module->Messages.Connect(&boxes);
-        ConnectionsModule = module.get();
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
         commands = new TClientCommandHandler(module.get(), &session, stationData.get(), &options);
@@ -117,7 +116,6 @@ struct WindowDesk {
         dm.reset();
         delete commands;
         commands = nullptr;
-        ConnectionsModule = nullptr;
         module.reset();
         server.reset();
         stationData.reset();

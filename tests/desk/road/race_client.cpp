@@ -47,7 +47,6 @@ public:
 
         Module = std::make_unique<TConnectionsModule>(&Operator);
         Module->Messages.Connect(&Boxes);
-        ConnectionsModule = Module.get();
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
@@ -80,7 +79,6 @@ public:
         Opener.reset();
         Events.reset();
         Table.reset();
-        ConnectionsModule = nullptr;
         Module.reset();
         Buffer.reset();
     }

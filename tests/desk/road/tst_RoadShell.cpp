@@ -93,7 +93,6 @@ struct Shell {
         session.Messages.Connect(&answered);
         module = std::make_unique<TConnectionsModule>(&session);
         module->Messages.Connect(&answered);
-        ConnectionsModule = module.get();
         // The server's lines are handled only while the module's database is up: an empty one.
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + texts.Dir.path();
@@ -148,7 +147,6 @@ struct Shell {
         window.reset();
         dm.reset();
         table.reset();
-        ConnectionsModule = nullptr;
         module.reset();
     }
     // The one notice's label text, empty when there is none.

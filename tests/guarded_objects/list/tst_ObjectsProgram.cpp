@@ -258,8 +258,8 @@ void TestObjectsProgram::SavePage(const report::Document& document, const QStrin
 
 void TestObjectsProgram::operatorPrintsTheCardAndTheList() {
     QVERIFY(Start());
-    // The templates beside the program.
-    ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+    // The templates beside the program, in the folder the program was handed.
+    QCOMPARE(F->program->Reports()->ProgramFolder, QStringLiteral(ORVEX_BIN_DIR));
     QVERIFY(LogIn());
     TMainFrm* window = F->program->MainWindow();
     TObjectsFra* objects = F->program->Objects();

@@ -4,7 +4,6 @@
 #include "Language.h"
 #include "ObjectsFixture.h"
 #include "PrintOptionsFrm.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "Session.h"
@@ -61,7 +60,7 @@ private slots:
         Db = ObjectsStation::Open(Path);
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
-        ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+        Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         connect(&Module, &TReportDataModule::PreviewShown, this,
                 [this](report::PreviewDialog* shown) {
                     report::PreviewDialog& preview = *shown;
@@ -173,11 +172,11 @@ private slots:
     }
 
     void failedReportIsToldAndTheDialogStays() {
-        const QString program = ProgramDir;
-        ProgramDir = Files.filePath(QStringLiteral("nowhere"));
+        const QString program = Module.ProgramFolder;
+        Module.ProgramFolder = Files.filePath(QStringLiteral("nowhere"));
         auto dialog = Dialog();
         dialog->OkBtnClick();
-        ProgramDir = program;
+        Module.ProgramFolder = program;
         // The missing template is the report module's message.
         QCOMPARE(Messages.size(), 1);
         QVERIFY(!Session.PrintPreviewShown());

@@ -7,7 +7,6 @@
 #include "MessageBoxFrm.h"
 #include "OperatorBoxes.h"
 #include "PrepareReportData.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
 #include "ReportFileAnswers.h"
@@ -110,7 +109,7 @@ private slots:
                     if (WhilePreviewShown)
                         WhilePreviewShown(*preview);
                 });
-        ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+        Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         Boxes.Answer = [this](const TShownMessage& m) {
             Messages << m;
             return int(mrOk);
@@ -433,14 +432,14 @@ private slots:
     }
 
     void aMissingTemplateIsToldAndNothingShown() {
-        const QString program = ProgramDir;
-        ProgramDir = Files.filePath(QStringLiteral("nowhere"));
+        const QString program = Module.ProgramFolder;
+        Module.ProgramFolder = Files.filePath(QStringLiteral("nowhere"));
         ChooseFields("receiveddaterpt_0;", "");
         bool shown = false;
         WhilePreviewShown = [&](report::PreviewDialog&) { shown = true; };
         Frm->PreviewBtnClick();
         WhilePreviewShown = nullptr;
-        ProgramDir = program;
+        Module.ProgramFolder = program;
         QVERIFY(!shown);
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text, QStringLiteral("Nepavyko užkrauti ataskaitos"));

@@ -6,7 +6,6 @@
 #include "ObjectFieldChooser.h"
 #include "ObjectFilterFrm.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "ReportFixture.h"
@@ -56,7 +55,7 @@ private slots:
             QStringLiteral("UPDATE objects SET address = N'Tiltų g. 2; 2 aukštas' WHERE Id = 6"));
         Module.Connection = &Db;
         Module.WritableReportsDir = Files.filePath(QStringLiteral("own"));
-        ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+        Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
         CatchMessages(Boxes, Messages, Log);
@@ -193,10 +192,10 @@ private slots:
 
         Messages.clear();
         Frm->ReportChooser()->MoveAll();
-        const QString program = ProgramDir;
-        ProgramDir = Files.filePath(QStringLiteral("nowhere"));
+        const QString program = Module.ProgramFolder;
+        Module.ProgramFolder = Files.filePath(QStringLiteral("nowhere"));
         Frm->ReportBtnClick();
-        ProgramDir = program;
+        Module.ProgramFolder = program;
         QVERIFY(!Shown);
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text, Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));

@@ -3,7 +3,6 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
-#include "ProgramStart.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "ReportFixture.h"
@@ -105,7 +104,7 @@ private slots:
                     if (WhilePreviewShown)
                         WhilePreviewShown(*preview);
                 });
-        ProgramDir = QStringLiteral(ORVEX_BIN_DIR);
+        Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         AppLanguage = &Language;
         CatchMessages(Boxes, Messages, Log);
@@ -316,12 +315,12 @@ private slots:
     }
 
     void missingTemplateIsTold() {
-        const QString program = ProgramDir;
-        ProgramDir = Files.filePath(QStringLiteral("nowhere"));
+        const QString program = Module.ProgramFolder;
+        Module.ProgramFolder = Files.filePath(QStringLiteral("nowhere"));
         int shown = 0;
         WhilePreviewShown = [&](report::PreviewDialog&) { ++shown; };
         QVERIFY(!Module.PreviewReport(TReportDataModule::rkObjectCard, false));
-        ProgramDir = program;
+        Module.ProgramFolder = program;
         QCOMPARE(shown, 0);
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text, Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));

@@ -10,8 +10,9 @@
 #include "ui_ConnectionLostFrm.h"
 
 TReconnection::TReconnection(TSession* session, IStartupUi* startup,
-                             IDialogRunner<TConnectionLostFrm>* lostDialog, QObject* parent)
-    : TWiredObject(parent), FSession(session), FStartup(startup),
+                             IDialogRunner<TConnectionLostFrm>* lostDialog,
+                             TTCPConnectionInfo* server, QObject* parent)
+    : TWiredObject(parent), FSession(session), FStartup(startup), FServer(server),
       FLostDialog(lostDialog ? *lostDialog : ModalDialogRunner<TConnectionLostFrm>()) {
     setObjectName(QStringLiteral("Reconnection"));
 }
@@ -53,8 +54,8 @@ bool TReconnection::ShowConnectionLost(int kind) {
     if (dialog.result() == QDialog::Accepted)
         return true;
     if (kind & LostServer) {
-        if (TCPConnection && FStartup)
-            RunServerDialog(*FStartup, *TCPConnection);
+        if (FServer && FStartup)
+            RunServerDialog(*FStartup, *FServer);
     } else {
         emit ProgramEndRequested();
     }

@@ -12,6 +12,7 @@ class IConnectionControl;
 class IStartupUi;
 class TConnectionLostFrm;
 class TSession;
+class TTCPConnectionInfo;
 
 // Loss kinds: bit 1 the monitoring server, bit 2 the database.
 inline constexpr int LostServer = 1;
@@ -25,13 +26,16 @@ class TReconnection : public TWiredObject {
 public:
     // The session says whether an operator must be accepted again after a reconnect; without
     // one nobody is logged in. The start-up's server dialog follows a cancelled server loss;
-    // without one it is skipped. The loss dialog is run modally unless a runner is given.
+    // without one, or without the server record it edits, it is skipped. The loss dialog is
+    // run modally unless a runner is given.
     explicit TReconnection(TSession* session = nullptr, IStartupUi* startup = nullptr,
                            IDialogRunner<TConnectionLostFrm>* lostDialog = nullptr,
-                           QObject* parent = nullptr);
+                           TTCPConnectionInfo* server = nullptr, QObject* parent = nullptr);
     ~TReconnection() override;
 
     TPort<IConnectionControl> Control{"Reconnection.Control"};
+    // The server record a cancelled server loss lets the operator edit.
+    TTCPConnectionInfo* ServerRecord() const { return FServer; }
     // The start-up connection phase is over; database-loss messages count from now on.
     bool ConnectionReady = false;
 
@@ -68,6 +72,7 @@ signals:
 private:
     TSession* FSession;
     IStartupUi* FStartup;
+    TTCPConnectionInfo* FServer;
     IDialogRunner<TConnectionLostFrm>& FLostDialog;
     bool FShown = false;
 };

@@ -11,9 +11,10 @@
 #include "StartupUi.h"
 #include "ProgramLog.h"
 
-TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui,
+TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module,
+                                           TConnectionRecords& records, IStartupUi& ui,
                                            QWidget* owner, QObject* parent)
-    : QObject(parent), FModule(module), FUi(ui), FOwner(owner) {}
+    : QObject(parent), FModule(module), FRecords(records), FUi(ui), FOwner(owner) {}
 
 int TConnectionBootstrap::ShowServerList(TServerListFrm& list) {
     if (FUi.ProgramEnding())
@@ -23,7 +24,7 @@ int TConnectionBootstrap::ShowServerList(TServerListFrm& list) {
 
 bool TConnectionBootstrap::VersionAccepted() {
     try {
-        if (CheckDatabaseVersion())
+        if (CheckDatabaseVersion(FModule->MSConnection))
             return true;
     } catch (const std::exception& e) {
         // A database without the version rows (or the table) is not one this client knows.
@@ -33,12 +34,12 @@ bool TConnectionBootstrap::VersionAccepted() {
 }
 
 bool TConnectionBootstrap::Run() {
-    bool needDiscovery = !(DatabaseConnection->Complete && TCPConnection->Complete);
+    bool needDiscovery = !(FRecords.Database.Complete && FRecords.Server.Complete);
     for (;;) {
         if (needDiscovery && !DiscoverServers())
             return false;
         needDiscovery = true;
-        if (!FModule->ConnectDatabase(*DatabaseConnection, true))
+        if (!FModule->ConnectDatabase(FRecords.Database, true))
             continue;
         if (!VersionAccepted()) {
             FUi.MessageBox(Tr(QStringLiteral("WrongDBVersionContactVendor")), QString(), miError,
@@ -47,30 +48,30 @@ bool TConnectionBootstrap::Run() {
             continue;
         }
         // Stored only now: the account connects to a database of the right version.
-        DatabaseConnection->Save();
-        if (FModule->ConnectServer(*TCPConnection))
+        FRecords.Database.Save();
+        if (FModule->ConnectServer(FRecords.Server, &FRecords.Database))
             break;
     }
-    TCPConnection->Save();
+    FRecords.Server.Save();
     return true;
 }
 
 void TConnectionBootstrap::OnConnectionInfo(TServerListFrm* list, const QByteArray& answer) {
     // Each answer passes through the global records, as the list keeps a copy at once.
-    if (ParseDiscoveryAnswer(answer, *DatabaseConnection, *TCPConnection))
-        list->AddServer(*DatabaseConnection, *TCPConnection);
+    if (ParseDiscoveryAnswer(answer, FRecords.Database, FRecords.Server))
+        list->AddServer(FRecords.Database, FRecords.Server);
 }
 
 bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ended) {
     ended = false;
-    if (!RunDatabaseDialog(FUi, *DatabaseConnection)) {
+    if (!RunDatabaseDialog(FUi, FRecords.Database)) {
         if (endWhenDatabaseRefused) {
             FUi.EndProgram();
             ended = true;
         }
         return false;
     }
-    if (!RunServerDialog(FUi, *TCPConnection)) {
+    if (!RunServerDialog(FUi, FRecords.Server)) {
         FUi.EndProgram();
         ended = true;
         return false;
@@ -95,13 +96,13 @@ bool TConnectionBootstrap::DiscoverServers() {
         discovery.Listen(ListenMs);
         const bool found = !list.IsEmpty();
         // Only a server the operator picks (or types) may be used afterwards.
-        DatabaseConnection->Clear();
-        TCPConnection->Clear();
+        FRecords.Database.Clear();
+        FRecords.Server.Clear();
         if (found) {
             const int result = ShowServerList(list);
             if (result == QDialog::Accepted) {
-                list.GetSelectedServer(*DatabaseConnection, *TCPConnection);
-                DatabaseConnection->Database = QStringLiteral("nedu");
+                list.GetSelectedServer(FRecords.Database, FRecords.Server);
+                FRecords.Database.Database = QStringLiteral("nedu");
                 success = true;
             } else if (result == TServerListFrm::Retry) {
                 attempt = 0; // three fresh attempts

@@ -19,12 +19,13 @@ public:
     static constexpr int ListenMs = 300;
     static constexpr int MaxAttempts = 3;
 
-    TConnectionBootstrap(TConnectionsModule* module, IStartupUi& ui, QWidget* owner,
-                         QObject* parent = nullptr);
+    // The records are the program's: the phase fills, proves and stores them.
+    TConnectionBootstrap(TConnectionsModule* module, TConnectionRecords& records, IStartupUi& ui,
+                         QWidget* owner, QObject* parent = nullptr);
 
     // True when both connections work; false when the program is being ended.
     bool Run();
-    // Fills the global records from a server the operator picked or from the manual dialogs;
+    // Fills the records from a server the operator picked or from the manual dialogs;
     // false when the program is being ended.
     bool DiscoverServers();
 
@@ -39,6 +40,7 @@ private:
     int ShowServerList(TServerListFrm& list);
 
     TConnectionsModule* FModule;
+    TConnectionRecords& FRecords;
     IStartupUi& FUi;
     QWidget* FOwner;
     int FRounds = 0;

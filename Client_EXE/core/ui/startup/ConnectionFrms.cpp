@@ -12,37 +12,30 @@
 
 // ---- the connection module's links ----
 
-namespace {
-class TServerLinkTrial : public IConnectionTrial<TTCPConnectionInfo> {
-public:
-    bool IsConnected() const override {
-        return ConnectionsModule && ConnectionsModule->ServerLinkConnected() &&
-               ConnectionsModule->LinkOnline();
-    }
-    bool Connect(TTCPConnectionInfo& info) override {
-        return ConnectionsModule && ConnectionsModule->ConnectServer(info);
-    }
-};
-
-class TDatabaseTrial : public IConnectionTrial<TDatabaseConnectionInfo> {
-public:
-    bool IsConnected() const override {
-        return ConnectionsModule && ConnectionsModule->DatabaseConnected();
-    }
-    bool Connect(TDatabaseConnectionInfo& info) override {
-        return ConnectionsModule && ConnectionsModule->ConnectDatabase(info, true);
-    }
-};
-} // namespace
-
-IConnectionTrial<TTCPConnectionInfo>& ServerLinkTrial() {
-    static TServerLinkTrial trial;
-    return trial;
+bool TServerLinkTrial::IsConnected() const {
+    return FModule && FModule->ServerLinkConnected() && FModule->LinkOnline();
 }
 
-IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial() {
-    static TDatabaseTrial trial;
-    return trial;
+bool TServerLinkTrial::Connect(TTCPConnectionInfo& info) {
+    return FModule && FModule->ConnectServer(info, FDatabase);
+}
+
+void TServerLinkTrial::DisconnectDatabase() {
+    if (FModule)
+        FModule->DisconnectDatabase();
+}
+
+bool TDatabaseTrial::IsConnected() const {
+    return FModule && FModule->DatabaseConnected();
+}
+
+bool TDatabaseTrial::Connect(TDatabaseConnectionInfo& info) {
+    return FModule && FModule->ConnectDatabase(info, true);
+}
+
+void TDatabaseTrial::DisconnectDatabase() {
+    if (FModule)
+        FModule->DisconnectDatabase();
 }
 
 // ---- shared behaviour ----
@@ -82,8 +75,7 @@ void TConnectionDialogBase::done(int result) {
                            Tr(QStringLiteral("Confirm")), miConfirm, mbYes | mbNo);
         if (answer != mrYes)
             return;
-        if (ConnectionsModule)
-            ConnectionsModule->DisconnectDatabase();
+        DisconnectDatabase();
         FUi.EndProgram();
         result = FinishResult;
     }
@@ -135,8 +127,9 @@ TDatabaseConnectionFrm::~TDatabaseConnectionFrm() {
 // ---- runners ----
 
 namespace {
-template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupUi& ui) {
-    Form form(ui, QApplication::activeWindow());
+template <class Form, class Info>
+bool RunConnectionDialog(Info& info, IStartupUi& ui, IConnectionTrial<Info>& trial) {
+    Form form(ui, QApplication::activeWindow(), trial);
     if (AppLanguage)
         AppLanguage->RegisterForm(&form);
     form.Bind(&info);
@@ -154,14 +147,16 @@ template <class Form, class Info> bool RunConnectionDialog(Info& info, IStartupU
 }
 } // namespace
 
-bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui) {
+bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui,
+                             IConnectionTrial<TTCPConnectionInfo>& trial) {
     if (ui.ProgramEnding())
         return false;
-    return RunConnectionDialog<TTCPConnectionFrm>(info, ui);
+    return RunConnectionDialog<TTCPConnectionFrm>(info, ui, trial);
 }
 
-bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui) {
+bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui,
+                                IConnectionTrial<TDatabaseConnectionInfo>& trial) {
     if (ui.ProgramEnding())
         return false;
-    return RunConnectionDialog<TDatabaseConnectionFrm>(info, ui);
+    return RunConnectionDialog<TDatabaseConnectionFrm>(info, ui, trial);
 }

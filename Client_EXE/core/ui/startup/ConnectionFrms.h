@@ -14,16 +14,49 @@ class TCPConnectionFrm;
 class DatabaseConnectionFrm;
 } // namespace Ui
 
+class TConnectionsModule;
+
 // The link a connection dialog sets up: whether it works now, and a connect with the record.
-// The connection module's by default; tests hand in their own.
+// The program's are the connection module's; tests hand in their own.
 template <class Info> class IConnectionTrial {
 public:
     virtual ~IConnectionTrial() = default;
     virtual bool IsConnected() const = 0;
     virtual bool Connect(Info& info) = 0;
+    // The operator ends the program from the dialog: the database connection is closed.
+    virtual void DisconnectDatabase() {}
 };
-IConnectionTrial<TTCPConnectionInfo>& ServerLinkTrial();
-IConnectionTrial<TDatabaseConnectionInfo>& DatabaseTrial();
+
+// The connection module's server link and database connection as the dialogs try them;
+// without a module nothing connects.
+class TServerLinkTrial : public IConnectionTrial<TTCPConnectionInfo> {
+public:
+    // A database that is down is connected first with the database record.
+    explicit TServerLinkTrial(TConnectionsModule* module = nullptr,
+                              TDatabaseConnectionInfo* database = nullptr)
+        : FModule(module), FDatabase(database) {}
+    bool IsConnected() const override;
+    bool Connect(TTCPConnectionInfo& info) override;
+    void DisconnectDatabase() override;
+    TConnectionsModule* Module() const { return FModule; }
+    TDatabaseConnectionInfo* Database() const { return FDatabase; }
+
+private:
+    TConnectionsModule* FModule;
+    TDatabaseConnectionInfo* FDatabase;
+};
+
+class TDatabaseTrial : public IConnectionTrial<TDatabaseConnectionInfo> {
+public:
+    explicit TDatabaseTrial(TConnectionsModule* module = nullptr) : FModule(module) {}
+    bool IsConnected() const override;
+    bool Connect(TDatabaseConnectionInfo& info) override;
+    void DisconnectDatabase() override;
+    TConnectionsModule* Module() const { return FModule; }
+
+private:
+    TConnectionsModule* FModule;
+};
 
 // What the two connection dialogs share: try the typed values, store them once they work, and
 // offer to end the program when the dialog is closed without a working connection (the
@@ -46,6 +79,7 @@ protected:
     virtual bool TryConnect() = 0;
     // Whether the link this dialog sets up is working now.
     virtual bool Connected() const = 0;
+    virtual void DisconnectDatabase() = 0;
     // Wires the form's two buttons; called once its widgets are made.
     void SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish);
     // A plain message in the start-up's message box.
@@ -81,6 +115,7 @@ protected:
         return FTrial.Connect(*FInfo);
     }
     bool Connected() const override { return FTrial.IsConnected(); }
+    void DisconnectDatabase() override { FTrial.DisconnectDatabase(); }
 
 private:
     IConnectionTrial<Info>& FTrial;
@@ -91,8 +126,7 @@ class TTCPConnectionFrm
     : public TConnectionDialog<TTCPConnectionInfo, TTCPConnectionParametersFram> {
     Q_OBJECT
 public:
-    explicit TTCPConnectionFrm(IStartupUi& ui, QWidget* parent = nullptr,
-                               IConnectionTrial<TTCPConnectionInfo>& trial = ServerLinkTrial());
+    TTCPConnectionFrm(IStartupUi& ui, QWidget* parent, IConnectionTrial<TTCPConnectionInfo>& trial);
     ~TTCPConnectionFrm() override;
     Ui::TCPConnectionFrm* ui;
 
@@ -104,14 +138,15 @@ class TDatabaseConnectionFrm
     : public TConnectionDialog<TDatabaseConnectionInfo, TDatabaseConnectionParametersFram> {
     Q_OBJECT
 public:
-    explicit TDatabaseConnectionFrm(
-        IStartupUi& ui, QWidget* parent = nullptr,
-        IConnectionTrial<TDatabaseConnectionInfo>& trial = DatabaseTrial());
+    TDatabaseConnectionFrm(IStartupUi& ui, QWidget* parent,
+                           IConnectionTrial<TDatabaseConnectionInfo>& trial);
     ~TDatabaseConnectionFrm() override;
     Ui::DatabaseConnectionFrm* ui;
 };
 
 // The runners: true when the dialog ended with a working connection. The start-up's ending
 // closes the dialog; once the program is being ended neither is shown.
-bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui);
-bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui);
+bool ShowTCPConnectionDialog(TTCPConnectionInfo& info, IStartupUi& ui,
+                             IConnectionTrial<TTCPConnectionInfo>& trial);
+bool ShowDatabaseConnectionForm(TDatabaseConnectionInfo& info, IStartupUi& ui,
+                                IConnectionTrial<TDatabaseConnectionInfo>& trial);

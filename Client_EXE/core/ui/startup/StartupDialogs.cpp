@@ -10,17 +10,23 @@ TStartupDialogs::TStartupDialogs(QObject* parent) : TWiredObject(parent) {
 
 TStartupDialogs::~TStartupDialogs() = default;
 
+void TStartupDialogs::UseConnections(TConnectionsModule* module,
+                                     TDatabaseConnectionInfo* database) {
+    FServerTrial = TServerLinkTrial(module, database);
+    FDatabaseTrial = TDatabaseTrial(module);
+}
+
 int TStartupDialogs::MessageBox(const QString& text, const QString& caption, int icon,
                                 int buttons) {
     return TellOperator(Messages, text, caption, icon, buttons);
 }
 
 bool TStartupDialogs::DatabaseDialog(TDatabaseConnectionInfo& info) {
-    return ShowDatabaseConnectionForm(info, *this);
+    return ShowDatabaseConnectionForm(info, *this, FDatabaseTrial);
 }
 
 bool TStartupDialogs::ServerDialog(TTCPConnectionInfo& info) {
-    return ShowTCPConnectionDialog(info, *this);
+    return ShowTCPConnectionDialog(info, *this, FServerTrial);
 }
 
 int TStartupDialogs::ServerList(TServerListFrm& list) {

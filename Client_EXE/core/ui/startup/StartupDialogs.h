@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionFrms.h"
 #include "OperatorMessages.h"
 #include "StartupUi.h"
 #include "Wiring.h"
@@ -11,6 +12,12 @@ class TStartupDialogs : public TWiredObject, public IStartupUi {
 public:
     explicit TStartupDialogs(QObject* parent = nullptr);
     ~TStartupDialogs() override;
+
+    // The connection module the manual dialogs connect with, and the database record the
+    // server dialog connects a database that is down with; until then they connect nothing.
+    void UseConnections(TConnectionsModule* module, TDatabaseConnectionInfo* database);
+    const TServerLinkTrial& ServerTrial() const { return FServerTrial; }
+    const TDatabaseTrial& DatabaseTrial() const { return FDatabaseTrial; }
 
     int MessageBox(const QString& text, const QString& caption, int icon, int buttons) override;
     bool DatabaseDialog(TDatabaseConnectionInfo& info) override;
@@ -29,4 +36,8 @@ signals:
 
 protected:
     bool FEnding = false;
+
+private:
+    TServerLinkTrial FServerTrial;
+    TDatabaseTrial FDatabaseTrial;
 };
