@@ -10,7 +10,6 @@
 #include "ProgramLog.h"
 #include "Session.h"
 #include "WidgetHelpers.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_UsersFrm.h"
 
@@ -49,7 +48,7 @@ TUsersFrm::TUsersFrm(TSession& session, ILoginDialog& login, TConnectionsModule*
         connect(edit, &QLineEdit::textChanged, this, &TUsersFrm::UserEdited);
     connect(ui->PasswordEdt, &QLineEdit::textChanged, this, &TUsersFrm::PasswordEdited);
     // The password and its repetition stop at the same length, with the length message.
-    LimitTypedLength(ui->PasswordEdt, PasswordTypedLength);
+    LimitTypedLength(ui->PasswordEdt, PasswordTypedLength, FSession.Boxes());
     connect(ui->UserGroupCbx, &QComboBox::activated, this, &TUsersFrm::UserGroupCbxSelect);
     connect(ui->NewBt1, &QPushButton::clicked, this, &TUsersFrm::NewBt1Click);
     connect(ui->SaveBtn, &QPushButton::clicked, this, &TUsersFrm::SaveBtnClick);
@@ -162,12 +161,12 @@ void TUsersFrm::hideEvent(QHideEvent* event) {
 void TUsersFrm::ShowError(const std::exception& e) {
     const QString text = QString::fromUtf8(e.what());
     ProgramLog(QStringLiteral("[Users] ") + text);
-    ShowMessageBox(text, QString(), miError, this, mbOk);
+    ShowMessageBox(FSession.Boxes(), text, QString(), miError, this, mbOk);
 }
 
 bool TUsersFrm::Ask(const QString& text) {
-    return ShowMessageBox(text, Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) ==
-           mrYes;
+    return ShowMessageBox(FSession.Boxes(), text, Tr(QStringLiteral("Confirm")), miConfirm, this,
+                          mbYes | mbNo) == mrYes;
 }
 
 void TUsersFrm::RefreshUsersTab() {
@@ -337,7 +336,7 @@ void TUsersFrm::NewBt1Click() {
 
 bool TUsersFrm::Refuse(const QString& text, QWidget* focus) {
     ui->UsersPGC->setCurrentWidget(ui->UsersInformationSht);
-    ShowMessageBox(text, QString(), miError, this, mbOk);
+    ShowMessageBox(FSession.Boxes(), text, QString(), miError, this, mbOk);
     focus->setFocus();
     return false;
 }
@@ -347,6 +346,7 @@ bool TUsersFrm::TooLong(const QString& text, int length, QWidget* focus) {
         return false;
     ui->UsersPGC->setCurrentWidget(ui->UsersInformationSht);
     ShowMessageBox(
+        FSession.Boxes(),
         Tr(QStringLiteral("TextTooLong")).replace(QLatin1String("%d"), QString::number(length)),
         QString(), miError, this, mbOk);
     focus->setFocus();
@@ -385,7 +385,7 @@ bool TUsersFrm::CheckAndPostUser() {
     }
     if (FPasswordChanged && !password.isEmpty()) {
         QString repeated;
-        if (!ShowInputBox(Tr(QStringLiteral("Confirm")),
+        if (!ShowInputBox(FSession.Boxes(), Tr(QStringLiteral("Confirm")),
                           Tr(QStringLiteral("Pakartokite slaptazodi")), repeated, true,
                           PasswordTypedLength))
             return false;
@@ -467,7 +467,6 @@ void ShowUsers(TSession& session, ILoginDialog& login, TConnectionsModule* modul
                          &TUsersDialogRunner::ObjectListRefreshRequested);
     }
     TranslateForm(dialog.get());
-    RegisterTitle(dialog.get());
     ProgramLog(QStringLiteral("[Users] Users window open."));
     bool opened = false;
     try {
@@ -476,11 +475,10 @@ void ShowUsers(TSession& session, ILoginDialog& login, TConnectionsModule* modul
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         ProgramLog(QStringLiteral("[Users] ") + text);
-        ShowMessageBox(text, QString(), miError, nullptr, mbOk);
+        ShowMessageBox(session.Boxes(), text, QString(), miError, nullptr, mbOk);
     }
     if (opened) {
         dialogs.Run(*dialog);
     }
     ProgramLog(QStringLiteral("[Users] Users window closed."));
-    UnregisterTitle(dialog.get());
 }

@@ -247,14 +247,16 @@ bool TUsersFrm::PostUserGroupRow(int row) {
             return true;
         }
         if (group.Name.size() > UserGroupNameLength) {
-            ShowMessageBox(Tr(QStringLiteral("TextTooLong"))
+            ShowMessageBox(FSession.Boxes(),
+                           Tr(QStringLiteral("TextTooLong"))
                                .replace(QLatin1String("%d"), QString::number(UserGroupNameLength)),
                            QString(), miError, this, mbOk);
             EditAgain(ui->UserGroupsDbg, row);
             return false;
         }
         if (FData.UserGroupNameTaken(group.Name, group.Id)) {
-            ShowMessageBox(Tr(QStringLiteral("alreadyExists")), QString(), miError, this, mbOk);
+            ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("alreadyExists")), QString(),
+                           miError, this, mbOk);
             EditAgain(ui->UserGroupsDbg, row);
             return false;
         }
@@ -308,7 +310,8 @@ void TUsersFrm::DeleteBt3Click() {
         }
         const int members = FData.UserGroupMemberCount(group->Id);
         if (members > 0) {
-            ShowMessageBox(Tr(QStringLiteral("cannotDeleteGroup"))
+            ShowMessageBox(FSession.Boxes(),
+                           Tr(QStringLiteral("cannotDeleteGroup"))
                                .replace(QLatin1String("%d"), QString::number(members)),
                            Tr(QStringLiteral("Confirm")), miNone, this, mbOk);
             return;
@@ -479,6 +482,7 @@ bool TUsersFrm::PostObjectGroupRow(int row) {
         }
         if (group.Name.size() > ObjectGroupNameLength) {
             ShowMessageBox(
+                FSession.Boxes(),
                 Tr(QStringLiteral("TextTooLong"))
                     .replace(QLatin1String("%d"), QString::number(ObjectGroupNameLength)),
                 QString(), miError, this, mbOk);
@@ -486,7 +490,8 @@ bool TUsersFrm::PostObjectGroupRow(int row) {
             return false;
         }
         if (FData.ObjectGroupNameTaken(group.Name, group.Id)) {
-            ShowMessageBox(Tr(QStringLiteral("alreadyExists")), QString(), miError, this, mbOk);
+            ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("alreadyExists")), QString(),
+                           miError, this, mbOk);
             EditAgain(ui->ObjectGroupsDbg, row);
             return false;
         }

@@ -17,7 +17,6 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_MainFrm.h"
 #include "ProgramLog.h"
@@ -74,7 +73,6 @@ TMainFrm::~TMainFrm() {
             FLink.Module->DisconnectServer();
     } catch (...) {
     }
-    UnregisterTitle(this);
     delete ui;
 }
 
@@ -105,7 +103,6 @@ bool TMainFrm::FormCreate() {
     if (!bootstrap.Run())
         return false;
     TranslateForm(this);
-    RegisterTitle(this);
     FLink.Module->DatabasePingTimer->start();
     ShowConnectionStatus(FLink.Module->DatabaseConnected(), FLink.Module->ServerLinkConnected());
     // The clock shows the workstation's time until its first tick reads the server.
@@ -174,8 +171,8 @@ bool TMainFrm::FormCloseQuery() {
         return false;
     ShutDownNavigator();
     if (Form().Is(TMainFormState::ActiveEvent)) {
-        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(), miError, this,
-                       mbOk);
+        ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("CanNotClose.FinishEvent")), QString(),
+                       miError, this, mbOk);
         return false;
     }
     CloseQueryRunning = true;
@@ -185,9 +182,9 @@ bool TMainFrm::FormCloseQuery() {
         Form().Set(TMainFormState::Closing);
     bool allow = ForceClose;
     if (!allow)
-        allow = ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
-                               Tr(QStringLiteral("exit")), miConfirm, this,
-                               mbYes | mbNo) == mrYes;
+        allow = ShowMessageBox(FSession.Boxes(),
+                               Tr(QStringLiteral("Ar tikrai norite uždaryti programą?")),
+                               Tr(QStringLiteral("exit")), miConfirm, this, mbYes | mbNo) == mrYes;
     CloseQueryRunning = false;
     ClosingConfirmed = allow;
     if (Form().Is(TMainFormState::Closing))
@@ -204,13 +201,13 @@ void TMainFrm::LogOutMmiClick() {
     if (QApplication::activeModalWidget())
         return;
     if (Form().Is(TMainFormState::ActiveEvent)) {
-        ShowMessageBox(Tr(QStringLiteral("CanNotClose.FinishEvent")), Tr(QStringLiteral("exit")),
-                       miError, this, mbOk);
+        ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("CanNotClose.FinishEvent")),
+                       Tr(QStringLiteral("exit")), miError, this, mbOk);
         return;
     }
     if (Form().Is(TMainFormState::Empty))
         Form().Set(TMainFormState::Closing);
-    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
+    if (ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("Ar tikrai norite atsijungti?")),
                        Tr(QStringLiteral("Logout")), miConfirm, this, mbYes | mbNo) == mrYes) {
         ShutDownNavigator();
         LoginLoop();

@@ -13,6 +13,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "Session.h"
 
 #include "sql/Connection.h"
 
@@ -105,7 +106,8 @@ void TMainFrm::MoveObjectsBtnClick() {
         return;
     const QString question =
         FormatText(Tr(QStringLiteral("QuestionMoveAllFromObject")), {data.Field("objectnr")});
-    if (ShowMessageBox(question, QString(), miConfirm, this, mbYes | mbNo) != mrYes)
+    if (ShowMessageBox(FSession.Boxes(), question, QString(), miConfirm, this, mbYes | mbNo) !=
+        mrYes)
         return;
     // Only new events move: the open one is taken and stays on the card.
     if (data.ObjectId() != 0)
@@ -125,7 +127,8 @@ void TMainFrm::MoveEventsBtnClick() {
     // "E 130 001": classifier, code and zone.
     const QString code = data.Field("eventcode");
     const QString question = FormatText(Tr(QStringLiteral("QuestionMoveAllThisEvent")), {code});
-    if (ShowMessageBox(question, QString(), miConfirm, this, mbYes | mbNo) != mrYes)
+    if (ShowMessageBox(FSession.Boxes(), question, QString(), miConfirm, this, mbYes | mbNo) !=
+        mrYes)
         return;
     FEvents->SetEventsToArchive(code.mid(0, 1), code.mid(2, 3), code.mid(6, 3));
     FEvents->SendRefreshCommand(rlNew | rlArchive);

@@ -213,8 +213,9 @@ void TMainFrm::ShowInvalidExportPathMessage() {
     TimerShowInvalidExportPathMessage.stop();
     if (HasLanguage())
         ShowPlainMessage(
+            FSession.Boxes(),
             Tr(QStringLiteral("Nurodytas archyvo duomenu bazes katalogas neegzistuoja")) +
-            QStringLiteral(" !!!"));
+                QStringLiteral(" !!!"));
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -37,7 +37,6 @@
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "report/PreviewDialog.h"
 
@@ -63,12 +62,12 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FRoot.setObjectName(QStringLiteral("Program"));
     // Data modules, in the order the main window relies on.
     FGlobals = new TGlobals(&FRoot);
-    if (!WindowTitleHandler)
-        WindowTitleHandler = new TWindowTitleHandler(QCoreApplication::instance());
     // The message boxes first: the connection module may ask a question while it is made.
-    FGlobals->Messages.Connect(new TOperatorMessageBoxes(&FRoot));
-    // The start-up's questions: the connection module may ask one while it is made.
+    FMessages = dialogs.Messages ? dialogs.Messages : new TOperatorMessageBoxes(&FRoot);
+    // The start-up's questions: the connection module may ask one while it is made, so its
+    // boxes are joined here rather than in Connect().
     FStartup = dialogs.Startup ? dialogs.Startup : new TStartupDialogs(&FRoot);
+    FStartup->Messages.Connect(FMessages);
     // The station's and the operator's options: the session reads them at each log-in; the
     // link, the lists, the road, the card and the window follow them.
     FOptions = new TOptions(FGlobals, &FRoot);
@@ -176,6 +175,11 @@ void TProgram::Connect() {
                            .arg(QString::fromUtf8(e.what())));
         }
     });
+    // What the link, the command table and the log-in tell the operator.
+    module->Messages.Connect(FMessages);
+    commands->Messages.Connect(FMessages);
+    FSession->Messages.Connect(FMessages);
+    FReports->Messages.Connect(FMessages);
 
     // ---- connections, their watch and the reconnection ----
     FSession->Link.Connect(FModuleConnections.get());

@@ -19,6 +19,7 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGlobals;
+class IOperatorMessages;
 class TModuleObjectServer;
 class TLoginDialog;
 class TLoginFrm;
@@ -52,6 +53,8 @@ struct TOperatorDialogs {
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
+    // The message boxes: a test records and answers them.
+    IOperatorMessages* Messages = nullptr;
 };
 
 // The program's object graph: the data modules, the main window and the dialogs made ahead of
@@ -75,6 +78,8 @@ public:
     // proved or the operator chose.
     TConnectionRecords* Records() const { return FRecords.get(); }
     TGlobals* Globals() const { return FGlobals; }
+    // The operator's message boxes, handed to every part that tells the operator something.
+    IOperatorMessages* Messages() const { return FMessages; }
     TConnectionsModule* Connections() const { return FConnections; }
     TClientCommandHandler* Commands() const { return FCommands; }
     TServerClock* Clock() const { return FClock; }
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<TConnectionRecords> FRecords;
     QObject FRoot; // parent of the data modules
     TGlobals* FGlobals = nullptr;
+    IOperatorMessages* FMessages = nullptr; // the program's own or the test's
     TStartupDialogs* FStartup = nullptr;
     TConnectionsModule* FConnections = nullptr;
     TClientCommandHandler* FCommands = nullptr;

@@ -13,11 +13,19 @@
 #include <cstdint>
 
 namespace {
+// The operator answers every box OK.
+struct OkBoxes : IOperatorMessages {
+    int Show(const TShownMessage&) override { return mrOk; }
+    void ShowConnectWait() override {}
+    void HideConnectWait() override {}
+};
+
 struct Fixture {
     int argc = 1;
     char name[16] = "link_fuzz";
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
+    OkBoxes boxes;
     TSession session; // operator 7, "ona"
     TConnectionsModule module{&session};
     TTimeoutBuffer buffer{[](const QString&) { return true; }};
@@ -28,7 +36,9 @@ struct Fixture {
         module.SetTimeoutBuffer(&buffer);
         session.SetUserId(QStringLiteral("7"));
         session.SetUserName(QStringLiteral("ona"));
-        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
+        session.Messages.Connect(&boxes);
+        module.Messages.Connect(&boxes);
+        table.Messages.Connect(&boxes);
         for (int i = 0; i < 50; ++i)
             module.SendReloadObject(i); // pending numbers for echoes to hit
     }

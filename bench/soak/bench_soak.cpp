@@ -131,6 +131,22 @@ private:
     int Count = 0; // Receive is called one line at a time
 };
 
+// The operator's message boxes: each text kept, every question answered Yes.
+class RecordedBoxes : public IOperatorMessages {
+public:
+    explicit RecordedBoxes(QStringList& texts) : Texts(texts) {}
+    int Show(const TShownMessage& message) override {
+        ProgramLog(QStringLiteral("* [MSG] ") + message.Text);
+        Texts << message.Text;
+        return mrYes;
+    }
+    void ShowConnectWait() override {}
+    void HideConnectWait() override {}
+
+private:
+    QStringList& Texts;
+};
+
 // The operator's log-in dialog, filled and confirmed without a modal loop.
 class PlayedLogin : public IDialogRunner<TLoginFrm> {
 public:
@@ -268,10 +284,7 @@ int main(int argc, char** argv) {
     qputenv("ORVEX_REGISTRY_FILE", home.filePath(QStringLiteral("registry.ini")).toUtf8());
     qputenv("ORVEX_SECRET_KEY_FILE", home.filePath(QStringLiteral("secret.key")).toUtf8());
     QStringList messages;
-    MessageBoxSeam = [&messages](const TShownMessage& m) {
-        messages << m.Text;
-        return mrYes;
-    };
+    RecordedBoxes boxes{messages};
     TFailureCount failures;
 
     QElapsedTimer clock;
@@ -288,6 +301,7 @@ int main(int argc, char** argv) {
     PlayedLogin login;
     TOperatorDialogs dialogs;
     dialogs.Login = &login;
+    dialogs.Messages = &boxes;
     auto program = std::make_unique<TProgram>(ProgramFolder(), dialogs);
     program->Connections()->TimePort = standIn.timePort;
     TConnectionRecords& records = *program->Records();
@@ -399,7 +413,6 @@ int main(int argc, char** argv) {
     // The desk goes first: a stand-in stopped under it would start the reconnection.
     program.reset();
     sql::setMonitor({});
-    MessageBoxSeam = nullptr;
     standIn.stop();
 
     // The alarms as the station holds them, in the order they were committed.

@@ -44,7 +44,7 @@ struct UsersFixture {
     void setUp() {
         f.setUp();
         loginDialog = std::make_unique<TLoginDialog>(*f.session, &login);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        f.boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text + u'|' + m.Caption;
             if (m.Buttons & mbYes) {
                 if (answers.empty())

@@ -56,7 +56,7 @@ struct ObjectsDesk : CardDesk {
         if (!CardDesk::start(fixture))
             return false;
         session.SetPermissions(session.Permissions() | (1u << pcSeeObjectsWindow));
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             questions << m.Text;
             return m.Buttons == (mbYes | mbNo) ? answer : int(mrOk);
         };

@@ -5,6 +5,7 @@
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PlayedDialogs.h"
@@ -45,6 +46,7 @@ class TestMainFrm : public QObject {
 
     QStringList calls; // what the window did, in order
     QTemporaryDir dir;
+    TAnsweredBoxes boxes; // the operator's message boxes
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TSession> session;
     FakePatrolWindow patrol;
@@ -53,7 +55,7 @@ class TestMainFrm : public QObject {
 
     void resetSession() {
         calls.clear();
-        MessageBoxSeam = nullptr;
+        boxes.Answer = nullptr;
         login.Play = nullptr;
         if (session) {
             session->SetLoggedIn(false);
@@ -64,7 +66,7 @@ class TestMainFrm : public QObject {
     // A window on a module with its database up; the message box answers `answer`, the
     // log-off and the log-in are the session's own, seen through its steps.
     void wire(TMainFrm& frm, int answer) {
-        MessageBoxSeam = [this, answer](const TShownMessage& m) {
+        boxes.Answer = [this, answer](const TShownMessage& m) {
             calls << QStringLiteral("box:%1|%2|%3|%4")
                          .arg(m.Text, m.Caption)
                          .arg(m.Icon)
@@ -84,7 +86,9 @@ private slots:
         settings.host = QStringLiteral("file:") + dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
+        module->Messages.Connect(&boxes);
         session = std::make_unique<TSession>();
+        session->Messages.Connect(&boxes);
         loginDialog = std::make_unique<TLoginDialog>(*session, &login);
         connect(session.get(), &TSession::LogoffReset, this,
                 [this] { calls << QStringLiteral("logoff"); });
@@ -241,7 +245,7 @@ private slots:
         frm.UseLink({module.get()});
         TMainFormState during = TMainFormState::Empty;
         wire(frm, 7);
-        MessageBoxSeam = [&](const TShownMessage&) {
+        boxes.Answer = [&](const TShownMessage&) {
             during = frm.Form().Get();
             // A second close request while the question is on screen is refused unasked.
             calls << QStringLiteral("inner:%1").arg(frm.FormCloseQuery());
@@ -269,7 +273,7 @@ private slots:
         TMainFrm frm(*session);
         frm.UseLink({module.get()});
         wire(frm, 7);
-        MessageBoxSeam = [&](const TShownMessage&) {
+        boxes.Answer = [&](const TShownMessage&) {
             return closeAnswers.isEmpty() ? 7 : closeAnswers.takeFirst();
         };
         login.Play = [&](TLoginFrm& dialog) {
@@ -477,6 +481,28 @@ private slots:
         QVERIFY(first.HasPermission(pcGenerateReports));
         QCOMPARE(events1.UserName(), QStringLiteral("administrator"));
         QCOMPARE(events2.UserName(), QString());
+    }
+
+    // Two desks in one process, each telling its own operator: a question one window asks
+    // reaches that desk's boxes only, and the answer given there is the one it acts on.
+    void twoDesksTellTheirOwnOperator() {
+        TAnsweredBoxes boxes1, boxes2;
+        boxes1.Answer = [](const TShownMessage&) { return int(mrNo); };
+        boxes2.Answer = [](const TShownMessage&) { return int(mrNo); };
+        TSession first, second;
+        first.Messages.Connect(&boxes1);
+        second.Messages.Connect(&boxes2);
+        TMainFrm frm1(first), frm2(second);
+        frm1.LogOutMmiClick();
+        QCOMPARE(boxes1.Texts(), QStringList{QStringLiteral("Ar tikrai norite atsijungti?")});
+        QCOMPARE(boxes1.Shown.first().Buttons, int(mbYes | mbNo));
+        QVERIFY(boxes2.Shown.isEmpty());
+        frm2.LogOutMmiClick();
+        QCOMPARE(boxes1.Shown.size(), 1);
+        QCOMPARE(boxes2.Texts(), QStringList{QStringLiteral("Ar tikrai norite atsijungti?")});
+        // No: both windows stay as they were.
+        QVERIFY(frm1.Form().Is(TMainFormState::Empty));
+        QVERIFY(frm2.Form().Is(TMainFormState::Empty));
     }
 
     // Two desks in one process, each with options of its own: what one desk's log-in read and

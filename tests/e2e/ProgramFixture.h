@@ -15,6 +15,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "Program.h"
 #include "ProgramLogLines.h"
@@ -81,6 +82,7 @@ struct ProgramFixture {
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
     QStringList messages; // every message box shown
+    TAnsweredBoxes boxes; // the program's message boxes, answered for the operator
     int answer = mrYes;   // what the operator answers to questions
 
     // The demo station's accounts (administrator, operator, technician).
@@ -120,7 +122,7 @@ struct ProgramFixture {
         if (!startServer(0))
             return false;
         logLines.emplace(log);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
         };
@@ -132,6 +134,7 @@ struct ProgramFixture {
         dialogs.NewObjectNumber = &newObjectNumber;
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
+        dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
         program->Connections()->TimePort = server->timePort();
@@ -147,7 +150,6 @@ struct ProgramFixture {
     ~ProgramFixture() {
         program.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         logLines.reset();
     }
 

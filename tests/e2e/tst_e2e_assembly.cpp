@@ -18,6 +18,7 @@
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "PatrolDispatch.h"
 #include "ProgramLog.h"
@@ -197,6 +198,35 @@ private slots:
         // again, no later dialog of this process could run its own.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
+    }
+
+    // One set of message boxes for the whole program, the one it was handed: the link, the
+    // command table, the log-in, the start-up's questions, the report module and the windows
+    // that work for the operator tell him through it.
+    void theOperatorsBoxesAreTheOnesHandedIn() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        IOperatorMessages* boxes = &f.boxes;
+        QCOMPARE(f.program->Messages(), boxes);
+        const struct {
+            const char* Port;
+            const TOperatorMessagesPort& Messages;
+        } ports[] = {
+            {"ConnectionsModule.Messages", f.program->Connections()->Messages},
+            {"ClientCommandHandler.Messages", f.program->Commands()->Messages},
+            {"Session.Messages", f.program->Session()->Messages},
+            {"StartupDialogs.Messages", f.program->Startup()->Messages},
+            {"ReportDataModule.Messages", f.program->Reports()->Messages},
+        };
+        for (const auto& port : ports)
+            QVERIFY2(port.Messages.IsConnected() && port.Messages.Get() == boxes, port.Port);
+        QCOMPARE(f.program->EventDesk()->Road()->Card()->Boxes(), boxes);
+        // What the server tells the operator reaches the boxes handed in.
+        const int before = int(f.boxes.Shown.size());
+        f.program->Commands()->ProcessCommand(QStringLiteral("SendMessage:Told by the server"));
+        QCOMPARE(f.boxes.Shown.size(), before + 1);
+        QCOMPARE(f.boxes.Shown.last().Text, QStringLiteral("Told by the server"));
+        QCOMPARE(f.boxes.Shown.last().Icon, int(miWarning));
     }
 
     // Every window that runs one of these modal dialogs runs it with the runner the program was

@@ -12,6 +12,7 @@
 #include "ObjectFra.h"
 #include "ObjectServer.h"
 #include "ObjectsFra.h"
+#include "OperatorBoxes.h"
 #include "ProgramLogLines.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
@@ -145,7 +146,8 @@ inline quint32 Rights(const QList<int>& codes) {
 
 // The objects tab on a station copy, as operator 2 with the rights given.
 struct ObjectsDesk {
-    TSession session; // operator 2
+    TAnsweredBoxes boxes; // the operator's message boxes
+    TSession session;     // operator 2
     // The maintenance dialogs, played by a test that sets their play.
     TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
     TScriptedDialog<TSubgroupFrm> subgroup;
@@ -169,10 +171,12 @@ struct ObjectsDesk {
         session.SetUserName(QStringLiteral("operator"));
         session.SetUserType(0);
         session.SetPermissions(permissions);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return answer;
         };
+        session.Messages.Connect(&boxes);
+        reports.Messages.Connect(&boxes);
         logLines.emplace(log);
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
@@ -181,11 +185,13 @@ struct ObjectsDesk {
         if (!server->start())
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
+        module->Messages.Connect(&boxes);
         module->MSConnection.open(ObjectsStation::Open(dir).settings());
         // The reports read where the program's do: the main and the settings connection.
         reports.Connection = &module->MSConnection;
         reports.SettingsConnection = &module->MSConnectionForSettings;
         commands = new TClientCommandHandler(module.get(), &session);
+        commands->Messages.Connect(&boxes);
         if (!connectLink())
             return false;
         frame = std::make_unique<TObjectsFra>(
@@ -212,7 +218,6 @@ struct ObjectsDesk {
         objectServer.reset();
         module.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         logLines.reset();
     }
 

@@ -3,6 +3,7 @@
 // lines the program shows while a report is made.
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "ProgramLogLines.h"
 #include "TestTexts.h"
 
@@ -22,9 +23,9 @@ inline bool LoadEnglish(TLanguage& language, const QTemporaryDir& dir) {
 }
 
 // The message boxes are answered OK and kept, with the log lines, instead of being shown.
-inline void CatchMessages(QList<TShownMessage>& messages, QStringList& log,
+inline void CatchMessages(TAnsweredBoxes& boxes, QList<TShownMessage>& messages, QStringList& log,
                           std::optional<TProgramLogLines>& logLines) {
-    MessageBoxSeam = [&messages](const TShownMessage& m) {
+    boxes.Answer = [&messages](const TShownMessage& m) {
         messages << m;
         return int(mrOk);
     };

@@ -194,13 +194,13 @@ void TClientCommandHandler::OnSendUserName(const TCommandData&, const QString&) 
 // ---------------------------------------------------------------- the desk
 
 void TClientCommandHandler::OnShowMessage(const TCommandData&, const QString& argument) {
-    TellOperatorPlain(Tr(argument));
+    TellOperatorPlain(Messages, Tr(argument));
 }
 
 void TClientCommandHandler::OnSendMessage(const TCommandData&, const QString& argument) {
     QString text = argument;
     text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    TellOperator(text, QString(), miWarning, mbOk);
+    TellOperator(Messages, text, QString(), miWarning, mbOk);
 }
 
 void TClientCommandHandler::OnRefreshList(const TCommandData& row, const QString&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLists.h"
+#include "OperatorMessages.h"
 #include "StationData.h"
 #include "Wiring.h"
 
@@ -65,6 +66,9 @@ public:
     // User names of the connected operators, as last told by the server.
     QStringList ConnectedUserNames() const { return FConnectedUserNames; }
     TGlobals* AlarmSettings() const { return FAlarmSettings; }
+
+    // The server's messages to the operator.
+    TOperatorMessagesPort Messages{"ClientCommandHandler.Messages"};
 
 signals:
     // "Refresh0".."Refresh2", and the lists an object state change touches.

@@ -77,7 +77,7 @@ void TClientCommandHandler::HandleForwardEventDeclined(const TCommandData&,
         Tr(kind == QLatin1String("requesting") ? QStringLiteral("UserCanceledEventRequest")
                                                : QStringLiteral("UserCanceledForward"));
     text.replace(QStringLiteral("%s"), key);
-    TellOperatorPlain(text);
+    TellOperatorPlain(Messages, text);
 }
 
 void TClientCommandHandler::HandleConnectedUsers(const TCommandData&, const QString& argument) {
@@ -200,7 +200,7 @@ void TClientCommandHandler::HandleCallerCallback(const TCommandData&, const QStr
         text.replace(QStringLiteral("%s"), error);
         text.replace(QStringLiteral("[n]"), QStringLiteral("\r\n"));
     }
-    TellOperator(text, Tr(QStringLiteral("error")), miError, mbOk);
+    TellOperator(Messages, text, Tr(QStringLiteral("error")), miError, mbOk);
 }
 
 void TClientCommandHandler::HandleOCoords(const TCommandData&, const QString& argument) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionInfo.h"
+#include "OperatorMessages.h"
 #include "ReplyWait.h"
 #include "SQLHelpers.h"
 #include "TCPClientDataReader.h"
@@ -210,6 +211,8 @@ public:
     bool SendRequestEvent(const QString& holderUser, const QString& objectNumberText,
                           const QString& eventCode, const QString& eventId);
     TPort<IForwardAcceptance> ForwardAcceptance{"ConnectionsModule.ForwardAcceptance"};
+    // What a failed connect tells the operator, and the wait window around a database connect.
+    TOperatorMessagesPort Messages{"ConnectionsModule.Messages"};
     // The Yes of the forward dialog. The events pass to the new holder (this operator for a
     // forward, the requester for a request) only from the operator who gives them: a late or
     // forged line never moves a third operator's events. newHolderId "0" means this operator.

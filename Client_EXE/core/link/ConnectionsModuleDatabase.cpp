@@ -86,12 +86,12 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
     // SQL Server ignores the case of the name; the embedded station's files are lower case.
     settings.database = settings.isEmbedded() ? QStringLiteral("nedu") : QStringLiteral("NEDU");
 
-    TConnectWait wait;
+    TConnectWait wait(Messages);
     if (settings.isEmbedded()) {
         PrepareEmbeddedStation();
     } else if (!PingHost(ExtractServerHost(info.Host), SqlServerPort)) {
         wait.Close();
-        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
+        TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     try {
@@ -103,7 +103,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         MSConnection.close();
         if (showMessage)
-            TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
+            TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     FExpectedDatabaseClose = false;
@@ -122,7 +122,7 @@ bool TConnectionsModule::ConnectDatabase(TDatabaseConnectionInfo& info, bool sho
                 .arg(QString::fromUtf8(e.what())));
         DisconnectDatabase();
         if (showMessage)
-            TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
+            TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToDatabase")));
         return false;
     }
     SettingsStore.SetReady();
@@ -170,12 +170,12 @@ bool TConnectionsModule::ConnectServer(TTCPConnectionInfo& info,
         DisconnectServer();
     bool connected = false;
     if (info.Port < 1 || info.Port > 65535 || !PingHost(info.Host, quint16(info.Port))) {
-        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToTCPServer")));
+        TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else if (!ConnectServerLink(info.Host, quint16(info.Port))) {
-        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToTCPServer")));
+        TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToTCPServer")));
     } else {
         if (!ConnectTimeServer(info.Host))
-            TellOperatorPlain(Tr(QStringLiteral("DisconnectedFromTimeServer")));
+            TellOperatorPlain(Messages, Tr(QStringLiteral("DisconnectedFromTimeServer")));
         connected = ServerLinkConnected();
     }
     if (connected)

@@ -8,8 +8,6 @@
 
 #include <stdexcept>
 
-TGlobals* Globals = nullptr;
-
 namespace {
 QString WithSlash(QString dir) {
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
@@ -63,8 +61,6 @@ TGlobals::~TGlobals() {
     FlushTimer.stop();
     crash::setBeforeReport(nullptr);
     Logger->StopLog();
-    if (Globals == this)
-        Globals = nullptr;
 }
 
 QString TGlobals::GetMyDocumentsDir() {
@@ -87,8 +83,6 @@ QString TGlobals::PrepareLogFolder(const QString& documentsDir) {
 }
 
 void TGlobals::Init(const QString& documentsDir, const QString& programDir) {
-    if (!Globals)
-        Globals = this;
     MyDocumentsDir = PrepareLogFolder(documentsDir);
     LoggerOwner = std::make_unique<TSQLLogger>();
     Logger = LoggerOwner.get();

@@ -31,9 +31,8 @@ public:
 };
 
 // The first data module: owns the program log, the alarm-state thresholds and colours and a
-// few per-operator view settings. It reaches the settings store and the operator's message
-// boxes only through its ports, so this module links neither the connection module nor any
-// window.
+// few per-operator view settings. It reaches the settings store only through its port, so this
+// module links neither the connection module nor any window.
 class TGlobals : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +70,6 @@ public:
     int DefaultMap = 0;
 
     TPort<ISettingsStore> Settings{"Globals.Settings"};
-    TPort<IOperatorMessages> Messages{"Globals.Messages"};
     // The store once it answers; nullptr before the database has been connected.
     ISettingsStore* SettingsStore() const;
     // Reads through the store until its owner goes; a store connected since then stays.
@@ -90,6 +88,3 @@ private:
     // Lines reach the file within a couple of seconds even when the buffer is far from full.
     QTimer FlushTimer;
 };
-
-// The one instance, created first by the program block; the first TGlobals made sets it.
-extern TGlobals* Globals;

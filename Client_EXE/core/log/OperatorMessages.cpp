@@ -1,33 +1,37 @@
 #include "OperatorMessages.h"
 
-#include "Globals.h"
 #include "ProgramLog.h"
 
-namespace {
-IOperatorMessages* Windows() {
-    return Globals ? Globals->Messages.Get() : nullptr;
+IOperatorMessages* ConnectedBoxes(const TOperatorMessagesPort& port) {
+    return port.IsConnected() ? port.Get() : nullptr;
 }
-} // namespace
 
-int TellOperator(const QString& text, const QString& caption, int icon, int buttons) {
-    const TShownMessage message{text, caption, icon, buttons};
-    if (!MessageBoxSeam)
-        if (IOperatorMessages* windows = Windows())
-            return windows->Show(message);
+int TellOperator(IOperatorMessages* messages, const QString& text, const QString& caption, int icon,
+                 int buttons) {
+    if (messages)
+        return messages->Show({text, caption, icon, buttons});
     // The box logs what it shows; a message nobody shows is logged all the same.
     ProgramLog(QStringLiteral("* [MSG] ") + text);
-    return MessageBoxSeam ? MessageBoxSeam(message) : int(mrClosed);
+    return mrClosed;
 }
 
-void TellOperatorPlain(const QString& text) {
-    TellOperator(text, QString(), miNone, mbOk);
+int TellOperator(const TOperatorMessagesPort& messages, const QString& text, const QString& caption,
+                 int icon, int buttons) {
+    return TellOperator(ConnectedBoxes(messages), text, caption, icon, buttons);
 }
 
-TConnectWait::TConnectWait() {
-    if (!Globals || !Globals->Messages.IsConnected())
-        return;
-    FShown = Globals->Messages.Get();
-    FShown->ShowConnectWait();
+void TellOperatorPlain(IOperatorMessages* messages, const QString& text) {
+    TellOperator(messages, text, QString(), miNone, mbOk);
+}
+
+void TellOperatorPlain(const TOperatorMessagesPort& messages, const QString& text) {
+    TellOperatorPlain(ConnectedBoxes(messages), text);
+}
+
+TConnectWait::TConnectWait(const TOperatorMessagesPort& messages)
+    : FShown(ConnectedBoxes(messages)) {
+    if (FShown)
+        FShown->ShowConnectWait();
 }
 
 void TConnectWait::Close() {

@@ -175,19 +175,20 @@ QString UserContextInfo(const QString& userId) {
 
 TLoginCheck TSession::CheckLoginCredentials(const QString& typedName, const QString& password) {
     if (typedName.isEmpty()) {
-        TellOperator(Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(), miError, mbOk);
+        TellOperator(Messages, Tr(QStringLiteral("Iveskite prisijungimo varda")), QString(),
+                     miError, mbOk);
         return TLoginCheck::EmptyName;
     }
     sql::Connection* db = Database();
     if (!db) {
         ProgramLog(QStringLiteral("[Logon] There is no connection to the SQL server."));
-        TellOperatorPlain(Tr(QStringLiteral("CanNotConnectToDatabase")));
+        TellOperatorPlain(Messages, Tr(QStringLiteral("CanNotConnectToDatabase")));
         emit DatabaseDialogRequested();
         return TLoginCheck::NoDatabase;
     }
     if (!Link.Get() || !Link.Get()->CheckIfReadyForWork()) {
         ProgramLog(QStringLiteral("[Logon] The server is not ready or not responding."));
-        TellOperatorPlain(Tr(QStringLiteral("ServerNotReady")));
+        TellOperatorPlain(Messages, Tr(QStringLiteral("ServerNotReady")));
         return TLoginCheck::ServerNotReady;
     }
     const sql::ResultSet row = db->queryFirst(
@@ -205,7 +206,8 @@ TLoginCheck TSession::CheckLoginCredentials(const QString& typedName, const QStr
             QStringLiteral("[Logon] Tried to log in with %1 but it does not exist or passwords "
                            "didn't match.")
                 .arg(named));
-        TellOperatorPlain(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        TellOperatorPlain(Messages,
+                          Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
         return TLoginCheck::WrongUserOrPassword;
     }
     const QString storedName = row.value(0, QStringLiteral("username")).toString();
@@ -214,7 +216,8 @@ TLoginCheck TSession::CheckLoginCredentials(const QString& typedName, const QStr
     // The server keeps the name as the database spells it, as every later command does.
     if (!Link.Get() || !Link.Get()->CheckIfConnected(storedName, type)) {
         ProgramLog(QStringLiteral("[Logon] Server returned: User is already logged in."));
-        TellOperatorPlain(Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
+        TellOperatorPlain(Messages,
+                          Tr(QStringLiteral("UserAllreadyConnected")) + QStringLiteral("!!!"));
         return TLoginCheck::Refused;
     }
     ProtectLegacyPassword(*db, row.value(0, QStringLiteral("id")),
@@ -241,7 +244,8 @@ bool TSession::CheckUserPassword(const QString& userName, const QString& passwor
              UserPasswordMatches(password, row.value(0, QStringLiteral("password")).toString());
     }
     if (!ok)
-        TellOperatorPlain(Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
+        TellOperatorPlain(Messages,
+                          Tr(QStringLiteral("Neteisingas vartotojo vardas arba slaptazodis")));
     return ok;
 }
 

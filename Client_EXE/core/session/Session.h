@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OperatorMessages.h"
 #include "VariablesOwner.h"
 #include "Wiring.h"
 
@@ -76,6 +77,10 @@ public:
     TPort<ISessionLink> Link{"Session.Link"};
     // The view settings the log-in reads and the log-off stores; nullptr: none.
     TGlobals* ViewSettings() const { return FViewSettings; }
+    // The operator's message boxes: the log-in's refusals, and what the windows that work for
+    // this operator tell. Unconnected, a message is only logged.
+    TOperatorMessagesPort Messages{"Session.Messages"};
+    IOperatorMessages* Boxes() const { return ConnectedBoxes(Messages); }
 
     // users.username as the database spells it; empty when nobody is logged in.
     const QString& UserName() const { return FUserName; }

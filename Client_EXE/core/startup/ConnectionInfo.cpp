@@ -17,17 +17,23 @@ bool ValidPort(int port) {
 }
 } // namespace
 
-TDatabaseConnectionInfo::TDatabaseConnectionInfo() {
-    Load();
+TDatabaseConnectionInfo::TDatabaseConnectionInfo(IOperatorMessages* messages) {
+    if (!Load())
+        TellOperatorPlain(messages, CorruptedPasswordText());
+}
+
+QString TDatabaseConnectionInfo::CorruptedPasswordText() {
+    return Tr(QStringLiteral("CorruptedPassword"));
 }
 
 TDatabaseConnectionInfo TDatabaseConnectionInfo::Empty() {
     return TDatabaseConnectionInfo(NoLoad{});
 }
 
-void TDatabaseConnectionInfo::Load() {
+bool TDatabaseConnectionInfo::Load() {
     if (!registry::keyExists(DBKey))
-        return;
+        return true;
+    bool readable = true;
     Complete = true;
     if (const auto host = registry::readString(DBKey, QStringLiteral("Host")))
         Host = *host;
@@ -43,12 +49,13 @@ void TDatabaseConnectionInfo::Load() {
         } else {
             Complete = false;
             Password.clear();
-            TellOperatorPlain(Tr(QStringLiteral("CorruptedPassword")));
+            readable = false;
         }
     } else {
         Complete = false;
     }
     Database = QStringLiteral("nedu");
+    return readable;
 }
 
 bool TDatabaseConnectionInfo::Save() {

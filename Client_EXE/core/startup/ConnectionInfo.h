@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IOperatorMessages;
+
 // The two connection records kept in the current user's registry under
 // "Software\OrvexNetClient": the database server account and the monitoring server address.
 // A record is complete when every value its load reads was present and readable; the start-up
@@ -13,8 +15,10 @@ inline constexpr char TCPConnectionKey[] = "\\Software\\OrvexNetClient\\TCPConne
 
 class TDatabaseConnectionInfo {
 public:
-    // Creates the record and loads it from the registry.
-    TDatabaseConnectionInfo();
+    // Creates the record and loads it from the registry; an unreadable password is told in
+    // `messages` (only logged without).
+    TDatabaseConnectionInfo() : TDatabaseConnectionInfo(nullptr) {}
+    explicit TDatabaseConnectionInfo(IOperatorMessages* messages);
     // An empty record that is not loaded (copies kept by the server list).
     static TDatabaseConnectionInfo Empty();
 
@@ -24,7 +28,10 @@ public:
     QString Database = QStringLiteral("nedu");
     bool Complete = false;
 
-    void Load();
+    // False when the stored password cannot be read: it is cleared and the record incomplete.
+    bool Load();
+    // What the operator is told when the stored password cannot be read.
+    static QString CorruptedPasswordText();
     // False when the registry cannot be written (the record stays as it was).
     bool Save();
     void Clear();

@@ -79,7 +79,7 @@ void TDeskMessages::Warn(const QString& key, const QString& argument) {
         text.replace(QLatin1String("%s"), argument);
     else if (!argument.isEmpty())
         text += u' ' + argument;
-    ShowPlainMessage(text);
+    ShowPlainMessage(FSession.Boxes(), text);
 }
 
 void TDeskMessages::Log(const QString& line) {
@@ -167,7 +167,8 @@ void TDeskWindow::ShowChangeTestTime(const QString& id, const QString& text) {
 
 TEventDesk::TEventDesk(TMainFrm* window, TEventsControlDM* events, const TSession& session,
                        const TStationLink& link)
-    : QObject(window), Session(events, session), Link(link), Lists(events), WindowSide(window) {
+    : QObject(window), Session(events, session), Link(link), Messages(session), Lists(events),
+      WindowSide(window) {
     QWidget* panel = window->findChild<QWidget*>(QStringLiteral("EventCardPnl"));
     FCard = new TEventCardFra(&Lists, &session, &events->Options(), events->ViewSettings(), panel);
     if (panel) {

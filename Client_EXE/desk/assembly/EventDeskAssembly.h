@@ -51,8 +51,13 @@ private:
 // Message boxes in the program's language, and the program log.
 class TDeskMessages : public IEventWarnings {
 public:
+    // The boxes are the operator's, as the session has them when a warning comes.
+    explicit TDeskMessages(const TSession& session) : FSession(session) {}
     void Warn(const QString& key, const QString& argument) override;
     void Log(const QString& line) override;
+
+private:
+    const TSession& FSession;
 };
 
 // The event data module: its lists, its main connection and its alarm sound.

@@ -5,7 +5,6 @@
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ConnectedUsersFrm.h"
 
@@ -26,10 +25,10 @@ bool SameName(const QString& a, const QString& b) {
 
 TConnectedUsersFrm::TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module,
                                        QString objectGroupId, QList<int> permissions,
-                                       QString ownName)
+                                       QString ownName, IOperatorMessages* boxes)
     : QDialog(parent), ui(new Ui::TConnectedUsersFrm), FModule(module),
       GroupId(std::move(objectGroupId)), Permissions(std::move(permissions)),
-      OwnName(std::move(ownName)) {
+      OwnName(std::move(ownName)), FBoxes(boxes) {
     ui->setupUi(this);
     connect(ui->OkBtn, &QPushButton::clicked, this, &TConnectedUsersFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,7 +124,7 @@ void TConnectedUsersFrm::OkBtnClick() {
     else if (!IsEligible(item->text()))
         key = QStringLiteral("ObjectGroupNotInSelectedUser");
     if (!key.isEmpty()) {
-        ShowPlainMessage(Tr(key));
+        ShowPlainMessage(FBoxes, Tr(key));
         return;
     }
     Chosen = item->text();
@@ -134,18 +133,17 @@ void TConnectedUsersFrm::OkBtnClick() {
 
 bool TConnectedUsersChooser::SelectUser(QWidget* owner, TConnectionsModule* module,
                                         const QString& objectGroupId, QString& userName,
-                                        const QList<int>& permissions, const QString& ownName) {
+                                        const QList<int>& permissions, const QString& ownName,
+                                        IOperatorMessages* boxes) {
     QPointer<TConnectedUsersFrm> dialog =
-        new TConnectedUsersFrm(owner, module, objectGroupId, permissions, ownName);
+        new TConnectedUsersFrm(owner, module, objectGroupId, permissions, ownName, boxes);
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     FShowing = dialog;
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (!dialog)
         return false;
     if (ok)
         userName = dialog->ChosenUser();
-    UnregisterTitle(dialog);
     delete dialog;
     return ok;
 }

@@ -9,6 +9,7 @@
 namespace Ui {
 class TConnectedUsersFrm;
 }
+class IOperatorMessages;
 class TConnectionsModule;
 namespace sql {
 class Connection;
@@ -21,7 +22,7 @@ public:
     // the server for the connected operators and reads the eligible ones; without one the
     // list stays empty.
     TConnectedUsersFrm(QWidget* parent, TConnectionsModule* module, QString objectGroupId,
-                       QList<int> permissions, QString ownName);
+                       QList<int> permissions, QString ownName, IOperatorMessages* boxes);
     ~TConnectedUsersFrm() override;
 
     // The users whose group may receive events of the object group, holding the permissions.
@@ -44,6 +45,7 @@ private:
     QString GroupId;
     QList<int> Permissions;
     QString OwnName;
+    IOperatorMessages* FBoxes;
     QStringList Eligible;
     QString Chosen;
 };
@@ -55,7 +57,8 @@ public:
     // Shows the chooser modally; on OK the chosen name is in userName. objectGroupId "0": the
     // object belongs to no group. permissions: the codes a receiver's group must hold.
     bool SelectUser(QWidget* owner, TConnectionsModule* module, const QString& objectGroupId,
-                    QString& userName, const QList<int>& permissions, const QString& ownName);
+                    QString& userName, const QList<int>& permissions, const QString& ownName,
+                    IOperatorMessages* boxes);
     // The chooser on screen, if any: the server's list of connected operators goes to it.
     TConnectedUsersFrm* Showing() const { return FShowing.data(); }
 

@@ -98,12 +98,12 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         group = QStringLiteral("0");
     // The event leaves the card by Repeat, which a ticked reminder forbids: nothing is asked.
     if (!card->CanRepeat()) {
-        ShowPlainMessage(Tr(QStringLiteral("HandOverNeedsRepeat")));
+        ShowPlainMessage(Road->Card()->Boxes(), Tr(QStringLiteral("HandOverNeedsRepeat")));
         return;
     }
     QString target;
     if (!FChooser.SelectUser(Window, Events->Module(), group, target, {pcSeeEventsWindow},
-                             Events->UserName()))
+                             Events->UserName(), Road->Card()->Boxes()))
         return;
     const TForwardInfo info{target, objectNumber, eventCode, eventId, false};
     bool pending = false;
@@ -111,7 +111,7 @@ void TEventForwarding::ForwardThisEventBtnClick() {
         TAsking asking(Window->InfoStack);
         if (!Events->Module() ||
             !Events->Module()->SendForwardEvent(target, objectNumber, eventCode, eventId)) {
-            ShowPlainMessage(Tr(QStringLiteral("CantForwardEvent")));
+            ShowPlainMessage(Road->Card()->Boxes(), Tr(QStringLiteral("CantForwardEvent")));
             return;
         }
         // The notice comes before Repeat: under single-event locking it keeps the event locked
@@ -162,11 +162,11 @@ bool TEventForwarding::ShowRequest(const TEventRow& r, const QString& objectNumb
     return ShowRequestEvent(r.EventCode, objectNumber, r.LockedBy, r.Id,
                             r.ObjectId.isEmpty() ? QVariant() : QVariant(r.ObjectId), SingleEvent(),
                             QStringLiteral("nedu.dbo."), Events->UserName(), Events->Module(),
-                            Window);
+                            Road->Card()->Boxes(), Window);
 }
 
 int TEventForwarding::Ask(const QString& text, int icon, int buttons) {
-    return ShowMessageBoxFor(text, icon, buttons, Window);
+    return ShowMessageBoxFor(Road->Card()->Boxes(), text, icon, buttons, Window);
 }
 
 bool TEventForwarding::SendRequest(const QString& holder, const QString& objectNumber,
@@ -190,7 +190,7 @@ void TEventForwarding::ForwardRequested(const QStringList& fields, const QString
 }
 
 void TEventForwarding::ShowRequests() {
-    FRequests.ShowRequests(Window, Events->Module(), Events->Options());
+    FRequests.ShowRequests(Window, Events->Module(), Events->Options(), Road->Card()->Boxes());
 }
 
 void TEventForwarding::ForwardRequestRemoved(const QString& key) {

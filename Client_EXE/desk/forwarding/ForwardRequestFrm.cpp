@@ -6,7 +6,6 @@
 #include "MessageBoxFrm.h"
 #include "Options.h"
 #include "ProgramLog.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ForwardRequestFrm.h"
 
@@ -24,7 +23,7 @@ QString Translated(const char* key) {
 void Decline(TConnectionsModule* module, const TForwardRequest& request, bool singleEvent);
 // Yes: the locks move; a refusal is told and answered as a No.
 void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
-            bool singleEvent);
+            bool singleEvent, IOperatorMessages* boxes);
 } // namespace
 
 TForwardRequestFrm::TForwardRequestFrm(QWidget* parent)
@@ -67,13 +66,12 @@ QString TForwardRequestFrm::MessageText() const {
 }
 
 void TForwardRequestQueue::ShowRequests(QWidget* owner, TConnectionsModule* module,
-                                        const TOptions& options) {
+                                        const TOptions& options, IOperatorMessages* boxes) {
     if (Asking)
         return;
     QPointer<TForwardRequestFrm> dialog = new TForwardRequestFrm(owner);
     Asking = dialog;
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     for (;;) {
         TForwardRequest request;
         {
@@ -87,12 +85,11 @@ void TForwardRequestQueue::ShowRequests(QWidget* owner, TConnectionsModule* modu
         if (!dialog)
             return; // the owner went away with it
         if (answer == TForwardRequestFrm::AnswerYes)
-            Accept(owner, module, request, options.LockSingleEvent());
+            Accept(owner, module, request, options.LockSingleEvent(), boxes);
         else if (answer == TForwardRequestFrm::AnswerNo)
             Decline(module, request, options.LockSingleEvent());
         // The close box, or the asker's cancel: no answer.
     }
-    UnregisterTitle(dialog);
     Asking = nullptr;
     delete dialog;
 }
@@ -105,7 +102,7 @@ void Decline(TConnectionsModule* module, const TForwardRequest& request, bool si
 }
 
 void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& request,
-            bool singleEvent) {
+            bool singleEvent, IOperatorMessages* boxes) {
     if (!module)
         return;
     // A request hands the events to its sender: only to an operator the server has connected
@@ -114,7 +111,7 @@ void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& r
         ProgramLog(QStringLiteral("[Forward] The request of %1 was refused: the server does not "
                                   "list that operator as connected.")
                        .arg(request.Sender.left(31)));
-        ShowPlainMessage(FormatText(Translated("RequesterNotConnected"), {request.Sender}));
+        ShowPlainMessage(boxes, FormatText(Translated("RequesterNotConnected"), {request.Sender}));
         Decline(module, request, singleEvent);
         return;
     }
@@ -124,18 +121,19 @@ void Accept(QWidget* owner, TConnectionsModule* module, const TForwardRequest& r
     switch (a.Result) {
     case TForwardAcceptResult::Accepted:
         if (a.Moved <= 0)
-            ShowPlainMessage(FormatText(Translated("ForwardedEventsGone"), {request.Sender}));
+            ShowPlainMessage(boxes,
+                             FormatText(Translated("ForwardedEventsGone"), {request.Sender}));
         break;
     case TForwardAcceptResult::Refused:
         // The asker hears No, and this operator why.
-        ShowPlainMessage(Translated("HandOverNeedsRepeat"));
+        ShowPlainMessage(boxes, Translated("HandOverNeedsRepeat"));
         Decline(module, request, singleEvent);
         break;
     case TForwardAcceptResult::Invalid:
-        ShowPlainMessage(FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));
+        ShowPlainMessage(boxes, FormatText(Translated("ForwardNotUnderstood"), {request.Sender}));
         break;
     case TForwardAcceptResult::Failed:
-        ShowMessageBoxFor(FormatText(Translated("ForwardAcceptFailed"), {a.Error}), miError, mbOk,
+        ShowMessageBoxFor(boxes, FormatText(Translated("ForwardAcceptFailed"), {a.Error}), miError, mbOk,
                           owner);
         break;
     }

@@ -12,6 +12,7 @@
 namespace Ui {
 class TForwardRequestFrm;
 }
+class IOperatorMessages;
 class TConnectionsModule;
 class TOptions;
 
@@ -59,7 +60,8 @@ public:
     // Asks every queued question in arrival order; nothing when the dialog is already asking.
     // The answers go through the module; without one nothing is answered. The options' locking
     // mode, as it is at each question, decides what is asked and moved.
-    void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options);
+    void ShowRequests(QWidget* owner, TConnectionsModule* module, const TOptions& options,
+                      IOperatorMessages* boxes);
     // The asker cancelled: a queued question goes silently; the one on screen closes without an
     // answer. True when the one on screen was closed (the active list is then read again).
     bool RemoveRequest(const QString& key);

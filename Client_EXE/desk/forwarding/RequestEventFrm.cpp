@@ -3,7 +3,6 @@
 #include "ConnectionsModule.h"
 #include "EventNotes.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "addNoteFram.h"
 
 #include "ui_RequestEventFrm.h"
@@ -48,6 +47,7 @@ void TRequestEventFrm::addNoteBtnClick() {
         NoteFram->UserName = MyUserName;
         NoteFram->EventsDbPrefix = QStringLiteral("nedu.dbo.");
         NoteFram->Connection = Module ? &Module->MSConnection : nullptr;
+        NoteFram->Boxes = Boxes;
         connect(NoteFram, &TaddNoteFram::NoteAdded, this, &TRequestEventFrm::NoteAdded);
         TranslateComponent(NoteFram);
         ui->NoteHostPnl->layout()->addWidget(NoteFram);
@@ -80,16 +80,16 @@ void TRequestEventFrm::NoteAdded() {
 bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
                       const QString& holderName, const QString& eventId, const QVariant& objectId,
                       bool singleEvent, const QString& eventsDbPrefix, const QString& myUserName,
-                      TConnectionsModule* module, QWidget* owner) {
+                      TConnectionsModule* module, IOperatorMessages* boxes, QWidget* owner) {
     QPointer<TRequestEventFrm> dialog = new TRequestEventFrm(owner);
     dialog->Module = module;
+    dialog->Boxes = boxes;
     dialog->HolderName = holderName;
     dialog->MyUserName = myUserName;
     dialog->EventsDbPrefix = eventsDbPrefix;
     dialog->ObjectId = objectId;
     dialog->EventId = eventId;
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     dialog->SetMessage(
         singleEvent ? FormatText(Tr(QStringLiteral("EventIsLockedBy")), {eventCode, holderName})
                     : FormatText(Tr(QStringLiteral("ObjectsEventsAreLockedBy")),
@@ -98,7 +98,6 @@ bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
         dialog->move(owner->window()->geometry().center() - dialog->rect().center());
     const bool requested = dialog->exec() == QDialog::Accepted;
     if (dialog) {
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return requested;

@@ -8,6 +8,7 @@ namespace Ui {
 class TRequestEventFrm;
 }
 class TConnectionsModule;
+class IOperatorMessages;
 class TaddNoteFram;
 
 class TRequestEventFrm : public QDialog {
@@ -21,6 +22,7 @@ public:
     ~TRequestEventFrm() override;
 
     TConnectionsModule* Module = nullptr; // writes and announces the notes
+    IOperatorMessages* Boxes = nullptr;   // what the note frame tells the operator
     QString HolderName;
     QString MyUserName;
     QString EventsDbPrefix = QStringLiteral("nedu.dbo.");
@@ -46,4 +48,5 @@ private:
 bool ShowRequestEvent(const QString& eventCode, const QString& objectNumber,
                       const QString& holderName, const QString& eventId, const QVariant& objectId,
                       bool singleEvent, const QString& eventsDbPrefix, const QString& myUserName,
-                      TConnectionsModule* module, QWidget* owner = nullptr);
+                      TConnectionsModule* module, IOperatorMessages* boxes = nullptr,
+                      QWidget* owner = nullptr);

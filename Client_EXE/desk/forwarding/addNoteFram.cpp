@@ -207,13 +207,13 @@ void TaddNoteFram::NoTextBtnClick() {
     try {
         if (!InsertNote(text)) {
             CheckEventNotArchived();
-            ShowMessageBoxFor(Tr(QStringLiteral("cannotAddNoteEventInArchive")), miError, mbOk,
-                              this);
+            ShowMessageBoxFor(Boxes, Tr(QStringLiteral("cannotAddNoteEventInArchive")), miError,
+                              mbOk, this);
             return;
         }
     } catch (const std::exception& e) {
-        ShowPlainMessage(Tr(QStringLiteral("EventNoteFailed")) + u' ' +
-                         QString::fromUtf8(e.what()));
+        ShowPlainMessage(Boxes, Tr(QStringLiteral("EventNoteFailed")) + u' ' +
+                                    QString::fromUtf8(e.what()));
         return;
     }
     LoadNotes();

@@ -15,6 +15,8 @@ namespace sql {
 class Connection;
 }
 
+class IOperatorMessages;
+
 class TaddNoteFram : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     QString EventsDbPrefix = QStringLiteral("nedu.dbo.");
     // The main connection (none: nothing is read or written).
     sql::Connection* Connection = nullptr;
+    // What the operator is told (none: only logged).
+    IOperatorMessages* Boxes = nullptr;
 
     // Reads the event's notes and the note templates.
     void LoadNotes();

@@ -2,7 +2,6 @@
 
 #include "Language.h"
 #include "ProgramLog.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_addedNotesFrm.h"
 
@@ -38,7 +37,6 @@ TaddedNotesFrm::TaddedNotesFrm(QWidget* parent)
 }
 
 TaddedNotesFrm::~TaddedNotesFrm() {
-    UnregisterTitle(this);
     delete ui;
 }
 
@@ -47,7 +45,6 @@ TaddedNotesFrm* TAddedNotesWindow::ShowEventNotes(QWidget* owner, const QString&
     if (!Window) {
         Window = new TaddedNotesFrm(owner);
         TranslateForm(Window);
-        RegisterTitle(Window);
     }
     Window->Source = source;
     Window->AddEventNotes(eventId);

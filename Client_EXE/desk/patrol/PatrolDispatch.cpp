@@ -145,6 +145,7 @@ void TPatrolDispatch::NavEventFinished(int EventId) {
     const TCloseResult result = Road->FinishAssignedEvent(QString::number(EventId));
     SeenAssigned.remove(EventId);
     if (open && result == TCloseResult::Closed)
-        ShowMessageBox(Fill(Tr(QStringLiteral("eventFinishedFromManager")), names),
+        ShowMessageBox(Road->Card()->Boxes(),
+                       Fill(Tr(QStringLiteral("eventFinishedFromManager")), names),
                        Tr(QStringLiteral("attention")), miWarning, Road->Card()->window(), mbOk);
 }

@@ -351,7 +351,7 @@ void TDriversPageFra::WaitTimerTimer() {
 
 void TDriversPageFra::AcquireTimeout() {
     SetDriverPanelEnabled(TPanel::Acquire, true);
-    ShowPlainMessage(Tr(QStringLiteral("AcquireTimeout")));
+    ShowPlainMessage(Boxes(), Tr(QStringLiteral("AcquireTimeout")));
 }
 
 void TDriversPageFra::SendGPSBtnClick() {
@@ -427,7 +427,7 @@ void TDriversPageFra::DriverNotAcquired() {
     SetDriverPanelEnabled(TPanel::Acquire, true);
     if (FLink.Module)
         FLink.Module->SendRefreshDriverList();
-    ShowPlainMessage(QStringLiteral("Driver acquire failed"));
+    ShowPlainMessage(Boxes(), QStringLiteral("Driver acquire failed"));
 }
 
 void TDriversPageFra::DriverReleased(const QString&) {}
@@ -498,7 +498,8 @@ void TDriversPageFra::SendBtnClick() {
 }
 
 bool TDriversPageFra::ConfirmRelease() {
-    return ShowMessageBoxFor(Tr(QStringLiteral("Are you sure you want release the driver?")),
+    return ShowMessageBoxFor(Boxes(),
+                             Tr(QStringLiteral("Are you sure you want release the driver?")),
                              miWarning, mbYes | mbNo, this) == mrYes;
 }
 
@@ -534,7 +535,7 @@ void TDriversPageFra::ReleaseDriverMmiClick() {
         return;
     const TDriverState line = StateOf(selected);
     if (line.EventId < 1) {
-        ShowPlainMessage(Tr(QStringLiteral("DriverIsNotAquired")));
+        ShowPlainMessage(Boxes(), Tr(QStringLiteral("DriverIsNotAquired")));
         return;
     }
     if (!ConfirmRelease())
@@ -549,8 +550,8 @@ void TDriversPageFra::ChangeNamePmiClick() {
     if (driver.isEmpty())
         return;
     QString name;
-    if (!ShowInputBox(Tr(QStringLiteral("DriverName")), Tr(QStringLiteral("EnterDriverName")), name,
-                      false) ||
+    if (!ShowInputBox(Boxes(), Tr(QStringLiteral("DriverName")),
+                      Tr(QStringLiteral("EnterDriverName")), name, false) ||
         name.isEmpty())
         return;
     if (FLink.Module)
@@ -570,7 +571,7 @@ void TDriversPageFra::SendObjectDescriptionPmiClick() {
 void TDriversPageFra::setObjectCoordsMmiClick() {
     const TDriverState line = StateOf(ui->DriversLbx->currentItem());
     if (line.EventId < 1) {
-        ShowPlainMessage(Tr(QStringLiteral("DriverIsNotAquired")));
+        ShowPlainMessage(Boxes(), Tr(QStringLiteral("DriverIsNotAquired")));
         return;
     }
     if (FLink.Module)

@@ -20,6 +20,8 @@ struct TEventCardData;
 struct TLogEntry;
 
 // What the drivers page asks of the event card it sits on.
+class IOperatorMessages;
+
 class IDriversPageHost {
 public:
     virtual ~IDriversPageHost() = default;
@@ -31,6 +33,8 @@ public:
     virtual QString LoadLongNotesForDriver() = 0;
     // A driver was sent: the action taken shows "sent and reached".
     virtual void DriverSent() = 0;
+    // The operator's message boxes; nullptr when there are none (the message is only logged).
+    virtual IOperatorMessages* DriversBoxes() const = 0;
 };
 
 // One line of the driver list: the driver's terminal and the event he is assigned to.
@@ -114,6 +118,7 @@ private:
 
     Ui::TDriversPageFra* ui;
     IDriversPageHost* Host;
+    IOperatorMessages* Boxes() const { return Host ? Host->DriversBoxes() : nullptr; }
     QTimer WaitTimer;
     TWaitHandler WaitHandler = nullptr;
     QMenu* DriverMenuPop = nullptr;

@@ -14,6 +14,7 @@
 namespace Ui {
 class TEventCardFra;
 }
+class IOperatorMessages;
 class QMenu;
 class TGlobals;
 class TOptions;
@@ -39,6 +40,8 @@ QColor ReadableTextColor(const QColor& text, const QColor& background);
 class TEventCardFra : public QWidget, private IDriversPageHost {
     Q_OBJECT
 public:
+    // The operator's message boxes, through the session; none without one (only logged).
+    IOperatorMessages* Boxes() const;
     // The session's operator's rights decide the card's buttons; his name signs the notes.
     // Without a session nobody is logged in. The options hold the history page's choices;
     // without them the card keeps its own. The view settings say which map the operator uses.
@@ -189,6 +192,7 @@ private:
     const TEventCardData& DriversEvent() const override { return Data; }
     QString LoadLongNotesForDriver() override;
     void DriverSent() override;
+    IOperatorMessages* DriversBoxes() const override { return Boxes(); }
 
     Ui::TEventCardFra* ui;
     IEventCardDatabase* Database;

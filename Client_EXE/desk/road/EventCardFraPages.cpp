@@ -94,8 +94,8 @@ bool TEventCardFra::Run(const std::function<void(sql::Connection&)>& work, bool 
         return true;
     } catch (const std::exception& e) {
         if (report)
-            ShowPlainMessage(Tr(QStringLiteral("EventCardReadFailed")) + u' ' +
-                             QString::fromUtf8(e.what()));
+            ShowPlainMessage(Boxes(), Tr(QStringLiteral("EventCardReadFailed")) + u' ' +
+                                          QString::fromUtf8(e.what()));
         else
             ProgramLog(QStringLiteral("TMainFrm.EventCard: ") + QString::fromUtf8(e.what()));
         return false;

@@ -151,8 +151,8 @@ bool TEventCardFra::InsertNote(const QString& text, const QVariant& type, const 
         InsertEventNote(*db, note);
         return true;
     } catch (const std::exception& e) {
-        ShowPlainMessage(Tr(QStringLiteral("EventNoteFailed")) + u' ' +
-                         QString::fromUtf8(e.what()));
+        ShowPlainMessage(Boxes(), Tr(QStringLiteral("EventNoteFailed")) + u' ' +
+                                      QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -180,7 +180,7 @@ bool TEventCardFra::AddEventNote(const QString& text, const QVariant& type) {
 }
 
 void TEventCardFra::multilineNoteBtnClick() {
-    if (const std::optional<QString> text = RunMultiLineNote(this))
+    if (const std::optional<QString> text = RunMultiLineNote(this, Boxes()))
         AddEventNote(*text, int(ntMultiLine));
 }
 
@@ -224,7 +224,7 @@ void TEventCardFra::RequestMessage(bool email) {
                                                  Data.Field("eventname"), eventId));
     if (!sent) {
         // Nothing went out: the button stays for another try and no note claims otherwise.
-        ShowPlainMessage(Tr(QStringLiteral("RequestNotSentNoLink")));
+        ShowPlainMessage(Boxes(), Tr(QStringLiteral("RequestNotSentNoLink")));
         return;
     }
     // Once per opening of the card.
@@ -265,10 +265,10 @@ void TEventCardFra::CallPerson(const char* phoneField) {
     // the request.
     using TCall = TConnectionsModule::TCallRequest;
     const TCall result = FLink.Module ? FLink.Module->SendCallNumber(phone) : TCall::NotSent;
-    ShowPlainMessage(result == TCall::Sent
-                         ? FormatText(Tr(QStringLiteral("CallRequestSent")), {phone})
-                     : result == TCall::NoAgentNumber ? Tr(QStringLiteral("CallNoAgentNumber"))
-                                                      : Tr(QStringLiteral("RequestNotSentNoLink")));
+    ShowPlainMessage(
+        Boxes(), result == TCall::Sent ? FormatText(Tr(QStringLiteral("CallRequestSent")), {phone})
+                 : result == TCall::NoAgentNumber ? Tr(QStringLiteral("CallNoAgentNumber"))
+                                                  : Tr(QStringLiteral("RequestNotSentNoLink")));
 }
 
 void TEventCardFra::callPmnClick() {
@@ -291,5 +291,9 @@ void TEventCardFra::sendSMSMmiClick() {
     ShowSendSMS(Database ? Database->CardConnection() : nullptr, FLink.Module, Data.ObjectId(),
                 Data.Event.value(QStringLiteral("eventdescid")).toLongLong(), PersonField("phone1"),
                 Data.Field("eventname"), EventId().toLongLong(), PersonField("FullName"),
-                OperatorId(), OperatorName(), this);
+                OperatorId(), OperatorName(), Boxes(), this);
+}
+
+IOperatorMessages* TEventCardFra::Boxes() const {
+    return FOperator ? FOperator->Boxes() : nullptr;
 }

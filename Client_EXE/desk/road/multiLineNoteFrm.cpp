@@ -2,7 +2,6 @@
 
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_multiLineNoteFrm.h"
 
@@ -10,8 +9,8 @@
 #include <QPointer>
 #include <QTextCursor>
 
-TmultiLineNoteFrm::TmultiLineNoteFrm(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TmultiLineNoteFrm) {
+TmultiLineNoteFrm::TmultiLineNoteFrm(IOperatorMessages* boxes, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TmultiLineNoteFrm), FBoxes(boxes) {
     ui->setupUi(this);
     ui->contentMmo->installEventFilter(this);
     connect(ui->contentMmo, &QPlainTextEdit::textChanged, this,
@@ -60,7 +59,7 @@ void TmultiLineNoteFrm::KeepWithinLimit() {
 void TmultiLineNoteFrm::okBtnClick() {
     // A note of blanks says nothing and could not be removed: the dialog stays for the text.
     if (Content().trimmed().isEmpty()) {
-        ShowMessageBox(Tr(QStringLiteral("NoteIsEmpty")), QString(), miError, this, mbOk);
+        ShowMessageBox(FBoxes, Tr(QStringLiteral("NoteIsEmpty")), QString(), miError, this, mbOk);
         return;
     }
     accept();
@@ -72,16 +71,14 @@ bool TmultiLineNoteFrm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<QString> RunMultiLineNote(QWidget* owner) {
-    QPointer<TmultiLineNoteFrm> dialog = new TmultiLineNoteFrm(owner);
+std::optional<QString> RunMultiLineNote(QWidget* owner, IOperatorMessages* boxes) {
+    QPointer<TmultiLineNoteFrm> dialog = new TmultiLineNoteFrm(boxes, owner);
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     const bool ok = dialog->exec() == QDialog::Accepted;
     std::optional<QString> text;
     if (dialog) {
         if (ok)
             text = dialog->Content();
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return text;

@@ -9,12 +9,15 @@ namespace Ui {
 class TmultiLineNoteFrm;
 }
 
+class IOperatorMessages;
+
 class TmultiLineNoteFrm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int MaxLength = 1000;
 
-    explicit TmultiLineNoteFrm(QWidget* parent = nullptr);
+    // An empty note is refused in `boxes`.
+    explicit TmultiLineNoteFrm(IOperatorMessages* boxes, QWidget* parent = nullptr);
     ~TmultiLineNoteFrm() override;
 
     QString Content() const;
@@ -31,7 +34,8 @@ private:
     void okBtnClick();
 
     Ui::TmultiLineNoteFrm* ui;
+    IOperatorMessages* FBoxes;
 };
 
 // Runs the dialog modally: the memo's text on OK, nothing on Cancel.
-std::optional<QString> RunMultiLineNote(QWidget* owner);
+std::optional<QString> RunMultiLineNote(QWidget* owner, IOperatorMessages* boxes);

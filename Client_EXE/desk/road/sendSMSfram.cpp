@@ -75,14 +75,16 @@ void TsendSMSfram::smsSenderCmbChange() {
 bool TsendSMSfram::sendBtnClick() {
     const QString body = ui->smsBodyEdt->toPlainText();
     if (body.isEmpty()) {
-        ShowMessageBox(Tr(QStringLiteral("Iveskite teksta")), QString(), miError, this, mbOk);
+        ShowMessageBox(Boxes, Tr(QStringLiteral("Iveskite teksta")), QString(), miError, this,
+                       mbOk);
         return false;
     }
     // The builder makes every text safe for its field.
     if (!Module || !Module->SendCustomSMSMessage(ObjectId, EventDescId, Phone, body, Sender,
                                                  EventId, NoteText, EventName)) {
         // The SMS stays in the dialog for another try.
-        ShowMessageBox(Tr(QStringLiteral("RequestNotSentNoLink")), QString(), miError, this, mbOk);
+        ShowMessageBox(Boxes, Tr(QStringLiteral("RequestNotSentNoLink")), QString(), miError, this,
+                       mbOk);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 namespace Ui {
 class TsendSMSfram;
 }
+class IOperatorMessages;
 class TConnectionsModule;
 
 class TsendSMSfram : public QWidget {
@@ -21,6 +22,7 @@ public:
 
     // What the runner fills in before the dialog shows.
     TConnectionsModule* Module = nullptr; // sends the SMS; without one nothing goes out
+    IOperatorMessages* Boxes = nullptr;   // what the operator is told
     qint64 ObjectId = 0;
     qint64 EventDescId = 0;
     qint64 EventId = 0;

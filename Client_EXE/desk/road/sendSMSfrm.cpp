@@ -2,7 +2,6 @@
 
 #include "EventNotes.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "sendSMSfram.h"
 
 #include "ProgramLog.h"
@@ -40,11 +39,11 @@ void TsendSMSfrm::sendSMSfram1cancelBtnClick() {
 void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectId,
                  qint64 eventDescId, const QString& phone, const QString& eventName, qint64 eventId,
                  const QString& personName, const QString& userId, const QString& userName,
-                 QWidget* owner) {
+                 IOperatorMessages* boxes, QWidget* owner) {
     QPointer<TsendSMSfrm> dialog = new TsendSMSfrm(owner);
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     TsendSMSfram* frame = dialog->Frame();
+    frame->Boxes = boxes;
     frame->SetCounter(TsendSMSfram::MaxLength);
     if (db) {
         try {
@@ -67,7 +66,6 @@ void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectI
     frame->FillSenderList();
     dialog->exec();
     if (dialog) {
-        UnregisterTitle(dialog);
         delete dialog;
     }
 }

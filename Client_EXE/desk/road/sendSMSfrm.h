@@ -9,6 +9,7 @@ class TsendSMSfrm;
 namespace sql {
 class Connection;
 }
+class IOperatorMessages;
 class TConnectionsModule;
 class TsendSMSfram;
 
@@ -33,4 +34,4 @@ private:
 void ShowSendSMS(sql::Connection* db, TConnectionsModule* module, qint64 objectId,
                  qint64 eventDescId, const QString& phone, const QString& eventName, qint64 eventId,
                  const QString& personName, const QString& userId, const QString& userName,
-                 QWidget* owner = nullptr);
+                 IOperatorMessages* boxes, QWidget* owner = nullptr);

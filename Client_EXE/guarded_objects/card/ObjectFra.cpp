@@ -38,7 +38,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TObjectFra::CancelBtnClick);
     connect(ui->PrintBtn, &QPushButton::clicked, this,
-            [this] { NotesPrintBtnClick(ui->NotesRichEdit, this); });
+            [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
@@ -134,8 +134,8 @@ void TObjectFra::RefreshStates() {
 bool TObjectFra::ConfirmLeave() {
     if (!EditMode() || !IsModified())
         return true;
-    if (ShowMessageBox(Tr(QStringLiteral("AskSaveObjectChanges")), Tr(QStringLiteral("Confirm")),
-                       miConfirm, this, mbYes | mbNo) != mrYes)
+    if (ShowMessageBox(FOperator.Boxes(), Tr(QStringLiteral("AskSaveObjectChanges")),
+                       Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) != mrYes)
         return false;
     return ApplyBtnClick();
 }

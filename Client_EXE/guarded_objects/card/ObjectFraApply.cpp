@@ -30,11 +30,11 @@ bool TObjectFra::ApplyBtnClick(bool automatic) {
         ProgramLog(QStringLiteral("[OBJECTS] Apply: no connection with the server; the edit is "
                                   "kept."));
         if (!automatic)
-            ShowPlainMessage(Tr(QStringLiteral("ObjectApplyNoServerLink")));
+            ShowPlainMessage(FOperator.Boxes(), Tr(QStringLiteral("ObjectApplyNoServerLink")));
         return false;
     }
     if (FSession.NumberTaken()) {
-        ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
+        ShowPlainMessage(FOperator.Boxes(), Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
         return false;
     }
     if (Applying)
@@ -64,14 +64,14 @@ bool TObjectFra::SaveChanges() {
     try {
         saved = FSession.Write(FOperator.UserId());
     } catch (const EObjectNumberTaken&) {
-        ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
+        ShowPlainMessage(FOperator.Boxes(), Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
         return false;
     } catch (const std::exception& e) {
         // Nothing was written; the operator's changes wait for another Apply or a Cancel.
         ProgramLog(QStringLiteral("[OBJECTS] The object could not be saved: ") +
                    QString::fromUtf8(e.what()));
-        ShowPlainMessage(Tr(QStringLiteral("ObjectSaveFailed")) + QStringLiteral("\n") +
-                         QString::fromUtf8(e.what()));
+        ShowPlainMessage(FOperator.Boxes(), Tr(QStringLiteral("ObjectSaveFailed")) +
+                                                QStringLiteral("\n") + QString::fromUtf8(e.what()));
         return false;
     }
     SetModified(false);
@@ -115,7 +115,7 @@ bool TObjectFra::Refuse(const TObjectRefusal& refusal) {
     // else he changed stays for another Apply or a Cancel.
     QString text = Tr(QStringLiteral("ObjectChangeRefused"));
     text.replace(QStringLiteral("%s"), Tr(refusal.Change));
-    ShowPlainMessage(text);
+    ShowPlainMessage(FOperator.Boxes(), text);
     const bool stillEditing = FSession.Revert(refusal);
     Loading = true;
     FillEditors();
@@ -130,7 +130,7 @@ bool TObjectFra::Refuse(const TObjectRefusal& refusal) {
 void TObjectFra::ShowInvalid(const TObjectInvalid& invalid) {
     if (QWidget* page = Page(invalid.Page))
         ui->ObjectPageControl->setCurrentWidget(page);
-    ShowPlainMessage(Tr(invalid.Key));
+    ShowPlainMessage(FOperator.Boxes(), Tr(invalid.Key));
     if (!invalid.Focus.isEmpty())
         if (QWidget* editor = findChild<QWidget*>(invalid.Focus))
             editor->setFocus();
@@ -148,8 +148,8 @@ void TObjectFra::EndEdit() {
 void TObjectFra::CancelBtnClick() {
     if (!IsModified())
         return;
-    if (ShowMessageBox(Tr(QStringLiteral("AskCancelChanges")), Tr(QStringLiteral("Confirm")),
-                       miConfirm, this, mbYes | mbNo) != mrYes)
+    if (ShowMessageBox(FOperator.Boxes(), Tr(QStringLiteral("AskCancelChanges")),
+                       Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) != mrYes)
         return;
     const bool newRow = FSession.Row().IsNew();
     FSession.Discard();

@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "Session.h"
 
 #include <QLineEdit>
 
@@ -59,7 +60,7 @@ bool TObjectFra::CommitCoordinate(QLineEdit* editor, bool latitude) {
         QString text =
             Tr(latitude ? QStringLiteral("InvalidLatitude") : QStringLiteral("InvalidLongitude"));
         text.replace(QStringLiteral("%s"), example);
-        ShowPlainMessage(text);
+        ShowPlainMessage(FOperator.Boxes(), text);
         return false;
     }
     // The same position typed again is no change.

@@ -9,6 +9,7 @@
 #include "MessageBoxFrm.h"
 #include "ObjectCardStates.h"
 #include "ProgramLog.h"
+#include "Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,7 +192,7 @@ void TObjectFra::BindNumberEditors() {
         // it held, and the operator is told why.
         if (!ObjectIdFits(text)) {
             ui->ObjectIDMed->setText(ObjectIdGetText(FSession.Row().Value(field)));
-            ShowPlainMessage(ObjectIdLimitMessage());
+            ShowPlainMessage(FOperator.Boxes(), ObjectIdLimitMessage());
             return;
         }
         if (!BeginEdit())

@@ -94,8 +94,9 @@ void TObjectsFra::BuildFrame() {
     ObjectFilterFrm1 = new TObjectFilterFrm(FSession, FReports, FViewSettings, Panel1);
     ObjectFilterFrm1->setObjectName(QStringLiteral("ObjectFilterFrm1"));
     // A failed search or group change: the program's error box.
-    connect(ObjectFilterFrm1, &TObjectFilterFrm::Failed, this,
-            [](const QString& text) { ShowMessageBoxIcon(text, miError, mbOk); });
+    connect(ObjectFilterFrm1, &TObjectFilterFrm::Failed, this, [this](const QString& text) {
+        ShowMessageBoxIcon(FSession.Boxes(), text, miError, mbOk);
+    });
     panel1Layout->addWidget(ObjectFilterFrm1);
     CustomObjectPnl =
         OverlayPanel(Panel1, "CustomObjectPnl", "CustomObjectLab", &CustomObjectLab, 16, true);

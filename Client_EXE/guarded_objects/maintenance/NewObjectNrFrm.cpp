@@ -5,7 +5,6 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectMainData.h"
-#include "WindowTitleHandler.h"
 
 #include <QRegularExpressionValidator>
 
@@ -24,8 +23,8 @@ void Mask(QLineEdit* edit, const QString& pattern) {
 }
 } // namespace
 
-TNewObjectNrFrm::TNewObjectNrFrm(QWidget* parent, sql::Connection* db)
-    : QDialog(parent), ui(new Ui::TNewObjectNrFrm), FDb(db) {
+TNewObjectNrFrm::TNewObjectNrFrm(IOperatorMessages* boxes, QWidget* parent, sql::Connection* db)
+    : QDialog(parent), ui(new Ui::TNewObjectNrFrm), FDb(db), FBoxes(boxes) {
     ui->setupUi(this);
     Mask(ui->ReceiverNrMed, QStringLiteral("[0-9A-Fa-f?]{0,2}"));
     Mask(ui->LineNrMed, QStringLiteral("[0-9A-Fa-f?]{0,1}"));
@@ -39,7 +38,7 @@ TNewObjectNrFrm::TNewObjectNrFrm(QWidget* parent, sql::Connection* db)
         if (ObjectIdFits(text))
             return;
         ui->ObjectIDMed->setText(FObjectIdShown);
-        ShowPlainMessage(ObjectIdLimitMessage());
+        ShowPlainMessage(FBoxes, ObjectIdLimitMessage());
     });
     connect(ui->OkBtn, &QPushButton::clicked, this, &TNewObjectNrFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -77,7 +76,7 @@ void TNewObjectNrFrm::OkBtnClick() {
                  {ui->ObjectIDMed, "Įveskite objekto ID"}};
     for (const auto& part : parts)
         if (part.Edit->text().isEmpty()) {
-            ShowPlainMessage(Tr(QString::fromUtf8(part.Key)));
+            ShowPlainMessage(FBoxes, Tr(QString::fromUtf8(part.Key)));
             part.Edit->setFocus();
             return;
         }
@@ -90,7 +89,7 @@ void TNewObjectNrFrm::OkBtnClick() {
                           {QStringLiteral("receivernr"), ReceiverNr()}},
                          {}, QStringLiteral("MSCheckQuery"))
              .isEmpty()) {
-        ShowPlainMessage(Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
+        ShowPlainMessage(FBoxes, Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
         ui->ObjectIDMed->setFocus();
         return;
     }
@@ -99,13 +98,11 @@ void TNewObjectNrFrm::OkBtnClick() {
 
 bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
                                QString& lineNr, QString& objectId, sql::Connection* db,
-                               QWidget* owner) {
-    TNewObjectNrFrm dialog(owner, db);
+                               IOperatorMessages* boxes, QWidget* owner) {
+    TNewObjectNrFrm dialog(boxes, owner, db);
     TranslateForm(&dialog);
-    RegisterTitle(&dialog);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (ok) {
         receiverNr = dialog.ReceiverNr();
         lineNr = dialog.LineNr();

@@ -12,10 +12,14 @@ namespace Ui {
 class TNewObjectNrFrm;
 }
 
+class IOperatorMessages;
+
 class TNewObjectNrFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TNewObjectNrFrm(QWidget* parent = nullptr, sql::Connection* db = nullptr);
+    // What the operator is told goes to `boxes`.
+    explicit TNewObjectNrFrm(IOperatorMessages* boxes, QWidget* parent = nullptr,
+                             sql::Connection* db = nullptr);
     ~TNewObjectNrFrm() override;
 
     // OK: the checks in their order; the dialog closes only with a number nobody has.
@@ -34,6 +38,7 @@ protected:
 private:
     Ui::TNewObjectNrFrm* ui;
     sql::Connection* FDb;
+    IOperatorMessages* FBoxes;
     // The last object id within the limit, shown again when a longer one is typed.
     QString FObjectIdShown;
 };
@@ -41,4 +46,4 @@ private:
 // The number of a new object; True on OK. The runner runs the dialog.
 bool ShowNewObjectNumberDialog(IDialogRunner<TNewObjectNrFrm>& dialogs, QString& receiverNr,
                                QString& lineNr, QString& objectId, sql::Connection* db,
-                               QWidget* owner = nullptr);
+                               IOperatorMessages* boxes, QWidget* owner = nullptr);

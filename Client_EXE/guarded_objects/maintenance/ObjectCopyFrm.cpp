@@ -8,7 +8,6 @@
 #include "ProgramLog.h"
 #include "RichText.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -292,7 +291,7 @@ TObjectCopyPlan TObjectCopyFrm::Plan() const {
 void TObjectCopyFrm::OkBtnClick() {
     LoadSource();
     if (FSourceId == TargetObjectId) {
-        ShowPlainMessage(Tr(QStringLiteral("ObjectCopySameObject")));
+        ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("ObjectCopySameObject")));
         return;
     }
     for (TRefTable& table : RefTables) {
@@ -301,8 +300,8 @@ void TObjectCopyFrm::OkBtnClick() {
             continue;
         QString text = Tr(QStringLiteral("Replace?"));
         text.replace(QStringLiteral("%s"), Tr(table.CaptionKey));
-        const int answer =
-            ShowMessageBox(text, Tr(QStringLiteral("replace")), miConfirm, this, mbYes | mbNo);
+        const int answer = ShowMessageBox(FSession.Boxes(), text, Tr(QStringLiteral("replace")),
+                                          miConfirm, this, mbYes | mbNo);
         if (answer == mrYes)
             table.Replace = true;
         else if (answer != mrNo)
@@ -318,8 +317,8 @@ void TObjectCopyFrm::OkBtnClick() {
         // Nothing of the copy was written.
         ProgramLog(QStringLiteral("[OBJECTS] [COPY] The copy failed: ") +
                    QString::fromUtf8(e.what()));
-        ShowPlainMessage(Tr(QStringLiteral("ObjectCopyFailed")) + QStringLiteral("\n") +
-                         QString::fromUtf8(e.what()));
+        ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("ObjectCopyFailed")) +
+                                               QStringLiteral("\n") + QString::fromUtf8(e.what()));
         reject();
         return;
     }
@@ -332,11 +331,9 @@ bool ShowObjectCopyDialog(IDialogRunner<TObjectCopyFrm>& dialogs, qint64 targetO
                           QWidget* owner) {
     TObjectCopyFrm dialog(session, owner, db);
     TranslateForm(&dialog);
-    RegisterTitle(&dialog);
     dialog.Prepare(pages, origins, targetObjectId, targetGroupId);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (ok && server) {
         server->SendObjectNotice(QStringLiteral("ReloadObjectInformation_"), targetObjectId);
         server->SendObjectNotice(QStringLiteral("ReloadObject_"), targetObjectId);

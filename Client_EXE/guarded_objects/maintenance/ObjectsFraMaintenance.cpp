@@ -76,8 +76,8 @@ bool TObjectsFra::MaintenanceFailed(const char* what, const std::exception& e) {
     // Nothing was written and nothing sent: the station is as it was.
     ProgramLog(QStringLiteral("[OBJECTS] [%1] Failed: ").arg(QLatin1String(what)) +
                QString::fromUtf8(e.what()));
-    ShowPlainMessage(Tr(QStringLiteral("ObjectMaintenanceFailed")) + QStringLiteral("\n") +
-                     QString::fromUtf8(e.what()));
+    ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("ObjectMaintenanceFailed")) +
+                                           QStringLiteral("\n") + QString::fromUtf8(e.what()));
     return false;
 }
 
@@ -118,7 +118,7 @@ void TObjectsFra::ObjectFilterFrm1newBtnClick() {
         return;
     QString receiverNr, lineNr, objectId;
     if (!ShowNewObjectNumberDialog(*FDialogs.NewObjectNumber, receiverNr, lineNr, objectId, FDb,
-                                   this)) {
+                                   FSession.Boxes(), this)) {
         ProgramLog(
             QStringLiteral("[OBJECTS] [NEW] User cancelled out from new object creation window."));
         return;
@@ -164,7 +164,8 @@ void TObjectsFra::ObjectFilterFrm1deleteBtnClick() {
         DeleteSubgroupPmiClick();
         return;
     }
-    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite ištrinti šį objekta?")),
+    if (ShowMessageBox(FSession.Boxes(),
+                       Tr(QStringLiteral("Ar tikrai norite ištrinti šį objekta?")),
                        Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) != mrYes) {
         ProgramLog(
             QStringLiteral("[OBJECTS] [DELETE] User cancelled out from object deletion window."));
@@ -220,7 +221,7 @@ void TObjectsFra::ChangeSubgroupNrPmiClick() {
     if (!ShowSubgroupDialog(*FDialogs.Subgroup, TabSubgroups(),
                             row.Text(QStringLiteral("receivernr")),
                             row.Text(QStringLiteral("linenr")),
-                            row.Text(QStringLiteral("objectid")), subgroup, this))
+                            row.Text(QStringLiteral("objectid")), subgroup, FSession.Boxes(), this))
         return;
     try {
         ObjectMaintenance::RenumberSubgroup(*FDb, id, subgroup.toInt(), UserId());
@@ -288,7 +289,7 @@ void TObjectsFra::AddNewSubgroupPmiClick() {
     if (!ShowSubgroupDialog(*FDialogs.Subgroup, TabSubgroups(),
                             row.Text(QStringLiteral("receivernr")),
                             row.Text(QStringLiteral("linenr")),
-                            row.Text(QStringLiteral("objectid")), subgroup, this))
+                            row.Text(QStringLiteral("objectid")), subgroup, FSession.Boxes(), this))
         return;
     const qint64 mainId = row.IsNull(QStringLiteral("MainSubId"))
                               ? row.Id()
@@ -324,7 +325,8 @@ void TObjectsFra::DeleteSubgroupPmiClick() {
     const TObjectRow& row = ObjectFra1->Session().Row();
     if (row.IsEmpty() || row.IsNew())
         return;
-    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite ištrinti šį objekta?")),
+    if (ShowMessageBox(FSession.Boxes(),
+                       Tr(QStringLiteral("Ar tikrai norite ištrinti šį objekta?")),
                        Tr(QStringLiteral("Delete?")), miConfirm, this, mbYes | mbNo) != mrYes)
         return;
     const qint64 id = row.Id();

@@ -4,9 +4,9 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "WindowTitleHandler.h"
 
-TSubgroupFrm::TSubgroupFrm(QWidget* parent) : QDialog(parent), ui(new Ui::TSubgroupFrm) {
+TSubgroupFrm::TSubgroupFrm(IOperatorMessages* boxes, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TSubgroupFrm), FBoxes(boxes) {
     ui->setupUi(this);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TSubgroupFrm::OKBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -45,7 +45,7 @@ void TSubgroupFrm::OKBtnClick() {
     for (int subgroup : std::as_const(FSubgroups))
         // The subgroup's own number may be kept.
         if (QString::number(subgroup) != FSubgroup && subgroup == chosen) {
-            ShowPlainMessage(Tr(QStringLiteral("SubgroupExists")));
+            ShowPlainMessage(FBoxes, Tr(QStringLiteral("SubgroupExists")));
             return;
         }
     FSubgroup = QString::number(chosen);
@@ -54,14 +54,12 @@ void TSubgroupFrm::OKBtnClick() {
 
 bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
                         const QString& receiverNr, const QString& lineNr, const QString& objectId,
-                        QString& subgroup, QWidget* owner) {
-    TSubgroupFrm dialog(owner);
+                        QString& subgroup, IOperatorMessages* boxes, QWidget* owner) {
+    TSubgroupFrm dialog(boxes, owner);
     TranslateForm(&dialog);
-    RegisterTitle(&dialog);
     dialog.Prepare(subgroups, receiverNr, lineNr, objectId, subgroup);
     dialogs.Run(dialog);
     const bool ok = dialog.result() == QDialog::Accepted;
-    UnregisterTitle(&dialog);
     if (ok)
         subgroup = dialog.Subgroup();
     return ok;

@@ -11,10 +11,13 @@ namespace Ui {
 class TSubgroupFrm;
 }
 
+class IOperatorMessages;
+
 class TSubgroupFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSubgroupFrm(QWidget* parent = nullptr);
+    // A number already taken is refused in `boxes`.
+    explicit TSubgroupFrm(IOperatorMessages* boxes, QWidget* parent = nullptr);
     ~TSubgroupFrm() override;
 
     // The object's subgroup numbers (decimal), its number parts as stored (the object id in
@@ -32,9 +35,10 @@ private:
     Ui::TSubgroupFrm* ui;
     QList<int> FSubgroups;
     QString FSubgroup;
+    IOperatorMessages* FBoxes;
 };
 
 // True on OK with the chosen number in `subgroup` (decimal). The runner runs the dialog.
 bool ShowSubgroupDialog(IDialogRunner<TSubgroupFrm>& dialogs, const QList<int>& subgroups,
                         const QString& receiverNr, const QString& lineNr, const QString& objectId,
-                        QString& subgroup, QWidget* owner = nullptr);
+                        QString& subgroup, IOperatorMessages* boxes, QWidget* owner = nullptr);

@@ -6,7 +6,6 @@
 #include "ReportDataModule.h"
 #include "SQLHelpers.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "report/Output.h"
 #include "report/ReportError.h"
@@ -108,7 +107,8 @@ void TPrintOptionsFrm::OkBtnClick() {
         // The dialog stays: the operator may try again or cancel.
         ProgramLog(QStringLiteral("[OBJECTS] [PRINT] The object card report failed: %1")
                        .arg(QString::fromUtf8(e.what())));
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
+        ShowMessageBoxFor(FSession.Boxes(),
+                          Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
                               QString::fromUtf8(e.what()),
                           miError, mbOk, this);
         return;
@@ -133,7 +133,6 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
     // The operator's choices are kept where the reports read: the main connection.
     dialog->Connection = reports.Connection;
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     bool ok = false;
     try {
         dialog->LoadOptions();
@@ -143,14 +142,13 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
                        .arg(QString::fromUtf8(e.what())));
     }
     if (dialog) {
-        UnregisterTitle(dialog);
         delete dialog;
     }
     return ok;
 }
 
 bool PrintRichEdit(QTextEdit* richEdit, int unitKind, int copies, double left, double right,
-                   double top, double bottom, QPrinter* printer) {
+                   double top, double bottom, QPrinter* printer, IOperatorMessages* boxes) {
     QPrinter defaultPrinter(QPrinter::HighResolution);
     QPrinter& target = printer ? *printer : defaultPrinter;
     QMarginsF margins = target.pageLayout().margins(QPageLayout::Millimeter);
@@ -165,23 +163,24 @@ bool PrintRichEdit(QTextEdit* richEdit, int unitKind, int copies, double left, d
     } catch (const report::Error& e) {
         ProgramLog(
             QStringLiteral("[OBJECTS] [PRINT] The notes were not printed: %1").arg(e.message()));
-        ShowMessageBoxFor(Tr(QStringLiteral("notesNotPrinted")), miError, mbOk, richEdit->window());
+        ShowMessageBoxFor(boxes, Tr(QStringLiteral("notesNotPrinted")), miError, mbOk,
+                          richEdit->window());
         return false;
     }
     QCoreApplication::processEvents();
     return true;
 }
 
-bool PrintNotes(QTextEdit* richEdit, QPrinter* printer) {
-    return PrintRichEdit(richEdit, 2, 1, 3.17, 3.17, 2.54, 2.54, printer);
+bool PrintNotes(QTextEdit* richEdit, QPrinter* printer, IOperatorMessages* boxes) {
+    return PrintRichEdit(richEdit, 2, 1, 3.17, 3.17, 2.54, 2.54, printer, boxes);
 }
 
-void NotesPrintBtnClick(QTextEdit* richEdit, QWidget* owner) {
+void NotesPrintBtnClick(QTextEdit* richEdit, QWidget* owner, IOperatorMessages* boxes) {
     if (richEdit->document()->isEmpty()) {
-        ShowPlainMessage(Tr(QStringLiteral("Pastabu nera")));
+        ShowPlainMessage(boxes, Tr(QStringLiteral("Pastabu nera")));
         return;
     }
-    if (ShowMessageBox(Tr(QStringLiteral("Ar tikrai norite spausdinti pastabas ?")),
+    if (ShowMessageBox(boxes, Tr(QStringLiteral("Ar tikrai norite spausdinti pastabas ?")),
                        Tr(QStringLiteral("Confirm")), miConfirm, owner, mbYes | mbNo) == mrYes)
-        PrintNotes(richEdit);
+        PrintNotes(richEdit, nullptr, boxes);
 }

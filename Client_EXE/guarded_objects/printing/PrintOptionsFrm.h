@@ -7,6 +7,7 @@
 namespace sql {
 class Connection;
 }
+class IOperatorMessages;
 class QCheckBox;
 class QPrinter;
 class QTextEdit;
@@ -67,10 +68,12 @@ bool ShowPrintOptions(TSession& session, TReportDataModule& reports, qint64 obje
 // The card's long notes on the default printer (or the one given), 3.17 cm at the sides and
 // 2.54 cm at the top and bottom, one copy. False when they could not be printed (the operator
 // was told).
-bool PrintNotes(QTextEdit* richEdit, QPrinter* printer = nullptr);
+bool PrintNotes(QTextEdit* richEdit, QPrinter* printer = nullptr,
+                IOperatorMessages* boxes = nullptr);
 // Margins in centimetres (unit kind 2) or inches (any other non-zero kind); kind 0 keeps the
 // printer's own margins.
 bool PrintRichEdit(QTextEdit* richEdit, int unitKind, int copies, double left, double right,
-                   double top, double bottom, QPrinter* printer = nullptr);
+                   double top, double bottom, QPrinter* printer = nullptr,
+                   IOperatorMessages* boxes = nullptr);
 // The notes page's Print button: asks first; with no notes, says so.
-void NotesPrintBtnClick(QTextEdit* richEdit, QWidget* owner);
+void NotesPrintBtnClick(QTextEdit* richEdit, QWidget* owner, IOperatorMessages* boxes);

@@ -1,7 +1,6 @@
 #include "ChangeTestTimeFrm.h"
 
 #include "Language.h"
-#include "WindowTitleHandler.h"
 
 #include "ui_ChangeTestTimeFrm.h"
 
@@ -34,11 +33,9 @@ bool ShowChangeTestTime(const QString& eventId, const QString& eventText,
     if (own)
         dialog = new TChangeTestTimeFrm;
     TranslateForm(dialog);
-    RegisterTitle(dialog);
     dialog->ShowEvent(eventText);
     dialog->exec();
     if (dialog) {
-        UnregisterTitle(dialog);
         if (own)
             delete dialog;
     }

@@ -10,6 +10,7 @@
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
 #include "ReportFileQuestions.h"
+#include "Session.h"
 
 #include "report/Csv.h"
 #include "report/DataSource.h"
@@ -22,7 +23,8 @@ bool TReportsFilterFrm::SaveToFile(const report::Document* shown) {
     ProgramLog(QStringLiteral("Save to file clicked."));
     const QList<TReportField> fields = FieldsPage()->ChosenFileFields();
     if (fields.isEmpty()) {
-        ShowMessageBoxFor(Tr(QStringLiteral("eventReportNoFieldsToFile")), miError, mbOk, this);
+        ShowMessageBoxFor(Session.Boxes(), Tr(QStringLiteral("eventReportNoFieldsToFile")), miError,
+                          mbOk, this);
         return false;
     }
     // The file's own statement; the report's stays as it is for the preview.
@@ -40,7 +42,8 @@ bool TReportsFilterFrm::SaveToFile(const report::Document* shown) {
         return false;
     QString path = *asked;
     if (path.isEmpty()) {
-        ShowMessageBoxFor(Tr(QStringLiteral("Nepasirinktas Failas. Ataskaita neissaugota")),
+        ShowMessageBoxFor(Session.Boxes(),
+                          Tr(QStringLiteral("Nepasirinktas Failas. Ataskaita neissaugota")),
                           miWarning, mbOk, this);
         return false;
     }
@@ -61,7 +64,8 @@ bool TReportsFilterFrm::SaveToFile(const report::Document* shown) {
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Reports] The file %1 could not be written: %2")
                        .arg(path, QString::fromUtf8(e.what())));
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
+        ShowMessageBoxFor(Session.Boxes(),
+                          Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
                           miError, mbOk, this);
         return false;
     }

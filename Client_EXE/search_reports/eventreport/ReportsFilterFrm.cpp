@@ -11,7 +11,6 @@
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 
 #include "report/ReportError.h"
 
@@ -151,6 +150,8 @@ void TReportsFilterFrm::Prepare() {
     const QDate today = QDate::currentDate();
     ui->DateFromFrame->SetDate(today);
     ui->DateToFrame->SetDate(today);
+    ui->DateFromFrame->UseMessages(Session.Boxes());
+    ui->DateToFrame->UseMessages(Session.Boxes());
     ui->TimeFromFrame->SetTime(QTime(0, 0));
     ui->TimeToFrame->SetTime(QTime(23, 59, 59));
     SetEventFilterKind(efAllEvents);
@@ -377,7 +378,8 @@ void TReportsFilterFrm::PreviewBtnClick() {
     } done{this};
     const TEventReportCriteria dates = ReadCriteria();
     if (!dates.DateFrom.isValid() || !dates.DateTo.isValid()) {
-        ShowMessageBoxFor(Tr(QStringLiteral("reportDatesInvalid")), miWarning, mbOk, this);
+        ShowMessageBoxFor(Session.Boxes(), Tr(QStringLiteral("reportDatesInvalid")), miWarning,
+                          mbOk, this);
         return;
     }
     try {
@@ -393,7 +395,8 @@ void TReportsFilterFrm::PreviewBtnClick() {
         // The operator may change the criteria and try again.
         ProgramLog(QStringLiteral("[Reports] The event report failed: %1")
                        .arg(QString::fromUtf8(e.what())));
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
+        ShowMessageBoxFor(Session.Boxes(),
+                          Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
                               QString::fromUtf8(e.what()),
                           miError, mbOk, this);
     }
@@ -409,15 +412,11 @@ void ShowReportsFilter(const TSession& session, TReportDataModule& reports) {
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Reports] The event report window could not be opened: %1")
                        .arg(QString::fromUtf8(e.what())));
-        ShowPlainMessage(Tr(QStringLiteral("reportWindowFailed")));
+        ShowPlainMessage(session.Boxes(), Tr(QStringLiteral("reportWindowFailed")));
         return;
     }
     reports.SetEventReportWindow(&form);
     TranslateForm(&form);
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&form);
     form.exec();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&form);
     reports.SetEventReportWindow(nullptr);
 }

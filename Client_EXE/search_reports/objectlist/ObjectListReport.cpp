@@ -10,6 +10,7 @@
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportWait.h"
+#include "Session.h"
 
 #include "report/Csv.h"
 #include "report/DataSource.h"
@@ -63,7 +64,8 @@ bool TObjectFilterFrm::LoadListReport() {
         FListReport.load(FReports.TemplatePath(TemplateFile));
     } catch (const report::Error& e) {
         Log(e.message());
-        ShowMessageBoxIcon(Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")), miError, mbOk);
+        ShowMessageBoxIcon(Session.Boxes(), Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")),
+                           miError, mbOk);
         return false;
     }
     FListReport.setTranslate(Translate);
@@ -103,7 +105,7 @@ report::Document TObjectFilterFrm::RenderObjectList() {
 void TObjectFilterFrm::ReportBtnClick() {
     Log(QStringLiteral("Report button clicked."));
     if (FReportChooser->Chosen().isEmpty()) {
-        ShowMessageBoxIcon(Tr(QStringLiteral("NoFieldsSelected")), miError, mbOk);
+        ShowMessageBoxIcon(Session.Boxes(), Tr(QStringLiteral("NoFieldsSelected")), miError, mbOk);
         return;
     }
     if (!LoadListReport())
@@ -119,7 +121,8 @@ void TObjectFilterFrm::ReportBtnClick() {
         document = RenderObjectList();
     } catch (const std::exception& e) {
         Log(QStringLiteral("The object list report failed: ") + QString::fromUtf8(e.what()));
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
+        ShowMessageBoxFor(Session.Boxes(),
+                          Tr(QStringLiteral("reportFailed")) + QStringLiteral("\n") +
                               QString::fromUtf8(e.what()),
                           miError, mbOk, this);
         return;
@@ -128,20 +131,18 @@ void TObjectFilterFrm::ReportBtnClick() {
     preview.setLog(Log);
     preview.setExportButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
                             Tr(QStringLiteral("Export")), [this] { ExportCSV(); });
-    RegisterTitle(&preview);
     if (isSignalConnected(QMetaMethod::fromSignal(&TObjectFilterFrm::ReportPreviewShown)))
         QMetaObject::invokeMethod(
             &preview, [this, &preview] { emit ReportPreviewShown(&preview); },
             Qt::QueuedConnection);
     preview.showModal();
-    UnregisterTitle(&preview);
 }
 
 void TObjectFilterFrm::ExportCSV() {
     Log(QStringLiteral("CSV export clicked."));
     const QStringList fields = FExportChooser->Chosen();
     if (fields.isEmpty()) {
-        ShowMessageBoxIcon(Tr(QStringLiteral("NoFieldsSelected")), miError, mbOk);
+        ShowMessageBoxIcon(Session.Boxes(), Tr(QStringLiteral("NoFieldsSelected")), miError, mbOk);
         return;
     }
     const TSearchStatement statement = BuildObjectCsvSQL(ReadCriteria(), Context, fields);
@@ -151,7 +152,8 @@ void TObjectFilterFrm::ExportCSV() {
         return;
     const QString path = *asked;
     if (path.isEmpty()) {
-        ShowPlainMessage(Tr(QStringLiteral("Nepasirinktas Failas. Ataskaita neissaugota")));
+        ShowPlainMessage(Session.Boxes(),
+                         Tr(QStringLiteral("Nepasirinktas Failas. Ataskaita neissaugota")));
         return;
     }
     try {
@@ -168,7 +170,8 @@ void TObjectFilterFrm::ExportCSV() {
     } catch (const std::exception& e) {
         Log(QStringLiteral("The file %1 could not be written: %2")
                 .arg(path, QString::fromUtf8(e.what())));
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
+        ShowMessageBoxFor(Session.Boxes(),
+                          Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
                           miError, mbOk, owner);
         return;
     }
@@ -194,7 +197,5 @@ void TObjectFilterFrm::DesignBtnClick() {
     QDir().mkpath(dir);
     report::DesignerDialog designer(FListReport, QDir(dir).filePath(TemplateFile), Translate, this);
     designer.setLog(Log);
-    RegisterTitle(&designer);
     designer.exec();
-    UnregisterTitle(&designer);
 }

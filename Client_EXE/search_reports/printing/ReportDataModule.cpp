@@ -8,7 +8,6 @@
 #include "ReportFileQuestions.h"
 #include "ReportWait.h"
 #include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 
 #include "report/DesignerDialog.h"
 #include "report/Output.h"
@@ -104,7 +103,8 @@ bool TReportDataModule::LoadTemplate(int kind) {
         AllReport.load(path);
     } catch (const report::Error& e) {
         Log(e.message());
-        ShowPlainMessage(Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));
+        ShowPlainMessage(ConnectedBoxes(Messages),
+                         Tr(QStringLiteral("Nepavyko užkrauti ataskaitos")));
         return false;
     }
     AllReport.setTranslate(Translate);
@@ -175,14 +175,10 @@ bool TReportDataModule::PreviewReport(int kind, bool landscape, QWidget* parent)
     preview.setExportButton(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
                             Tr(QStringLiteral("Export")), [this] { ExportFromPreview(); });
     FPreview = &preview;
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&preview);
     if (isSignalConnected(QMetaMethod::fromSignal(&TReportDataModule::PreviewShown)))
         QMetaObject::invokeMethod(
             &preview, [this, &preview] { emit PreviewShown(&preview); }, Qt::QueuedConnection);
     preview.showModal();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&preview);
     FPreview = nullptr;
     return true;
 }
@@ -202,7 +198,8 @@ void TReportDataModule::ExportFromPreview() {
         report::writePdf(FPreview->document(), path, {QStringLiteral("OrvexMSclient")});
     } catch (const report::Error& e) {
         Log(e.message());
-        ShowMessageBoxFor(Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
+        ShowMessageBoxFor(ConnectedBoxes(Messages),
+                          Tr(QStringLiteral("reportFileNotWritten")) + QStringLiteral("\n") + path,
                           miError, mbOk, FPreview);
     }
 }
@@ -230,9 +227,5 @@ void TReportDataModule::DesignReport(int kind, QWidget* parent) {
         AllReport, QDir(dir).filePath(QFileInfo(AllReport.templatePath()).fileName()), Translate,
         parent);
     designer.setLog(Log);
-    if (WindowTitleHandler)
-        WindowTitleHandler->RegisterForm(&designer);
     designer.exec();
-    if (WindowTitleHandler)
-        WindowTitleHandler->UnregisterForm(&designer);
 }

@@ -2,6 +2,7 @@
 // The report data module: the one report of the program's printed reports, the data
 // pipelines that feed its templates, the preview with its export button and the designer.
 
+#include "OperatorMessages.h"
 #include "report/Document.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
@@ -46,6 +47,8 @@ public:
     ~TReportDataModule() override;
 
     IReportFileQuestions& Files() const { return FFiles; }
+    // What a template or a file that fails tells the operator.
+    TOperatorMessagesPort Messages{"ReportDataModule.Messages"};
     // The event report window while it is open: its criteria make the event report's heading
     // and notes, and it writes the event report's file.
     void SetEventReportWindow(IEventReportWindow* window) { FEventWindow = window; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 
 #include <QApplication>
 
@@ -10,8 +9,6 @@
 class TReportWait {
 public:
     explicit TReportWait(QWidget* parent) : Wait(parent) {
-        if (WindowTitleHandler)
-            WindowTitleHandler->RegisterForm(&Wait);
         Wait.show();
         QCoreApplication::processEvents();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -19,8 +16,6 @@ public:
     ~TReportWait() {
         QApplication::restoreOverrideCursor();
         Wait.close();
-        if (WindowTitleHandler)
-            WindowTitleHandler->UnregisterForm(&Wait);
     }
     TReportWait(const TReportWait&) = delete;
     TReportWait& operator=(const TReportWait&) = delete;

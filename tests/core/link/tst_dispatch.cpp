@@ -1,7 +1,7 @@
 // The incoming command table: dispatch rule, handlers and the signals they give.
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "ProgramLogLines.h"
 #include "Session.h"
 #include "StationData.h"
@@ -24,6 +24,7 @@ class TestDispatch : public QObject {
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
     QStringList calls;
+    TAnsweredBoxes boxes; // the operator's, handed to the link and the table
     QTemporaryDir reportDir;
 
 private slots:
@@ -37,16 +38,18 @@ private slots:
         session->SetUserId(QStringLiteral("7"));
         session->SetUserName(QStringLiteral("ona"));
         // Boxes are modal: the table's own ones would wait for a click.
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             calls << (m.Icon == miNone ? QStringLiteral("plain ") : QStringLiteral("box ")) +
                          m.Text;
             return int(mrOk);
         };
         station = new TStationData;
         module = new TConnectionsModule(session.get());
+        module->Messages.Connect(&boxes);
         buffer = new TTimeoutBuffer([](const QString&) { return true; });
         module->SetTimeoutBuffer(buffer);
         table = new TClientCommandHandler(module, session.get(), station);
+        table->Messages.Connect(&boxes);
     }
     void cleanup() {
         delete table;
@@ -55,7 +58,6 @@ private slots:
         delete station;
         station = nullptr;
         logLines.reset();
-        MessageBoxSeam = nullptr;
         session.reset();
     }
 
@@ -284,7 +286,7 @@ private slots:
     void callerCallback() {
         QFETCH(QString, line);
         QFETCH(QString, shown);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             calls << m.Text;
             [&] {
                 QCOMPARE(m.Caption, QStringLiteral("error"));

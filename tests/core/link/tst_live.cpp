@@ -2,7 +2,7 @@
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
 #include "MonitoringServer.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "ProgramLogLines.h"
 #include "Session.h"
 #include "TimeoutBuffer.h"
@@ -27,6 +27,7 @@ class TestLive : public QObject {
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
     std::unique_ptr<TClientCommandHandler> table;
+    TAnsweredBoxes boxes; // the operator's; every one is answered OK
     QStringList received;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -50,12 +51,12 @@ private slots:
         session = std::make_unique<TSession>();
         session->SetUserId(QStringLiteral("7"));
         session->SetUserName(QStringLiteral("ona"));
-        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
         server = std::make_unique<Server>(LoopbackAnyPorts());
         server->seed(42);
         QString error;
         QVERIFY2(server->start(&error), qPrintable(error));
         module = std::make_unique<TConnectionsModule>(session.get());
+        module->Messages.Connect(&boxes);
         buffer = std::make_unique<TTimeoutBuffer>(
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
             [this] { return now; });
@@ -67,6 +68,7 @@ private slots:
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
         table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
+        table->Messages.Connect(&boxes);
         connect(module.get(), &TConnectionsModule::DataReceived, this, [this](const QString& line) {
             // Lines are read on the reader thread but handled on this one.
             QCOMPARE(QThread::currentThread(), thread());
@@ -81,7 +83,6 @@ private slots:
         buffer.reset();
         server.reset();
         logLines.reset();
-        MessageBoxSeam = nullptr;
         session.reset();
     }
 

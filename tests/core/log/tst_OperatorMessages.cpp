@@ -1,8 +1,9 @@
-// What the link and the session tell the operator reaches the windows through Globals' port,
-// with no widget in the core: the test links the core alone.
+// What the link and the session tell the operator reaches the boxes handed to their port, with
+// no widget in the core: the test links the core alone.
 #include "ConnectionInfo.h"
 #include "ConnectionsModule.h"
 #include "Globals.h"
+#include "OperatorBoxes.h"
 #include "OperatorMessages.h"
 #include "ProgramLogLines.h"
 
@@ -31,13 +32,11 @@ class TestOperatorMessages : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        MessageBoxSeam = nullptr;
         G = std::make_unique<TGlobals>(Dir.path(), Dir.path());
         Windows = FakeWindows();
-        G->Messages.Connect(&Windows);
+        Port.Connect(&Windows);
     }
     void cleanup() {
-        MessageBoxSeam = nullptr;
         G.reset();
     }
 
@@ -55,8 +54,9 @@ private slots:
         QFETCH(int, buttons);
         QFETCH(int, answer);
         Windows.Answer = answer;
-        QCOMPARE(TellOperator(QStringLiteral("text"), QStringLiteral("caption"), icon, buttons),
-                 answer);
+        QCOMPARE(
+            TellOperator(Port, QStringLiteral("text"), QStringLiteral("caption"), icon, buttons),
+            answer);
         QCOMPARE(Windows.Shown.size(), 1);
         const TShownMessage& shown = Windows.Shown.first();
         QCOMPARE(shown.Text, QStringLiteral("text"));
@@ -66,21 +66,19 @@ private slots:
     }
 
     void plainMessageHasNoPictureAndOk() {
-        TellOperatorPlain(QStringLiteral("plain"));
+        TellOperatorPlain(Port, QStringLiteral("plain"));
         QCOMPARE(Windows.Shown.size(), 1);
         QCOMPARE(Windows.Shown.first().Icon, int(miNone));
         QCOMPARE(Windows.Shown.first().Buttons, int(mbOk));
     }
 
-    void testSeamAnswersInsteadOfTheWindows() {
-        QStringList seen;
-        MessageBoxSeam = [&seen](const TShownMessage& m) {
-            seen << m.Text;
-            return int(mrYes);
-        };
-        QCOMPARE(TellOperator(QStringLiteral("asked"), QString(), miConfirm, mbYes | mbNo),
+    void boxesHandedInAnswerInsteadOfTheWindows() {
+        TAnsweredBoxes answered;
+        answered.Answer = [](const TShownMessage&) { return int(mrYes); };
+        Port.Connect(&answered);
+        QCOMPARE(TellOperator(Port, QStringLiteral("asked"), QString(), miConfirm, mbYes | mbNo),
                  int(mrYes));
-        QCOMPARE(seen, QStringList{QStringLiteral("asked")});
+        QCOMPARE(answered.Texts(), QStringList{QStringLiteral("asked")});
         QVERIFY(Windows.Shown.isEmpty());
     }
 
@@ -88,8 +86,8 @@ private slots:
         // Without windows a question is never taken as Yes, and the text still reaches the log.
         QStringList log;
         TProgramLogLines logLines(log);
-        G->Messages.Connect(nullptr);
-        QCOMPARE(TellOperator(QStringLiteral("lost"), QString(), miConfirm, mbYes | mbNo),
+        Port.Connect(nullptr);
+        QCOMPARE(TellOperator(Port, QStringLiteral("lost"), QString(), miConfirm, mbYes | mbNo),
                  int(mrClosed));
         QVERIFY(log.contains(QStringLiteral("* [MSG] lost")));
     }
@@ -111,6 +109,7 @@ private slots:
         QFETCH(QStringList, steps);
         qputenv(registry::kStoreFileVariable, (Dir.path() + "/registry.ini").toLocal8Bit());
         TConnectionsModule module;
+        module.Messages.Connect(&Windows);
         auto info = TDatabaseConnectionInfo::Empty();
         info.Host = QStringLiteral("file:") + Dir.path() + QStringLiteral("/no-station");
         QVERIFY(!module.ConnectDatabase(info, showMessage));
@@ -122,6 +121,8 @@ private:
     QTemporaryDir Dir;
     std::unique_ptr<TGlobals> G;
     FakeWindows Windows;
+    // A part's port to the operator's boxes, as the link and the session have one.
+    TOperatorMessagesPort Port{"Test.Messages"};
 };
 
 QTEST_GUILESS_MAIN(TestOperatorMessages)

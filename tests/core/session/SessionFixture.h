@@ -7,7 +7,7 @@
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
 #include "MonitoringServer.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "ProgramLogLines.h"
 #include "Session.h"
 #include "SessionWiring.h"
@@ -36,6 +36,7 @@ struct SessionFixture {
     std::unique_ptr<TModuleConnections> connections;
     TConnectionWatch* watch = nullptr; // owned by the module
     QStringList messages; // every message box and plain message shown
+    TAnsweredBoxes boxes; // the operator's boxes, handed to the parts that tell him
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
 
@@ -82,18 +83,21 @@ struct SessionFixture {
 
         log.clear();
         logLines.emplace(log);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
         };
         session = std::make_unique<TSession>();
+        session->Messages.Connect(&boxes);
         module = std::make_unique<TConnectionsModule>(session.get());
+        module->Messages.Connect(&boxes);
         QVERIFY(startServer(0));
         buffer = std::make_unique<TTimeoutBuffer>(
             [m = module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
         module->SetTimeoutBuffer(buffer.get());
         table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
+        table->Messages.Connect(&boxes);
         dbInfo.Host = QStringLiteral("file:") + dir.path();
         dbInfo.Complete = true;
         tcpInfo.Host = QStringLiteral("127.0.0.1");
@@ -118,7 +122,6 @@ struct SessionFixture {
         session.reset();
         buffer.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         logLines.reset();
     }
 

@@ -41,6 +41,7 @@ class TestReconnect : public QObject {
 
     // What the main window adds to the wiring: its answers and its reception of the losses.
     void wireControl() {
+        startup.Messages.Connect(&f.boxes);
         reconnection =
             std::make_unique<TReconnection>(f.session.get(), &startup, &lost, &f.records.Server);
         reconnection->Control.Connect(f.connections.get());

@@ -1,7 +1,7 @@
 #pragma once
 // A private registry and key file per test program, and capture of what the start-up shows.
 
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "PlayedDialogs.h"
 
 #include "registry/Registry.h"
@@ -18,21 +18,23 @@ public:
         qputenv(secret::kKeyFileVariable,
                 (Dir.path() + QStringLiteral("/secret.key")).toLocal8Bit());
         // Plain messages of the connection routines; the start-up's questions below.
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        Boxes.Answer = [this](const TShownMessage& m) {
             Messages << m.Text;
             return int(mrOk);
         };
+        Startup.Messages.Connect(&Boxes);
         Startup.OnMessageBox = [this](const QString& text, const QString&, int, int) {
             Messages << text;
             return BoxAnswer;
         };
         Startup.OnEndProgram = [this] { ++Ended; };
     }
-    ~StartupFixture() { MessageBoxSeam = nullptr; }
     // Empties the registry between cases.
     void ClearRegistry() { registry::deleteKey(QStringLiteral("\\Software")); }
 
     QTemporaryDir Dir;
+    // The program's message boxes, handed to the module and the records a test makes.
+    TAnsweredBoxes Boxes;
     TScriptedStartup Startup;
     QStringList Messages;
     int BoxAnswer = 7; // No

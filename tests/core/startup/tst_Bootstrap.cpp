@@ -117,6 +117,7 @@ void TestBootstrap::initTestCase() {
     QVERIFY(Old->start());
     registry::writeInt(NetworkKey, QStringLiteral("TimePort"), Good->timePort());
     Module = new TConnectionsModule;
+    Module->Messages.Connect(&F.Boxes);
     QCOMPARE(Module->TimePort, Good->timePort());
 }
 

@@ -186,13 +186,13 @@ void TestDialogs::databaseConnectStoresProtected() {
         registry::readString(QString::fromLatin1(DBConnectionKey), QStringLiteral("Password"))
             .value_or(QString());
     QVERIFY(secret::isProtectedText(stored));
-    TDatabaseConnectionInfo reloaded;
+    TDatabaseConnectionInfo reloaded(&F.Boxes);
     QCOMPARE(reloaded.Password, QStringLiteral("s3cr'et"));
     QVERIFY(F.Messages.isEmpty());
 }
 
 void TestDialogs::serverList() {
-    TServerListFrm list;
+    TServerListFrm list(F.Startup);
     auto db = TDatabaseConnectionInfo::Empty();
     auto srv = TTCPConnectionInfo::Empty();
     db.Host = QStringLiteral("db1");

@@ -70,7 +70,7 @@ void TestRecords::databaseRecord() {
         for (const QString& v : values)
             registry::writeString(DB, v.section(u'=', 0, 0), v.section(u'=', 1));
     }
-    TDatabaseConnectionInfo info;
+    TDatabaseConnectionInfo info(&F.Boxes);
     QCOMPARE(info.Complete, complete);
     QCOMPARE(info.Password, password);
     QCOMPARE(info.Database, QStringLiteral("nedu"));
@@ -83,7 +83,7 @@ void TestRecords::legacyPasswordIsStoredProtected() {
     registry::writeString(DB, QStringLiteral("Host"), QStringLiteral("db\\inst"));
     registry::writeString(DB, QStringLiteral("UserName"), QStringLiteral("sa"));
     registry::writeString(DB, QStringLiteral("Password"), QStringLiteral("cGEncw==")); // pa's
-    TDatabaseConnectionInfo info;
+    TDatabaseConnectionInfo info(&F.Boxes);
     QVERIFY(info.Complete);
     QCOMPARE(info.Password, QStringLiteral("pa's"));
     QVERIFY(info.Save());
@@ -92,7 +92,7 @@ void TestRecords::legacyPasswordIsStoredProtected() {
     QVERIFY(!stored.contains(QStringLiteral("pa's")));
     QCOMPARE(registry::readString(DB, QStringLiteral("Database")).value_or(QString()),
              QStringLiteral("nedu"));
-    TDatabaseConnectionInfo again;
+    TDatabaseConnectionInfo again(&F.Boxes);
     QVERIFY(again.Complete);
     QCOMPARE(again.Password, QStringLiteral("pa's"));
     QCOMPARE(again.Host, QStringLiteral("db\\inst"));

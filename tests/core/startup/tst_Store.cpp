@@ -56,6 +56,7 @@ void TestStore::initTestCase() {
     options.adminPassword = QStringLiteral("not-used-here");
     stationdb::createStation(Station, options);
     Module = new TConnectionsModule(&Session);
+    Module->Messages.Connect(&F.Boxes);
     auto info = TDatabaseConnectionInfo::Empty();
     info.Host = QStringLiteral("file:") + Station;
     QVERIFY(Module->ConnectDatabase(info, true));

@@ -32,6 +32,7 @@
 #include "InfoStackPanel.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "RequestEventFrm.h"
 #include "Session.h"
@@ -70,21 +71,24 @@ public:
         Operator.SetUserName(userName);
         Operator.SetUserType(0);
         Operator.SetPermissions(1u << pcSeeEventsWindow);
-        MessageBoxSeam = [](const TShownMessage& m) {
+        Boxes.Answer = [](const TShownMessage& m) {
             Answer(QStringLiteral("message ") + m.Text);
             return int(mrOk);
         };
+        Operator.Messages.Connect(&Boxes);
 
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Data = std::make_unique<TStationData>();
         Module = std::make_unique<TConnectionsModule>(&Operator);
+        Module->Messages.Connect(&Boxes);
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
         Module->SetTimeoutBuffer(Buffer.get());
         Module->MSConnection.open(settings);
         Commands = new TClientCommandHandler(Module.get(), &Operator, Data.get(), &Options);
+        Commands->Messages.Connect(&Boxes);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000) &&
                  Module->CheckIfConnected(Operator.UserName(), 0);
 
@@ -136,7 +140,6 @@ public:
         Commands = nullptr;
         Module.reset();
         Buffer.reset();
-        MessageBoxSeam = nullptr;
     }
 
     bool Ready() const { return Linked && Db.isOpen() && Window && Window->Road(); }
@@ -296,7 +299,8 @@ private:
     }
 
     TOptions Options;  // the station's locking mode, read at the start
-    TSession Operator; // this desk's operator
+    TAnsweredBoxes Boxes; // this desk's message boxes, told to the test
+    TSession Operator;    // this desk's operator
     sql::Connection Db;
     std::unique_ptr<TStationData> Data;
     std::unique_ptr<TConnectionsModule> Module;

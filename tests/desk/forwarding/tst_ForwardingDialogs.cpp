@@ -7,6 +7,7 @@
 #include "ConnectionsModule.h"
 #include "ForwardRequestFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "ProgramLogLines.h"
 #include "RequestEventFrm.h"
@@ -46,7 +47,8 @@ class TestForwardingDialogs : public QObject {
     StationFixture fixture;
     QString dir;
     sql::Connection db;
-    TSession session; // the operator choosing
+    TAnsweredBoxes boxes; // the operator's message boxes
+    TSession session;     // the operator choosing
     std::unique_ptr<TConnectionsModule> module;
     QStringList messages;
     QStringList log;
@@ -72,20 +74,22 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO users (firstname, lastname, username, password, "
                                "usergroup) VALUES ('Jonas', 'J', 'jonas', '', 1)"));
         module = std::make_unique<TConnectionsModule>(&session);
+        module->Messages.Connect(&boxes);
+        session.Messages.Connect(&boxes);
         module->MSConnection.open(db.settings());
         session.SetUserName(QStringLiteral("operator"));
         session.SetUserId(QString::number(
             Scalar(QStringLiteral("SELECT id FROM users WHERE username = 'operator'"))));
         messages.clear();
         log.clear();
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
         };
         logLines.emplace(log);
     }
     void cleanup() {
-        MessageBoxSeam = nullptr;
+        boxes.Answer = nullptr;
         logLines.reset();
         module.reset();
         db.close();
@@ -122,7 +126,7 @@ void TestForwardingDialogs::chooserEligibility() {
     QFETCH(QString, group);
     QFETCH(QStringList, eligible);
     TConnectedUsersFrm chooser(nullptr, module.get(), group, {pcSeeEventsWindow},
-                               session.UserName());
+                               session.UserName(), &boxes);
     chooser.show();
     QStringList got = chooser.EligibleUsers();
     got.sort();
@@ -157,8 +161,8 @@ void TestForwardingDialogs::chooserRefusals() {
         if (QApplication::activeModalWidget() == chooser)
             W<QPushButton>(chooser, "CancelBtn")->click();
     });
-    chosen =
-        users.SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow}, session.UserName());
+    chosen = users.SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
+                              session.UserName(), &boxes);
     QCOMPARE(chosen, message.isEmpty());
     QCOMPARE(user, message.isEmpty() ? QStringLiteral("jonas") : QString());
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -187,7 +191,7 @@ void TestForwardingDialogs::chooserTakesTheServersList() {
     });
     QString user;
     QVERIFY(!users.SelectUser(nullptr, module.get(), "1", user, {pcSeeEventsWindow},
-                              session.UserName()));
+                              session.UserName(), &boxes));
     QCOMPARE(shown, (QStringList{"operator", "jonas"}));
     QVERIFY(Sent(log).contains(QStringLiteral("GetConnectedUsers_") + session.UserId()));
 }
@@ -202,7 +206,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // answer is No.
     WhenModal<TForwardRequestFrm>([&](TForwardRequestFrm* d) {
         asked << d->Request().EventId;
-        queue.ShowRequests(nullptr, module.get(), options); // already asking: nothing more
+        queue.ShowRequests(nullptr, module.get(), options, &boxes); // already asking: nothing more
         queue.QueueRequest("ona", "0", "1 - 1 - 103", "E 130 001", "forwarding", "13");
         QVERIFY(!queue.RemoveRequest("13"));
         QCOMPARE(queue.QueuedCount(), 1);
@@ -213,7 +217,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
         });
         W<QPushButton>(d, "NoBtn")->click();
     });
-    queue.ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options, &boxes);
     QCOMPARE(asked, (QStringList{"11", "12"}));
     QCOMPARE(queue.QueuedCount(), 0);
     QVERIFY(!queue.Showing());
@@ -223,7 +227,7 @@ void TestForwardingDialogs::questionsAreAskedOneAfterTheOther() {
     // The close box answers nothing either.
     queue.QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
     WhenModal<TForwardRequestFrm>([](TForwardRequestFrm* d) { d->reject(); });
-    queue.ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options, &boxes);
     QCOMPARE(Sent(log).size(), 1);
 }
 
@@ -303,7 +307,7 @@ void TestForwardingDialogs::questionTexts() {
         shown = d->MessageText();
         W<QPushButton>(d, "NoBtn")->click();
     });
-    queue.ShowRequests(nullptr, module.get(), options);
+    queue.ShowRequests(nullptr, module.get(), options, &boxes);
     QCOMPARE(shown, text);
     QCOMPARE(Sent(log), QStringList{declined});
 }
@@ -348,7 +352,7 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
         W<QPushButton>(d, "okBtn")->click();
     });
     requested = ShowRequestEvent("E 130 001", "1 - 1 - 2329", "jonas", QString::number(id),
-                                 QVariant(), false, "nedu.dbo.", "operator", module.get());
+                                 QVariant(), false, "nedu.dbo.", "operator", module.get(), &boxes);
     QVERIFY(!requested);
     QCOMPARE(message, QStringLiteral("Events of 1 - 1 - 2329 are handled by jonas."));
     QCOMPARE(notes, 1);
@@ -362,12 +366,13 @@ void TestForwardingDialogs::requestDialogWritesNotes() {
     WhenModal<TRequestEventFrm>(
         [](TRequestEventFrm* d) { W<QPushButton>(d, "requestEventBtn")->click(); });
     QVERIFY(ShowRequestEvent("E 130 001", "1 - 1 - 2329", "jonas", QString::number(id), QVariant(),
-                             true, "nedu.dbo.", "operator", module.get()));
+                             true, "nedu.dbo.", "operator", module.get(), &boxes));
 }
 
 void TestForwardingDialogs::noteOnAnArchivedEventIsRefused() {
     const qint64 id = InsertEvent(db, 1, 5);
     TaddNoteFram frame;
+    frame.Boxes = &boxes;
     frame.Connection = &module->MSConnection;
     frame.EventId = id;
     frame.UserName = QStringLiteral("operator");

@@ -11,6 +11,7 @@
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "RoadFixture.h"
 #include "ServerClock.h"
@@ -43,6 +44,7 @@ struct LoggedInListSession : TProgramListSession {
 
 struct WindowDesk {
     QString dir;
+    TAnsweredBoxes boxes;      // the operator's message boxes
     TOptions options;          // the station's, as the log-in reads them
     TSession session{options}; // the desk's operator
     LoggedInListSession listSession{session, options};
@@ -69,10 +71,11 @@ struct WindowDesk {
         session.SetUserName(QStringLiteral("administrator"));
         session.SetUserType(0);
         session.SetPermissions(1u << pcSeeEventsWindow);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             messages << m.Text;
             return int(mrOk);
         };
+        session.Messages.Connect(&boxes);
         stationData = std::make_unique<TStationData>();
         monitoring_server::Options o;
         o.port = o.discoveryPort = o.timePort = o.httpPort = 0;
@@ -81,9 +84,11 @@ struct WindowDesk {
         if (!server->start())
             return false;
         module = std::make_unique<TConnectionsModule>(&session);
+        module->Messages.Connect(&boxes);
         // The server's lines need the module's database up; the station is it.
         module->MSConnection.open(db.settings());
         commands = new TClientCommandHandler(module.get(), &session, stationData.get(), &options);
+        commands->Messages.Connect(&boxes);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             return false;
         TEventListsContext lists{.Connection = &db, .Module = module.get()};
@@ -115,7 +120,6 @@ struct WindowDesk {
         commands = nullptr;
         module.reset();
         server.reset();
-        MessageBoxSeam = nullptr;
         stationData.reset();
     }
     // A new alarm in the station, listed in the new list; its id.

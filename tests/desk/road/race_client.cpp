@@ -10,6 +10,7 @@
 //   "quit"
 // Usage: orvex-race-client <station folder> <server port> <user id> <user name>
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "Session.h"
 #include "CommandHandler.h"
@@ -40,11 +41,12 @@ public:
         Operator.SetUserId(OperatorId);
         Operator.SetUserName(UserName);
         Operator.SetUserType(0);
-        MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
+        Operator.Messages.Connect(&Boxes);
 
         const sql::ConnectionSettings settings = OpenDeskStation(Db, station);
 
         Module = std::make_unique<TConnectionsModule>(&Operator);
+        Module->Messages.Connect(&Boxes);
         Buffer = std::make_unique<TTimeoutBuffer>(
             [m = Module.get()](const QString& l) { return m->SendCommand(l); },
             [] { return qint64(0); });
@@ -52,6 +54,7 @@ public:
         // The server's lines are handled while the module's database is up: this station.
         Module->MSConnection.open(settings);
         Table = std::make_unique<TClientCommandHandler>(Module.get(), &Operator, nullptr, &Options);
+        Table->Messages.Connect(&Boxes);
         Linked = Module->ConnectServerLink(QStringLiteral("127.0.0.1"), port, 3000);
 
         // The program's event data module on this operator's connection; the server's refresh
@@ -78,7 +81,6 @@ public:
         Table.reset();
         Module.reset();
         Buffer.reset();
-        MessageBoxSeam = nullptr;
     }
 
     bool Ready() const { return Linked && Db.isOpen(); }
@@ -163,6 +165,7 @@ private:
     QString OperatorId;
     QString UserName;
     TOptions Options; // the station's locking mode, read at the start
+    TAnsweredBoxes Boxes; // the operator's message boxes, each answered OK
     TSession Operator;
     sql::Connection Db;
     std::unique_ptr<TConnectionsModule> Module;

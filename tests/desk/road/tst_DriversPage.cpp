@@ -345,7 +345,7 @@ void TestDriversPage::release() {
     QVERIFY(d.OpenDrivers(id));
     QVERIFY(d.Acquire("111"));
     QStringList asked;
-    MessageBoxSeam = [&](const TShownMessage& m) {
+    d.boxes.Answer = [&](const TShownMessage& m) {
         asked << m.Text;
         return m.Buttons == (mbYes | mbNo) ? int(confirmed ? mrYes : mrNo) : int(mrOk);
     };

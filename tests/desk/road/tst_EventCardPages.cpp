@@ -10,6 +10,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
@@ -63,10 +64,12 @@ struct CardStation : IEventCardDatabase {
             module.ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 3000))
             link.Module = &module;
         session.SetUserId(QStringLiteral("7"));
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        boxes.Answer = [this](const TShownMessage& m) {
             errors << m.Text;
             return int(mrOk);
         };
+        session.Messages.Connect(&boxes);
+        module.Messages.Connect(&boxes);
         c.exec("DELETE FROM corresppersons WHERE objectid IN (1, 2)");
         c.exec("DELETE FROM objectimages WHERE objectid IN (1, 2)");
         c.exec("UPDATE objects SET MainSubId = 1, MainSubPersons = 'Yes', MainSubSchemes = 'Yes', "
@@ -120,7 +123,6 @@ struct CardStation : IEventCardDatabase {
         return id;
     }
 
-    ~CardStation() override { MessageBoxSeam = nullptr; }
     sql::Connection* CardConnection() override { return &c; }
 
     // The lines the server got, once they have arrived.
@@ -138,7 +140,8 @@ struct CardStation : IEventCardDatabase {
     RoadDesk desk;
     sql::Connection& c;
     std::unique_ptr<monitoring_server::Server> server;
-    TSession session; // operator 7
+    TAnsweredBoxes boxes; // the operator's message boxes
+    TSession session;     // operator 7
     TConnectionsModule module{&session};
     TStationLink link; // the module once its link is up
     qint64 eventId = 0;

@@ -2,6 +2,7 @@
 // alarm into an embedded station and pushes it; the desk opens it (asking the server), adds a
 // note and finishes it; the archive holds it and the lists follow the server's echoes.
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Session.h"
 #include "CommandHandler.h"
 #include "ConnectionsModule.h"
@@ -32,6 +33,7 @@ private:
 
     StationFixture fixture;
     std::unique_ptr<Server> server;
+    TAnsweredBoxes boxes;              // the operator's message boxes, each answered OK
     std::unique_ptr<TSession> session; // operator 2
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TTimeoutBuffer> buffer;
@@ -52,9 +54,10 @@ void TestRoad::init() {
     session = std::make_unique<TSession>();
     session->SetUserId(QStringLiteral("2"));
     session->SetUserName(QStringLiteral("operator"));
-    MessageBoxSeam = [](const TShownMessage&) { return int(mrOk); };
+    session->Messages.Connect(&boxes);
     refreshed.clear();
     module = std::make_unique<TConnectionsModule>(session.get());
+    module->Messages.Connect(&boxes);
     // The server's lines are handled only while the module's database is up.
     sql::ConnectionSettings link;
     link.host = QStringLiteral("file:") + path;
@@ -64,6 +67,7 @@ void TestRoad::init() {
         [m = module.get()](const QString& l) { return m->SendCommand(l); }, [this] { return now; });
     module->SetTimeoutBuffer(buffer.get());
     table = std::make_unique<TClientCommandHandler>(module.get(), session.get());
+    table->Messages.Connect(&boxes);
     connect(table.get(), &TClientCommandHandler::RefreshEventListRequested, this,
             [this](TEventList list) { refreshed << int(list); });
     QVERIFY(module->ConnectServerLink(QStringLiteral("127.0.0.1"), server->port(), 2000));
@@ -77,7 +81,6 @@ void TestRoad::cleanup() {
     module.reset();
     buffer.reset();
     server.reset();
-    MessageBoxSeam = nullptr;
     session.reset();
 }
 

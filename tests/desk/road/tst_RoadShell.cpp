@@ -10,6 +10,7 @@
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PlayedDialogs.h"
@@ -57,8 +58,9 @@ struct Shell {
     QTcpSocket* peer = nullptr;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TClientCommandHandler> table;
-    TOptions options; // the station's
-    TSession session; // operator 4, "ona"
+    TOptions options;        // the station's
+    TAnsweredBoxes answered; // the operator's message boxes
+    TSession session;        // operator 4, "ona"
     TProgramListSession listSession{session, options};
     std::unique_ptr<TEventsControlDM> dm;
     std::unique_ptr<TMainFrm> window;
@@ -79,7 +81,7 @@ struct Shell {
         session.SetUserType(0);
         session.SetPermissions(1u << pcSeeEventsWindow);
         // Plain messages are the road's; the others are questions and errors.
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        answered.Answer = [this](const TShownMessage& m) {
             if (m.Icon == miNone)
                 messages << m.Text;
             else
@@ -88,13 +90,16 @@ struct Shell {
         };
         if (!raw.listen(QHostAddress::LocalHost, 0))
             return false;
+        session.Messages.Connect(&answered);
         module = std::make_unique<TConnectionsModule>(&session);
+        module->Messages.Connect(&answered);
         // The server's lines are handled only while the module's database is up: an empty one.
         sql::ConnectionSettings settings;
         settings.host = QStringLiteral("file:") + texts.Dir.path();
         settings.createIfMissing = true;
         module->MSConnection.open(settings);
         table = std::make_unique<TClientCommandHandler>(module.get(), &session, nullptr, &options);
+        table->Messages.Connect(&answered);
         if (!module->ConnectServerLink(QStringLiteral("127.0.0.1"), raw.serverPort(), 2000))
             return false;
         if (!raw.waitForNewConnection(2000))
@@ -143,7 +148,6 @@ struct Shell {
         dm.reset();
         table.reset();
         module.reset();
-        MessageBoxSeam = nullptr;
     }
     // The one notice's label text, empty when there is none.
     QString NoticeText() const {
@@ -407,7 +411,9 @@ void TestRoadShell::logOut() {
     QFETCH(int, after);
     // The real log-off and after-log-in routines, seen through the session's steps; the
     // operator accepts the log-in dialog.
+    TAnsweredBoxes boxes;
     TSession session;
+    session.Messages.Connect(&boxes);
     TMainFrm frm(session);
     QStringList seen;
     const auto name = [&frm] {
@@ -423,7 +429,7 @@ void TestRoadShell::logOut() {
         }
     };
     TestTexts texts{Texts()};
-    MessageBoxSeam = [&](const TShownMessage& m) {
+    boxes.Answer = [&](const TShownMessage& m) {
         seen << QStringLiteral("box:%1|%2|%3|%4|%5")
                     .arg(m.Text, m.Caption)
                     .arg(m.Icon)
@@ -450,7 +456,7 @@ void TestRoadShell::logOut() {
     item->trigger();
     QCOMPARE(seen, calls);
     QCOMPARE(int(frm.Form().Get()), after);
-    MessageBoxSeam = nullptr;
+    boxes.Answer = nullptr;
     session.PerformLogoff();
 }
 

@@ -306,7 +306,7 @@ void TestObjectCopy::copyOnTheCard() {
     QCOMPARE(desk.card()->Session().Row().Id(), Target);
     QVERIFY(desk.card()->Form()->CopyBtn->isEnabled());
     QStringList questions;
-    MessageBoxSeam = [&](const TShownMessage& m) {
+    desk.boxes.Answer = [&](const TShownMessage& m) {
         questions << m.Text;
         // The persons are replaced, the other tables appended.
         return int(m.Text.contains(QStringLiteral("persons")) ? mrYes : mrNo);

@@ -28,18 +28,19 @@ private slots:
 
 private:
     QStringList Messages;
+    TAnsweredBoxes Boxes; // the operator's; each answered OK
 };
 
 void TestObjectDialogs::init() {
     Messages.clear();
-    MessageBoxSeam = [this](const TShownMessage& m) {
+    Boxes.Answer = [this](const TShownMessage& m) {
         Messages << m.Text;
         return int(mrOk);
     };
 }
 
 void TestObjectDialogs::cleanup() {
-    MessageBoxSeam = nullptr;
+    Boxes.Answer = nullptr;
 }
 
 void TestObjectDialogs::newNumberChecks_data() {
@@ -101,7 +102,7 @@ void TestObjectDialogs::newNumberChecks() {
     db.exec(QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, "
                            "mainsubgroup, MainSubId, relationid) VALUES ('09', '9', 153, 1, 'No', "
                            "4, 4)"));
-    TNewObjectNrFrm dialog(nullptr, &db);
+    TNewObjectNrFrm dialog(&Boxes, nullptr, &db);
     dialog.Form()->ReceiverNrMed->setText(receiver);
     dialog.Form()->LineNrMed->setText(line);
     dialog.Form()->ObjectIDMed->setText(object);
@@ -151,7 +152,7 @@ void TestObjectDialogs::newNumberTyping() {
     QFETCH(int, told);
     const TestTexts texts(
         {{QStringLiteral("ObjectIdOutOfRange"), QStringLiteral("%1 digits, %2")}});
-    TNewObjectNrFrm dialog;
+    TNewObjectNrFrm dialog(&Boxes);
     auto* edit = dialog.findChild<QLineEdit*>(editor);
     QVERIFY(edit);
     QTest::keyClicks(edit, typed);
@@ -188,7 +189,7 @@ void TestObjectDialogs::subgroupChecks() {
     QFETCH(bool, accepted);
     QFETCH(QString, message);
     QFETCH(QString, result);
-    TSubgroupFrm dialog;
+    TSubgroupFrm dialog(&Boxes);
     dialog.Prepare({0, 1, 255}, QStringLiteral("0_"), QStringLiteral("1"), QStringLiteral("26"),
                    current);
     QCOMPARE(dialog.Form()->NoLangLbl->text(), QStringLiteral("0?-1-1A"));
@@ -215,7 +216,7 @@ void TestObjectDialogs::subgroupTyping_data() {
 void TestObjectDialogs::subgroupTyping() {
     QFETCH(QString, typed);
     QFETCH(int, value);
-    TSubgroupFrm dialog;
+    TSubgroupFrm dialog(&Boxes);
     dialog.Prepare({0}, QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("1"), QString());
     THexSpinBox* spin = dialog.Form()->SubgroupSpn;
     spin->selectAll();

@@ -187,7 +187,7 @@ void TestObjectMaintenance::deleteOnASubgroupRowDeletesOnlyIt() {
     QVERIFY(desk.filter()->LocateObject(3));
     QCOMPARE(desk.card()->Session().Row().Id(), 3);
     QList<TShownMessage> shown;
-    MessageBoxSeam = [&](const TShownMessage& m) {
+    desk.boxes.Answer = [&](const TShownMessage& m) {
         shown << m;
         return int(mrYes);
     };

@@ -20,7 +20,8 @@ class TestPrintOptions : public QObject {
     Q_OBJECT
 
     QString Path;
-    TSession Session; // the operator whose choices are kept
+    TAnsweredBoxes Boxes; // the operator's message boxes; every question answered No
+    TSession Session;     // the operator whose choices are kept
     sql::Connection Db;
     TReportFileAnswers Answers;
     TReportDataModule Module{Answers};
@@ -71,14 +72,15 @@ private slots:
                     PreviewLines = preview.document().pageLines(0);
                     preview.close();
                 });
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        Boxes.Answer = [this](const TShownMessage& m) {
             Messages << m;
             return int(mrNo);
         };
+        Session.Messages.Connect(&Boxes);
+        Module.Messages.Connect(&Boxes);
         LogLines.emplace(Log);
     }
     void cleanupTestCase() {
-        MessageBoxSeam = nullptr;
         LogLines.reset();
         Session.SetUserName(QString());
     }
@@ -231,12 +233,12 @@ private slots:
 
     void notesButtonAsksFirst() {
         QTextEdit notes;
-        NotesPrintBtnClick(&notes, nullptr);
+        NotesPrintBtnClick(&notes, nullptr, &Boxes);
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text, Tr(QStringLiteral("Pastabu nera")));
         Messages.clear();
         notes.setPlainText(QStringLiteral("Raktai pas budėtoją."));
-        NotesPrintBtnClick(&notes, nullptr); // the operator answers No
+        NotesPrintBtnClick(&notes, nullptr, &Boxes); // the operator answers No
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages.first().Text,
                  Tr(QStringLiteral("Ar tikrai norite spausdinti pastabas ?")));

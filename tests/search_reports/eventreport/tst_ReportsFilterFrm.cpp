@@ -5,6 +5,7 @@
 
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "OperatorBoxes.h"
 #include "PrepareReportData.h"
 #include "ReportDataModule.h"
 #include "ReportFieldsFra.h"
@@ -34,6 +35,7 @@ class tst_ReportsFilterFrm : public QObject {
 
     EventReportFixture Station;
     sql::Connection Db;
+    TAnsweredBoxes Boxes;       // the operator's message boxes
     TReportFileAnswers Answers; // the operator names the files
     TReportDataModule Module{Answers};
     QTemporaryDir Files;
@@ -108,16 +110,15 @@ private slots:
                         WhilePreviewShown(*preview);
                 });
         Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
-        MessageBoxSeam = [this](const TShownMessage& m) {
+        Boxes.Answer = [this](const TShownMessage& m) {
             Messages << m;
             return int(mrOk);
         };
+        Session.Messages.Connect(&Boxes);
+        Module.Messages.Connect(&Boxes);
     }
 
-    void cleanupTestCase() {
-        MessageBoxSeam = nullptr;
-        Session.SetPermissions(0);
-    }
+    void cleanupTestCase() { Session.SetPermissions(0); }
 
     void init() {
         Messages.clear();

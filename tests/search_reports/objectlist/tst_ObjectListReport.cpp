@@ -31,6 +31,7 @@ class TestObjectListReport : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
+    TAnsweredBoxes Boxes;       // the operator's message boxes
     TReportFileAnswers Answers; // the operator names the CSV file
     TReportDataModule Module{Answers};
     QTemporaryDir Files;
@@ -61,7 +62,9 @@ private slots:
         Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         Installed.emplace(Language);
-        CatchMessages(Messages, Log, LogLines);
+        CatchMessages(Boxes, Messages, Log, LogLines);
+        Session.Messages.Connect(&Boxes);
+        Module.Messages.Connect(&Boxes);
         // The station's choice: the number at 12 characters; the name is not among the
         // widths and prints at 16.
         Store("AllObjectListReportFields", "objectnr_12;address_30;");
@@ -71,7 +74,6 @@ private slots:
     }
     void cleanupTestCase() {
         Installed.reset();
-        MessageBoxSeam = nullptr;
         LogLines.reset();
     }
     void init() {

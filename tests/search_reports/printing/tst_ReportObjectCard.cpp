@@ -43,6 +43,7 @@ class TestReportObjectCard : public QObject {
 
     SearchFixture Station;
     sql::Connection Db;
+    TAnsweredBoxes Boxes;       // the operator's message boxes
     TReportFileAnswers Answers; // the operator names the PDF file
     TReportDataModule Module{Answers};
     std::function<void(report::PreviewDialog&)> WhilePreviewShown;
@@ -110,12 +111,12 @@ private slots:
         Module.ProgramFolder = QStringLiteral(ORVEX_BIN_DIR);
         QVERIFY(LoadEnglish(Language, LanguageDir));
         Installed.emplace(Language);
-        CatchMessages(Messages, Log, LogLines);
+        CatchMessages(Boxes, Messages, Log, LogLines);
+        Module.Messages.Connect(&Boxes);
     }
 
     void cleanupTestCase() {
         Installed.reset();
-        MessageBoxSeam = nullptr;
         LogLines.reset();
         // Every text the report printed has one in the table.
         QFile missing(LanguageDir.filePath(QStringLiteral("Language.missing")));

@@ -1,6 +1,5 @@
 #include "CalendarFrm.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "ui_CalendarFrm.h"
 
 #include <QCalendarWidget>
@@ -27,11 +26,9 @@ QDate TCalendarFrm::Date() const {
 bool ShowCalendarDialog(QDate& date, const QDate& start) {
     auto dialog = std::make_unique<TCalendarFrm>();
     TranslateForm(dialog.get());
-    RegisterTitle(dialog.get());
     dialog->SetDate(start.isValid() ? start : QDate::currentDate());
     const bool ok = dialog->exec() == QDialog::Accepted;
     if (ok)
         date = dialog->Date();
-    UnregisterTitle(dialog.get());
     return ok;
 }

@@ -155,7 +155,7 @@ void TDateFrame::EditingFinished() {
     if (IsYearAccepted(ui->DateEdit->displayText()))
         return;
     emit YearRefused();
-    ShowMessageBoxIcon(Tr(QStringLiteral("DateYearOutOfRange")), miWarning, mbOk);
+    ShowMessageBoxIcon(FBoxes, Tr(QStringLiteral("DateYearOutOfRange")), miWarning, mbOk);
 }
 
 void TDateFrame::SetDate(const QDate& date) {

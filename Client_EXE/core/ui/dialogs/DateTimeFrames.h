@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class IOperatorMessages;
+
 namespace Ui {
 class TimeFrame;
 class DateFrame;
@@ -51,6 +53,8 @@ public:
     QDate GetDate() const;
     QString Text() const;
     void SetText(const QString& text);
+    // The boxes a refused year is told in; without them it is only logged.
+    void UseMessages(IOperatorMessages* boxes) { FBoxes = boxes; }
 
 signals:
     // The operator is told in a message box as well.
@@ -62,4 +66,5 @@ private:
     void EditDateClicked();
     Ui::DateFrame* ui;
     bool Repairing = false;
+    IOperatorMessages* FBoxes = nullptr;
 };

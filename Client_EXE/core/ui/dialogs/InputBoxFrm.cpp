@@ -18,24 +18,24 @@ TInputBoxFrm::~TInputBoxFrm() {
     delete ui;
 }
 
-void TInputBoxFrm::Setup(const QString& caption, const QString& prompt, bool password,
-                         int maxLength) {
+void TInputBoxFrm::Setup(IOperatorMessages* boxes, const QString& caption, const QString& prompt,
+                         bool password, int maxLength) {
     setWindowTitle(caption);
     ui->NoTextLab->setText(prompt);
     ui->ValueEdt->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     if (maxLength > 0)
-        LimitTypedLength(ui->ValueEdt, maxLength);
+        LimitTypedLength(ui->ValueEdt, maxLength, boxes);
 }
 
 QString TInputBoxFrm::Value() const {
     return ui->ValueEdt->text();
 }
 
-bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password,
-                  int maxLength) {
+bool ShowInputBox(IOperatorMessages* boxes, const QString& caption, const QString& prompt,
+                  QString& value, bool password, int maxLength) {
     auto box = std::make_unique<TInputBoxFrm>();
     TranslateForm(box.get());
-    box->Setup(caption, prompt, password, maxLength);
+    box->Setup(boxes, caption, prompt, password, maxLength);
     const int result = box->exec();
     value = box->Value();
     return result == 1;

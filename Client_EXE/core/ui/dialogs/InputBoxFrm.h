@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class IOperatorMessages;
+
 namespace Ui {
 class InputBoxFrm;
 }
@@ -13,8 +15,9 @@ public:
     explicit TInputBoxFrm(QWidget* parent = nullptr);
     ~TInputBoxFrm() override;
 
-    // maxLength > 0: typing stops there, with the length message.
-    void Setup(const QString& caption, const QString& prompt, bool password, int maxLength = 0);
+    // maxLength > 0: typing stops there, with the length message in `boxes`.
+    void Setup(IOperatorMessages* boxes, const QString& caption, const QString& prompt,
+               bool password, int maxLength = 0);
     QString Value() const;
 
 private:
@@ -23,5 +26,5 @@ private:
 
 // True when the operator pressed OK; value gets the typed text in every case.
 // maxLength > 0 limits the typed text as the box it repeats is limited.
-bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, bool password,
-                  int maxLength = 0);
+bool ShowInputBox(IOperatorMessages* boxes, const QString& caption, const QString& prompt,
+                  QString& value, bool password, int maxLength = 0);

@@ -2,7 +2,6 @@
 #include "Language.h"
 #include "ProgramLog.h"
 #include "WaitFrm.h"
-#include "WindowTitleHandler.h"
 #include "ui_MessageBoxFrm.h"
 
 #include <QApplication>
@@ -12,43 +11,23 @@
 #include <QThread>
 
 namespace {
-QMutex MessageBoxLock;
-int OpenMessageBoxCount = 0;
-
 void LogBox(const QString& text) {
     ProgramLog(text);
 }
 
-// Removes the box from the title painter and frees it however showing ended.
+// Frees the box however showing ended.
 struct BoxGuard {
     TMessageBoxFrm* Box;
-    ~BoxGuard() {
-        UnregisterTitle(Box);
-        delete Box;
-    }
+    ~BoxGuard() { delete Box; }
 };
 
+// Counts the box as open while it is shown.
 struct CountGuard {
-    CountGuard() { IncOpenMessageBoxCount(); }
-    ~CountGuard() { DecOpenMessageBoxCount(); }
+    TOperatorMessageBoxes& Boxes;
+    explicit CountGuard(TOperatorMessageBoxes& boxes) : Boxes(boxes) { Boxes.BoxOpened(); }
+    ~CountGuard() { Boxes.BoxClosed(); }
 };
 } // namespace
-
-void IncOpenMessageBoxCount() {
-    QMutexLocker locker(&MessageBoxLock);
-    ++OpenMessageBoxCount;
-}
-
-void DecOpenMessageBoxCount() {
-    QMutexLocker locker(&MessageBoxLock);
-    if (OpenMessageBoxCount > 0)
-        --OpenMessageBoxCount;
-}
-
-bool IsMessageBoxOpen() {
-    QMutexLocker locker(&MessageBoxLock);
-    return OpenMessageBoxCount > 0;
-}
 
 TMessageBoxFrm::TMessageBoxFrm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
@@ -132,44 +111,28 @@ void TMessageBoxFrm::Build(const QString& text, int buttons, int iconKind, const
     ui->NoBtn->setText(Tr(QStringLiteral("No")));
 }
 
-int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
-                   int buttons) {
+int ShowMessageBox(IOperatorMessages* boxes, const QString& text, const QString& caption,
+                   int iconKind, QWidget* owner, int buttons) {
     Q_UNUSED(owner);
-    if (MessageBoxSeam) {
-        LogBox(QStringLiteral("* [MSG] ") + text);
-        return MessageBoxSeam({text, caption, iconKind, buttons});
-    }
-    QWidget* parent = QApplication::activeWindow();
-    auto* box = new TMessageBoxFrm(parent);
-    BoxGuard guard{box};
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    box->Build(text, buttons, iconKind, caption, screen ? screen->geometry().width() : 1024);
-    RegisterTitle(box);
-    // A box asked for while another is on screen (a server push during a question) waits a
-    // moment so that the two do not appear in the same instant.
-    if (IsMessageBoxOpen())
-        for (int i = 0; i < 10; ++i) {
-            QThread::msleep(100);
-            QCoreApplication::processEvents();
-        }
-    CountGuard count;
-    return box->exec();
+    return TellOperator(boxes, text, caption, iconKind, buttons);
 }
 
-int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons) {
-    return ShowMessageBox(text, caption, iconKind, nullptr, buttons);
+int ShowMessageBoxCaption(IOperatorMessages* boxes, const QString& text, const QString& caption,
+                          int iconKind, int buttons) {
+    return ShowMessageBox(boxes, text, caption, iconKind, nullptr, buttons);
 }
 
-int ShowMessageBoxIcon(const QString& text, int iconKind, int buttons) {
-    return ShowMessageBox(text, QString(), iconKind, nullptr, buttons);
+int ShowMessageBoxIcon(IOperatorMessages* boxes, const QString& text, int iconKind, int buttons) {
+    return ShowMessageBox(boxes, text, QString(), iconKind, nullptr, buttons);
 }
 
-int ShowMessageBoxFor(const QString& text, int iconKind, int buttons, QWidget* owner) {
-    return ShowMessageBox(text, QString(), iconKind, owner, buttons);
+int ShowMessageBoxFor(IOperatorMessages* boxes, const QString& text, int iconKind, int buttons,
+                      QWidget* owner) {
+    return ShowMessageBox(boxes, text, QString(), iconKind, owner, buttons);
 }
 
-void ShowPlainMessage(const QString& text) {
-    ShowMessageBox(text, QString(), miNone, nullptr, mbOk);
+void ShowPlainMessage(IOperatorMessages* boxes, const QString& text) {
+    ShowMessageBox(boxes, text, QString(), miNone, nullptr, mbOk);
 }
 
 TOperatorMessageBoxes::~TOperatorMessageBoxes() {
@@ -177,15 +140,44 @@ TOperatorMessageBoxes::~TOperatorMessageBoxes() {
 }
 
 int TOperatorMessageBoxes::Show(const TShownMessage& message) {
-    return ShowMessageBox(message.Text, message.Caption, message.Icon, nullptr, message.Buttons);
+    QWidget* parent = QApplication::activeWindow();
+    auto* box = new TMessageBoxFrm(parent);
+    BoxGuard guard{box};
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    box->Build(message.Text, message.Buttons, message.Icon, message.Caption,
+               screen ? screen->geometry().width() : 1024);
+    // A box asked for while another is on screen (a server push during a question) waits a
+    // moment so that the two do not appear in the same instant.
+    if (IsBoxOpen())
+        for (int i = 0; i < 10; ++i) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        }
+    CountGuard count(*this);
+    return box->exec();
 }
 
-// The wait window around a connect, registered with the title painter while it is shown.
+bool TOperatorMessageBoxes::IsBoxOpen() const {
+    QMutexLocker locker(&FLock);
+    return FOpenBoxes > 0;
+}
+
+void TOperatorMessageBoxes::BoxOpened() {
+    QMutexLocker locker(&FLock);
+    ++FOpenBoxes;
+}
+
+void TOperatorMessageBoxes::BoxClosed() {
+    QMutexLocker locker(&FLock);
+    if (FOpenBoxes > 0)
+        --FOpenBoxes;
+}
+
+// The wait window around a connect.
 void TOperatorMessageBoxes::ShowConnectWait() {
     if (FWait || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     FWait = new TWaitFrm;
-    RegisterTitle(FWait);
     FWait->show();
     QCoreApplication::processEvents();
 }
@@ -193,7 +185,6 @@ void TOperatorMessageBoxes::ShowConnectWait() {
 void TOperatorMessageBoxes::HideConnectWait() {
     if (!FWait)
         return;
-    UnregisterTitle(FWait);
     delete FWait;
     FWait = nullptr;
 }

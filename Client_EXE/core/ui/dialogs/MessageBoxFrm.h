@@ -13,6 +13,8 @@ namespace Ui {
 class MessageBoxFrm;
 }
 
+class TWaitFrm;
+
 // The program's own modal message box: a picture, the text and any of OK, Yes and No.
 class TMessageBoxFrm : public QDialog {
     Q_OBJECT
@@ -49,21 +51,9 @@ private:
     bool IconShown = false;
 };
 
-int ShowMessageBox(const QString& text, const QString& caption, int iconKind, QWidget* owner,
-                   int buttons);
-int ShowMessageBoxCaption(const QString& text, const QString& caption, int iconKind, int buttons);
-int ShowMessageBoxIcon(const QString& text, int iconKind, int buttons);
-int ShowMessageBoxFor(const QString& text, int iconKind, int buttons, QWidget* owner);
-void ShowPlainMessage(const QString& text);
-
-// Number of boxes on screen; any thread may ask.
-void IncOpenMessageBoxCount();
-void DecOpenMessageBoxCount();
-bool IsMessageBoxOpen();
-
-class TWaitFrm;
-
-// The program's message boxes and connect wait window for the parts below the windows.
+// The program's message boxes and connect wait window: each message in a TMessageBoxFrm shown
+// modally. The program owns one and hands it to the parts and forms that tell the operator
+// something.
 class TOperatorMessageBoxes : public QObject, public IOperatorMessages {
     Q_OBJECT
 public:
@@ -74,6 +64,24 @@ public:
     void ShowConnectWait() override;
     void HideConnectWait() override;
 
+    // Whether a box is on screen; any thread may ask. The count is kept while a box is shown.
+    bool IsBoxOpen() const;
+    void BoxOpened();
+    void BoxClosed();
+
 private:
+    mutable QMutex FLock;
+    int FOpenBoxes = 0;
     TWaitFrm* FWait = nullptr;
 };
+
+// The message in `boxes`, with the caption, picture and buttons given; the button clicked.
+// Without boxes it is only logged (TellOperator).
+int ShowMessageBox(IOperatorMessages* boxes, const QString& text, const QString& caption,
+                   int iconKind, QWidget* owner, int buttons);
+int ShowMessageBoxCaption(IOperatorMessages* boxes, const QString& text, const QString& caption,
+                          int iconKind, int buttons);
+int ShowMessageBoxIcon(IOperatorMessages* boxes, const QString& text, int iconKind, int buttons);
+int ShowMessageBoxFor(IOperatorMessages* boxes, const QString& text, int iconKind, int buttons,
+                      QWidget* owner);
+void ShowPlainMessage(IOperatorMessages* boxes, const QString& text);

@@ -1,6 +1,5 @@
 #include "WaitFrm.h"
 #include "Language.h"
-#include "WindowTitleHandler.h"
 #include "ui_WaitFrm.h"
 
 #include <QCoreApplication>
@@ -13,14 +12,12 @@ TWaitFrm::TWaitFrm(QWidget* parent)
     ui->waitLab->setText(Tr(QStringLiteral("PleaseWait")));
     setWindowTitle(QString());
     setFixedSize(287, 40);
-    RegisterTitle(this);
     RepaintTimer.setInterval(50);
     connect(&RepaintTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 TWaitFrm::~TWaitFrm() {
     RepaintTimer.stop();
-    UnregisterTitle(this);
     delete ui;
 }
 

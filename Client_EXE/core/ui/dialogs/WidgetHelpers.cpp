@@ -14,7 +14,7 @@ namespace {
 constexpr char AcceptedText[] = "orvexAcceptedText";
 } // namespace
 
-void LimitTypedLength(QLineEdit* edit, int length) {
+void LimitTypedLength(QLineEdit* edit, int length, IOperatorMessages* boxes) {
     // The box itself takes any length, so that a keystroke past the limit reaches the check.
     edit->setMaxLength(32767);
     edit->setProperty(AcceptedText, edit->text().left(length));
@@ -22,14 +22,16 @@ void LimitTypedLength(QLineEdit* edit, int length) {
         if (text.size() <= length)
             edit->setProperty(AcceptedText, text);
     });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, length](const QString& text) {
-        if (text.size() <= length)
-            return;
-        edit->setText(edit->property(AcceptedText).toString());
-        ShowMessageBox(
-            Tr(QStringLiteral("TextTooLong")).replace(QLatin1String("%d"), QString::number(length)),
-            QString(), miError, edit->window(), mbOk);
-    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [edit, length, boxes](const QString& text) {
+                         if (text.size() <= length)
+                             return;
+                         edit->setText(edit->property(AcceptedText).toString());
+                         ShowMessageBox(boxes,
+                                        Tr(QStringLiteral("TextTooLong"))
+                                            .replace(QLatin1String("%d"), QString::number(length)),
+                                        QString(), miError, edit->window(), mbOk);
+                     });
 }
 
 QPoint GetMousePosInControl(const QWidget* control) {

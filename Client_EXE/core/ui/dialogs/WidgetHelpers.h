@@ -5,15 +5,15 @@
 
 #include <functional>
 
+class IOperatorMessages;
 class QLineEdit;
 class QTableView;
 class QWidget;
 struct TCharsetInfo;
 
-
 // Typing stops at `length` characters: a longer text, typed or pasted, gives way to what the box
-// held, and the operator is told the limit ("TextTooLong").
-void LimitTypedLength(QLineEdit* edit, int length);
+// held, and the operator is told the limit ("TextTooLong") in `boxes`.
+void LimitTypedLength(QLineEdit* edit, int length, IOperatorMessages* boxes);
 
 // The cursor position in the control's client coordinates.
 QPoint GetMousePosInControl(const QWidget* control);

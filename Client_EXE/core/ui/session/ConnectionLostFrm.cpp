@@ -7,7 +7,6 @@
 #include "ProgramLog.h"
 #include "Session.h"
 #include "StartupUi.h"
-#include "WindowTitleHandler.h"
 #include "ui_ConnectionLostFrm.h"
 
 TReconnection::TReconnection(TSession* session, IStartupUi* startup,
@@ -47,9 +46,7 @@ bool TReconnection::ShowConnectionLost(int kind) {
     FShown = true;
     TConnectionLostFrm dialog(kind, this);
     TranslateForm(&dialog);
-    RegisterTitle(&dialog);
     FLostDialog.Run(dialog);
-    UnregisterTitle(&dialog);
     FShown = false;
     if (dialog.result() == QDialog::Accepted)
         return true;

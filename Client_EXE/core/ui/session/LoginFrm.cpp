@@ -3,7 +3,6 @@
 #include "Language.h"
 #include "ProgramLog.h"
 #include "Session.h"
-#include "WindowTitleHandler.h"
 #include "ui_LoginFrm.h"
 
 #include <memory>
@@ -77,12 +76,10 @@ bool TLoginDialog::ShowLogin(const QString& userName, bool recheck) {
     std::unique_ptr<TLoginFrm> dialog(FDialog ? FDialog.data() : new TLoginFrm(FSession));
     FDialog = dialog.get();
     TranslateForm(dialog.get());
-    RegisterTitle(dialog.get());
     dialog->Prepare(userName, recheck);
     ProgramLog(QStringLiteral("[Logon] Starting to log in"));
     FRunner.Run(*dialog);
     const bool ok = dialog->result() == QDialog::Accepted;
-    UnregisterTitle(dialog.get());
     dialog.reset();
     return ok;
 }

@@ -9,7 +9,6 @@
 #include "ServerDiscovery.h"
 #include "ServerListFrm.h"
 #include "StartupUi.h"
-#include "WindowTitleHandler.h"
 
 TConnectionBootstrap::TConnectionBootstrap(TConnectionsModule* module,
                                            TConnectionRecords& records, IStartupUi& ui,
@@ -80,9 +79,8 @@ bool TConnectionBootstrap::ManualDialogs(bool endWhenDatabaseRefused, bool& ende
 }
 
 bool TConnectionBootstrap::DiscoverServers() {
-    TServerListFrm list(FOwner);
+    TServerListFrm list(FUi, FOwner);
     TranslateForm(&list);
-    RegisterTitle(&list);
     TServerDiscovery discovery;
     connect(&discovery, &TServerDiscovery::ConnectionInfo, &list,
             [this, &list](const QByteArray& answer) { OnConnectionInfo(&list, answer); });
@@ -117,7 +115,6 @@ bool TConnectionBootstrap::DiscoverServers() {
             ended = true;
         }
     }
-    UnregisterTitle(&list);
     ProgramLog(QStringLiteral("[Discovery] %1 after %2 round(s).")
             .arg(success ? QStringLiteral("Settings chosen") : QStringLiteral("Nothing usable"))
             .arg(FRounds));

@@ -1,10 +1,9 @@
 #include "ConnectionFrms.h"
 
-#include "Language.h"
-#include "MessageBoxFrm.h"
-#include "Session.h"
 #include "ConnectionsModule.h"
-#include "WindowTitleHandler.h"
+#include "Language.h"
+#include "OperatorMessages.h"
+#include "Session.h"
 
 #include "ui_DatabaseConnectionFrm.h"
 #include "ui_TCPConnectionFrm.h"
@@ -41,6 +40,15 @@ void TDatabaseTrial::DisconnectDatabase() {
 
 // ---- shared behaviour ----
 
+void TConnectionDialogBase::Tell(const QString& text) {
+    FUi.MessageBox(text, QString(), miNone, mbOk);
+}
+
+void TConnectionDialogBase::LoadRecord(TDatabaseConnectionInfo& info) {
+    if (!info.Load())
+        Tell(TDatabaseConnectionInfo::CorruptedPasswordText());
+}
+
 void TConnectionDialogBase::SaveAndConnect() {
     if (!Validate())
         return;
@@ -48,7 +56,7 @@ void TConnectionDialogBase::SaveAndConnect() {
     if (Connected()) {
         // The running program keeps its link; the new values count from the next start.
         StoreInfo();
-        ShowPlainMessage(Tr(QStringLiteral("restartSoftware")));
+        Tell(Tr(QStringLiteral("restartSoftware")));
         FFinishBtn->setFocus();
         return;
     }
@@ -98,7 +106,7 @@ TTCPConnectionFrm::~TTCPConnectionFrm() {
 bool TTCPConnectionFrm::Validate() {
     if (!ui->TCPConnectionParametersFram1->HostText().isEmpty())
         return true;
-    ShowPlainMessage(Tr(QStringLiteral("Enter server IP address")));
+    Tell(Tr(QStringLiteral("Enter server IP address")));
     return false;
 }
 
@@ -123,16 +131,13 @@ template <class Form, class Info>
 bool RunConnectionDialog(Info& info, IStartupUi& ui, IConnectionTrial<Info>& trial) {
     Form form(ui, QApplication::activeWindow(), trial);
     TranslateForm(&form);
-    RegisterTitle(&form);
     form.Bind(&info);
     int result = QDialog::Rejected;
     try {
         result = form.exec();
     } catch (...) {
-        UnregisterTitle(&form);
         throw;
     }
-    UnregisterTitle(&form);
     return result == QDialog::Accepted;
 }
 } // namespace

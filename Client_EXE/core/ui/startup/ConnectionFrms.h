@@ -82,6 +82,11 @@ protected:
     virtual void DisconnectDatabase() = 0;
     // Wires the form's two buttons; called once its widgets are made.
     void SetUpButtons(QPushButton* saveAndConnect, QPushButton* finish);
+    // A plain message in the start-up's message box.
+    void Tell(const QString& text);
+    // Loads the record again; a password that cannot be read is told.
+    void LoadRecord(TDatabaseConnectionInfo& info);
+    void LoadRecord(TTCPConnectionInfo& info) { info.Load(); }
 
 private:
     IStartupUi& FUi;
@@ -102,7 +107,7 @@ protected:
     Frame* FFrame = nullptr; // the form's frame, set once its widgets are made
 
     void SaveToInfo() override { FFrame->SaveToInfo(); }
-    void ReloadInfo() override { FInfo->Load(); }
+    void ReloadInfo() override { LoadRecord(*FInfo); }
     bool InfoComplete() const override { return FInfo->Complete; }
     bool StoreInfo() override { return FInfo->Save(); }
     bool TryConnect() override {

@@ -1,11 +1,12 @@
 #include "ServerListFrm.h"
 
 #include "Language.h"
-#include "MessageBoxFrm.h"
+#include "OperatorMessages.h"
 
 #include "ui_ServerListFrm.h"
 
-TServerListFrm::TServerListFrm(QWidget* parent) : QDialog(parent), ui(new Ui::ServerListFrm) {
+TServerListFrm::TServerListFrm(IStartupUi& startup, QWidget* parent)
+    : QDialog(parent), FStartup(startup), ui(new Ui::ServerListFrm) {
     ui->setupUi(this);
     connect(ui->OkBtn, &QPushButton::clicked, this, &TServerListFrm::OkBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -16,7 +17,7 @@ TServerListFrm::TServerListFrm(QWidget* parent) : QDialog(parent), ui(new Ui::Se
 void TServerListFrm::OkBtnClick() {
     // OK (or Enter) takes the highlighted server; with none the list stays for a choice.
     if (ui->NoLangServersLbx->currentRow() < 0) {
-        ShowMessageBox(Tr(QStringLiteral("NoServerChosen")), QString(), miWarning, this, mbOk);
+        FStartup.MessageBox(Tr(QStringLiteral("NoServerChosen")), QString(), miWarning, mbOk);
         return;
     }
     accept();

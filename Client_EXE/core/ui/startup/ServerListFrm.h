@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionInfo.h"
+#include "StartupUi.h"
 
 #include <QDialog>
 #include <QList>
@@ -15,7 +16,8 @@ class TServerListFrm : public QDialog {
 public:
     static constexpr int Retry = 3; // the dialog's result for Retry
 
-    explicit TServerListFrm(QWidget* parent = nullptr);
+    // The start-up's message box tells the operator when OK is clicked with no server chosen.
+    explicit TServerListFrm(IStartupUi& startup, QWidget* parent = nullptr);
     ~TServerListFrm() override;
 
     // Lists a copy of both records unless a server with the same host is listed already.
@@ -34,6 +36,7 @@ private:
         TDatabaseConnectionInfo Database;
         TTCPConnectionInfo Server;
     };
+    IStartupUi& FStartup;
     Ui::ServerListFrm* ui;
     QList<TServer> FServers;
 };

@@ -18,7 +18,7 @@ void TStartupDialogs::UseConnections(TConnectionsModule* module,
 
 int TStartupDialogs::MessageBox(const QString& text, const QString& caption, int icon,
                                 int buttons) {
-    return TellOperator(text, caption, icon, buttons);
+    return TellOperator(Messages, text, caption, icon, buttons);
 }
 
 bool TStartupDialogs::DatabaseDialog(TDatabaseConnectionInfo& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionFrms.h"
+#include "OperatorMessages.h"
 #include "StartupUi.h"
 #include "Wiring.h"
 
@@ -25,6 +26,9 @@ public:
     bool AskCrashReportUpload(const QString& text) override;
     void EndProgram() override;
     bool ProgramEnding() const override { return FEnding; }
+
+    // The program's message boxes, which MessageBox() shows.
+    TOperatorMessagesPort Messages{"StartupDialogs.Messages"};
 
 signals:
     // The main window closes without a question.

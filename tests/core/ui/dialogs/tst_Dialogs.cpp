@@ -63,6 +63,7 @@ private slots:
 private:
     QStringList Log;
     std::optional<TProgramLogLines> LogLines; // while a test runs
+    TOperatorMessageBoxes Boxes; // the program's own boxes
 };
 
 void TestDialogs::init() {
@@ -86,9 +87,9 @@ void TestDialogs::buttonsAndResults() {
     QFETCH(int, result);
     QFETCH(QString, logged);
     WhenModal([click](QWidget* box) { Click(box, click.toLatin1().constData()); });
-    QCOMPARE(ShowMessageBoxIcon(QStringLiteral("Question?"), miConfirm, buttons), result);
+    QCOMPARE(ShowMessageBoxIcon(&Boxes, QStringLiteral("Question?"), miConfirm, buttons), result);
     QCOMPARE(Log, QStringList({"* [MSG] Question?", logged}));
-    QVERIFY(!IsMessageBoxOpen());
+    QVERIFY(!Boxes.IsBoxOpen());
 }
 
 void TestDialogs::closeBoxGives2() {
@@ -98,7 +99,8 @@ void TestDialogs::closeBoxGives2() {
             QVERIFY(!b->isVisibleTo(box));
         box->close();
     });
-    QCOMPARE(ShowMessageBox(QStringLiteral("x"), QStringLiteral("Caption"), miWarning, nullptr, 8),
+    QCOMPARE(ShowMessageBox(&Boxes, QStringLiteral("x"), QStringLiteral("Caption"), miWarning,
+                            nullptr, 8),
              2);
 }
 
@@ -166,16 +168,16 @@ void TestDialogs::clientSizeRules() {
 }
 
 void TestDialogs::counterNeverNegative() {
-    DecOpenMessageBoxCount();
-    QVERIFY(!IsMessageBoxOpen());
-    IncOpenMessageBoxCount();
-    QVERIFY(IsMessageBoxOpen());
-    DecOpenMessageBoxCount();
-    DecOpenMessageBoxCount();
-    IncOpenMessageBoxCount();
-    QVERIFY(IsMessageBoxOpen());
-    DecOpenMessageBoxCount();
-    QVERIFY(!IsMessageBoxOpen());
+    Boxes.BoxClosed();
+    QVERIFY(!Boxes.IsBoxOpen());
+    Boxes.BoxOpened();
+    QVERIFY(Boxes.IsBoxOpen());
+    Boxes.BoxClosed();
+    Boxes.BoxClosed();
+    Boxes.BoxOpened();
+    QVERIFY(Boxes.IsBoxOpen());
+    Boxes.BoxClosed();
+    QVERIFY(!Boxes.IsBoxOpen());
 }
 
 void TestDialogs::secondBoxWaits() {
@@ -190,13 +192,13 @@ void TestDialogs::secondBoxWaits() {
             waited = t.elapsed();
             Click(box, "NoBtn");
         });
-        second = ShowMessageBoxIcon(QStringLiteral("second"), miNone, mbYes | mbNo);
+        second = ShowMessageBoxIcon(&Boxes, QStringLiteral("second"), miNone, mbYes | mbNo);
         Click(first, "YesBtn");
     });
-    QCOMPARE(ShowMessageBoxIcon(QStringLiteral("first"), miConfirm, mbYes | mbNo), 6);
+    QCOMPARE(ShowMessageBoxIcon(&Boxes, QStringLiteral("first"), miConfirm, mbYes | mbNo), 6);
     QCOMPARE(second, 7);
     QVERIFY2(waited >= 900, qPrintable(QString::number(waited)));
-    QVERIFY(!IsMessageBoxOpen());
+    QVERIFY(!Boxes.IsBoxOpen());
 }
 
 void TestDialogs::inputBoxPassword() {
@@ -210,7 +212,8 @@ void TestDialogs::inputBoxPassword() {
         Click(box, "OkBtn");
     });
     QString value;
-    QVERIFY(ShowInputBox(QStringLiteral("Password"), QStringLiteral("Enter it"), value, true));
+    QVERIFY(
+        ShowInputBox(&Boxes, QStringLiteral("Password"), QStringLiteral("Enter it"), value, true));
     QCOMPARE(value, QStringLiteral("s3cret"));
 }
 
@@ -222,7 +225,7 @@ void TestDialogs::inputBoxCancelKeepsText() {
         Click(box, "CancelBtn");
     });
     QString value;
-    QVERIFY(!ShowInputBox(QStringLiteral("Name"), QStringLiteral("Name?"), value, false));
+    QVERIFY(!ShowInputBox(&Boxes, QStringLiteral("Name"), QStringLiteral("Name?"), value, false));
     QCOMPARE(value, QStringLiteral("typed"));
 }
 

@@ -1,9 +1,8 @@
 #include "CalendarFrm.h"
 #include "DateTimeFrames.h"
-#include "OperatorMessages.h"
+#include "OperatorBoxes.h"
 #include "WaitFrm.h"
 #include "WindowHandler.h"
-#include "WindowTitleHandler.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -31,7 +30,6 @@ private slots:
     void fitPicture();
     void fitPictureToLabel();
     void waitWindowProgress();
-    void titleHandlerList();
     void closeByClassPart();
 };
 
@@ -125,18 +123,15 @@ void TestWidgets::timeFrameTyping() {
 
 void TestWidgets::dateFrameRefusesYear() {
     TDateFrame frame;
-    QStringList told;
-    MessageBoxSeam = [&told](const TShownMessage& m) {
-        told << m.Text;
-        return int(mrOk);
-    };
-    const auto answered = qScopeGuard([] { MessageBoxSeam = nullptr; });
+    TAnsweredBoxes boxes;
+    frame.UseMessages(&boxes);
     QSignalSpy refused(&frame, &TDateFrame::YearRefused);
     auto* edit = frame.findChild<QLineEdit*>(QStringLiteral("DateEdit"));
     frame.SetText(QStringLiteral("1900.05.06"));
     emit edit->editingFinished();
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(boxes.Shown.size(), 1);
+    QCOMPARE(boxes.Shown.first().Icon, int(miWarning));
     // The typed text stays for the operator to correct; no other year is put in its place.
     QCOMPARE(frame.Text(), QStringLiteral("1900.05.06"));
     QVERIFY(!frame.GetDate().isValid());
@@ -210,52 +205,23 @@ void TestWidgets::fitPictureToLabel() {
 }
 
 void TestWidgets::waitWindowProgress() {
-    WindowTitleHandler = new TWindowTitleHandler(qApp);
-    {
-        TWaitFrm wait;
-        QVERIFY(WindowTitleHandler->IsRegistered(&wait));
-        QCOMPARE(wait.windowTitle(), QString());
-        wait.show();
-        QVERIFY(!wait.ProgressShown());
-        QMetaObject::invokeMethod(&wait, "ShowProgress", Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&wait, "SetProgressMax", Qt::QueuedConnection, Q_ARG(int, 3));
-        QMetaObject::invokeMethod(&wait, "StepProgress", Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&wait, "StepProgress", Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&wait, "SetProgressText", Qt::QueuedConnection,
-                                  Q_ARG(QString, QStringLiteral("objects")));
-        QTRY_COMPARE(wait.ProgressPosition(), 2);
-        QVERIFY(wait.ProgressShown());
-        QCOMPARE(wait.height(), TWaitFrm::ProgressHeight);
-        QCOMPARE(wait.ProgressMaximum(), 3);
-        QCOMPARE(wait.ProgressText(), QStringLiteral("objects"));
-        wait.ResetProgress();
-        QCOMPARE(wait.ProgressPosition(), 0);
-    }
-    QCOMPARE(WindowTitleHandler->Count(), 0);
-    delete WindowTitleHandler;
-    WindowTitleHandler = nullptr;
-}
-
-void TestWidgets::titleHandlerList() {
-    TWindowTitleHandler handler;
-    QWidget a, b;
-    a.setObjectName(QStringLiteral("AFrm"));
-    b.setObjectName(QStringLiteral("AFrm"));
-    handler.RegisterForm(&a);
-    handler.RegisterForm(&a);
-    handler.RegisterForm(&b); // same name: the first one stays
-    QCOMPARE(handler.Count(), 1);
-    QVERIFY(handler.IsRegistered(&a));
-    {
-        QWidget gone;
-        gone.setObjectName(QStringLiteral("GoneFrm"));
-        handler.RegisterForm(&gone);
-        QCOMPARE(handler.Count(), 2);
-    }
-    handler.PaintAll();
-    QCOMPARE(handler.Count(), 1);
-    handler.UnregisterForm(&a);
-    QCOMPARE(handler.Count(), 0);
+    TWaitFrm wait;
+    QCOMPARE(wait.windowTitle(), QString());
+    wait.show();
+    QVERIFY(!wait.ProgressShown());
+    QMetaObject::invokeMethod(&wait, "ShowProgress", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&wait, "SetProgressMax", Qt::QueuedConnection, Q_ARG(int, 3));
+    QMetaObject::invokeMethod(&wait, "StepProgress", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&wait, "StepProgress", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&wait, "SetProgressText", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("objects")));
+    QTRY_COMPARE(wait.ProgressPosition(), 2);
+    QVERIFY(wait.ProgressShown());
+    QCOMPARE(wait.height(), TWaitFrm::ProgressHeight);
+    QCOMPARE(wait.ProgressMaximum(), 3);
+    QCOMPARE(wait.ProgressText(), QStringLiteral("objects"));
+    wait.ResetProgress();
+    QCOMPARE(wait.ProgressPosition(), 0);
 }
 
 namespace {
