@@ -237,7 +237,7 @@ void TestForwardingDialogs::eachDeskAsksItsOwnQuestions() {
     const TOptions options;
     TForwardRequestQueue mine, other;
     mine.QueueRequest("jonas", "0", "1 - 1 - 101", "E 130 001", "forwarding", "11");
-    other.ShowRequests(nullptr, module.get(), options); // nothing of its own to ask
+    other.ShowRequests(nullptr, module.get(), options, &boxes); // nothing of its own to ask
     QVERIFY(!other.RemoveRequest("11"));
     QCOMPARE(mine.QueuedCount(), 1);
     QStringList asked;
@@ -249,10 +249,10 @@ void TestForwardingDialogs::eachDeskAsksItsOwnQuestions() {
             asked << second->Request().EventId;
             W<QPushButton>(second, "NoBtn")->click();
         });
-        other.ShowRequests(nullptr, module.get(), options);
+        other.ShowRequests(nullptr, module.get(), options, &boxes);
         W<QPushButton>(d, "NoBtn")->click();
     });
-    mine.ShowRequests(nullptr, module.get(), options);
+    mine.ShowRequests(nullptr, module.get(), options, &boxes);
     QCOMPARE(asked, (QStringList{"11", "12"}));
     QCOMPARE(Sent(log), (QStringList{"ForwardEventDeclined_petras_\"1 - 1 - 102\"_forwarding",
                                      "ForwardEventDeclined_jonas_\"1 - 1 - 101\"_forwarding"}));
