@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "Station.h"
 #include "SubgroupFrm.h"
+#include "TimeoutBuffer.h"
 
 #include "sql/Connection.h"
 
@@ -256,6 +257,15 @@ struct ObjectsDesk {
                     if (line.startsWith(prefix))
                         return true;
                 return false;
+            },
+            timeoutMs);
+    }
+    // The server confirmed every notice sent: none is left to be sent again later.
+    bool allConfirmed(int timeoutMs = 15000) const {
+        return QTest::qWaitFor(
+            [this] {
+                const TTimeoutBuffer* buffer = module->Buffer();
+                return !buffer || buffer->Count() == 0;
             },
             timeoutMs);
     }

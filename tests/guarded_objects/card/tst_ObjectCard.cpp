@@ -5,7 +5,6 @@
 #include "ObjectsFixture.h"
 #include "RichText.h"
 #include "TestTexts.h"
-#include "TimeoutBuffer.h"
 #include "ui_ObjectFra.h"
 
 #include <QApplication>
@@ -72,16 +71,6 @@ QStringList Notices(const ObjectsDesk& desk, int from) {
     });
     names.removeDuplicates();
     return names;
-}
-
-// Every confirmed command answered: none is resent later.
-bool AllConfirmed(const ObjectsDesk& desk) {
-    return QTest::qWaitFor(
-        [&desk] {
-            const TTimeoutBuffer* buffer = desk.module->Buffer();
-            return !buffer || buffer->Count() == 0;
-        },
-        15000);
 }
 
 } // namespace
@@ -281,7 +270,7 @@ void TestObjectCard::editNoticesByChange() {
             QVERIFY2(line.section(u'_', 1, 1).endsWith(u'2'), qPrintable(line));
     // The marks went with this save: the next one (the main data's sharing box, which marks
     // nothing) sends the data notice only.
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     const int next = desk.server->received().size();
     card->Form()->UseMainSubgroupCh6->click();
     if (card->Form()->ApplyBtn->isEnabled())

@@ -8,7 +8,6 @@
 #include "ObjectSelectionFra.h"
 #include "ObjectsFixture.h"
 #include "TestTexts.h"
-#include "TimeoutBuffer.h"
 #include "ui_ObjectFra.h"
 
 #include <QCheckBox>
@@ -108,15 +107,6 @@ QString SourceRows(sql::Connection& c) {
     for (const TRefTable& t : ObjectCopyRefTables())
         text += Rows(c, t.Table, Source) + u'\n';
     return text;
-}
-
-bool AllConfirmed(const ObjectsDesk& desk) {
-    return QTest::qWaitFor(
-        [&desk] {
-            const TTimeoutBuffer* buffer = desk.module->Buffer();
-            return !buffer || buffer->Count() == 0;
-        },
-        5000);
 }
 
 int TabRow(const TObjectCopyFrm& dialog, const QString& name) {
@@ -355,7 +345,7 @@ void TestObjectCopy::copyOnTheCard() {
     QCOMPARE(questions,
              (QStringList{"Same", "Replace persons?", "Replace types?", "Replace links?"}));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from),
              (QStringList{QStringLiteral("ReloadObjectInformation_"),
                           QStringLiteral("ReloadObject_"), QStringLiteral("ObjectEdited_")}));

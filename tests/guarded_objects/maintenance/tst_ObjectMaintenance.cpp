@@ -7,7 +7,6 @@
 #include "NewObjectNrFrm.h"
 #include "ObjectsFixture.h"
 #include "SubgroupFrm.h"
-#include "TimeoutBuffer.h"
 #include "ui_NewObjectNrFrm.h"
 #include "ui_ObjectFra.h"
 #include "ui_SubgroupFrm.h"
@@ -34,16 +33,6 @@ QStringList Names(const QList<const char*>& names) {
     for (const char* n : names)
         list << QLatin1String(n);
     return list;
-}
-
-// The server confirmed every notice sent (none is left to be sent again later).
-bool AllConfirmed(const ObjectsDesk& desk) {
-    return QTest::qWaitFor(
-        [&desk] {
-            const TTimeoutBuffer* buffer = desk.module->Buffer();
-            return !buffer || buffer->Count() == 0;
-        },
-        5000);
 }
 
 // A notice without its sequence number.
@@ -89,7 +78,7 @@ void TestObjectMaintenance::deleteObjectRemovesEveryRowAndTellsTheServer() {
     const int from = desk.server->received().size();
     desk.filter()->DeleteButton()->click();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     // The notices come after the commit, in their order.
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectAndSubgroups_", "ObjectEdited_"}));
     QCOMPARE(Unnumbered(desk.sent(from).first()), QStringLiteral("RemoveObjectAndSubgroups_1"));
@@ -145,7 +134,7 @@ void TestObjectMaintenance::failedDeleteLeavesEveryRow() {
     desk.db().nativeQuery(QStringLiteral("DROP TRIGGER fail_%1").arg(failing));
     desk.filter()->DeleteButton()->click();
     QCOMPARE(CountSatellites(desk.db(), {1, 2, 3}), 0);
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
 }
 
 void TestObjectMaintenance::declinedDeleteChangesNothing() {
@@ -197,7 +186,7 @@ void TestObjectMaintenance::deleteOnASubgroupRowDeletesOnlyIt() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().Caption, QStringLiteral("Delete?"));
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(desk.scalar(QStringLiteral("SELECT COUNT(*) FROM objects WHERE Id = 3")).toInt(), 0);
     QCOMPARE(CountSatellites(desk.db(), {3}), 0);
@@ -236,7 +225,7 @@ void TestObjectMaintenance::deleteSubgroupFromThePopup() {
     from = desk.server->received().size();
     desk.frame->DeleteSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("RemoveObject_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from), Names({"RemoveObject_"}));
     QCOMPARE(CountSatellites(desk.db(), {2}), 0);
     QCOMPARE(CountSatellites(desk.db(), {1, 3}), kept);
@@ -311,7 +300,7 @@ void TestObjectMaintenance::renumberSubgroup() {
     QCOMPARE(steps, (QStringList{"01-1-1A 1", "open"}));
     QCOMPARE(desk.messages, QStringList{QStringLiteral("SubgroupExists")});
     QVERIFY(desk.waitSent(QStringLiteral("ReloadObjectInformation_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from), Names({"RemoveObjectFromTestControl_", "RemoveObject_",
                                           "ReloadObject_", "ReloadObjectInformation_"}));
     const sql::ResultSet row =
@@ -361,7 +350,7 @@ void TestObjectMaintenance::makeSubgroupTheMainOne() {
     const int from = desk.server->received().size();
     desk.frame->SetAsDefaultSubgroupPmi->trigger();
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from),
              Names({"RemoveObjectFromTestControl_", "RemoveObjectAndSubgroups_",
                     "ReloadObjectAndSubgroups_", "ReloadObjectInformation_",
@@ -403,7 +392,7 @@ void TestObjectMaintenance::newObject() {
     desk.newObjectNumber.Play = nullptr;
     QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(
@@ -442,7 +431,7 @@ void TestObjectMaintenance::addSubgroup() {
     desk.frame->AddNewSubgroupPmiClick();
     desk.subgroup.Play = nullptr;
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QVERIFY(AllConfirmed(desk));
+    QVERIFY(desk.allConfirmed());
     QCOMPARE(desk.sentNames(from),
              Names({"ReloadObjectInformation_", "ReloadObject_", "ObjectEdited_"}));
     const sql::ResultSet row = desk.db().queryFirst(QStringLiteral(
