@@ -230,6 +230,11 @@ TObjectInvalid TObjectEditSession::Validate() const {
     // The long notes are stored whole or not at all: a cut rich-text document is unreadable.
     if (FRow.Value(QStringLiteral("NotesText")).toByteArray().size() > 8000)
         return invalid("NotesTextTooLong", "MoreNotesSht", "NotesRichEdit");
+    for (const IObjectEditPart* part : FParts) {
+        TObjectInvalid refused = part->Validate();
+        if (refused.Invalid)
+            return refused;
+    }
     return {};
 }
 

@@ -12,6 +12,14 @@
 // The part marks a change sets; each becomes a notice to the server after the save.
 enum class TObjectPartMark { Information, EventsDesc, DisabledEvents, StatusSchedule };
 
+// The first input the save cannot accept.
+struct TObjectInvalid {
+    bool Invalid = false;
+    QString Key;   // translation key of the message
+    QString Page;  // the card's page to show
+    QString Focus; // the editor to focus (empty: none)
+};
+
 // The rows of one tab of the object card that an edit changed (contact persons, descriptions,
 // zones ...). They are kept until Apply writes them with the card's row in one transaction, or
 // Cancel drops them.
@@ -24,6 +32,8 @@ public:
     // Runs inside Apply's transaction, after the card's row is written (a new row has its id).
     virtual void Write(sql::Connection& db, qint64 objectId) = 0;
     virtual void Discard() = 0;
+    // Asked by Apply after the row's own checks, before anything is written.
+    virtual TObjectInvalid Validate() const { return {}; }
     // After the commit: what was written is now the stored state.
     virtual void Written() {}
     // The permission that lets an operator without "Change objects settings" change this part
@@ -43,14 +53,6 @@ struct TObjectRefusal {
     QStringList Fields; // the row's fields it covers (all of them: the whole edit)
     IObjectEditPart* Part = nullptr;
     bool Everything = false;
-};
-
-// The first input the save cannot accept.
-struct TObjectInvalid {
-    bool Invalid = false;
-    QString Key;   // translation key of the message
-    QString Page;  // the card's page to show
-    QString Focus; // the editor to focus (empty: none)
 };
 
 // What the server is told after a save, in order, and the saved object.

@@ -14,6 +14,7 @@
 #include "RichText.h"
 #include "Session.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +40,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TObjectFra::CancelBtnClick);
     connect(ui->PrintBtn, &QPushButton::clicked, this,
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
+    // The pages' contents are made before the groups, which are built over them.
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
@@ -54,6 +56,26 @@ QTabWidget* TObjectFra::ObjectPageControl() const {
 
 QWidget* TObjectFra::ObjectCardButtonsPnl() const {
     return ui->ObjectCardButtonsPnl;
+}
+
+void TObjectFra::AddTab(QWidget* page, TObjectCardTab* tab) {
+    tab->setParent(page);
+    page->layout()->addWidget(tab);
+    if (auto* box = qobject_cast<QBoxLayout*>(page->layout()))
+        box->setStretchFactor(tab, 1);
+    FTabs << tab;
+}
+
+TObjectCardTab* TObjectFra::TabOf(const QWidget* page) const {
+    for (TObjectCardTab* tab : FTabs)
+        if (tab->parentWidget() == page)
+            return tab;
+    return nullptr;
+}
+
+void TObjectFra::ObjectFraAllBtnsRefresh() {
+    for (TObjectCardTab* tab : FTabs)
+        tab->ButtonsRefresh();
 }
 
 QWidget* TObjectFra::Page(const QString& name) const {
@@ -114,7 +136,8 @@ bool TObjectFra::ShowObjectFrm(const QString& id, bool readOnly, const QString& 
     ui->CopyBtn->setEnabled(mayChange && !EditMode());
     LayoutStateBoxes();
     TypesChanged = false;
-    FLoadedPages.clear();
+    for (TObjectCardTab* tab : FTabs)
+        tab->ObjectShown();
     ObjectPageControlChange(nullptr);
     return true;
 }
@@ -225,12 +248,12 @@ void TObjectFra::SetButtonState(QAbstractButton* button, bool enabled, bool forc
 }
 
 void TObjectFra::ObjectPageControlChange(QWidget* sender) {
-    QWidget* page = ui->ObjectPageControl->currentWidget();
-    // Each page reads its lists when it is first shown for the row; the pages of the card's
-    // later parts have nothing to read yet.
-    if (!sender)
-        FLoadedPages.clear();
-    FLoadedPages.insert(page);
+    // The active page reads its lists each time it is shown, and again after a row was shown,
+    // applied or cancelled.
+    if (TObjectCardTab* tab = TabOf(ui->ObjectPageControl->currentWidget()))
+        tab->LoadPage(sender != nullptr);
+    for (TObjectCardTab* tab : FTabs)
+        tab->AnyPageChanged();
 }
 
 void TObjectFra::StoreNotesText() {
@@ -257,6 +280,9 @@ void TObjectFra::LoadNotesText() {
 }
 
 bool TObjectFra::OfferWheel(QWheelEvent* wheel) {
+    if (TObjectCardTab* tab = TabOf(ui->ObjectPageControl->currentWidget()))
+        if (tab->isVisible() && tab->OfferWheel(wheel))
+            return true;
     if (ui->ObjectPageControl->currentWidget() != ui->MainDataSht || !ui->ClientScr->isVisible())
         return false;
     const QPoint at = ui->ClientScr->mapFromGlobal(wheel->globalPosition().toPoint());

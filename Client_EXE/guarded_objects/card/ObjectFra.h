@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlStateGroup.h"
+#include "ObjectCardTab.h"
 #include "ObjectCardState.h"
 #include "ObjectEditSession.h"
 #include "ObjectMainData.h"
@@ -8,7 +9,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -29,7 +29,7 @@ class IObjectServer;
 // The object card: one row of `objects` (a subgroup of a guarded object) on fifteen pages, and
 // its edit. The operator's changes are collected by the card's edit session and written in one
 // short transaction at Apply; the server is told of each save.
-class TObjectFra : public QWidget, public IObjectCardState {
+class TObjectFra : public QWidget, public IObjectCardState, public IObjectCard {
     Q_OBJECT
 public:
     // The session's operator's rights decide what the card lets him change.
@@ -42,7 +42,7 @@ public:
     // tell it over.
     void SetServer(IObjectServer* server) { FServer = server; }
     IObjectServer* Server() const { return FServer; }
-    TObjectEditSession& Session() { return FSession; }
+    TObjectEditSession& Session() override { return FSession; }
     const TObjectEditSession& Session() const { return FSession; }
 
     // IObjectCardState: an edit is under way.
@@ -60,9 +60,9 @@ public:
 
     // ---- the edit ----
     // Every handler that changes data calls it first; False while editing is not allowed.
-    bool BeginEdit();
-    bool EditMode() const { return FSession.Editing(); }
-    bool IsModified() const { return FModified; }
+    bool BeginEdit() override;
+    bool EditMode() const override { return FSession.Editing(); }
+    bool IsModified() const override { return FModified; }
     void SetModified(bool value);
     bool SaveChanges();
     // Apply: True when the edit was saved. An automatic press tells the operator nothing.
@@ -74,10 +74,17 @@ public:
     void RestartEdit();
     // A page becomes the active one (nullptr: after showing an object or a Cancel).
     void ObjectPageControlChange(QWidget* sender = nullptr);
-    void SetLoading(bool loading) { Loading = loading; }
+    void SetLoading(bool loading) override { Loading = loading; }
+    bool IsLoading() const override { return Loading; }
+    bool IsReadOnlyCard() const override { return ReadOnlyCard; }
+    const TSession& Operator() const override { return FOperator; }
+    // The buttons that follow the pages' lists (contact persons, descriptions, group names),
+    // after a reconnection.
+    void ObjectFraAllBtnsRefresh();
     void StoreNotesText();
     void LoadNotesText();
-    // The wheel over the main page's scroll box scrolls it; True when taken.
+    // The wheel over the active page: the page's own scrolling, or the main page's scroll box;
+    // True when taken.
     bool OfferWheel(QWheelEvent* wheel);
 
     // State read and set by the object list and the main window.
@@ -93,7 +100,7 @@ public:
 
     // ---- which controls may be used (control state groups) ----
     // The groups over the card's pages, built with the card.
-    TControlStateGroup* ControlStates() const { return FControlStates.get(); }
+    TControlStateGroup* ControlStates() const override { return FControlStates.get(); }
     // Read-only card, main subgroup or subgroup, and the pages' sharing boxes.
     void SetStates(bool readOnly);
     // Every group switched on again (the log-off leaves the card for the next operator).
@@ -135,6 +142,9 @@ protected:
 
 private:
     void Init();
+    // Puts a page's contents below whatever the page already holds (its sharing box).
+    void AddTab(QWidget* page, TObjectCardTab* tab);
+    TObjectCardTab* TabOf(const QWidget* page) const;
     void EditObject(const QString& id);
     void AddNewObject(const QString& receiverNr, const QString& lineNr, const QString& objectId,
                       const QString& subgroup, const QString& mainSubId);
@@ -183,5 +193,6 @@ private:
     bool FLongitudeTyped = false;
     bool FModified = false;
     bool FNotesLoaded = false;
-    QSet<QWidget*> FLoadedPages;
+    // The pages' contents, in page order.
+    QList<TObjectCardTab*> FTabs;
 };
