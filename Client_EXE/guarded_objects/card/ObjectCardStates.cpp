@@ -147,7 +147,7 @@ void TObjectCardStates::SetStates(bool readOnly, bool isMainSubgroup) {
     for (const char* name :
          {"NotesGrp", "NotesMemo", "ObjectNotesDbg", "ObjectNotesSht", "ImageScrollBox", "Panel17",
           "SchemesSht", "Panel9", "ClientGrp", "ClientScr", "NoLangPanel8", "TestTypeGr1",
-          "testTypeScr", "opencloseContentScr", "openCloseScr", "NoTextGr2"})
+          "testTypeScr", "NoLangOpenCloseTab", "opencloseContentScr", "openCloseScr", "NoTextGr2"})
         EnableDirectly(QLatin1String(name));
     if (auto* notes = qobject_cast<QPlainTextEdit*>(Control(QStringLiteral("NotesMemo"))))
         notes->setReadOnly(readOnly);
@@ -201,7 +201,8 @@ QList<TObjectCardStates::TEntry> TObjectCardStates::PermissionEntries(bool hasTe
     e.Path({"CorrespPersonsSht", "CorrespPersonsGrid"});
     if (session.HasPermission(opChangeDriverReactionTimes))
         e.Keep("driverReactionTimeSht", {"driverReactionTimesGr1", "NoLangDriverRangeEditPnl"});
-    e.Path({"OpenCloseSht", "opencloseContentScr", "NoTextGr2", "openCloseScr"});
+    e.Path(
+        {"OpenCloseSht", "NoLangOpenCloseTab", "opencloseContentScr", "NoTextGr2", "openCloseScr"});
     e.Path({"SchemesSht", "Panel17", "ImageScrollBox"});
     return e.List;
 }
