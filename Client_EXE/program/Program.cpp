@@ -379,6 +379,8 @@ void TProgram::Connect() {
                      &TObjectFra::ReloadStateTexts);
     QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
                      &TObjectsFra::ObjectEdited);
+    QObject::connect(commands, &TClientCommandHandler::ObjectChangedElsewhere, card,
+                     &TObjectFra::ObjectChangedElsewhere);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
                      &TObjectsFra::SetAutoRefresh);
     QObject::connect(commands, &TClientCommandHandler::PendingObjectApplyRequested, card,
