@@ -3,6 +3,7 @@
 #include "ObjectFra.h"
 #include "ui_ObjectFra.h"
 
+#include "ContactPersonsTab.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -41,6 +42,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->PrintBtn, &QPushButton::clicked, this,
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     // The pages' contents are made before the groups, which are built over them.
+    AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
