@@ -149,6 +149,8 @@ void TObjectCardStates::SetStates(bool readOnly, bool isMainSubgroup) {
           "SchemesSht", "Panel9", "ClientGrp", "ClientScr", "NoLangPanel8", "TestTypeGr1",
           "testTypeScr", "NoLangOpenCloseTab", "opencloseContentScr", "openCloseScr", "NoTextGr2"})
         EnableDirectly(QLatin1String(name));
+    // The contact persons' list scrolls too; its buttons keep their own state.
+    EnableDirectly(QStringLiteral("CorrespPersonsTab"));
     if (auto* notes = qobject_cast<QPlainTextEdit*>(Control(QStringLiteral("NotesMemo"))))
         notes->setReadOnly(readOnly);
     ProgramLog(QStringLiteral("Finished setting states."));
@@ -198,7 +200,7 @@ QList<TObjectCardStates::TEntry> TObjectCardStates::PermissionEntries(bool hasTe
     } else {
         e.Path({"ObjectNotesSht"});
     }
-    e.Path({"CorrespPersonsSht", "CorrespPersonsGrid"});
+    e.Path({"CorrespPersonsSht", "CorrespPersonsTab", "CorrespPersonsGrid"});
     if (session.HasPermission(opChangeDriverReactionTimes))
         e.Keep("driverReactionTimeSht", {"driverReactionTimesGr1", "NoLangDriverRangeEditPnl"});
     e.Path(

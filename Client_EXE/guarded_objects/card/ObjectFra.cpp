@@ -3,6 +3,7 @@
 #include "ObjectFra.h"
 #include "ui_ObjectFra.h"
 
+#include "ContactPersonsTab.h"
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -44,6 +45,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     // The pages' contents are made before the groups, which are built over them.
     AddTab(ui->TestSht, new TObjectTestTab(*this));
+    AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->OpenCloseSht, new TOpenCloseTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
