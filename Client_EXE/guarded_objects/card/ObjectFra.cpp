@@ -9,6 +9,7 @@
 #include "NotesRichText.h"
 #include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
+#include "ObjectTestTab.h"
 #include "ObjectZonesTab.h"
 #include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
@@ -42,6 +43,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->PrintBtn, &QPushButton::clicked, this,
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     // The pages' contents are made before the groups, which are built over them.
+    AddTab(ui->TestSht, new TObjectTestTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
