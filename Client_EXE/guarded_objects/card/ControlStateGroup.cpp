@@ -132,7 +132,15 @@ int TControlStateGroup::Tag(const QWidget* control) {
 void TControlStateGroup::Build(QWidget* container) {
     Container = container;
     std::map<int, std::unique_ptr<TControlStateGroup>> tagGroups;
-    for (QWidget* control : ChildControls(container)) {
+    // A page's contents are no area of their own: what they hold belongs to the page, as if
+    // it lay on the page itself.
+    QList<QWidget*> controls = ChildControls(container);
+    for (int i = 0; i < controls.size(); ++i) {
+        QWidget* control = controls.at(i);
+        if (control->property(PageContentsProperty).toBool()) {
+            controls.append(ChildControls(control));
+            continue;
+        }
         if (IsContainer(control)) {
             auto child = CreateChild(OwnEnabled(control));
             child->AddControl(control);

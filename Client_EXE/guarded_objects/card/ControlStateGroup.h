@@ -23,6 +23,10 @@
 // a rich edit is read-only); switched on they get back exactly what they had.
 class TControlStateGroup {
 public:
+    // Set on a widget that only carries a page's contents (TObjectCardTab): its controls
+    // belong to the groups of the page.
+    static constexpr const char* PageContentsProperty = "orvexPageContents";
+
     TControlStateGroup();
     ~TControlStateGroup();
     TControlStateGroup(const TControlStateGroup&) = delete;

@@ -128,7 +128,7 @@ void TObjectCardStates::SetStates(bool readOnly, bool isMainSubgroup) {
     };
     for (const char* box :
          {"UseMainSubgroupCh6", "UseMainSubgroupCh1", "UseMainSubgroupCh2", "UseMainSubgroupCh3",
-          "UseMainSubgroupCh4", "UseMainSubgroupCh5", "UseMainSubgroupCh7"})
+          "useMainSubgroupC12", "UseMainSubgroupCh4", "UseMainSubgroupCh5", "UseMainSubgroupCh7"})
         byBox(box);
     TControlStateGroup::SetChildrenEnabledExcept(Group(QStringLiteral("HistorySht")), e, {});
     byBox("UseMainSubgroupCh9");

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ControlStateGroup.h"
+
 #include <QWidget>
 
 class QWheelEvent;
-class TControlStateGroup;
 class TObjectEditSession;
 class TSession;
 
@@ -34,7 +35,10 @@ class TObjectCardTab : public QWidget {
     Q_OBJECT
 public:
     explicit TObjectCardTab(IObjectCard& card, QWidget* parent = nullptr)
-        : QWidget(parent), Card(card) {}
+        : QWidget(parent), Card(card) {
+        // Its controls are switched with the page's.
+        setProperty(TControlStateGroup::PageContentsProperty, true);
+    }
 
     // A row was shown (or a new one started): the page forgets what it read for the last one.
     virtual void ObjectShown() {}

@@ -73,6 +73,15 @@ public:
     EObjectNumberTaken() : std::runtime_error("object number taken") {}
 };
 
+// A part refused its write inside the transaction (another operator wrote something meanwhile
+// that its rows may not meet); the whole save is rolled back and the operator told why.
+class EObjectPartInvalid : public std::runtime_error {
+public:
+    explicit EObjectPartInvalid(TObjectInvalid invalid)
+        : std::runtime_error(invalid.Key.toStdString()), Invalid(std::move(invalid)) {}
+    TObjectInvalid Invalid;
+};
+
 // The object card's edit: the row and every tab's changes, collected while the operator works
 // and written in one short transaction when he applies them. No lock is held meanwhile, so other
 // operators go on taking events and editing other objects; Cancel just forgets the changes.

@@ -11,6 +11,7 @@
 #include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
 #include "ObjectTestTab.h"
+#include "ObjectZonesTab.h"
 #include "OpenCloseTab.h"
 #include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
@@ -46,6 +47,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     // The pages' contents are made before the groups, which are built over them.
     AddTab(ui->TestSht, new TObjectTestTab(*this));
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
+    AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
     AddTab(ui->OpenCloseSht, new TOpenCloseTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);

@@ -66,6 +66,9 @@ bool TObjectFra::SaveChanges() {
     } catch (const EObjectNumberTaken&) {
         ShowPlainMessage(FOperator.Boxes(), Tr(QStringLiteral("Toks objekto numeris jau ivestas")));
         return false;
+    } catch (const EObjectPartInvalid& e) {
+        ShowInvalid(e.Invalid);
+        return false;
     } catch (const std::exception& e) {
         // Nothing was written; the operator's changes wait for another Apply or a Cancel.
         ProgramLog(QStringLiteral("[OBJECTS] The object could not be saved: ") +

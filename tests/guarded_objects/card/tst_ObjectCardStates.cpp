@@ -318,9 +318,8 @@ private:
 void TestObjectCardStates::readOnlyCard() {
     Card card;
     TObjectCardStates(*card.root).SetStates(true, true);
-    // Only the history's view options, and the zones page, which keeps rules of its own.
-    QCOMPARE(card.usable(),
-             (QStringList{QStringLiteral("NewZoneBtn"), QStringLiteral("ShowRepeatedChk")}));
+    // Only the history's view options.
+    QCOMPARE(card.usable(), (QStringList{QStringLiteral("ShowRepeatedChk")}));
     // The lists still scroll and the client area too; the notes can be read.
     for (const char* name : {"EventsDbg", "CorrespPersonsGrid", "NotesRichEdit", "ClientScr",
                              "NotesMemo", "ObjectNotesDbg", "ImageScrollBox"})
@@ -358,10 +357,7 @@ void TestObjectCardStates::eachSharingBox() {
     card.check(box);
     TObjectCardStates(*card.root).SetStates(false, false);
     QStringList off = Without(PageProbes(card, qPrintable(page)), {box});
-    // The zones' box only acts when it is clicked; the generated events' box switches only the
-    // template header.
-    if (box == QLatin1String("useMainSubgroupC12"))
-        off.clear();
+    // The generated events' box switches only the template header.
     if (box == QLatin1String("UseMainSubgroupC10"))
         off = alsoOff;
     // The plain notes stay editable on any card that can be changed.
@@ -394,7 +390,7 @@ void TestObjectCardStates::eachPermission_data() {
     QTest::addColumn<bool>("hasTemplate");
     QTest::addColumn<QString>("checked"); // a sharing box checked on the row
     QTest::addColumn<QStringList>("extra");
-    // The lists of every operator, the history options and the zones page (rules of its own).
+    // The lists of every operator and the history options.
     QTest::newRow("none") << QList<int>{} << false << "" << QStringList{};
     QTest::newRow("9 phone") << QList<int>{9} << false << "" << QStringList{"PhoneEdt"};
     QTest::newRow("9 phone, main data shared")
@@ -436,7 +432,7 @@ void TestObjectCardStates::eachPermission() {
     states.SetStates(true, false);
     states.PermissionPass(hasTemplate, Session);
     const QStringList always = {"CorrespPersonsGrid", "EventsDbg", "ShowRepeatedChk",
-                                "DisabledEventsDbg", "NewZoneBtn"};
+                                "DisabledEventsDbg"};
     QCOMPARE(Sorted(card.usable()), Sorted(always + extra));
 }
 

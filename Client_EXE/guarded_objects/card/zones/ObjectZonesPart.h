@@ -1,0 +1,83 @@
+#pragma once
+// The zones of the object card's row: number and name of each detector zone, so that a zone
+// number in an event can be named. The operator's additions, changes and deletions wait here
+// until Apply writes them with the row, and the grid shows them as they stand.
+
+#include "ObjectEditSession.h"
+
+#include "sql/Connection.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+// One zone as the card holds it. Key names it within the card (a zone not yet written has no
+// id); Id is 0 for a zone not yet written.
+struct TObjectZone {
+    int Key = 0;
+    qint64 Id = 0;
+    QString Number; // three upper-case hexadecimal digits
+    QString Name;
+};
+
+class TObjectZonesPart : public QAbstractTableModel, public IObjectEditPart {
+    Q_OBJECT
+public:
+    enum TColumn { NumberColumn, NameColumn, ColumnCount };
+
+    explicit TObjectZonesPart(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // The zones of the row (none for a row not yet written: objectId <= 0), any pending change
+    // dropped.
+    void Load(sql::Connection& db, qint64 objectId);
+    // A row was shown: nothing is known until its zones are read.
+    void Forget();
+    bool Loaded() const { return FLoaded; }
+    qint64 ObjectId() const { return FObjectId; }
+
+    // The zones as they stand with the pending changes, by number.
+    const QList<TObjectZone>& Zones() const { return FZones; }
+    const TObjectZone* Zone(int key) const;
+    // Another zone than the one with `exceptKey` (0: a new one) has the number / the name.
+    // Compared as the database compares them: without regard to case.
+    bool NumberTaken(const QString& number, int exceptKey) const;
+    bool NameTaken(const QString& name, int exceptKey) const;
+
+    // The operator's changes; each waits for Apply. Add returns the new zone's key.
+    int Add(const QString& number, const QString& name);
+    void Change(int key, const QString& number, const QString& name);
+    void Remove(int key);
+
+    // IObjectEditPart
+    bool HasChanges() const override { return FChanged; }
+    // Deletes, updates and inserts the zones; then refuses (EObjectPartInvalid) when a number or
+    // a name the edit wrote is held by another zone of the row, such as one another operator
+    // added meanwhile.
+    void Write(sql::Connection& db, qint64 objectId) override;
+    void Discard() override;
+    void Written() override;
+
+    // The grid's model.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    int KeyAt(int row) const;
+    int RowOf(int key) const;
+
+private:
+    void Show(const QList<TObjectZone>& zones);
+    void Sort();
+
+    QList<TObjectZone> FStored; // as read
+    QList<TObjectZone> FZones;  // as the operator left them
+    qint64 FObjectId = 0;
+    bool FLoaded = false;
+    bool FChanged = false;
+    int FNextKey = 1;
+    // The connection and the row id of the last write, for reading the zones again after the
+    // commit (a new row has its id only then).
+    sql::Connection* FWrittenDb = nullptr;
+    qint64 FWrittenId = 0;
+};
