@@ -4,6 +4,7 @@
 #include "ui_ObjectFra.h"
 
 #include "Helpers.h"
+#include "HyperLinkFram.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "NotesRichText.h"
@@ -41,6 +42,12 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->PrintBtn, &QPushButton::clicked, this,
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     // The pages' contents are made before the groups, which are built over them.
+    // The pictures and the notes pages list the row's links: one list, kept by the first.
+    auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
+                                     QStringLiteral("MainSubSchemes"));
+    AddTab(ui->SchemesSht, links);
+    AddTab(ui->MoreNotesSht, new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram2"),
+                                                QStringLiteral("MainSubMoreNotes"), links));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
