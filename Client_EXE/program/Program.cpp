@@ -127,7 +127,10 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FObjectState->SoundsDir = sounds;
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
-    FTestTime = std::make_unique<TChangeTestTimeRunner>();
+    // The late test's dialog moves the object's test time on the main connection and tells
+    // the server as the card does.
+    FTestTime = std::make_unique<TChangeTestTimeRunner>(
+        TTestTimeServices{&FConnections->MSConnection, FObjectServer.get(), FSession});
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
     Connect();
 }
@@ -379,6 +382,8 @@ void TProgram::Connect() {
                      &TObjectFra::ReloadStateTexts);
     QObject::connect(commands, &TClientCommandHandler::ObjectEdited, objects,
                      &TObjectsFra::ObjectEdited);
+    QObject::connect(commands, &TClientCommandHandler::ObjectChangedElsewhere, card,
+                     &TObjectFra::ObjectChangedElsewhere);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
                      &TObjectsFra::SetAutoRefresh);
     QObject::connect(commands, &TClientCommandHandler::PendingObjectApplyRequested, card,

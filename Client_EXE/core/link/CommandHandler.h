@@ -96,6 +96,8 @@ signals:
     // The object list and card.
     void RefreshObjectsStatusRequested();
     void ObjectEdited(const QString& mark); // "DeletedYes" or "FullRefresh"
+    // An object was saved by another operator (not deleted): a card showing it reads it anew.
+    void ObjectChangedElsewhere(qint64 objectId);
     void ObjectListAutoRefreshChanged(int minutes);
     void PendingObjectApplyRequested(); // "Restart_": the card's pending Apply
 

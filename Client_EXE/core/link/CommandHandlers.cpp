@@ -125,6 +125,11 @@ void TClientCommandHandler::HandleObjectEdited(const TCommandData&, const QStrin
     const bool full = f.size() >= 4 && mark == QLatin1String("FullRefresh");
     if (deleted || full)
         emit ObjectEdited(mark);
+    // Another operator's save; this operator's own comes back as the acknowledgement.
+    bool known = false;
+    const qint64 objectId = FieldAt(f, 0).toLongLong(&known);
+    if (known && f.size() >= 3 && !deleted && !IsUserId(FieldAt(f, 3)))
+        emit ObjectChangedElsewhere(objectId);
     // The same line echoes this client's own "ObjectEdited_".
     FModule->AcknowledgeCommand(argument, QStringLiteral("ObjectEdited"),
                                 QStringLiteral("ObjectEdited_"));

@@ -10,6 +10,7 @@
 #include "NotesRichText.h"
 #include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
+#include "ObjectTestTab.h"
 #include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
 #include "RichText.h"
@@ -42,6 +43,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     connect(ui->PrintBtn, &QPushButton::clicked, this,
             [this] { NotesPrintBtnClick(ui->NotesRichEdit, this, FOperator.Boxes()); });
     // The pages' contents are made before the groups, which are built over them.
+    AddTab(ui->TestSht, new TObjectTestTab(*this));
     // The pictures and the notes pages list the row's links: one list, kept by the first.
     auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
                                      QStringLiteral("MainSubSchemes"));

@@ -70,8 +70,12 @@ public:
     void CancelBtnClick();
     // "Restart_" and the reconnection: the pending edit is applied when Apply is live.
     void ApplyPending();
-    // After a reconnection: the edit goes on with the operator's values.
+    // After a reconnection: the pages' buttons follow their lists again and the edit goes on
+    // with the operator's values.
     void RestartEdit();
+    // Another operator saved an object: the card reads it anew when it shows that object and
+    // holds no edit of its own.
+    void ObjectChangedElsewhere(qint64 objectId);
     // A page becomes the active one (nullptr: after showing an object or a Cancel).
     void ObjectPageControlChange(QWidget* sender = nullptr);
     void SetLoading(bool loading) override { Loading = loading; }

@@ -176,9 +176,24 @@ void TObjectFra::ApplyPending() {
 }
 
 void TObjectFra::RestartEdit() {
+    // The pages' buttons follow their lists as read on the new connection.
+    ObjectFraAllBtnsRefresh();
     if (!EditMode())
         return;
     // Nothing of the edit was in the database: it goes on as it was, on the new connection.
     ProgramLog(QStringLiteral("Object frame transaction was in progress"));
     UpdateButtons();
+}
+
+void TObjectFra::ObjectChangedElsewhere(qint64 objectId) {
+    // Only the row shown is read anew, and never over the operator's own pending edit: his
+    // changes stand until he applies or cancels them.
+    if (LastObjectId.isEmpty() || LastObjectId.toLongLong() != objectId)
+        return;
+    if (EditMode() || IsModified() || Applying || EditBlocked)
+        return;
+    ProgramLog(QStringLiteral("[OBJECTS] Object %1 was changed by another operator; the card "
+                              "reads it anew.")
+                   .arg(objectId));
+    ShowObjectFrm(LastObjectId, ReadOnlyCard);
 }

@@ -200,6 +200,29 @@ private slots:
         QCOMPARE(calls, marks);
     }
 
+    // Another operator's save reaches a card showing the object; a deletion, this operator's
+    // own save coming back and a line without its kind do not.
+    void objectChangedElsewhere_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QList<qint64>>("objects");
+        QTest::newRow("another operator's edit")
+            << "ObjectEdited_0000005_2_DeletedNo_9" << QList<qint64>{5};
+        QTest::newRow("another operator's new object")
+            << "ObjectEdited_5_2_FullRefresh_9" << QList<qint64>{5};
+        QTest::newRow("deleted") << "ObjectEdited_5_2_DeletedYes_9" << QList<qint64>{};
+        QTest::newRow("this operator's own") << "ObjectEdited_5_2_DeletedNo_7" << QList<qint64>{};
+        QTest::newRow("no kind") << "ObjectEdited_5_2" << QList<qint64>{};
+    }
+    void objectChangedElsewhere() {
+        QFETCH(QString, line);
+        QFETCH(QList<qint64>, objects);
+        QList<qint64> changed;
+        connect(table, &TClientCommandHandler::ObjectChangedElsewhere, this,
+                [&changed](qint64 id) { changed << id; });
+        table->ProcessCommand(line);
+        QCOMPARE(changed, objects);
+    }
+
     void forwardEventAddressedToSomeoneElseIsIgnored() {
         connect(table, &TClientCommandHandler::ForwardRequested, this,
                 [this](const QStringList& f, const QString& s, const QString& k) {

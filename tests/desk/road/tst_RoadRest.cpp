@@ -153,8 +153,12 @@ void TestRoadRest::lateTestWaitsForTheEventsTab() {
     QVERIFY(d.dialogs.isEmpty());
     QCOMPARE(Count(d.db, "SELECT status FROM events WHERE id = :id", {{"id", id}}), 3);
 
+    // The alarm rings while the dialog waits; it closes silenced, whichever button was pressed.
+    d.dm->ArmSound(QStringLiteral("Other.wav"));
     d.window->MainPGC->setCurrentWidget(d.window->EventsTBS);
     QTRY_COMPARE(d.dialogs.size(), 1);
+    QVERIFY(!d.dm->SoundArmed);
+    QVERIFY(!d.dm->SoundSilenced);
     QVERIFY(d.dialogs.first().startsWith(id + u'|'));
     QVERIFY(d.dialogs.first().size() > id.size() + 1); // the event is described
     QCOMPARE(d.dm->Form().Get(), TMainFormState::Empty);
