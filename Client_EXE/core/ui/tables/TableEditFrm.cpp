@@ -114,8 +114,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QVariant key = index.data(Qt::EditRole);
-            combo->setCurrentIndex(combo->findData(key.toString(), Qt::UserRole,
-                                                   Qt::MatchFixedString));
+            combo->setCurrentIndex(
+                combo->findData(key.toString(), Qt::UserRole, Qt::MatchFixedString));
             if (combo->currentIndex() < 0)
                 for (int i = 0; i < combo->count(); ++i)
                     if (combo->itemData(i).toString() == key.toString())
@@ -453,13 +453,14 @@ bool TTableEditFrm::WriteChanges() {
     if (!FRows.HasChanges() && !details)
         return true;
     static const QRegularExpression plain(QStringLiteral("^\\w+$"));
-    const QString name = plain.match(objectName()).hasMatch() ? objectName()
-                                                              : QStringLiteral("TableEdit");
+    const QString name =
+        plain.match(objectName()).hasMatch() ? objectName() : QStringLiteral("TableEdit");
     try {
         // Inside a transaction already open on the connection, a save point of its own.
         const bool nested = FDb.transactionCount() > 0;
-        FDb.exec((nested ? QStringLiteral("SAVE TRANSACTION [") : QStringLiteral("BEGIN TRANSACTION ["))
-                 + name + u']');
+        FDb.exec((nested ? QStringLiteral("SAVE TRANSACTION [")
+                         : QStringLiteral("BEGIN TRANSACTION [")) +
+                 name + u']');
         try {
             FRows.Write(FDb, FHow, FMasterId);
             for (auto it = FDetailRows.begin(); it != FDetailRows.end(); ++it)
@@ -471,7 +472,8 @@ bool TTableEditFrm::WriteChanges() {
             try {
                 FDb.exec(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION [") + name + u']');
             } catch (const std::exception& e) {
-                ProgramLog(QStringLiteral("TTableEditFrm rollback: ") + QString::fromUtf8(e.what()));
+                ProgramLog(QStringLiteral("TTableEditFrm rollback: ") +
+                           QString::fromUtf8(e.what()));
             }
             throw;
         }

@@ -158,7 +158,7 @@ void TTableEditRows::Write(sql::Connection& db, const TTableEditDescription& how
             const QString p = QStringLiteral("v%1").arg(c);
             names << TableEditName(FColumns.at(c));
             params.insert(p, c == master && row.IsNew() && !masterId.isNull() ? masterId
-                                                                               : row.Values.at(c));
+                                                                              : row.Values.at(c));
         }
         if (names.isEmpty())
             continue;
@@ -166,10 +166,10 @@ void TTableEditRows::Write(sql::Connection& db, const TTableEditDescription& how
             QStringList values;
             for (const QString& name : std::as_const(names))
                 values << QStringLiteral(":v%1").arg(Column(name));
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, names.join(QLatin1String(", ")),
-                             values.join(QLatin1String(", "))),
-                    params, {}, component);
+            db.exec(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, names.join(QLatin1String(", ")), values.join(QLatin1String(", "))),
+                params, {}, component);
             FWrittenIds.insert(row.Key, db.queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() "
                                                                      "AS id"),
                                                       {}, {}, component)
@@ -241,8 +241,8 @@ QString TableEditDuplicateStatement(const TTableEditDescription& how, const TTab
         const QRegularExpressionMatch m = it.next();
         const int n = m.captured(3).toInt();
         if (n < 1 || n > fields.size())
-            throw sql::Error(QStringLiteral("No field for the placeholder %") + m.captured(3),
-                             text, sql::Error::Kind::Parameter);
+            throw sql::Error(QStringLiteral("No field for the placeholder %") + m.captured(3), text,
+                             sql::Error::Kind::Parameter);
         const QString p = QStringLiteral("d%1").arg(n);
         const QVariant value = rows.Value(row, fields.at(n - 1));
         out += text.mid(from, m.capturedStart() - from);
@@ -302,8 +302,7 @@ bool TableEditIsDuplicate(sql::Connection& db, const TTableEditDescription& how,
     return false;
 }
 
-int TableEditInUseCount(sql::Connection& db, const TTableEditDescription& how,
-                        const QVariant& id) {
+int TableEditInUseCount(sql::Connection& db, const TTableEditDescription& how, const QVariant& id) {
     if (how.InUseCountSQL.isEmpty() || id.isNull())
         return 0;
     const sql::ResultSet rs =

@@ -111,8 +111,7 @@ bool TableEditIsDuplicate(sql::Connection& db, const TTableEditDescription& how,
 QString TableEditDuplicateStatement(const TTableEditDescription& how, const TTableEditRows& rows,
                                     int row, sql::Params& params);
 // The stored row's uses by the in-use statement (0 without one).
-int TableEditInUseCount(sql::Connection& db, const TTableEditDescription& how,
-                        const QVariant& id);
+int TableEditInUseCount(sql::Connection& db, const TTableEditDescription& how, const QVariant& id);
 
 // A field or table name as the description gives it; anything else is refused (sql::Error),
 // since names cannot be bound.

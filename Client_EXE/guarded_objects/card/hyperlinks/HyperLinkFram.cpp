@@ -11,8 +11,8 @@
 
 #include <QCheckBox>
 
-ThyperLinkFram::ThyperLinkFram(IObjectCard& card, const QString& name,
-                               const QString& sharingColumn, ThyperLinkFram* keeper)
+ThyperLinkFram::ThyperLinkFram(IObjectCard& card, const QString& name, const QString& sharingColumn,
+                               ThyperLinkFram* keeper)
     : TObjectCardTab(card), ui(new Ui::HyperLinkFram), FSharingColumn(sharingColumn),
       FPart(keeper ? keeper->FPart : std::make_shared<THyperLinksPart>()), FKeeper(!keeper) {
     ui->setupUi(this);
@@ -42,8 +42,10 @@ void ThyperLinkFram::SetServices(ILinkOpener* opener, IDialogRunner<TTableEditFr
 // ---------------------------------------------------------------- the row's links
 
 bool ThyperLinkFram::OwnData() const {
-    return Card.Session().Row().Text(FSharingColumn).compare(QLatin1String("Yes"),
-                                                             Qt::CaseInsensitive) != 0;
+    return Card.Session()
+               .Row()
+               .Text(FSharingColumn)
+               .compare(QLatin1String("Yes"), Qt::CaseInsensitive) != 0;
 }
 
 bool ThyperLinkFram::MayChange() const {
@@ -78,8 +80,8 @@ void ThyperLinkFram::LoadPage(bool) {
 void ThyperLinkFram::Bind() {
     const TObjectRow& row = Card.Session().Row();
     const bool own = OwnData();
-    const qint64 id = own ? (row.IsNew() ? 0 : row.Id())
-                          : row.Value(QStringLiteral("MainSubId")).toLongLong();
+    const qint64 id =
+        own ? (row.IsNew() ? 0 : row.Id()) : row.Value(QStringLiteral("MainSubId")).toLongLong();
     if (own != FOwn) {
         FOwn = own;
         FObjectId = -1; // read again in any case
@@ -121,8 +123,7 @@ void ThyperLinkFram::Reload() {
     const QSignalBlocker block(combo);
     combo->clear();
     for (int r = 0; r < FListed.RowCount(); ++r)
-        combo->addItem(FListed.Value(r, QStringLiteral("linkName")).toString(),
-                       FListed.Row(r).Key);
+        combo->addItem(FListed.Value(r, QStringLiteral("linkName")).toString(), FListed.Row(r).Key);
     combo->setCurrentIndex(FListed.RowOfKey(FChosen));
     ui->previewFBt->setEnabled(FChosen != 0);
 }

@@ -34,9 +34,8 @@ TTableEditDescription Cities() {
     how.InUseCountSQL = QStringLiteral("SELECT COUNT(*) AS count FROM objects WHERE city = %s");
     how.DeleteSQL = QStringLiteral("UPDATE objects SET city = NULL WHERE city = %s\n"
                                    "DELETE FROM streets WHERE cityid = %s");
-    how.DuplicateCheckSQL =
-        QStringLiteral("SELECT id FROM cities WHERE name = %1 AND id <> %2") + Bell +
-        QStringLiteral("name;id");
+    how.DuplicateCheckSQL = QStringLiteral("SELECT id FROM cities WHERE name = %1 AND id <> %2") +
+                            Bell + QStringLiteral("name;id");
     how.RequireAllFields = true;
     return how;
 }
@@ -71,8 +70,8 @@ TTableEditDescription Installers() {
 
 // The rows of a table as one text, for comparing before and after.
 QString Dump(sql::Connection& db, const QString& table) {
-    const sql::ResultSet rs = db.queryFirst(QStringLiteral("SELECT * FROM ") + table +
-                                            QStringLiteral(" ORDER BY id"));
+    const sql::ResultSet rs =
+        db.queryFirst(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id"));
     QStringList lines;
     for (const QVariantList& row : rs.rowLists()) {
         QStringList cells;
@@ -134,7 +133,8 @@ private slots:
              {"INSERT INTO cities (id, name) VALUES (1, 'Vilnius'), (2, 'Kaunas')",
               "INSERT INTO streets (id, cityid, name) VALUES (1, 1, 'Gedimino pr.'), "
               "(2, 2, 'Laisvės al.')",
-              "INSERT INTO objects (receivernr, linenr, objectid, city) VALUES ('01', '1', '1A', 2)",
+              "INSERT INTO objects (receivernr, linenr, objectid, city) VALUES ('01', '1', '1A', "
+              "2)",
               "INSERT INTO installerCompany (id, name) VALUES (1, 'Apsauga'), (2, 'Signalas')",
               "INSERT INTO installers (id, installer, installedby, phone) VALUES "
               "(1, 1, 'Jonas', NULL), (2, 2, 'Petras', '+370611')"})
@@ -261,8 +261,8 @@ private slots:
                     QVERIFY(d.PostRow());
             }
             QCOMPARE(d.PostRow(), !duplicate);
-            QCOMPARE(FBoxes.Texts(), duplicate ? QStringList{QStringLiteral("Duplicate")}
-                                               : QStringList{});
+            QCOMPARE(FBoxes.Texts(),
+                     duplicate ? QStringList{QStringLiteral("Duplicate")} : QStringList{});
             if (duplicate)
                 d.reject();
             else
@@ -330,11 +330,13 @@ private slots:
     void hiddenColumns_data() {
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("none listed") << QString() << QStringList{"installer", "installedby", "phone"};
+        QTest::newRow("none listed")
+            << QString() << QStringList{"installer", "installedby", "phone"};
         QTest::newRow("bare") << QStringLiteral("phone") << QStringList{"installer", "installedby"};
         QTest::newRow("with ;") << QStringLiteral(";phone;installer;")
                                 << QStringList{"installedby"};
-        QTest::newRow("trailing ;") << QStringLiteral("Phone;") << QStringList{"installer", "installedby"};
+        QTest::newRow("trailing ;")
+            << QStringLiteral("Phone;") << QStringList{"installer", "installedby"};
     }
     void hiddenColumns() {
         QFETCH(QString, hidden);

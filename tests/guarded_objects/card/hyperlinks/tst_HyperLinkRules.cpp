@@ -31,28 +31,27 @@ private slots:
         QTest::addColumn<QStringList>("told");
         const QStringList asked{QStringLiteral("OpenLinkQuestion")};
         const QStringList refused{QStringLiteral("cantOpenLink")};
-        QTest::newRow("http, Yes") << "http://plans.example/a.pdf" << int(mrYes)
-                                   << "http://plans.example/a.pdf" << asked;
+        QTest::newRow("http, Yes")
+            << "http://plans.example/a.pdf" << int(mrYes) << "http://plans.example/a.pdf" << asked;
         QTest::newRow("https, Yes") << " https://plans.example/a?b=1 " << int(mrYes)
                                     << "https://plans.example/a?b=1" << asked;
-        QTest::newRow("HTTPS upper case") << "HTTPS://plans.example/" << int(mrYes)
-                                          << "https://plans.example/" << asked;
-        QTest::newRow("file URL, Yes") << "file:///srv/plans/a.pdf" << int(mrYes)
-                                       << "file:///srv/plans/a.pdf" << asked;
-        QTest::newRow("absolute path") << "/srv/plans/a b.pdf" << int(mrYes)
-                                       << "file:///srv/plans/a b.pdf" << asked;
+        QTest::newRow("HTTPS upper case")
+            << "HTTPS://plans.example/" << int(mrYes) << "https://plans.example/" << asked;
+        QTest::newRow("file URL, Yes")
+            << "file:///srv/plans/a.pdf" << int(mrYes) << "file:///srv/plans/a.pdf" << asked;
+        QTest::newRow("absolute path")
+            << "/srv/plans/a b.pdf" << int(mrYes) << "file:///srv/plans/a b.pdf" << asked;
         QTest::newRow("http, No") << "http://plans.example/a.pdf" << int(mrNo) << QString()
                                   << asked;
         QTest::newRow("file, No") << "file:///srv/plans/a.pdf" << int(mrNo) << QString() << asked;
         QTest::newRow("javascript") << "javascript:alert(1)" << int(mrYes) << QString() << refused;
         QTest::newRow("command") << "cmd /c calc.exe" << int(mrYes) << QString() << refused;
-        QTest::newRow("command scheme") << "ms-settings:privacy" << int(mrYes) << QString()
-                                        << refused;
+        QTest::newRow("command scheme")
+            << "ms-settings:privacy" << int(mrYes) << QString() << refused;
         QTest::newRow("relative path") << "plans/a.pdf" << int(mrYes) << QString() << refused;
-        QTest::newRow("relative file URL") << "file:plans/a.pdf" << int(mrYes) << QString()
-                                           << refused;
-        QTest::newRow("http without host") << "http:///a.pdf" << int(mrYes) << QString()
-                                           << refused;
+        QTest::newRow("relative file URL")
+            << "file:plans/a.pdf" << int(mrYes) << QString() << refused;
+        QTest::newRow("http without host") << "http:///a.pdf" << int(mrYes) << QString() << refused;
         QTest::newRow("ftp") << "ftp://plans.example/a.pdf" << int(mrYes) << QString() << refused;
         QTest::newRow("resource") << ":/plans/a.pdf" << int(mrYes) << QString() << refused;
         QTest::newRow("empty") << "" << int(mrYes) << QString() << refused;
@@ -63,8 +62,9 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, opened);
         QFETCH(QStringList, told);
-        const TestTexts texts({{QStringLiteral("OpenLinkQuestion"), QStringLiteral("OpenLinkQuestion\n%s")},
-                               {QStringLiteral("cantOpenLink"), QStringLiteral("cantOpenLink")}});
+        const TestTexts texts(
+            {{QStringLiteral("OpenLinkQuestion"), QStringLiteral("OpenLinkQuestion\n%s")},
+             {QStringLiteral("cantOpenLink"), QStringLiteral("cantOpenLink")}});
         TAnsweredBoxes boxes;
         boxes.Answer = [&](const TShownMessage&) { return answer; };
         TRecordingOpener opener;

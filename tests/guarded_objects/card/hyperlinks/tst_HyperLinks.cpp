@@ -126,7 +126,8 @@ private slots:
             d.SetCurrentValue(QStringLiteral("linkName"), QStringLiteral("Schema"));
             // A link without its address is not stored.
             QVERIFY(!d.PostRow());
-            d.SetCurrentValue(QStringLiteral("linkAddress"), QStringLiteral("https://plans.example/s"));
+            d.SetCurrentValue(QStringLiteral("linkAddress"),
+                              QStringLiteral("https://plans.example/s"));
             QVERIFY(d.PostRow());
             // The new link opens from the editor before anything is written.
             QPushButton* preview = Button(&d, "previewBtn");
@@ -200,8 +201,8 @@ private slots:
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QString>("shown");
         QTest::newRow("chosen deleted") << "Nuotrauka" << QStringList{"Nuotrauka"} << "Planas";
-        QTest::newRow("all deleted") << "Nuotrauka" << QStringList{"Planas", "Nuotrauka"}
-                                     << QString();
+        QTest::newRow("all deleted")
+            << "Nuotrauka" << QStringList{"Planas", "Nuotrauka"} << QString();
         QTest::newRow("other deleted") << "Nuotrauka" << QStringList{"Planas"} << "Nuotrauka";
     }
     void chosenLinkDeleted() {
