@@ -5,6 +5,7 @@
 
 #include "ContactPersonsTab.h"
 #include "Helpers.h"
+#include "HyperLinkFram.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "NotesRichText.h"
@@ -48,7 +49,13 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->TestSht, new TObjectTestTab(*this));
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
+    // The pictures and the notes pages list the row's links: one list, kept by the first.
+    auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
+                                     QStringLiteral("MainSubSchemes"));
+    AddTab(ui->SchemesSht, links);
     AddTab(ui->OpenCloseSht, new TOpenCloseTab(*this));
+    AddTab(ui->MoreNotesSht, new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram2"),
+                                                QStringLiteral("MainSubMoreNotes"), links));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
