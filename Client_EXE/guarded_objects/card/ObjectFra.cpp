@@ -81,11 +81,12 @@ void TObjectFra::AddTab(QWidget* page, TObjectCardTab* tab) {
     FTabs << tab;
 }
 
-TObjectCardTab* TObjectFra::TabOf(const QWidget* page) const {
+QList<TObjectCardTab*> TObjectFra::TabsOf(const QWidget* page) const {
+    QList<TObjectCardTab*> tabs;
     for (TObjectCardTab* tab : FTabs)
         if (tab->parentWidget() == page)
-            return tab;
-    return nullptr;
+            tabs << tab;
+    return tabs;
 }
 
 void TObjectFra::ObjectFraAllBtnsRefresh() {
@@ -265,7 +266,7 @@ void TObjectFra::SetButtonState(QAbstractButton* button, bool enabled, bool forc
 void TObjectFra::ObjectPageControlChange(QWidget* sender) {
     // The active page reads its lists each time it is shown, and again after a row was shown,
     // applied or cancelled.
-    if (TObjectCardTab* tab = TabOf(ui->ObjectPageControl->currentWidget()))
+    for (TObjectCardTab* tab : TabsOf(ui->ObjectPageControl->currentWidget()))
         tab->LoadPage(sender != nullptr);
     for (TObjectCardTab* tab : FTabs)
         tab->AnyPageChanged();
@@ -295,7 +296,7 @@ void TObjectFra::LoadNotesText() {
 }
 
 bool TObjectFra::OfferWheel(QWheelEvent* wheel) {
-    if (TObjectCardTab* tab = TabOf(ui->ObjectPageControl->currentWidget()))
+    for (TObjectCardTab* tab : TabsOf(ui->ObjectPageControl->currentWidget()))
         if (tab->isVisible() && tab->OfferWheel(wheel))
             return true;
     if (ui->ObjectPageControl->currentWidget() != ui->MainDataSht || !ui->ClientScr->isVisible())

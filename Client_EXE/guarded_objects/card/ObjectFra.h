@@ -148,7 +148,8 @@ private:
     void Init();
     // Puts a page's contents below whatever the page already holds (its sharing box).
     void AddTab(QWidget* page, TObjectCardTab* tab);
-    TObjectCardTab* TabOf(const QWidget* page) const;
+    // A page's contents (a page may hold several, e.g. a picture list and the links).
+    QList<TObjectCardTab*> TabsOf(const QWidget* page) const;
     void EditObject(const QString& id);
     void AddNewObject(const QString& receiverNr, const QString& lineNr, const QString& objectId,
                       const QString& subgroup, const QString& mainSubId);

@@ -17,6 +17,9 @@ ThyperLinkFram::ThyperLinkFram(IObjectCard& card, const QString& name, const QSt
       FPart(keeper ? keeper->FPart : std::make_shared<THyperLinksPart>()), FKeeper(!keeper) {
     ui->setupUi(this);
     setObjectName(name);
+    // The frame is a group of its own: the card's states keep it live (links open on a card
+    // that cannot be changed) while the rest of its page is switched off.
+    setProperty(TControlStateGroup::PageContentsProperty, false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TranslateForm(this);
     if (FKeeper)
