@@ -4,6 +4,7 @@
 // links and cannot change them, and links open only after the operator confirms them.
 #include "HyperLinkFram.h"
 #include "HyperLinksPart.h"
+#include "Language.h"
 #include "ObjectsFixture.h"
 #include "TestTexts.h"
 #include "ui_ObjectFra.h"
@@ -158,6 +159,8 @@ private slots:
             QWidget* holder = card->parentWidget();
             card->setParent(nullptr);
             card->resize(1000, 640);
+            // As the program shows it: in the operator's language.
+            TranslateForm(card);
             card->show();
             // The list keeps the card's pages hidden until it shows an object itself.
             QList<QWidget*> hidden;
