@@ -159,7 +159,7 @@ struct ObjectsDesk {
     std::unique_ptr<monitoring_server::Server> server;
     std::unique_ptr<TConnectionsModule> module;
     std::unique_ptr<TModuleObjectServer> objectServer; // the module as the objects tab sees it
-    TClientCommandHandler* commands = nullptr; // the module's command table
+    TClientCommandHandler* commands = nullptr;         // the module's command table
     std::unique_ptr<TObjectsFra> frame;
     QStringList messages;
     QStringList log;
@@ -248,6 +248,18 @@ struct ObjectsDesk {
         QStringList names;
         for (const QString& line : sent(from))
             names << line.left(line.indexOf(u'_') + 1);
+        return names;
+    }
+    // The object notices sent from `from` on, a notice resent while its confirmation was late
+    // counted once.
+    QStringList objectNotices(int from = 0) const {
+        QStringList names = sentNames(from);
+        names.removeIf([](const QString& name) {
+            return !name.startsWith(QLatin1String("Reload")) &&
+                   !name.startsWith(QLatin1String("Remove")) &&
+                   name != QLatin1String("ObjectEdited_");
+        });
+        names.removeDuplicates();
         return names;
     }
     bool waitSent(const QString& prefix, int timeoutMs = 3000) const {

@@ -61,18 +61,6 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
-// The object notices sent from `from` on: a renewed link's log-in lines left out, and a notice
-// resent while its confirmation was late counted once.
-QStringList Notices(const ObjectsDesk& desk, int from) {
-    QStringList names = desk.sentNames(from);
-    names.removeIf([](const QString& name) {
-        return !name.startsWith(QLatin1String("Reload")) &&
-               !name.startsWith(QLatin1String("Remove")) && name != QLatin1String("ObjectEdited_");
-    });
-    names.removeDuplicates();
-    return names;
-}
-
 } // namespace
 
 class TestObjectCard : public QObject {
@@ -262,11 +250,11 @@ void TestObjectCard::editNoticesByChange() {
     if (card->Form()->ApplyBtn->isEnabled())
         QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
     QVERIFY2(desk.messages.isEmpty(), qPrintable(desk.messages.join(u'\n')));
-    QVERIFY(QTest::qWaitFor([&] { return Notices(desk, from).contains("ObjectEdited_"); }));
-    QVERIFY2(Notices(desk, from) == notices, qPrintable(desk.sent(from).join(u' ')));
+    QVERIFY(QTest::qWaitFor([&] { return desk.objectNotices(from).contains("ObjectEdited_"); }));
+    QVERIFY2(desk.objectNotices(from) == notices, qPrintable(desk.sent(from).join(u' ')));
     // Each notice names the row (its id ends the number after the command's name).
     for (const QString& line : desk.sent(from))
-        if (Notices(desk, from).contains(line.left(line.indexOf(u'_') + 1)))
+        if (desk.objectNotices(from).contains(line.left(line.indexOf(u'_') + 1)))
             QVERIFY2(line.section(u'_', 1, 1).endsWith(u'2'), qPrintable(line));
     // The marks went with this save: the next one (the main data's sharing box, which marks
     // nothing) sends the data notice only.
@@ -275,8 +263,8 @@ void TestObjectCard::editNoticesByChange() {
     card->Form()->UseMainSubgroupCh6->click();
     if (card->Form()->ApplyBtn->isEnabled())
         QTest::mouseClick(card->Form()->ApplyBtn, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return Notices(desk, next).contains("ObjectEdited_"); }));
-    QCOMPARE(Notices(desk, next),
+    QVERIFY(QTest::qWaitFor([&] { return desk.objectNotices(next).contains("ObjectEdited_"); }));
+    QCOMPARE(desk.objectNotices(next),
              (QStringList{QStringLiteral("ReloadObjectData_"), QStringLiteral("ObjectEdited_")}));
 }
 

@@ -62,17 +62,6 @@ int Number(ObjectsDesk& desk, const QString& column, int id = 1) {
         .toInt();
 }
 
-// The object notices sent from `from` on, each once.
-QStringList Notices(const ObjectsDesk& desk, int from) {
-    QStringList names = desk.sentNames(from);
-    names.removeIf([](const QString& name) {
-        return !name.startsWith(QLatin1String("Reload")) &&
-               !name.startsWith(QLatin1String("Remove")) && name != QLatin1String("ObjectEdited_");
-    });
-    names.removeDuplicates();
-    return names;
-}
-
 template <class T> T* Find(TObjectFra* card, const QString& name) {
     T* widget = card->findChild<T*>(name);
     if (!widget)
@@ -232,8 +221,8 @@ void TestObjectOpenClose::editedScheduleIsWrittenByApply() {
     QCOMPARE(Number(desk, "fridayclosehour"), 20);
     QCOMPARE(Text(desk, "name"), QStringLiteral("Parduotuvė Šilas"));
     // The schedule is part of the object's data: the data notice covers it.
-    QVERIFY(QTest::qWaitFor([&] { return Notices(desk, from).contains("ObjectEdited_"); }));
-    QCOMPARE(Notices(desk, from),
+    QVERIFY(QTest::qWaitFor([&] { return desk.objectNotices(from).contains("ObjectEdited_"); }));
+    QCOMPARE(desk.objectNotices(from),
              (QStringList{QStringLiteral("ReloadObjectData_"), QStringLiteral("ObjectEdited_")}));
 
     // Shown again: as applied.
@@ -268,7 +257,7 @@ void TestObjectOpenClose::cancelLeavesTheDatabaseAsItWas() {
     card->CancelBtnClick();
     QVERIFY(!card->EditMode());
     QCOMPARE(StoredSchedule(desk, 1), before);
-    QCOMPARE(Notices(desk, from), QStringList());
+    QCOMPARE(desk.objectNotices(from), QStringList());
     // The page shows the stored schedule again.
     QCOMPARE(SpinOf(card, "MondayOpenHourSpn")->value(), 9);
     QVERIFY(SpinOf(card, "MondayOpenHourSpn")->isEnabled());

@@ -6,6 +6,7 @@
 #include "ContactPersonsTab.h"
 #include "EventStatus.h"
 #include "ObjectsFixture.h"
+#include "OtherDesk.h"
 #include "TestTexts.h"
 #include "ui_CorrespPersonFrm.h"
 #include "ui_ObjectFra.h"
@@ -93,49 +94,6 @@ TPlay Named(const QString& name) {
         d.OkBtnClick();
     };
 }
-
-// The other operator's desk on the same station: his own connection, with a short busy time-out
-// so that waiting on a lock shows as a failure.
-struct OtherDesk {
-    explicit OtherDesk(const QString& path) {
-        stationdb::registerExtensions();
-        sql::ConnectionSettings settings;
-        settings.host = QStringLiteral("file:") + path;
-        settings.name = QStringLiteral("other");
-        settings.busyTimeoutMs = 400;
-        Db.open(settings);
-    }
-    sql::Connection Db;
-    struct StatusDesk : IEventStatusDesk {
-        explicit StatusDesk(sql::Connection* db) : Db(db) {}
-        sql::Connection* Connection() override { return Db; }
-        bool Send(const QString&) override { return true; }
-        QString UserId() const override { return QStringLiteral("3"); }
-        QString UserName() const override { return QStringLiteral("other"); }
-        bool LockSingleEvent() const override { return false; }
-        QList<qint64> KeptLocks() const override { return {}; }
-        void Report(const QString&, const QString&) override {}
-        sql::Connection* Db;
-    } Side{&Db};
-    TEventStatusChanger Changer{&Side};
-
-    // A new event (as the monitoring server writes it), taken and finished into the archive.
-    bool TakeAndFinish() {
-        try {
-            Db.exec(QStringLiteral(
-                "INSERT INTO events (receivernr, linenr, objectnr, groupnr, clasificator, "
-                "eventcode, zonenumber, status, receivedtime, priority, lockedby, eventname) "
-                "VALUES (2, 2, 43, 0, 'E', '130', '001', 0, GETDATE(), 5, 0, 'Test alarm')"));
-            const QString id =
-                Db.queryFirst(QStringLiteral("SELECT MAX(id) FROM events")).value(0, 0).toString();
-            return Changer.SetEventStatus(id, 3, 3) == TStatusResult::Ok &&
-                   Changer.SetEventStatus(id, 2, 7) == TStatusResult::Ok;
-        } catch (const std::exception& e) {
-            Changer.LastError = QString::fromUtf8(e.what());
-            return false;
-        }
-    }
-};
 
 } // namespace
 

@@ -95,18 +95,8 @@ void TypeInto(QSpinBox* spin, const QString& text, bool enter = true) {
         QTest::keyClick(spin, Qt::Key_Enter);
 }
 
-// The object notices sent from `from` on, each once.
-QStringList Notices(const ObjectsDesk& desk, int from) {
-    QStringList names = desk.sentNames(from);
-    names.removeIf([](const QString& name) {
-        return !name.startsWith(QLatin1String("Reload")) && name != QLatin1String("ObjectEdited_");
-    });
-    names.removeDuplicates();
-    return names;
-}
-
-const char* const Controls[] = {"sinchroninisRbt",  "asinchroninisRbt",    "nesektiRbt",
-                                "FirstTestTimeEdt", "TimesPerDaySpn",      "ToleranceSpn",
+const char* const Controls[] = {"sinchroninisRbt",     "asinchroninisRbt",   "nesektiRbt",
+                                "FirstTestTimeEdt",    "TimesPerDaySpn",     "ToleranceSpn",
                                 "DaysBetweenTestsSpn", "TimeBetweenTestEdt", "OtherEventsChk"};
 
 } // namespace
@@ -135,10 +125,11 @@ void TestObjectTestPage::testTypeButtons_data() {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<bool>("synchronousLive");
     QTest::addColumn<bool>("asynchronousLive");
-    QTest::newRow("the stored type again: no edit") << 0 << "sinchroninisRbt" << false << true
-                                                    << false;
+    QTest::newRow("the stored type again: no edit")
+        << 0 << "sinchroninisRbt" << false << true << false;
     QTest::newRow("stored asynchronous again") << 1 << "asinchroninisRbt" << false << false << true;
-    QTest::newRow("synchronous to asynchronous") << 0 << "asinchroninisRbt" << true << false << true;
+    QTest::newRow("synchronous to asynchronous")
+        << 0 << "asinchroninisRbt" << true << false << true;
     QTest::newRow("asynchronous to synchronous") << 1 << "sinchroninisRbt" << true << true << false;
     QTest::newRow("not tracked: both off") << 0 << "nesektiRbt" << true << false << false;
     QTest::newRow("tracked again") << 2 << "sinchroninisRbt" << true << true << false;
@@ -192,20 +183,23 @@ void TestObjectTestPage::spinEditsClampTypedNumbers_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("leftByPageChange");
     QTest::addColumn<int>("value");
-    QTest::newRow("times per day above") << "TimesPerDaySpn" << "timesperday" << 0 << "6000"
-                                         << false << 5400;
-    QTest::newRow("times per day in range") << "TimesPerDaySpn" << "timesperday" << 0 << "24"
-                                            << false << 24;
-    QTest::newRow("times per day below") << "TimesPerDaySpn" << "timesperday" << 0 << "0" << false
-                                         << 1;
+    QTest::newRow("times per day above") << "TimesPerDaySpn"
+                                         << "timesperday" << 0 << "6000" << false << 5400;
+    QTest::newRow("times per day in range") << "TimesPerDaySpn"
+                                            << "timesperday" << 0 << "24" << false << 24;
+    QTest::newRow("times per day below") << "TimesPerDaySpn"
+                                         << "timesperday" << 0 << "0" << false << 1;
     QTest::newRow("times per day above, left by a page change")
-        << "TimesPerDaySpn" << "timesperday" << 0 << "9999" << true << 5400;
-    QTest::newRow("tolerance below") << "ToleranceSpn" << "tolerance" << 0 << "0" << false << 1;
-    QTest::newRow("tolerance above") << "ToleranceSpn" << "tolerance" << 0 << "75" << false << 59;
-    QTest::newRow("days above") << "DaysBetweenTestsSpn" << "timebetweentestdays" << 1 << "40"
-                                << false << 31;
-    QTest::newRow("days none") << "DaysBetweenTestsSpn" << "timebetweentestdays" << 1 << "0"
-                               << false << 0;
+        << "TimesPerDaySpn"
+        << "timesperday" << 0 << "9999" << true << 5400;
+    QTest::newRow("tolerance below") << "ToleranceSpn"
+                                     << "tolerance" << 0 << "0" << false << 1;
+    QTest::newRow("tolerance above") << "ToleranceSpn"
+                                     << "tolerance" << 0 << "75" << false << 59;
+    QTest::newRow("days above") << "DaysBetweenTestsSpn"
+                                << "timebetweentestdays" << 1 << "40" << false << 31;
+    QTest::newRow("days none") << "DaysBetweenTestsSpn"
+                               << "timebetweentestdays" << 1 << "0" << false << 0;
 }
 
 void TestObjectTestPage::spinEditsClampTypedNumbers() {
@@ -299,14 +293,14 @@ void TestObjectTestPage::applyAndCancel() {
         QVERIFY(Find<QSpinBox>(card, "ToleranceSpn")->isEnabled());
         QVERIFY(!Find<QCheckBox>(card, "OtherEventsChk")->isEnabled());
         QTest::qWait(100);
-        QVERIFY(Notices(desk, from).isEmpty());
+        QVERIFY(desk.objectNotices(from).isEmpty());
         return;
     }
     QVERIFY(card->ApplyBtnClick());
     QCOMPARE(Columns(desk, 4), QStringLiteral("1|00:00:00|4|15|2|02:45:00|Yes"));
     QVERIFY(desk.waitSent(QStringLiteral("ObjectEdited_")));
-    QCOMPARE(Notices(desk, from), (QStringList{"ReloadObjectData_", "ReloadObjectInformation_",
-                                              "ObjectEdited_"}));
+    QCOMPARE(desk.objectNotices(from),
+             (QStringList{"ReloadObjectData_", "ReloadObjectInformation_", "ObjectEdited_"}));
     // The page shows what was stored.
     QCOMPARE(Find<QSpinBox>(card, "ToleranceSpn")->value(), 15);
     QVERIFY(desk.allConfirmed());
@@ -317,12 +311,12 @@ void TestObjectTestPage::saveChecks_data() {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QTime>("typed"); // an invalid time: nothing typed
     QTest::addColumn<bool>("saved");
-    QTest::newRow("no days, no time") << 0 << QVariant(QStringLiteral("01:00:00")) << QTime(0, 0)
-                                      << false;
-    QTest::newRow("no days, thirty minutes") << 0 << QVariant(QStringLiteral("01:00:00"))
-                                             << QTime(0, 30) << true;
-    QTest::newRow("a day, no time") << 1 << QVariant(QStringLiteral("01:00:00")) << QTime(0, 0)
-                                    << true;
+    QTest::newRow("no days, no time")
+        << 0 << QVariant(QStringLiteral("01:00:00")) << QTime(0, 0) << false;
+    QTest::newRow("no days, thirty minutes")
+        << 0 << QVariant(QStringLiteral("01:00:00")) << QTime(0, 30) << true;
+    QTest::newRow("a day, no time")
+        << 1 << QVariant(QStringLiteral("01:00:00")) << QTime(0, 0) << true;
 }
 
 void TestObjectTestPage::saveChecks() {
@@ -368,8 +362,8 @@ void TestObjectTestPage::pageOffWhereTheCardMayNotChangeIt_data() {
     const quint32 full = Rights({3, 4, 7, 8});
     QTest::newRow("editable main subgroup") << "4" << false << full << true;
     QTest::newRow("read-only card") << "4" << true << full << false;
-    QTest::newRow("without the right to change objects") << "4" << false << Rights({4, 7, 8})
-                                                         << false;
+    QTest::newRow("without the right to change objects")
+        << "4" << false << Rights({4, 7, 8}) << false;
     QTest::newRow("subgroup with its own settings") << "2" << false << full << true;
     QTest::newRow("subgroup using the main subgroup's") << "3" << false << full << false;
 }
@@ -388,8 +382,8 @@ void TestObjectTestPage::pageOffWhereTheCardMayNotChangeIt() {
     for (const char* name : Controls) {
         QWidget* control = card->findChild<QWidget*>(QLatin1String(name));
         QVERIFY2(control, name);
-        if (live && QByteArray(name) != "sinchroninisRbt" && QByteArray(name) != "asinchroninisRbt" &&
-            QByteArray(name) != "nesektiRbt")
+        if (live && QByteArray(name) != "sinchroninisRbt" &&
+            QByteArray(name) != "asinchroninisRbt" && QByteArray(name) != "nesektiRbt")
             continue; // the groups follow the type
         QVERIFY2(control->isEnabled() == live, name);
     }
@@ -447,8 +441,9 @@ void TestObjectTestPage::readsTheObjectAnewAfterAnotherOperatorSavedIt() {
     if (pendingEdit)
         TypeInto(tolerance, QStringLiteral("20"));
     // Another operator's save, as the server passes it on.
-    desk.db().exec(QStringLiteral("UPDATE objects SET tolerance = 30, name = 'Kita' WHERE Id = :id"),
-                   {{"id", changed}});
+    desk.db().exec(
+        QStringLiteral("UPDATE objects SET tolerance = 30, name = 'Kita' WHERE Id = :id"),
+        {{"id", changed}});
     desk.commands->ProcessCommand(QStringLiteral("ObjectEdited_%1_0_DeletedNo_3").arg(changed));
     QCOMPARE(tolerance->value(), shown);
     QCOMPARE(card->ObjectPageControl()->currentWidget(), card->Form()->TestSht);

@@ -47,17 +47,6 @@ QStringList Shown(const QTableView* grid) {
     return rows;
 }
 
-// The object notices sent from `from` on, each once.
-QStringList Notices(const ObjectsDesk& desk, int from) {
-    QStringList names = desk.sentNames(from);
-    names.removeIf([](const QString& name) {
-        return !name.startsWith(QLatin1String("Reload")) &&
-               !name.startsWith(QLatin1String("Remove")) && name != QLatin1String("ObjectEdited_");
-    });
-    names.removeDuplicates();
-    return names;
-}
-
 // The operator in the zone dialog: what he types over the fields (nothing: the field as
 // given), then OK. What the dialog showed afterwards is kept.
 struct TZoneAnswer {
@@ -175,9 +164,9 @@ struct ZonesCard {
     QStringList apply() {
         const int from = desk.server->received().size();
         QTest::mouseClick(ui()->ApplyBtn, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return Notices(desk, from).contains("ObjectEdited_"); }))
+        if (!QTest::qWaitFor([&] { return desk.objectNotices(from).contains("ObjectEdited_"); }))
             return {};
-        return Notices(desk, from);
+        return desk.objectNotices(from);
     }
     QStringList stored(qint64 objectId = 1) { return Stored(desk.db(), objectId); }
 };
@@ -479,7 +468,7 @@ void TestObjectZones::cancelLeavesTheDatabase() {
     QVERIFY(!z.desk.card()->EditMode());
     QCOMPARE(z.stored(), (QStringList{"001 Durys", "002 Langas"}));
     QCOMPARE(Shown(z.grid), (QStringList{"001 Durys", "002 Langas"}));
-    QVERIFY(Notices(z.desk, from).isEmpty());
+    QVERIFY(z.desk.objectNotices(from).isEmpty());
     // The next edit starts from the stored zones: nothing of the cancelled one comes back.
     QVERIFY(z.add(QStringLiteral("3"), QStringLiteral("Kiemas")));
     QCOMPARE(z.apply(), (QStringList{"ReloadObjectData_", "ObjectEdited_"}));
@@ -542,7 +531,8 @@ void TestObjectZones::anotherOperatorsZoneMeanwhile() {
     z.ui()->ObjectPageControl->setCurrentWidget(z.ui()->MainDataSht);
     QTest::mouseClick(z.ui()->ApplyBtn, Qt::LeftButton);
     if (refused.isEmpty()) {
-        QVERIFY(QTest::qWaitFor([&] { return Notices(z.desk, from).contains("ObjectEdited_"); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return z.desk.objectNotices(from).contains("ObjectEdited_"); }));
         QVERIFY2(z.desk.messages.isEmpty(), qPrintable(z.desk.messages.join(u'\n')));
         QCOMPARE(z.stored(), (QStringList{"001 Durys", "002 Langas", "003 Kiemas"} +
                               QStringList{number + u' ' + name}));
@@ -554,7 +544,7 @@ void TestObjectZones::anotherOperatorsZoneMeanwhile() {
     QCOMPARE(z.ui()->ObjectPageControl->currentWidget(), z.ui()->zoneListSht);
     QCOMPARE(z.stored(), theirs);
     QVERIFY(z.desk.card()->EditMode());
-    QVERIFY(Notices(z.desk, from).isEmpty());
+    QVERIFY(z.desk.objectNotices(from).isEmpty());
     QCOMPARE(Shown(z.grid), (QStringList{"001 Durys", "002 Langas", "003 Kiemas"}));
     // He gives the zone another number and name, and it is written.
     QVERIFY(z.edit(QStringLiteral("003"), QStringLiteral("5"), QStringLiteral("Kiemo vartai")));
