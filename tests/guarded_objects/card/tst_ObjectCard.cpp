@@ -2,6 +2,7 @@
 // monitoring-server stand-in: Apply writes the row and tells the server in order, Cancel leaves
 // the station as it was, rights and validation refuse in the card's order, a lost link keeps
 // the edit, and nothing of an edit is in the database before Apply.
+#include "KeyTyping.h"
 #include "ObjectsFixture.h"
 #include "RichText.h"
 #include "TestTexts.h"
@@ -49,16 +50,6 @@ QString Dump(sql::Connection& db) {
         }
     }
     return text;
-}
-
-// Types text as the operator does (any letters, not only those of a key map).
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the customer's data, lookups, types and coordinates and a sharing box, applies, and finds
 // them again; a changed city clears the street; a coordinate that is no coordinate is refused;
 // an operator without "Change objects settings" gets the areas his rights allow.
+#include "KeyTyping.h"
 #include "ObjectsFixture.h"
 #include "TestTexts.h"
 #include "ui_ObjectFra.h"
@@ -20,13 +21,6 @@
 #include <QSpinBox>
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
 
 void Retype(QLineEdit* edit, const QString& text) {
     edit->selectAll();

@@ -1,6 +1,7 @@
 // The objects tab on the embedded station: the list drives the subgroup tabs and the card, the
 // tabs keep their choice over a refresh, the advisory edit lock follows the connected users,
 // the custom object, and the painted state squares.
+#include "KeyTyping.h"
 #include "ObjectsFixture.h"
 #include "Peer.h"
 #include "TestTexts.h"
@@ -25,12 +26,6 @@ QStringList Tabs(const TObjectsFra& frame) {
     return texts;
 }
 
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
 } // namespace
 
 class TestObjectsFra : public QObject {

@@ -2,6 +2,7 @@
 // zones, Apply writes them in the card's one transaction and tells the server, Cancel forgets
 // them; the zone dialog's checks see the zones not yet applied; a zone another operator wrote
 // meanwhile is not doubled; a card that may not be changed leaves the page's buttons off.
+#include "KeyTyping.h"
 #include "ObjectZonesTab.h"
 #include "ObjectsFixture.h"
 #include "TestTexts.h"
@@ -59,16 +60,6 @@ struct TZoneAnswer {
     QString GivenNumber; // what the dialog was opened with
     QString GivenName;
 };
-
-// Typed key by key (letters beyond ASCII too).
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 void Retype(QLineEdit* edit, const QString& text) {
     edit->setFocus();
