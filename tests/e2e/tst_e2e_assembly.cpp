@@ -331,6 +331,25 @@ private slots:
         QCOMPARE(server->ServerLinkConnected(), f.program->Connections()->ServerLinkConnected());
     }
 
+    // Another operator's save, as the program's command table hears it, has the program's card
+    // read the object it shows anew.
+    void anotherOperatorsSaveReachesTheCard() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TObjectFra* card = f.program->Objects()->ObjectFra1;
+        sql::Connection& db = f.program->Connections()->MSConnection;
+        const qint64 id =
+            db.queryFirst(QStringLiteral("SELECT MIN(Id) FROM objects")).value(0, 0).toLongLong();
+        QVERIFY(id > 0);
+        QVERIFY(card->ShowObjectFrm(QString::number(id), false));
+        db.exec(QStringLiteral("UPDATE objects SET name = :name WHERE Id = :id"),
+                {{QStringLiteral("name"), QStringLiteral("Saved elsewhere")},
+                 {QStringLiteral("id"), id}});
+        emit f.program->Commands()->ObjectChangedElsewhere(id);
+        QCOMPARE(card->Session().Row().Text(QStringLiteral("name")),
+                 QStringLiteral("Saved elsewhere"));
+    }
+
     // The desk's parts reach the station through the program's own link: its connection
     // module, server clock, station data and command table.
     void theDeskUsesTheProgramsLink() {
