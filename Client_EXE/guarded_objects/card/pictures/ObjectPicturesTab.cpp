@@ -45,6 +45,9 @@ TObjectPicturesTab::TObjectPicturesTab(IObjectCard& card, QWidget* parent)
     FNew = button("NewBt2", "New", 3);
     FChange = button("ChangeBt2", "Change", 2);
     FDelete = button("DeleteBt2", "Delete", 4);
+    // The row may be narrower than its buttons want: the card's pages share one width, and the
+    // pictures page must not make the others wider than the operator made the card.
+    buttons->setMinimumWidth(200);
     layout->addWidget(buttons);
 
     // The picture, fitted into the box.
@@ -59,6 +62,8 @@ TObjectPicturesTab::TObjectPicturesTab(IObjectCard& card, QWidget* parent)
     FBox->setBackgroundRole(QPalette::Dark);
     FImage = new QLabel;
     FImage->setObjectName(QStringLiteral("BMPImage1"));
+    // The picture is no text to translate.
+    FImage->setProperty("noLang", true);
     FImage->setScaledContents(true);
     FBox->setWidget(FImage);
     FBox->installEventFilter(this);

@@ -108,6 +108,15 @@ struct TPictureAnswer {
     QString GivenName;
     bool GivenPicture = false;
     QString FileShown;
+
+    static TPictureAnswer With(const std::optional<QString>& name, const QStringList& files,
+                               bool ok = true) {
+        TPictureAnswer answer;
+        answer.Name = name;
+        answer.Files = files;
+        answer.Ok = ok;
+        return answer;
+    }
 };
 
 void Play(TScriptedDialog<TObjectImageFrm>& dialogs, TChosenFiles& files, TPictureAnswer& answer) {
@@ -189,7 +198,7 @@ struct PicturesCard {
     void select(const QString& name) { list->setCurrentIndex(list->findText(name)); }
     // A new picture, or a change of the one named, answered in the window.
     bool add(const QString& name, const QString& path) {
-        TPictureAnswer answer{name, {path}};
+        TPictureAnswer answer = TPictureAnswer::With(name, {path});
         Play(dialogs, files, answer);
         QTest::mouseClick(newBtn, Qt::LeftButton);
         dialogs.Play = nullptr;
@@ -198,7 +207,7 @@ struct PicturesCard {
     bool change(const QString& name, const std::optional<QString>& newName,
                 const QStringList& paths) {
         select(name);
-        TPictureAnswer answer{newName, paths};
+        TPictureAnswer answer = TPictureAnswer::With(newName, paths);
         Play(dialogs, files, answer);
         QTest::mouseClick(changeBtn, Qt::LeftButton);
         dialogs.Play = nullptr;
@@ -379,7 +388,8 @@ void TestObjectPictures::refusedFileChangesNothing() {
     const QStringList before = Dump(p.desk.db());
     // The operator picks a file the window cannot read for the plan, then leaves the window.
     p.select(QStringLiteral("Planas"));
-    TPictureAnswer answer{std::nullopt, {p.file(name, kind, TestPicture(100, 100))}, false};
+    TPictureAnswer answer =
+        TPictureAnswer::With(std::nullopt, {p.file(name, kind, TestPicture(100, 100))}, false);
     Play(p.dialogs, p.files, answer);
     QTest::mouseClick(p.changeBtn, Qt::LeftButton);
     QCOMPARE(p.desk.boxes.Texts(), QStringList{"Neteisingas paveiksliuko formatas"});
@@ -734,6 +744,10 @@ void TestObjectPictures::pageInEditMode() {
                          TestPicture(640, 400, QColor(40, 110, 190), QColor(245, 235, 200),
                                      QString::fromUtf8("Sandėlio planas")))));
     QVERIFY(p.desk.card()->EditMode());
+    // The page translated again (another language chosen) keeps its picture: the picture is no
+    // text of the table.
+    TranslateComponent(p.tab);
+    QVERIFY(!p.image->pixmap().isNull());
     for (QPushButton* b : {p.previewBtn, p.defaultBtn, p.newBtn, p.changeBtn, p.deleteBtn})
         QVERIFY2(!b->text().contains(u'?') && !b->text().isEmpty(), qPrintable(b->objectName()));
     const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
@@ -769,7 +783,7 @@ void TestObjectPictures::pageInEditMode() {
         QVERIFY2(!text.startsWith(u'?') && !text.isEmpty(), qPrintable(text));
     const QStringList missing = texts.Missing();
     for (const char* key : {"paveiksl", "SetAsDefault", "ObjectImage", "Caption", "FileName",
-                            "Zoom", "Preview", "Confirm"})
+                            "Zoom", "Preview", "Confirm", "BMPImage", "Images", "ImageScroll"})
         QVERIFY2(missing.filter(QLatin1String(key), Qt::CaseInsensitive).isEmpty(),
                  qPrintable(missing.join(u' ')));
 }
