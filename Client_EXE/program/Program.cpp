@@ -22,6 +22,7 @@
 #include "MessageBoxFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectPictureViewer.h"
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
@@ -121,6 +122,7 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FObjects->SetConnection(&FConnections->MSConnection);
     FObjectServer = std::make_unique<TModuleObjectServer>(*FConnections);
     FObjects->SetServer(FObjectServer.get());
+    FPictureViewer = std::make_unique<TObjectPictureViewer>(FMessages);
     FMainFrm->PlaceObjectsTab(FObjects);
     // The object state list, on its own tab; it lists what the object list's rights allow.
     FObjectState = new TObjectStateFra(FMainFrm);
@@ -368,6 +370,8 @@ void TProgram::Connect() {
     window->ObjectsTab.Connect(objects);
     window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
     road->ObjectCard.Connect(card);
+    // The event card reads the object's pictures and previews them as the objects tab does.
+    road->Card()->Pictures.Connect(FPictureViewer.get());
     QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
     QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
         window->InitObjectsFrame();

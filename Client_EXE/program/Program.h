@@ -26,6 +26,7 @@ class TLoginFrm;
 class TMainFrm;
 class TNewObjectNrFrm;
 class TObjectCopyFrm;
+class TObjectPictureViewer;
 class TObjectStateFra;
 class TObjectsFra;
 class TOptions;
@@ -98,6 +99,8 @@ public:
     TEventDesk* EventDesk() const { return FEventDesk; }
     TObjectsFra* Objects() const { return FObjects; }
     TModuleObjectServer* ObjectServer() const { return FObjectServer.get(); }
+    // The objects' pictures as the event card reads and previews them.
+    TObjectPictureViewer* PictureViewer() const { return FPictureViewer.get(); }
     TObjectStateFra* ObjectState() const { return FObjectState; }
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
@@ -122,6 +125,7 @@ private:
     TReconnection* FReconnection = nullptr;
     std::unique_ptr<TModuleConnections> FModuleConnections;
     std::unique_ptr<TModuleObjectServer> FObjectServer; // the module as the objects tab sees it
+    std::unique_ptr<TObjectPictureViewer> FPictureViewer;
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
     std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions

@@ -15,6 +15,7 @@
 #include "LoginFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectPictureViewer.h"
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
@@ -95,6 +96,8 @@ private slots:
              static_cast<IEventOpening*>(desk)},
             {"EventRoad.ObjectCard", road->ObjectCard.Get(),
              static_cast<IObjectCardState*>(f.program->Objects()->ObjectFra1)},
+            {"EventCardFra.Pictures", road->Card()->Pictures.Get(),
+             static_cast<IObjectPictures*>(f.program->PictureViewer())},
         };
         for (const auto& join : joins)
             QVERIFY2(join.Target && join.Target == join.Expected, join.Port);

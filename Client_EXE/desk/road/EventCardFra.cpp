@@ -82,7 +82,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
         grid->horizontalHeader()->setStretchLastSection(true);
     ui->BackReminderImage->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16));
-    // The picture viewer is not part of the desk yet: Preview stays off until it is.
+    // Preview follows the chosen picture (FixImageSize).
     ui->PreviewBtn->setEnabled(false);
     // The event's data and its notes share most of the page, the object's memo the rest.
     ui->DataSplitter->setStretchFactor(0, 3);
@@ -122,6 +122,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
             [this] { ShowHistoryNotes(); });
     SetUpHistory();
     connect(ui->ImagesCm1, &QComboBox::activated, this, [this] { FixImageSize(); });
+    connect(ui->PreviewBtn, &QPushButton::clicked, this, &TEventCardFra::PreviewBtnClick);
     SetUpNotes();
     FDriversPage = new TDriversPageFra(this, ui->DriversPagePnl);
     ui->DriversPagePnl->layout()->addWidget(FDriversPage);

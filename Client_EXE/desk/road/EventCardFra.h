@@ -4,6 +4,8 @@
 #include "EventCardData.h"
 #include "EventFinish.h"
 #include "EventNotes.h"
+#include "ObjectPictures.h"
+#include "Wiring.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -75,6 +77,11 @@ public:
         FDriversPage->UseLink(link);
     }
     const TStationLink& Link() const { return FLink; }
+    // Reads the object's pictures and shows the chosen one large (Preview); without it the
+    // pictures are read by Qt and Preview stays off.
+    TPort<IObjectPictures> Pictures{"EventCardFra.Pictures"};
+    // The chosen picture large, maximised; nothing without a picture.
+    void PreviewBtnClick();
     // Whether the video viewer is installed on this computer; the video button needs it.
     void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
 

@@ -263,15 +263,28 @@ void TEventCardFra::SelectDefaultImage() {
 void TEventCardFra::FixImageSize() {
     ui->BMPImage1->clear();
     const int row = ui->ImagesCm1->currentIndex();
+    ui->PreviewBtn->setEnabled(Pictures.IsConnected() && row >= 0 && row < Images.rowCount());
     if (row < 0 || row >= Images.rowCount()) {
         ui->BMPImage1->resize(0, 0);
         return;
     }
+    const QByteArray stored = Images.value(row, QStringLiteral("image")).toByteArray();
     QPixmap picture;
-    picture.loadFromData(Images.value(row, QStringLiteral("image")).toByteArray());
+    if (Pictures.IsConnected())
+        picture = QPixmap::fromImage(Pictures.Get()->Picture(stored));
+    else
+        picture.loadFromData(stored);
     ui->BMPImage1->setPixmap(picture);
     ui->BMPImage1->resize(picture.size());
     FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5, ui->ImageScrollBox->height());
+}
+
+void TEventCardFra::PreviewBtnClick() {
+    const int row = ui->ImagesCm1->currentIndex();
+    if (row < 0 || row >= Images.rowCount() || !Pictures.IsConnected())
+        return;
+    Pictures.Get()->Preview(Images.value(row, QStringLiteral("imagename")).toString(),
+                            Images.value(row, QStringLiteral("image")).toByteArray(), this);
 }
 
 void TEventCardFra::LoadNotesTextFromDB() {

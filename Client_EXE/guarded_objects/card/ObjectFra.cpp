@@ -11,6 +11,7 @@
 #include "NotesRichText.h"
 #include "ObjectCardStates.h"
 #include "ObjectPermissions.h"
+#include "ObjectPicturesTab.h"
 #include "ObjectTestTab.h"
 #include "ObjectZonesTab.h"
 #include "OpenCloseTab.h"
@@ -49,6 +50,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->TestSht, new TObjectTestTab(*this));
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
+    AddTab(ui->SchemesSht, new TObjectPicturesTab(*this));
     // The pictures and the notes pages list the row's links: one list, kept by the first.
     auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
                                      QStringLiteral("MainSubSchemes"));

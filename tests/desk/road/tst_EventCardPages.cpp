@@ -10,12 +10,17 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "MonitoringServer.h"
+#include "ObjectImageFrm.h"
+#include "ObjectPictureViewer.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
 #include "Session.h"
 #include "TestTexts.h"
+#include "DialogScript.h"
+#include "PictureJpeg.h"
+#include "ui_ObjectImageFrm.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -158,6 +163,7 @@ private slots:
     void workTimeAnswer_data();
     void workTimeAnswer();
     void pictures();
+    void picturePreview();
     void longNotes();
     void objectNotes();
     void history_data();
@@ -250,6 +256,66 @@ void TestEventCardPages::pictures() {
         ->setCurrentWidget(W<QWidget>(card, "PicturesSht"));
     QCOMPARE(W<QComboBox>(card, "ImagesCm1")->count(), 1);
     QCOMPARE(W<QComboBox>(card, "ImagesCm1")->currentText(), QString("Subgroup plan"));
+}
+
+// With the objects' picture viewer the card reads the stored JPEG streams through it and
+// Preview shows the chosen picture of the object (here the main subgroup's, which the event's
+// subgroup shares) large, maximised, in the picture window.
+void TestEventCardPages::picturePreview() {
+    CardStation s(fixture);
+    const auto jpeg = [](const QColor& color, const QSize& size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        return EncodeJpeg(image);
+    };
+    s.c.exec("UPDATE objectimages SET image = :i WHERE imagename = 'Entrance'",
+             {{"i", jpeg(Qt::blue, QSize(64, 32))}});
+    s.c.exec("UPDATE objectimages SET image = :i WHERE imagename = 'Plan'",
+             {{"i", jpeg(Qt::red, QSize(48, 48))}});
+    TScriptedDialog<TObjectImageFrm> windows;
+    TObjectPictureViewer viewer(&s.boxes, &windows);
+    TEventCardFra card(&s, &s.session);
+    card.Pictures.Connect(&viewer);
+    card.UseLink(s.link);
+    card.resize(500, 700);
+    s.Show(card);
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "PicturesSht"));
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->currentText(), QString("Entrance"));
+    const QImage shown = W<QLabel>(card, "BMPImage1")->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(64, 32));
+    QVERIFY(qAbs(shown.pixelColor(5, 5).blue() - 255) < 8 && shown.pixelColor(5, 5).red() < 8);
+    QPushButton* preview = W<QPushButton>(card, "PreviewBtn");
+    QVERIFY(preview->isEnabled());
+
+    QString title;
+    QImage previewed;
+    bool maximised = false;
+    bool viewerOnly = false;
+    windows.Play = [&](TObjectImageFrm& window) {
+        maximised = window.windowState() & Qt::WindowMaximized;
+        viewerOnly = !window.EditMode() && !window.Form()->InputPanel->isVisibleTo(&window);
+        title = window.windowTitle();
+        previewed = window.Form()->BMPImage1->pixmap().toImage();
+        QTest::mouseClick(window.Form()->FinishBtn, Qt::LeftButton);
+    };
+    W<QComboBox>(card, "ImagesCm1")->setCurrentIndex(0);
+    emit W<QComboBox>(card, "ImagesCm1")->activated(0);
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QCOMPARE(windows.Runs, 1);
+    QVERIFY(maximised && viewerOnly);
+    QVERIFY2(title.endsWith(" - Plan"), qPrintable(title));
+    QCOMPARE(previewed.size(), QSize(48, 48));
+    QVERIFY(previewed.pixelColor(10, 10).red() > 247 && previewed.pixelColor(10, 10).blue() < 8);
+    // An object without pictures leaves Preview off.
+    s.c.exec("DELETE FROM objectimages");
+    s.Show(card);
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "PicturesSht"));
+    QCOMPARE(W<QComboBox>(card, "ImagesCm1")->count(), 0);
+    QVERIFY(!preview->isEnabled());
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QCOMPARE(windows.Runs, 1);
 }
 
 void TestEventCardPages::longNotes() {
