@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolTip>
@@ -39,8 +40,8 @@ QStringList Column(QTableView* grid, int column) {
 }
 
 // Runs action on the input box once it is up; a box the action leaves open is closed so that a
-// failing test cannot hang.
-void WhenInputBox(std::function<void(TInputBoxFrm*)> action) {
+// failing test cannot hang. The watch ends with the box, or when the test deletes it.
+QTimer* WhenInputBox(std::function<void(TInputBoxFrm*)> action) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
@@ -54,6 +55,7 @@ void WhenInputBox(std::function<void(TInputBoxFrm*)> action) {
             box->reject();
     });
     poll->start();
+    return poll;
 }
 
 // The name a station gives the event codes of these tests.
@@ -186,6 +188,8 @@ private slots:
     void addedNoteIsSentAndListed();
     void noNoteSent_data();
     void noNoteSent();
+    void noteRefused_data();
+    void noteRefused();
     void notesOfEveryDatabase();
     void history_data();
     void history();
@@ -259,6 +263,43 @@ void TestObjectNotesHistory::noNoteSent() {
     desk.module->SendCommand(QStringLiteral("PING"));
     QVERIFY(QTest::qWaitFor([&] { return desk.server->received().mid(from).contains("PING"); }));
     QCOMPARE(desk.sent(from), QStringList{});
+}
+
+void TestObjectNotesHistory::noteRefused_data() {
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("a new object") << true << "ObjectNoteNeedsSavedObject";
+    QTest::newRow("no server to tell") << false << "ObjectNoteNoServerLink";
+}
+
+void TestObjectNotesHistory::noteRefused() {
+    QFETCH(bool, newRow);
+    QFETCH(QString, key);
+    NotesDesk desk;
+    QVERIFY(desk.start());
+    if (newRow) {
+        desk.card = desk.ObjectsDesk::card();
+        QVERIFY(desk.card->ShowObjectFrm(QString(), false, QStringLiteral("09"),
+                                         QStringLiteral("9"), QStringLiteral("153"),
+                                         QStringLiteral("0")));
+        desk.ui = desk.card->Form();
+        desk.ui->ObjectPageControl->setCurrentWidget(desk.ui->ObjectNotesSht);
+    } else {
+        QVERIFY(desk.show(QStringLiteral("1"), "ObjectNotesSht"));
+        desk.card->SetServer(nullptr);
+    }
+    const int from = desk.server->received().size();
+    const auto asked = std::make_shared<bool>(false);
+    const QPointer<QTimer> watch = WhenInputBox([asked](TInputBoxFrm*) { *asked = true; });
+    desk.messages.clear();
+    QTest::mouseClick(Find<QPushButton>(desk.card, QStringLiteral("NewBt6")), Qt::LeftButton);
+    // Told why, before anything is typed, and nothing goes out.
+    QCOMPARE(desk.messages, QStringList{Tr(key)});
+    QVERIFY(!*asked);
+    desk.module->SendCommand(QStringLiteral("PING"));
+    QVERIFY(QTest::qWaitFor([&] { return desk.server->received().mid(from).contains("PING"); }));
+    QCOMPARE(desk.sent(from), QStringList{});
+    delete watch.data();
 }
 
 void TestObjectNotesHistory::notesOfEveryDatabase() {
