@@ -605,6 +605,20 @@ void Server::handleLine(Client* client, const QString& line) {
     } else if (key == QLatin1String("IsWorkTime_")) {
         reply(client,
               QStringLiteral("IsWorkTime_%1_%2_Yes_%3").arg(f.value(0), f.value(1), f.value(2)));
+    } else if (key == QLatin1String("AddObjectNote_")) {
+        // Object id, the note (quoted), the operator's user id; no answer goes back.
+        const QStringList fields = splitFields(line.mid(key.size()));
+        bool objectOk = false, userOk = false;
+        const qint64 objectId = fields.value(0).toLongLong(&objectOk);
+        const qint64 userId = fields.value(2).toLongLong(&userOk);
+        QString error;
+        if (fields.size() != 3 || !objectOk || !userOk) {
+            keepRecent(m_malformedRequests, line);
+            emit notice(QStringLiteral("A request that is not well formed was not carried out: ") +
+                        line);
+        } else if (!m_station.addObjectNote(objectId, fields.at(1), userId, &error)) {
+            emit notice(QStringLiteral("The object note could not be written: ") + error);
+        }
     } else if (m_drivers->handle(
                    line, [this, client](const QString& answer) { reply(client, answer); })) {
         // a patrol driver command

@@ -199,6 +199,66 @@ bool StationLink::setObjectCoordinates(qint64 eventId, double latitude, double l
     }
 }
 
+bool StationLink::addObjectNote(qint64 objectId, const QString& note, qint64 userId,
+                                QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!isOpen())
+        return fail(QStringLiteral("no station"));
+    try {
+        Transaction transaction(*m_connection);
+        const sql::ResultSet kind = m_connection->queryFirst(QStringLiteral(
+            "SELECT val1, val2, val3 FROM variables WHERE title = 'objectnoteevent' AND "
+            "ISNULL(login, '') = ''"));
+        if (kind.isEmpty() || kind.value(0, 0).toString().trimmed().isEmpty())
+            return fail(QStringLiteral("the station names no object-note event"));
+        const sql::ResultSet object = m_connection->queryFirst(
+            QStringLiteral("SELECT receivernr, linenr, objectid, subgroup, relationid, name FROM "
+                           "objects WHERE Id = :id"),
+            {{"id", objectId}});
+        if (object.isEmpty())
+            return fail(QStringLiteral("object %1 is not there").arg(objectId));
+        const sql::ResultSet user = m_connection->queryFirst(
+            QStringLiteral("SELECT username FROM users WHERE id = :id"), {{"id", userId}});
+        m_connection->exec(
+            QStringLiteral(
+                "INSERT INTO events (receivernr, linenr, objectnr, groupnr, clasificator, "
+                "eventcode, zonenumber, status, receivedtime, reactedtime, priority, selectable, "
+                "lockedby, eventname, ObjectName, objectdbid, relationid, playsound, repeated, "
+                "Reminder, Remind) VALUES (:receiver, :line, :objectnr, :groupnr, :c, :code, "
+                ":zone, 2, GETDATE(), GETDATE(), 0, 0, 0, 'Object note', :objectname, :objectdbid, "
+                ":relation, 'No', 'No', 'No', 'No')"),
+            sql::Params{{"receiver", object.value(0, 0).toString().toInt(nullptr, 16)},
+                        {"line", object.value(0, 1).toString().toInt(nullptr, 16)},
+                        {"objectnr", object.value(0, 2)},
+                        {"groupnr", object.value(0, 3)},
+                        {"c", kind.value(0, 0).toString().trimmed()},
+                        {"code", kind.value(0, 1).toString().trimmed()},
+                        {"zone", kind.value(0, 2).toString().trimmed()},
+                        {"objectname", object.value(0, 5)},
+                        {"objectdbid", objectId},
+                        {"relation", object.value(0, 4)}});
+        const qint64 eventId =
+            m_connection->queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() AS id"))
+                .value(0, 0)
+                .toLongLong();
+        m_connection->exec(
+            QStringLiteral("INSERT INTO eventsnotes (eventid, objectid, note, UserName, type) "
+                           "VALUES (:event, :object, :note, :user, 0)"),
+            sql::Params{{"event", eventId},
+                        {"object", objectId},
+                        {"note", note.left(256)},
+                        {"user", user.isEmpty() ? QVariant() : user.value(0, 0)}});
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        return fail(message(e));
+    }
+}
+
 void StationLink::writeAlarm(QRandomGenerator& random) {
     const AlarmSource& s = m_sources[random.bounded(int(m_sources.size()))];
     const int retranslator = m_retranslators.isEmpty()

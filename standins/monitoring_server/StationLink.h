@@ -43,6 +43,11 @@ public:
     // Stores a position as the coordinates of the event's object; False (with a message) when
     // the event or its object is not there.
     bool setObjectCoordinates(qint64 eventId, double latitude, double longitude, QString* error);
+    // An operator's note about an object, written as the server writes it: a finished event of
+    // the object of the kind the station names in "objectnoteevent", carrying the note under
+    // the operator's name, in one transaction. False (with a message) when the object or the
+    // kind is not there.
+    bool addObjectNote(qint64 objectId, const QString& note, qint64 userId, QString* error);
     // "file:" + folder: how a client reaches the same station.
     QString databaseHost() const;
 

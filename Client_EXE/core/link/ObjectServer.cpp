@@ -38,3 +38,7 @@ void TModuleObjectServer::SendObjectNotice(const QString& key, qint64 objectId) 
 void TModuleObjectServer::SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) {
     FModule.SendObjectEdited(objectId, groupId, kind);
 }
+
+void TModuleObjectServer::SendAddObjectNote(qint64 objectId, const QString& note) {
+    FModule.SendAddObjectNote(objectId, note);
+}

@@ -17,6 +17,8 @@ public:
     virtual void SendObjectNotice(const QString& key, qint64 objectId) = 0;
     // "ObjectEdited_" with kind "DeletedNo", "DeletedYes" or "FullRefresh".
     virtual void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) = 0;
+    // "AddObjectNote_": the server writes the note as an event of the object; no answer comes.
+    virtual void SendAddObjectNote(qint64 objectId, const QString& note) = 0;
 };
 
 // The connection module as the object windows see it.
@@ -28,6 +30,7 @@ public:
     bool IsUserConnected(const QString& userName) override;
     void SendObjectNotice(const QString& key, qint64 objectId) override;
     void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) override;
+    void SendAddObjectNote(qint64 objectId, const QString& note) override;
 
 private:
     TConnectionsModule& FModule;

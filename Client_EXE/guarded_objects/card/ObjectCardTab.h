@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class IObjectServer;
 class QWheelEvent;
 class TObjectEditSession;
 class TSession;
@@ -26,6 +27,8 @@ public:
     virtual TObjectEditSession& Session() = 0;
     virtual const TSession& Operator() const = 0;
     virtual TControlStateGroup* ControlStates() const = 0;
+    // Whom the card tells the server's commands (none before the link is set up).
+    virtual IObjectServer* Server() const = 0;
 };
 
 // The contents of one page of the object card. The card makes each page's contents before its

@@ -10,6 +10,8 @@
 #include "MessageBoxFrm.h"
 #include "NotesRichText.h"
 #include "ObjectCardStates.h"
+#include "ObjectHistoryTab.h"
+#include "ObjectNotesTab.h"
 #include "ObjectPermissions.h"
 #include "ObjectPicturesTab.h"
 #include "ObjectTestTab.h"
@@ -58,6 +60,8 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->OpenCloseSht, new TOpenCloseTab(*this));
     AddTab(ui->MoreNotesSht, new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram2"),
                                                 QStringLiteral("MainSubMoreNotes"), links));
+    AddTab(ui->HistorySht, new TObjectHistoryTab(*this));
+    AddTab(ui->ObjectNotesSht, new TObjectNotesTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));

@@ -224,6 +224,62 @@ private slots:
         QVERIFY(server->startDemoAlarms(Server::MaxDemoAlarmsPerMinute));
         QVERIFY(server->startDemoAlarms(0));
     }
+
+    // An operator's object note becomes an event of the station's object-note kind for the
+    // object, finished, carrying the note under the operator's name; a line that is not well
+    // formed, or that names no object, writes nothing.
+    void objectNote_data() {
+        QTest::addColumn<QString>("fields"); // after "AddObjectNote_"; %1 object, %2 user
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("well formed") << "%1_\"Raktai \"\"vartuose\"\"\"_%2" << true << false;
+        QTest::newRow("object not a number") << "x%1_\"Raktai\"_%2" << false << true;
+        QTest::newRow("no user") << "%1_\"Raktai\"" << false << true;
+        QTest::newRow("unknown object") << "99999%1_\"Raktai\"_%2" << false << false;
+    }
+    void objectNote() {
+        QFETCH(QString, fields);
+        QFETCH(bool, written);
+        QFETCH(bool, malformed);
+        const sql::ResultSet object = db->queryFirst(QStringLiteral(
+            "SELECT TOP 1 Id, relationid FROM objects WHERE subgroup = 0 ORDER BY Id"));
+        const sql::ResultSet user =
+            db->queryFirst(QStringLiteral("SELECT TOP 1 id, username FROM users ORDER BY id"));
+        const sql::ResultSet kind = db->queryFirst(QStringLiteral(
+            "SELECT val1, val2, val3 FROM variables WHERE title = 'objectnoteevent'"));
+        const qint64 before = lastId();
+        const int notes =
+            StationFixture::scalar(*db, QStringLiteral("SELECT COUNT(*) FROM eventsnotes")).toInt();
+        Peer peer;
+        QVERIFY(peer.open(server->port()));
+        peer.send(QStringLiteral("AddObjectNote_%1")
+                      .arg(fields.arg(object.value(0, 0).toString(), user.value(0, 0).toString()))
+                      .toUtf8());
+        peer.send("PING");
+        QTRY_VERIFY(server->received().contains(QStringLiteral("PING")));
+        QCOMPARE(server->malformedRequests().size(), malformed ? 1 : 0);
+        if (!written) {
+            QCOMPARE(writtenAfter(before), 0);
+            QCOMPARE(StationFixture::scalar(*db, QStringLiteral("SELECT COUNT(*) FROM eventsnotes"))
+                         .toInt(),
+                     notes);
+            return;
+        }
+        const sql::ResultSet rs = db->queryFirst(
+            QStringLiteral("SELECT e.clasificator, e.eventcode, e.zonenumber, e.status, "
+                           "e.objectdbid, e.relationid, n.note, n.UserName, n.objectid FROM "
+                           "events e JOIN eventsnotes n ON n.eventid = e.id WHERE e.id > :id"),
+            {{"id", before}});
+        QCOMPARE(rs.rowCount(), 1);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(rs.value(0, c).toString().trimmed(), kind.value(0, c).toString().trimmed());
+        QCOMPARE(rs.value(0, 3).toInt(), 2);
+        QCOMPARE(rs.value(0, 4).toLongLong(), object.value(0, 0).toLongLong());
+        QCOMPARE(rs.value(0, 5), object.value(0, 1));
+        QCOMPARE(rs.value(0, 6).toString(), QStringLiteral("Raktai \"vartuose\""));
+        QCOMPARE(rs.value(0, 7).toString(), user.value(0, 1).toString());
+        QCOMPARE(rs.value(0, 8).toLongLong(), object.value(0, 0).toLongLong());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoAlarms)
