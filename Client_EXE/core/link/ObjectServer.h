@@ -17,6 +17,9 @@ public:
     virtual void SendObjectNotice(const QString& key, qint64 objectId) = 0;
     // "ObjectEdited_" with kind "DeletedNo", "DeletedYes" or "FullRefresh".
     virtual void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) = 0;
+    // "GenerateEvent_": the server makes the event of the object's template (the generated
+    // event's id) for the object, as if it had come in; no answer is awaited.
+    virtual void SendGenerateEvent(qint64 objectId, qint64 generatedEventId) = 0;
 };
 
 // The connection module as the object windows see it.
@@ -28,6 +31,7 @@ public:
     bool IsUserConnected(const QString& userName) override;
     void SendObjectNotice(const QString& key, qint64 objectId) override;
     void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) override;
+    void SendGenerateEvent(qint64 objectId, qint64 generatedEventId) override;
 
 private:
     TConnectionsModule& FModule;

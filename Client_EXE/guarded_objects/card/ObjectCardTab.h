@@ -5,7 +5,9 @@
 #include <QWidget>
 
 class QWheelEvent;
+class IObjectServer;
 class TObjectEditSession;
+struct TObjectInvalid;
 class TSession;
 
 // What a page of the object card asks of the card it sits on: the edit it works in, whether
@@ -26,6 +28,8 @@ public:
     virtual TObjectEditSession& Session() = 0;
     virtual const TSession& Operator() const = 0;
     virtual TControlStateGroup* ControlStates() const = 0;
+    // Whom commands about the object are sent to (nullptr: nobody, nothing is sent).
+    virtual IObjectServer* Server() const = 0;
 };
 
 // The contents of one page of the object card. The card makes each page's contents before its
@@ -51,6 +55,9 @@ public:
     virtual void ButtonsRefresh() {}
     // A wheel turned over the active page; True when the page took it.
     virtual bool OfferWheel(QWheelEvent*) { return false; }
+    // Apply refused an input of this page (its page is the active one now, the operator is
+    // about to be told): the page shows the row the refusal is about.
+    virtual void InvalidShown(const TObjectInvalid&) {}
 
 protected:
     IObjectCard& Card;

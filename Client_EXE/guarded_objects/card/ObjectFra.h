@@ -41,7 +41,7 @@ public:
     // Whom a saved object is told to; the card saves nothing while there is no server link to
     // tell it over.
     void SetServer(IObjectServer* server) { FServer = server; }
-    IObjectServer* Server() const { return FServer; }
+    IObjectServer* Server() const override { return FServer; }
     TObjectEditSession& Session() override { return FSession; }
     const TObjectEditSession& Session() const { return FSession; }
 
