@@ -237,6 +237,31 @@ QList<Account> insertDemoRows(const Exec& exec, const QDateTime& now) {
         }
     }
 
+    // Events an operator may generate by hand: a template for the main subgroups, and the
+    // drivers' reaction times of every tenth object, a day range the default.
+    exec(QStringLiteral("INSERT INTO generatedeventsexamples (name) VALUES (:name)"),
+         {{"name", QStringLiteral("Visits")}});
+    const struct {
+        const char *c, *v, *z, *name;
+    } generated[] = {{"E", "401", "000", "Patrol visit"},
+                     {"E", "602", "000", "Manual test"},
+                     {"R", "401", "000", "Closed by the patrol"}};
+    for (const auto& g : generated)
+        exec(QStringLiteral("INSERT INTO generatedevents (exampleid, classificator, event, zone, "
+                            "name) VALUES (1, :c, :v, :z, :name)"),
+             {{"c", str(g.c)}, {"v", str(g.v)}, {"z", str(g.z)}, {"name", str(g.name)}});
+    exec(QStringLiteral("UPDATE objects SET generatedeventsexample = 1 WHERE mainsubgroup = 'Yes'"),
+         {});
+    for (const Row& r : std::as_const(objectRows)) {
+        if (r.subgroup != 0 || (r.objectid - 0x100) % 10 != 0)
+            continue;
+        exec(QStringLiteral("INSERT INTO driverReactionTimes (objectDbId, rangeName, rangeStart, "
+                            "rangeEnd, reactionTime, isDefault) VALUES (:id, 'Day', '07:00:00', "
+                            "'21:00:00', 15, 'Yes'), (:id, 'Night', '21:00:00', '07:00:00', 25, "
+                            "'No')"),
+             {{"id", r.id}});
+    }
+
     // Events: a few new ones, two taken by the operator, and an archive of the last days.
     auto insertEvent = [&](const QString& table, qint64 id, const Row& row, const Code& code,
                            int status, const QDateTime& received, const QVariantMap& extra) {

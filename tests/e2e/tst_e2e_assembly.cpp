@@ -332,6 +332,15 @@ private slots:
         QCOMPARE(f.program->Objects()->ObjectFra1->Server(), server);
         QVERIFY(server->ServerLinkConnected());
         QCOMPARE(server->ServerLinkConnected(), f.program->Connections()->ServerLinkConnected());
+        // The generated-events page's request goes out on the program's link.
+        server->SendGenerateEvent(7, 10);
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const QString& line : f.server->received())
+                if (line.startsWith(QLatin1String("GenerateEvent_")) &&
+                    line.endsWith(QLatin1String("_7_10_2")))
+                    return true;
+            return false;
+        }));
     }
 
     // Another operator's save, as the program's command table hears it, has the program's card

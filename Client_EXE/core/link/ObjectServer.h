@@ -19,6 +19,9 @@ public:
     virtual void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) = 0;
     // "AddObjectNote_": the server writes the note as an event of the object; no answer comes.
     virtual void SendAddObjectNote(qint64 objectId, const QString& note) = 0;
+    // "GenerateEvent_": the server makes the event of the object's template (the generated
+    // event's id) for the object, as if it had come in; no answer is awaited.
+    virtual void SendGenerateEvent(qint64 objectId, qint64 generatedEventId) = 0;
 };
 
 // The connection module as the object windows see it.
@@ -31,6 +34,7 @@ public:
     void SendObjectNotice(const QString& key, qint64 objectId) override;
     void SendObjectEdited(qint64 objectId, qint64 groupId, const QString& kind) override;
     void SendAddObjectNote(qint64 objectId, const QString& note) override;
+    void SendGenerateEvent(qint64 objectId, qint64 generatedEventId) override;
 
 private:
     TConnectionsModule& FModule;

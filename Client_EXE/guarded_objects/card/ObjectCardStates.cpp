@@ -234,6 +234,12 @@ void TObjectCardStates::PermissionPass(bool hasTemplate, const TSession& session
 }
 
 void TObjectCardStates::SharingBoxClicked(const TSharingBox& s) {
+    // The generated events' box switches only the template header: the main subgroup's
+    // template events can still be generated.
+    if (QByteArray(s.Box) == "UseMainSubgroupC10") {
+        TControlStateGroup::SetEnabled(Group(QStringLiteral("NoLangPanel12")), !Checked(s.Box));
+        return;
+    }
     TControlStateGroup* page = Group(QLatin1String(s.Page));
     QList<TControlStateGroup*> kept{ChildHolding(page, QLatin1String(s.KeptPanel))};
     if (s.KeptFrame)

@@ -7,6 +7,7 @@
 class IObjectServer;
 class QWheelEvent;
 class TObjectEditSession;
+struct TObjectInvalid;
 class TSession;
 
 // What a page of the object card asks of the card it sits on: the edit it works in, whether
@@ -27,7 +28,7 @@ public:
     virtual TObjectEditSession& Session() = 0;
     virtual const TSession& Operator() const = 0;
     virtual TControlStateGroup* ControlStates() const = 0;
-    // Whom the card tells the server's commands (none before the link is set up).
+    // Whom commands about the object are sent to (nullptr: nobody, nothing is sent).
     virtual IObjectServer* Server() const = 0;
 };
 
@@ -54,6 +55,9 @@ public:
     virtual void ButtonsRefresh() {}
     // A wheel turned over the active page; True when the page took it.
     virtual bool OfferWheel(QWheelEvent*) { return false; }
+    // Apply refused an input of this page (its page is the active one now, the operator is
+    // about to be told): the page shows the row the refusal is about.
+    virtual void InvalidShown(const TObjectInvalid&) {}
 
 protected:
     IObjectCard& Card;

@@ -4,6 +4,8 @@
 #include "ui_ObjectFra.h"
 
 #include "ContactPersonsTab.h"
+#include "DriverReactionTimesTab.h"
+#include "GeneratedEventsTab.h"
 #include "Helpers.h"
 #include "HyperLinkFram.h"
 #include "Language.h"
@@ -62,6 +64,8 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
                                                 QStringLiteral("MainSubMoreNotes"), links));
     AddTab(ui->HistorySht, new TObjectHistoryTab(*this));
     AddTab(ui->ObjectNotesSht, new TObjectNotesTab(*this));
+    AddTab(ui->GenerateEventSht, new TGeneratedEventsTab(*this));
+    AddTab(ui->driverReactionTimeSht, new TDriverReactionTimesTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));

@@ -131,8 +131,11 @@ bool TObjectFra::Refuse(const TObjectRefusal& refusal) {
 }
 
 void TObjectFra::ShowInvalid(const TObjectInvalid& invalid) {
-    if (QWidget* page = Page(invalid.Page))
+    if (QWidget* page = Page(invalid.Page)) {
         ui->ObjectPageControl->setCurrentWidget(page);
+        for (TObjectCardTab* tab : TabsOf(page))
+            tab->InvalidShown(invalid);
+    }
     ShowPlainMessage(FOperator.Boxes(), Tr(invalid.Key));
     if (!invalid.Focus.isEmpty())
         if (QWidget* editor = findChild<QWidget*>(invalid.Focus))

@@ -372,13 +372,21 @@ void TestObjectCardStates::sharingBoxClicked() {
         Card card;
         TObjectCardStates states(*card.root);
         states.SetStates(false, false);
-        const QStringList page = Without(PageProbes(card, s.Page), {QLatin1String(s.Box)});
+        QStringList page = Without(PageProbes(card, s.Page), {QLatin1String(s.Box)});
+        // The generated events' box switches only the template header: the main subgroup's
+        // template events stay there to be generated.
+        const bool generated = QByteArray(s.Box) == "UseMainSubgroupC10";
+        if (generated)
+            page = {QStringLiteral("GeneratedExampleCmb")};
         card.check(QLatin1String(s.Box));
         states.SharingBoxClicked(s);
         const QStringList usable = card.usable();
         QVERIFY2(usable.contains(QLatin1String(s.Box)), s.Box);
         for (const QString& name : page)
             QVERIFY2(!usable.contains(name), qPrintable(name));
+        if (generated)
+            QVERIFY(usable.contains(QStringLiteral("GeneratedEventsDbg")) &&
+                    usable.contains(QStringLiteral("GenerateBtn")));
         qobject_cast<QCheckBox*>(card.find(QLatin1String(s.Box)))->setChecked(false);
         states.SharingBoxClicked(s);
         QCOMPARE(card.usable(), Without(Probes, {QStringLiteral("ReceiverNrMed")}));
