@@ -44,6 +44,9 @@ TRtfFormat RtfFormat(const QTextCharFormat& format) {
 } // namespace
 
 void RtfToDocument(const TRtfDocument& rtf, QTextDocument& document) {
+    // Showing the notes is not a step the operator can undo.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
@@ -59,6 +62,7 @@ void RtfToDocument(const TRtfDocument& rtf, QTextDocument& document) {
             cursor.insertText(run.Text, CharFormat(run.Format));
     }
     cursor.endEditBlock();
+    document.setUndoRedoEnabled(undo);
 }
 
 TRtfDocument RtfFromDocument(const QTextDocument& document) {

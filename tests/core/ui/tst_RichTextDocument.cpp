@@ -32,8 +32,11 @@ void TestRichTextDocument::formatsThroughTheEditor() {
     QVERIFY(in.open(QIODevice::ReadOnly));
     const TRtfDocument rtf = ReadRtf(in.readAll());
     QTextEdit edit;
+    edit.setPlainText(QStringLiteral("before"));
     RtfToDocument(rtf, *edit.document());
     QCOMPARE(edit.toPlainText(), rtf.PlainText());
+    // Undo does not take the shown notes away again.
+    QVERIFY(!edit.document()->isUndoAvailable());
     QCOMPARE(RtfFromDocument(*edit.document()).Paragraphs, rtf.Paragraphs);
 }
 
