@@ -8,7 +8,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "Options.h"
-#include "RichText.h"
+#include "RichTextDocument.h"
 #include "SQLHelpers.h"
 #include "Session.h"
 #include "WindowHandler.h"
@@ -290,7 +290,7 @@ void TEventCardFra::PreviewBtnClick() {
 void TEventCardFra::LoadNotesTextFromDB() {
     // A failure keeps the text the editor had.
     Run([this](sql::Connection& db) {
-        ui->NotesRichEdit->setPlainText(RichTextToPlainText(LoadNotesText(db, Data)));
+        RichTextToDocument(LoadNotesText(db, Data), *ui->NotesRichEdit->document());
     });
 }
 

@@ -21,7 +21,7 @@
 #include "OpenCloseTab.h"
 #include "PrintOptionsFrm.h"
 #include "ProgramLog.h"
-#include "RichText.h"
+#include "RichTextDocument.h"
 #include "Session.h"
 
 #include <QBoxLayout>
@@ -40,6 +40,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     ui->ObjectStateCmb->addItems({QString(), QString(), QString()});
     BindEditors();
     FSession.AddPart(&FTypes);
+    new TRichTextKeys(ui->NotesRichEdit);
     connect(ui->NotesRichEdit, &QTextEdit::textChanged, this, [this] {
         if (!Loading && FNotesLoaded && !BeginEdit())
             LoadNotesText();
@@ -286,8 +287,10 @@ void TObjectFra::StoreNotesText() {
     // Only an edited document is written: the stored form keeps whatever formatting it has.
     if (!ui->NotesRichEdit->document()->isModified())
         return;
-    FSession.SetValue(QStringLiteral("NotesText"),
-                      RichTextFromDocument(*ui->NotesRichEdit->document()));
+    const QByteArray stored = FSession.Row().Value(QStringLiteral("NotesText")).toByteArray();
+    const QByteArray notes = NotesTextToStore(stored, *ui->NotesRichEdit->document());
+    if (notes != stored)
+        FSession.SetValue(QStringLiteral("NotesText"), notes);
 }
 
 void TObjectFra::LoadNotesText() {
@@ -295,8 +298,8 @@ void TObjectFra::LoadNotesText() {
     Loading = true;
     FNotesLoaded = false;
     try {
-        ui->NotesRichEdit->setPlainText(
-            RichTextToPlainText(FSession.Row().Value(QStringLiteral("NotesText")).toByteArray()));
+        RichTextToDocument(FSession.Row().Value(QStringLiteral("NotesText")).toByteArray(),
+                           *ui->NotesRichEdit->document());
     } catch (...) {
         ui->NotesRichEdit->clear();
     }

@@ -14,6 +14,7 @@
 #include "ObjectPictureViewer.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
+#include "RichTextDocument.h"
 #include "RoadFixture.h"
 #include "SQLHelpers.h"
 #include "Session.h"
@@ -327,6 +328,20 @@ void TestEventCardPages::longNotes() {
         ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
     QCOMPARE(W<QTextEdit>(card, "NotesRichEdit")->toPlainText().simplified(),
              QString("Front door code 1234"));
+    // Shown with their formats.
+    s.c.exec("UPDATE objects SET NotesText = :rtf WHERE Id = 1",
+             {{"rtf", QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red192"
+                                 "\\green0\\blue0;}\\pard Front {\\b\\cf1 door} code 1234\\par}")}});
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "DataSht"));
+    W<QTabWidget>(card, "EventInformationPageControl")
+        ->setCurrentWidget(W<QWidget>(card, "LongNotesSht"));
+    const QList<TRtfRun> runs =
+        RtfFromDocument(*W<QTextEdit>(card, "NotesRichEdit")->document()).Paragraphs.first().Runs;
+    QCOMPARE(runs.size(), 3);
+    QCOMPARE(runs.at(1).Text, QString("door"));
+    QVERIFY(runs.at(1).Format.Bold && !runs.at(0).Format.Bold);
+    QCOMPARE(runs.at(1).Format.Color, std::optional<quint32>(0xC00000));
     // A failed reading keeps the text the editor had.
     s.c.nativeQuery("ALTER TABLE objects RENAME COLUMN NotesText TO NotesTextGone");
     W<QTabWidget>(card, "EventInformationPageControl")
