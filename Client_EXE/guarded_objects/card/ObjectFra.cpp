@@ -4,6 +4,7 @@
 #include "ui_ObjectFra.h"
 
 #include "ContactPersonsTab.h"
+#include "DisabledEventsTab.h"
 #include "Helpers.h"
 #include "HyperLinkFram.h"
 #include "Language.h"
@@ -56,6 +57,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->OpenCloseSht, new TOpenCloseTab(*this));
     AddTab(ui->MoreNotesSht, new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram2"),
                                                 QStringLiteral("MainSubMoreNotes"), links));
+    AddTab(ui->DisabledEventsSht, new TDisabledEventsTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));
