@@ -2,6 +2,7 @@
 
 #include "AlarmStateHandler.h"
 #include "DeskClock.h"
+#include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
 #include "FormState.h"
 #include "ObjectFilterFrame.h"
@@ -80,6 +81,8 @@ public:
     QAction* EventsReportMmi = nullptr;
     // The object list frame of the objects tab.
     TPort<IObjectsTab> ObjectsTab{"MainFrm.ObjectsTab"};
+    // The dialog of the card's D button: disables the open event's code for its object.
+    TPort<IDisableEventDialog> DisableEventDialog{"MainFrm.DisableEventDialog"};
     // The alarm-state counter the grids and the card's banner ask.
     TPort<TAlarmStateHandler> AlarmStates{"MainFrm.AlarmStates"};
     // The program is being ended by a connection dialog: closing asks nothing.
@@ -229,6 +232,10 @@ public:
     // The card's E button: after a question, every new event with the open event's
     // classifier, code and zone to the archive, whatever its object.
     void MoveEventsBtnClick();
+    // The card's D button: after a question, the open event's code is disabled for its object
+    // through the disable dialog; the server is told to read the object's disabled codes
+    // anew whatever the operator chose there.
+    void DisableThisEventBtnClick();
 
 signals:
     // The object-state tab is shown: its list is prepared and refreshed.

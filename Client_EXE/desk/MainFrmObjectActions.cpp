@@ -1,8 +1,10 @@
 // The event's object from the desk: the grids' "Go to object" and the card's Object button show
 // it on the objects tab; the card's O and E buttons send the new events of the object, or of
-// the event's code, to the archive in one go.
+// the event's code, to the archive in one go; its D button disables the event's code for the
+// object.
 #include "MainFrm.h"
 
+#include "ConnectionsModule.h"
 #include "EventCardFra.h"
 #include "EventListModel.h"
 #include "EventNotes.h"
@@ -26,6 +28,8 @@ void TMainFrm::BuildObjectActions() {
     connect(card, &TEventCardFra::ObjectClicked, this, &TMainFrm::ObjectBtnClick);
     connect(card, &TEventCardFra::MoveObjectsClicked, this, &TMainFrm::MoveObjectsBtnClick);
     connect(card, &TEventCardFra::MoveEventsClicked, this, &TMainFrm::MoveEventsBtnClick);
+    connect(card, &TEventCardFra::DisableThisEventClicked, this,
+            &TMainFrm::DisableThisEventBtnClick);
 }
 
 void TMainFrm::ShowDeskObject(const TDeskObject& object, const QString& customNote) {
@@ -132,4 +136,27 @@ void TMainFrm::MoveEventsBtnClick() {
         return;
     FEvents->SetEventsToArchive(code.mid(0, 1), code.mid(2, 3), code.mid(6, 3));
     FEvents->SendRefreshCommand(rlNew | rlArchive);
+}
+
+void TMainFrm::DisableThisEventBtnClick() {
+    if (!FRoad || FRoad->CurrentEventId().isEmpty())
+        return;
+    const TEventCardData& data = FRoad->Card()->Shown();
+    if (data.IsEmpty() || data.ObjectId() == 0)
+        return;
+    const qint64 objectId = data.ObjectId();
+    const QString code = data.Field("eventcode");
+    const QString question = FormatText(Tr(QStringLiteral("QuestionDisableThisEvent")), {code});
+    if (ShowMessageBox(FSession.Boxes(), question, QString(), miConfirm, this, mbYes | mbNo) !=
+        mrYes)
+        return;
+    try {
+        if (IDisableEventDialog* dialog = DisableEventDialog.Get())
+            dialog->ShowDisableEventForm(objectId, code, this);
+        // Told whatever the operator chose: the server's list is read anew either way.
+        if (FLink.Module)
+            FLink.Module->SendReloadObjectDisabledEvents(objectId);
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Objects] Disable this event: ") + QString::fromUtf8(e.what()));
+    }
 }

@@ -9,6 +9,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DisableEventRunner.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
@@ -133,6 +134,9 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // the server as the card does.
     FTestTime = std::make_unique<TChangeTestTimeRunner>(
         TTestTimeServices{&FConnections->MSConnection, FObjectServer.get(), FSession});
+    // The card's D button stores the disabled code on the main connection for the operator.
+    FDisableEvent =
+        std::make_unique<TDisableEventRunner>(&FConnections->MSConnection, FSession);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
     Connect();
 }
@@ -357,6 +361,7 @@ void TProgram::Connect() {
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());
+    window->DisableEventDialog.Connect(FDisableEvent.get());
     window->UsersDialog.Connect(FUsers);
 
     // ---- the administration dialogs ----

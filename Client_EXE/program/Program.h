@@ -10,6 +10,7 @@
 
 class TAlarmStateHandler;
 class TChangeTestTimeRunner;
+class TDisableEventRunner;
 class TClientCommandHandler;
 struct TConnectionRecords;
 class TConnectionLostFrm;
@@ -105,6 +106,7 @@ public:
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
+    TDisableEventRunner* DisableEventDialog() const { return FDisableEvent.get(); }
 
 private:
     void Connect();
@@ -139,6 +141,7 @@ private:
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
+    std::unique_ptr<TDisableEventRunner> FDisableEvent;
     TUsersDialogRunner* FUsers = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "CommandHandler.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DisableEventRunner.h"
 #include "EventCardFra.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
@@ -248,6 +249,11 @@ private slots:
                  static_cast<IUsersDialog*>(f.program->UsersDialog()));
         QCOMPARE(f.window()->TestTimeDialog.Get(),
                  static_cast<ITestTimeDialog*>(f.program->TestTimeDialog()));
+        // The event card's D button stores the disabled code on the program's main connection.
+        QCOMPARE(f.window()->DisableEventDialog.Get(),
+                 static_cast<IDisableEventDialog*>(f.program->DisableEventDialog()));
+        QCOMPARE(f.program->DisableEventDialog()->Connection(),
+                 &f.program->Connections()->MSConnection);
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));

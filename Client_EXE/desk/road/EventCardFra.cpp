@@ -132,6 +132,9 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
     connect(ui->MoveEventsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveEventsClicked);
     ui->MoveObjectsBtn->installEventFilter(this);
     ui->MoveEventsBtn->installEventFilter(this);
+    connect(ui->DisableThisEventBtn, &QPushButton::clicked, this,
+            &TEventCardFra::DisableThisEventClicked);
+    ui->DisableThisEventBtn->installEventFilter(this);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     TranslateComponent(this);
@@ -290,11 +293,10 @@ void TEventCardFra::ApplyObjectRules() {
     ui->ObjectCommentMemo->setVisible(object);
     const auto may = [this](int code) { return MayDo(code); };
     ui->ObjectBtn->setVisible(object && may(8));
-    // Disabling an event code (D), the temporary special state (S) and the map are not part
-    // of the desk yet: their buttons stay hidden until they are, while their rules already
-    // decide whether they may be pressed.
+    // The temporary special state (S) and the map are not part of the desk yet: their buttons
+    // stay hidden until they are, while their rules already decide whether they may be pressed.
     const bool disable = object && (may(3) || may(14));
-    ui->DisableThisEventBtn->setVisible(false);
+    ui->DisableThisEventBtn->setVisible(disable);
     ui->DisableThisEventBtn->setEnabled(disable);
     const bool special = object && (may(3) || may(12));
     ui->tempSpecialStateBtn->setVisible(false);

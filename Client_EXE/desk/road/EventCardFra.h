@@ -136,6 +136,8 @@ public:
     // The mouse over O or E: the button shows what it does (it has no hint of its own).
     void MoveObjectsBtnMouseMove();
     void MoveEventsBtnMouseMove();
+    // The mouse over D: its hint.
+    void DisableThisEventBtnMouseMove();
 
 signals:
     void RepeatClicked();
@@ -146,6 +148,8 @@ signals:
     void ObjectClicked();
     void MoveObjectsClicked();
     void MoveEventsClicked();
+    // D: disable this event's code for the object.
+    void DisableThisEventClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -333,6 +333,10 @@ void TEventCardFra::MoveEventsBtnMouseMove() {
     ui->MoveEventsBtn->setToolTip(Tr(QStringLiteral("MoveThisEvent")));
 }
 
+void TEventCardFra::DisableThisEventBtnMouseMove() {
+    ui->DisableThisEventBtn->setToolTip(Tr(QStringLiteral("DisableThisEventHnt")));
+}
+
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ReminderEdt) {
         if (event->type() == QEvent::Enter) {
@@ -366,6 +370,9 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
             else
                 MoveEventsBtnMouseMove();
         }
+    } else if (watched == ui->DisableThisEventBtn) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            DisableThisEventBtnMouseMove();
     } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
         FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,
                         ui->ImageScrollBox->height());

@@ -227,6 +227,9 @@ void TObjectCardStates::PermissionPass(bool hasTemplate, const TSession& session
         notes->setReadOnly(!session.HasPermission(opChangeObjectsNotes));
     if (hasTemplate)
         EnableDirectly(QStringLiteral("ExampleInfoBtn"));
+    // A subgroup that uses its main subgroup's disabled codes has none of its own to change.
+    if (Checked("UseMainSubgroupCh9"))
+        TControlStateGroup::SetEnabled(Group(QStringLiteral("Panel23")), false);
     // Links open and the history options work in any case.
     for (const char* name : {"Panel22", "ShowRepeatedChk", "viewAllChk", "SchemesSht",
                              "hyperLinkFram1", "hyperLinkFram2"})

@@ -4,6 +4,7 @@
 #include "ui_ObjectFra.h"
 
 #include "ContactPersonsTab.h"
+#include "DisabledEventsTab.h"
 #include "DriverReactionTimesTab.h"
 #include "GeneratedEventsTab.h"
 #include "Helpers.h"
@@ -67,6 +68,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->ObjectNotesSht, new TObjectNotesTab(*this));
     AddTab(ui->GenerateEventSht, new TGeneratedEventsTab(*this));
     AddTab(ui->driverReactionTimeSht, new TDriverReactionTimesTab(*this));
+    AddTab(ui->DisabledEventsSht, new TDisabledEventsTab(*this));
     ProgramLog(QStringLiteral("Begin control state group creation."));
     FControlStates = TControlStateGroup::CreateRoot(ui->ObjectPageControl);
     ProgramLog(QStringLiteral("Finished control state group creation."));

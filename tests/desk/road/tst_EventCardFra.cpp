@@ -162,9 +162,9 @@ void TestEventCardFra::buttonRules_data() {
     QTest::addColumn<int>("protection");
     QTest::addColumn<QVariant>("latitude");
     QTest::addColumn<int>("defaultMap");
-    // Expected: Object shown; D allowed; S allowed by the permissions; S may be pressed; Show
-    // on map allowed; Send driver shown. D, S and Show on map are not shown while their work
-    // is not built, their rules still decide whether they may be pressed.
+    // Expected: Object shown; D shown and allowed; S allowed by the permissions; S may be
+    // pressed; Show on map allowed; Send driver shown. S and Show on map are not shown while
+    // their work is not built, their rules still decide whether they may be pressed.
     QTest::addColumn<QList<bool>>("shown");
     const QList<int> all = {3, 8, 12, 14, 22};
     const QVariant lat(54.6);
@@ -211,8 +211,9 @@ void TestEventCardFra::buttonRules() {
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
     QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
-    for (const char* hidden : {"DisableThisEventBtn", "tempSpecialStateBtn", "ShowOnMapBtn"})
+    for (const char* hidden : {"tempSpecialStateBtn", "ShowOnMapBtn"})
         QVERIFY2(W<QPushButton>(card, hidden)->isHidden(), hidden);
+    QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
     QCOMPARE(W<QPushButton>(card, "DisableThisEventBtn")->isEnabled(), shown[1]);
     QCOMPARE(W<QPushButton>(card, "tempSpecialStateBtn")->isEnabled(), shown[3]);
     QCOMPARE(W<QPushButton>(card, "ShowOnMapBtn")->isEnabled(), shown[4]);
