@@ -9,6 +9,7 @@
 #include "OpenCloseSettings.h"
 #include "StartupUi.h"
 #include "StationLink.h"
+#include "SpecialStateDialog.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -75,6 +76,8 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // The temporary special state of the event card's S button.
+    TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
     // the event report window.
     QAction* EventsReportMmi = nullptr;
@@ -229,6 +232,9 @@ public:
     // The card's E button: after a question, every new event with the open event's
     // classifier, code and zone to the archive, whatever its object.
     void MoveEventsBtnClick();
+    // The card's S button: the special-state dialog for the open event's object; the button
+    // goes off once the state was set.
+    void tempSpecialStateBtnClick();
 
 signals:
     // The object-state tab is shown: its list is prepared and refreshed.

@@ -1,6 +1,7 @@
 // The event's object from the desk: the grids' "Go to object" and the card's Object button show
 // it on the objects tab; the card's O and E buttons send the new events of the object, or of
-// the event's code, to the archive in one go.
+// the event's code, to the archive in one go; its S button sets the object's temporary special
+// state.
 #include "MainFrm.h"
 
 #include "EventCardFra.h"
@@ -26,6 +27,8 @@ void TMainFrm::BuildObjectActions() {
     connect(card, &TEventCardFra::ObjectClicked, this, &TMainFrm::ObjectBtnClick);
     connect(card, &TEventCardFra::MoveObjectsClicked, this, &TMainFrm::MoveObjectsBtnClick);
     connect(card, &TEventCardFra::MoveEventsClicked, this, &TMainFrm::MoveEventsBtnClick);
+    connect(card, &TEventCardFra::TempSpecialStateClicked, this,
+            &TMainFrm::tempSpecialStateBtnClick);
 }
 
 void TMainFrm::ShowDeskObject(const TDeskObject& object, const QString& customNote) {
@@ -132,4 +135,18 @@ void TMainFrm::MoveEventsBtnClick() {
         return;
     FEvents->SetEventsToArchive(code.mid(0, 1), code.mid(2, 3), code.mid(6, 3));
     FEvents->SendRefreshCommand(rlNew | rlArchive);
+}
+
+void TMainFrm::tempSpecialStateBtnClick() {
+    if (!FRoad || FRoad->CurrentEventId().isEmpty())
+        return;
+    TEventCardFra* card = FRoad->Card();
+    const TEventCardData& data = card->Shown();
+    if (data.IsEmpty() || data.ObjectId() == 0)
+        return;
+    ISpecialStateDialog* dialog = SpecialStateDialog.Get();
+    if (!dialog)
+        return;
+    if (dialog->ShowSetSpecialState(this, data.ObjectId()))
+        card->TempSpecialStateSet();
 }

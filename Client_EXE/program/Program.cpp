@@ -37,6 +37,7 @@
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
+#include "setSpecialStateFrm.h"
 
 #include "report/PreviewDialog.h"
 
@@ -131,6 +132,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // the server as the card does.
     FTestTime = std::make_unique<TChangeTestTimeRunner>(
         TTestTimeServices{&FConnections->MSConnection, FObjectServer.get(), FSession});
+    // The event card's special state writes on a connection of its own and tells the server as
+    // the card does.
+    FSpecialState = std::make_unique<TSpecialStateRunner>(
+        TSpecialStateServices{&FConnections->MSConnection, FObjectServer.get(), FSession},
+        dialogs.SpecialState);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
     Connect();
 }
@@ -355,6 +361,7 @@ void TProgram::Connect() {
     // ---- the main window's neighbours ----
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());
+    window->SpecialStateDialog.Connect(FSpecialState.get());
     window->UsersDialog.Connect(FUsers);
 
     // ---- the administration dialogs ----

@@ -36,6 +36,8 @@ class TReconnection;
 class TReportDataModule;
 class TReportFileDialogs;
 class TServerClock;
+class TSpecialStateRunner;
+class TsetSpecialStateFrm;
 class TSession;
 class TStartupDialogs;
 class TStationData;
@@ -50,6 +52,7 @@ struct TOperatorDialogs {
     IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
     IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
     IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+    IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -102,6 +105,7 @@ public:
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
+    TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
 
 private:
     void Connect();
@@ -135,6 +139,7 @@ private:
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
+    std::unique_ptr<TSpecialStateRunner> FSpecialState;
     TUsersDialogRunner* FUsers = nullptr;
 };
 

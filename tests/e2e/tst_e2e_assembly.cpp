@@ -245,6 +245,14 @@ private slots:
                  static_cast<IUsersDialog*>(f.program->UsersDialog()));
         QCOMPARE(f.window()->TestTimeDialog.Get(),
                  static_cast<ITestTimeDialog*>(f.program->TestTimeDialog()));
+        // The card's S button: the special state on the program's main connection's settings,
+        // told through the program's object server, with the test's dialog runner.
+        QCOMPARE(f.window()->SpecialStateDialog.Get(),
+                 static_cast<ISpecialStateDialog*>(f.program->SpecialStateDialog()));
+        QCOMPARE(f.program->SpecialStateDialog()->Services().Db,
+                 &f.program->Connections()->MSConnection);
+        QVERIFY(f.program->SpecialStateDialog()->Services().Server);
+        QVERIFY(f.program->SpecialStateDialog()->Dialogs() == &f.specialState);
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));

@@ -129,6 +129,10 @@ public:
     // The mouse over O or E: the button shows what it does (it has no hint of its own).
     void MoveObjectsBtnMouseMove();
     void MoveEventsBtnMouseMove();
+    // The mouse over S: the button says what it does.
+    void tempSpecialStateBtnMouseMove();
+    // The S button's dialog set the special state of the event's object.
+    void TempSpecialStateSet();
 
 signals:
     void RepeatClicked();
@@ -139,6 +143,8 @@ signals:
     void ObjectClicked();
     void MoveObjectsClicked();
     void MoveEventsClicked();
+    // S: the object's temporary special state.
+    void TempSpecialStateClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

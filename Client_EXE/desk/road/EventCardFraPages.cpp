@@ -320,6 +320,15 @@ void TEventCardFra::MoveEventsBtnMouseMove() {
     ui->MoveEventsBtn->setToolTip(Tr(QStringLiteral("MoveThisEvent")));
 }
 
+void TEventCardFra::tempSpecialStateBtnMouseMove() {
+    ui->tempSpecialStateBtn->setToolTip(Tr(QStringLiteral("TempSpecialStateHint")));
+}
+
+void TEventCardFra::TempSpecialStateSet() {
+    // The object is in the special state now: the button has nothing more to do for it.
+    ui->tempSpecialStateBtn->setEnabled(false);
+}
+
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ReminderEdt) {
         if (event->type() == QEvent::Enter) {
@@ -353,6 +362,9 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
             else
                 MoveEventsBtnMouseMove();
         }
+    } else if (watched == ui->tempSpecialStateBtn) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            tempSpecialStateBtnMouseMove();
     } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
         FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,
                         ui->ImageScrollBox->height());

@@ -4,6 +4,7 @@
 #include "ui_ObjectFra.h"
 
 #include "ContactPersonsTab.h"
+#include "GuardStateTab.h"
 #include "Helpers.h"
 #include "HyperLinkFram.h"
 #include "Language.h"
@@ -49,6 +50,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->TestSht, new TObjectTestTab(*this));
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
+    AddTab(ui->EventsSht, new TGuardStateTab(*this, ui->Panel14));
     // The pictures and the notes pages list the row's links: one list, kept by the first.
     auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
                                      QStringLiteral("MainSubSchemes"));
