@@ -47,6 +47,15 @@ QVariant PersonIdSetText(const QVariant& stored, const QString& typed) {
     return number;
 }
 
+bool TContactPerson::operator==(const TContactPerson& other) const {
+    if (Id != other.Id || Key != other.Key || Position != other.Position)
+        return false;
+    for (const TPersonColumn& column : PersonColumns)
+        if (!Same(Value(column.Name), other.Value(column.Name)))
+            return false;
+    return true;
+}
+
 QVariantMap NewPersonValues() {
     QVariantMap values;
     for (const TPersonColumn& column : PersonColumns)
@@ -58,7 +67,7 @@ QVariantMap NewPersonValues() {
 
 void TContactPersonsPart::Load(sql::Connection& db, qint64 objectId) {
     FObjectId = objectId;
-    FStored.clear();
+    QList<TContactPerson> stored;
     FCategories.clear();
     const sql::ResultSet categories =
         db.queryFirst(QStringLiteral("SELECT id, name FROM personcategories"), {}, {},
@@ -78,33 +87,18 @@ void TContactPersonsPart::Load(sql::Connection& db, qint64 objectId) {
         for (int row = 0; row < rs.rowCount(); ++row) {
             TContactPerson person;
             person.Id = rs.value(row, 0).toLongLong();
-            person.Key = person.Id;
             person.Position = rs.value(row, 1).toInt();
             for (int c = 0; c < int(std::size(PersonColumns)); ++c)
                 person.Values.insert(QLatin1String(PersonColumns[c].Name), rs.value(row, c + 2));
-            FStored << person;
+            stored << person;
         }
     }
-    FPersons = FStored;
-    FDeleted.clear();
-    FInserted.clear();
-    FChanged = false;
+    FPersons.Load(stored);
 }
 
 void TContactPersonsPart::Clear(qint64 objectId) {
     FObjectId = objectId;
-    FStored.clear();
-    FPersons.clear();
-    FDeleted.clear();
-    FInserted.clear();
-    FChanged = false;
-}
-
-int TContactPersonsPart::IndexOf(qint64 key) const {
-    for (int i = 0; i < FPersons.size(); ++i)
-        if (FPersons[i].Key == key)
-            return i;
-    return -1;
+    FPersons.Clear();
 }
 
 QString TContactPersonsPart::CategoryName(const QVariant& id) const {
@@ -118,68 +112,63 @@ QString TContactPersonsPart::CategoryName(const QVariant& id) const {
 
 qint64 TContactPersonsPart::Add(const QVariantMap& values) {
     TContactPerson person;
-    person.Key = FNextKey--;
-    person.Position = int(FPersons.size()) + 1;
+    person.Position = int(FPersons.Rows().size()) + 1;
     person.Values = NewPersonValues();
     for (auto it = values.begin(); it != values.end(); ++it)
         person.Values.insert(it.key(), it.value());
-    FPersons << person;
-    FChanged = true;
-    return person.Key;
+    return FPersons.Add(person);
 }
 
 void TContactPersonsPart::Change(qint64 key, const QVariantMap& values) {
-    const int index = IndexOf(key);
-    if (index < 0)
+    const TContactPerson* found = FPersons.Find(key);
+    if (!found)
         return;
+    TContactPerson person = *found;
     for (auto it = values.begin(); it != values.end(); ++it)
-        FPersons[index].Values.insert(it.key(), it.value());
-    FChanged = true;
+        person.Values.insert(it.key(), it.value());
+    FPersons.Change(key, person);
 }
 
 void TContactPersonsPart::Delete(qint64 key) {
-    const int index = IndexOf(key);
-    if (index < 0)
-        return;
-    if (FPersons[index].Id > 0)
-        FDeleted << FPersons[index].Id;
-    FPersons.removeAt(index);
-    Renumber();
-    FChanged = true;
+    if (FPersons.Remove(key))
+        Renumber();
 }
 
 void TContactPersonsPart::Renumber() {
     // The list in its order numbered 1, 2, 3 ... (the order as read: by position).
-    for (int i = 0; i < FPersons.size(); ++i)
-        FPersons[i].Position = i + 1;
+    const QList<TContactPerson> persons = FPersons.Rows();
+    for (int i = 0; i < persons.size(); ++i) {
+        TContactPerson person = persons[i];
+        person.Position = i + 1;
+        FPersons.Change(person.Key, person);
+    }
 }
 
 bool TContactPersonsPart::Move(qint64 key, bool up) {
+    const QList<TContactPerson>& persons = FPersons.Rows();
     const int index = IndexOf(key);
-    if (index < 0 || FPersons.size() < 2)
+    if (index < 0 || persons.size() < 2)
         return false;
     const int other = up ? index - 1 : index + 1;
-    if (other < 0 || other >= FPersons.size())
+    if (other < 0 || other >= persons.size())
         return false;
-    std::swap(FPersons[index].Position, FPersons[other].Position);
-    FPersons.swapItemsAt(index, other);
-    FChanged = true;
+    TContactPerson moved = persons[index];
+    TContactPerson neighbour = persons[other];
+    std::swap(moved.Position, neighbour.Position);
+    FPersons.Change(moved.Key, moved);
+    FPersons.Change(neighbour.Key, neighbour);
+    FPersons.Sort([](const TContactPerson& a, const TContactPerson& b) {
+        return a.Position < b.Position;
+    });
     return true;
 }
 
-const TContactPerson* TContactPersonsPart::Stored(qint64 id) const {
-    for (const TContactPerson& person : FStored)
-        if (person.Id == id)
-            return &person;
-    return nullptr;
-}
-
 void TContactPersonsPart::Write(sql::Connection& db, qint64 objectId) {
-    FInserted.clear();
     if (objectId <= 0)
         return;
+    const auto changes = FPersons.Changes();
     // Only this object's rows are touched, whatever happened to a row meanwhile.
-    for (qint64 id : std::as_const(FDeleted))
+    for (qint64 id : changes.Deleted)
         db.exec(QStringLiteral("DELETE FROM corresppersons WHERE id = :id AND objectid = "
                                ":objectid"),
                 {{QStringLiteral("id"), id}, {QStringLiteral("objectid"), objectId}}, {},
@@ -197,47 +186,32 @@ void TContactPersonsPart::Write(sql::Connection& db, qint64 objectId) {
     const QString update = QStringLiteral("UPDATE corresppersons SET position = :position, ") +
                            assignments.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE id = :id AND objectid = :objectid");
-    for (const TContactPerson& person : std::as_const(FPersons)) {
+    const auto params = [objectId](const TContactPerson& person) {
         sql::Params params{{QStringLiteral("position"), person.Position},
                            {QStringLiteral("objectid"), objectId}};
         for (const TPersonColumn& column : PersonColumns)
             params.insert(QLatin1String(column.Name), person.Value(column.Name));
-        if (person.Id <= 0) {
-            db.exec(insert, params, {}, Component);
-            const qint64 id =
-                db.queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() AS id"), {}, {}, Component)
-                    .value(0, 0)
-                    .toLongLong();
-            FInserted.append({person.Key, id});
-            continue;
-        }
-        const TContactPerson* stored = Stored(person.Id);
-        bool changed = !stored || stored->Position != person.Position;
-        for (const TPersonColumn& column : PersonColumns)
-            changed = changed || !Same(stored->Value(column.Name), person.Value(column.Name));
-        if (!changed)
-            continue;
-        params.insert(QStringLiteral("id"), person.Id);
-        db.exec(update, params, {}, Component);
+        return params;
+    };
+    for (const TContactPerson& person : changes.Updated) {
+        sql::Params values = params(person);
+        values.insert(QStringLiteral("id"), person.Id);
+        db.exec(update, values, {}, Component);
+    }
+    for (const TContactPerson& person : changes.Inserted) {
+        db.exec(insert, params(person), {}, Component);
+        FPersons.Inserted(
+            person.Key,
+            db.queryFirst(QStringLiteral("SELECT SCOPE_IDENTITY() AS id"), {}, {}, Component)
+                .value(0, 0)
+                .toLongLong());
     }
 }
 
 void TContactPersonsPart::Discard() {
-    FPersons = FStored;
-    FDeleted.clear();
-    FInserted.clear();
-    FChanged = false;
+    FPersons.Discard();
 }
 
 void TContactPersonsPart::Written() {
-    for (TContactPerson& person : FPersons)
-        for (const auto& [key, id] : std::as_const(FInserted))
-            if (person.Key == key) {
-                person.Id = id;
-                person.Key = id;
-            }
-    FStored = FPersons;
-    FDeleted.clear();
-    FInserted.clear();
-    FChanged = false;
+    FPersons.Written();
 }

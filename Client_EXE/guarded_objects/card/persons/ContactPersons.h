@@ -3,6 +3,7 @@
 // deleted and moved while the operator works, and written by Apply with the card's row.
 
 #include "ObjectEditSession.h"
+#include "PendingRows.h"
 
 #include "sql/Connection.h"
 
@@ -30,10 +31,13 @@ QVariant PersonIdSetText(const QVariant& stored, const QString& typed);
 // One person: the edited columns, and where it stands in the list.
 struct TContactPerson {
     qint64 Id = 0;  // the row's id; 0 until Apply writes a new person
-    qint64 Key = 0; // the person within the edit: the id, or a number below -1 for a new one
+    qint64 Key = 0; // the person within the edit: the id, or a negative number for a new one
     int Position = 0;
     QVariantMap Values; // column name -> value, as PersonColumns
     QVariant Value(const char* column) const { return Values.value(QLatin1String(column)); }
+    // Nothing written differs: the position and every edited column, values of different types
+    // that mean the same stored value taken as equal.
+    bool operator==(const TContactPerson& other) const;
 };
 
 // A new person's values: the three "Yes"/"No" columns "No", everything else empty.
@@ -47,8 +51,8 @@ public:
     // Another row shown: nothing read for it yet.
     void Clear(qint64 objectId);
     qint64 ObjectId() const { return FObjectId; }
-    const QList<TContactPerson>& Persons() const { return FPersons; }
-    int IndexOf(qint64 key) const;
+    const QList<TContactPerson>& Persons() const { return FPersons.Rows(); }
+    int IndexOf(qint64 key) const { return FPersons.IndexOf(key); }
     // Id and name of each person category.
     const QList<QPair<qint64, QString>>& Categories() const { return FCategories; }
     QString CategoryName(const QVariant& id) const;
@@ -62,21 +66,15 @@ public:
     // change nothing. True when something moved.
     bool Move(qint64 key, bool up);
 
-    bool HasChanges() const override { return FChanged; }
+    bool HasChanges() const override { return FPersons.HasChanges(); }
     void Write(sql::Connection& db, qint64 objectId) override;
     void Discard() override;
     void Written() override;
 
 private:
     void Renumber();
-    const TContactPerson* Stored(qint64 id) const;
 
     qint64 FObjectId = -1;
-    QList<TContactPerson> FStored;
-    QList<TContactPerson> FPersons;
-    QList<qint64> FDeleted; // ids of stored persons deleted
+    TPendingRows<TContactPerson> FPersons;
     QList<QPair<qint64, QString>> FCategories;
-    QList<QPair<qint64, qint64>> FInserted; // key -> id, from the Write not yet committed
-    qint64 FNextKey = -2;
-    bool FChanged = false;
 };

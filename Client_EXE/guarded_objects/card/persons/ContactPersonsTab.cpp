@@ -193,7 +193,7 @@ qint64 TContactPersonsTab::RowId() const {
 }
 
 void TContactPersonsTab::ObjectShown() {
-    ActivePersonId = -1;
+    ActivePersonId = 0;
     FLoaded = false;
     FPart.Clear(RowId());
     FModel->Reset();
@@ -223,7 +223,7 @@ int TContactPersonsTab::CurrentRow() const {
 
 qint64 TContactPersonsTab::CurrentPerson() const {
     const int row = CurrentRow();
-    return row < 0 ? -1 : FPart.Persons().at(row).Key;
+    return row < 0 ? 0 : FPart.Persons().at(row).Key;
 }
 
 void TContactPersonsTab::ChooseRow(int row) {
@@ -240,7 +240,7 @@ void TContactPersonsTab::ChooseRow(int row) {
 void TContactPersonsTab::SetActivePerson() {
     if (FPart.Persons().isEmpty())
         return;
-    int row = ActivePersonId == -1 ? -1 : FPart.IndexOf(ActivePersonId);
+    int row = ActivePersonId == 0 ? -1 : FPart.IndexOf(ActivePersonId);
     if (row < 0)
         row = 0;
     FRefreshing = true;
@@ -286,7 +286,7 @@ void TContactPersonsTab::ChangeBtnClick() {
 
 void TContactPersonsTab::DeleteBtnClick() {
     const qint64 key = CurrentPerson();
-    if (!FDeleteBtn->isEnabled() || key == -1 || !Card.BeginEdit())
+    if (!FDeleteBtn->isEnabled() || key == 0 || !Card.BeginEdit())
         return;
     if (ShowMessageBox(Card.Operator().Boxes(),
                        Tr(QStringLiteral("Ar tikrai norite ištrinti šį kontaktą?")),
@@ -300,7 +300,7 @@ void TContactPersonsTab::Move(bool up) {
     if (!(up ? FUpBtn : FDownBtn)->isEnabled() || !Card.BeginEdit() || FPart.Persons().size() < 2)
         return;
     const qint64 key = CurrentPerson();
-    if (key == -1)
+    if (key == 0)
         return;
     FPart.Move(key, up);
     ActivePersonId = key;

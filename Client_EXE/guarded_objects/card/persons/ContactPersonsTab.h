@@ -26,9 +26,9 @@ public:
     void LoadPage(bool pageChange) override;
     void ButtonsRefresh() override { CorrespPersonsQueryBtnsRefresh(); }
 
-    // The person last chosen in the list (its key; -1: none), chosen again after each refresh.
-    qint64 ActivePersonId = -1;
-    // The person of the current row (-1: none).
+    // The person last chosen in the list (its key; 0: none), chosen again after each refresh.
+    qint64 ActivePersonId = 0;
+    // The person of the current row (0: none).
     qint64 CurrentPerson() const;
     // The list's current row (-1: none).
     int CurrentRow() const;

@@ -34,155 +34,110 @@ void TObjectZonesPart::Load(sql::Connection& db, qint64 objectId) {
                            "[number]"),
             {{QStringLiteral("object_db_id"), objectId}}, {}, Component);
         for (int row = 0; row < rs.rowCount(); ++row)
-            zones.append({FNextKey++, rs.value(row, QStringLiteral("id")).toLongLong(),
+            zones.append({rs.value(row, QStringLiteral("id")).toLongLong(), 0,
                           rs.value(row, QStringLiteral("number")).toString(),
                           rs.value(row, QStringLiteral("name")).toString()});
     }
     FObjectId = objectId;
     FLoaded = true;
-    FStored = zones;
-    FChanged = false;
-    Show(zones);
+    Show([&] { FZones.Load(zones); });
 }
 
 void TObjectZonesPart::Forget() {
     FLoaded = false;
     FObjectId = 0;
-    FStored.clear();
-    FChanged = false;
-    Show({});
+    Show([&] { FZones.Clear(); });
 }
 
-const TObjectZone* TObjectZonesPart::Zone(int key) const {
-    for (const TObjectZone& zone : FZones)
-        if (zone.Key == key)
-            return &zone;
-    return nullptr;
-}
-
-bool TObjectZonesPart::NumberTaken(const QString& number, int exceptKey) const {
-    return std::any_of(FZones.begin(), FZones.end(), [&](const TObjectZone& zone) {
+bool TObjectZonesPart::NumberTaken(const QString& number, qint64 exceptKey) const {
+    return std::any_of(Zones().begin(), Zones().end(), [&](const TObjectZone& zone) {
         return zone.Key != exceptKey && Same(zone.Number, number);
     });
 }
 
-bool TObjectZonesPart::NameTaken(const QString& name, int exceptKey) const {
-    return std::any_of(FZones.begin(), FZones.end(), [&](const TObjectZone& zone) {
+bool TObjectZonesPart::NameTaken(const QString& name, qint64 exceptKey) const {
+    return std::any_of(Zones().begin(), Zones().end(), [&](const TObjectZone& zone) {
         return zone.Key != exceptKey && Same(zone.Name, name);
     });
 }
 
-int TObjectZonesPart::Add(const QString& number, const QString& name) {
-    QList<TObjectZone> zones = FZones;
-    const int key = FNextKey++;
-    zones.append({key, 0, number, name});
-    FChanged = true;
-    Show(zones);
+qint64 TObjectZonesPart::Add(const QString& number, const QString& name) {
+    qint64 key = 0;
+    Show([&] { key = FZones.Add({0, 0, number, name}); });
     return key;
 }
 
-void TObjectZonesPart::Change(int key, const QString& number, const QString& name) {
-    QList<TObjectZone> zones = FZones;
-    for (TObjectZone& zone : zones)
-        if (zone.Key == key) {
-            zone.Number = number;
-            zone.Name = name;
-            FChanged = true;
-        }
-    Show(zones);
+void TObjectZonesPart::Change(qint64 key, const QString& number, const QString& name) {
+    Show([&] { FZones.Change(key, {0, 0, number, name}); });
 }
 
-void TObjectZonesPart::Remove(int key) {
-    QList<TObjectZone> zones = FZones;
-    const qsizetype before = zones.size();
-    zones.removeIf([key](const TObjectZone& zone) { return zone.Key == key; });
-    FChanged |= zones.size() != before;
-    Show(zones);
+void TObjectZonesPart::Remove(qint64 key) {
+    Show([&] { FZones.Remove(key); });
 }
 
 void TObjectZonesPart::Write(sql::Connection& db, qint64 objectId) {
     if (objectId <= 0)
         return;
-    const auto current = [this](qint64 id) -> const TObjectZone* {
-        for (const TObjectZone& zone : FZones)
-            if (zone.Id == id)
-                return &zone;
-        return nullptr;
-    };
+    const auto changes = FZones.Changes();
     // Deleted first, so that a number or a name given up by one zone may go to another.
-    for (const TObjectZone& stored : std::as_const(FStored))
-        if (!current(stored.Id))
-            db.exec(QStringLiteral("DELETE FROM nedu.dbo.object_zones WHERE [id] = :id"),
-                    {{QStringLiteral("id"), stored.Id}}, {}, Component);
-    QList<const TObjectZone*> written;
-    for (const TObjectZone& stored : std::as_const(FStored)) {
-        const TObjectZone* zone = current(stored.Id);
-        if (!zone || (zone->Number == stored.Number && zone->Name == stored.Name))
-            continue;
+    for (const qint64 id : changes.Deleted)
+        db.exec(QStringLiteral("DELETE FROM nedu.dbo.object_zones WHERE [id] = :id"),
+                {{QStringLiteral("id"), id}}, {}, Component);
+    for (const TObjectZone& zone : changes.Updated)
         db.exec(QStringLiteral("UPDATE nedu.dbo.object_zones SET [number] = :number, [name] = "
                                ":name WHERE [id] = :id"),
-                {{QStringLiteral("number"), zone->Number},
-                 {QStringLiteral("name"), zone->Name},
-                 {QStringLiteral("id"), zone->Id}},
+                {{QStringLiteral("number"), zone.Number},
+                 {QStringLiteral("name"), zone.Name},
+                 {QStringLiteral("id"), zone.Id}},
                 {}, Component);
-        written << zone;
-    }
-    for (const TObjectZone& zone : std::as_const(FZones)) {
-        if (zone.Id != 0)
-            continue;
+    for (const TObjectZone& zone : changes.Inserted)
         db.exec(QStringLiteral("INSERT INTO nedu.dbo.object_zones ([name], [number], "
                                "[object_db_id]) VALUES (:name, :number, :object_db_id)"),
                 {{QStringLiteral("name"), zone.Name},
                  {QStringLiteral("number"), zone.Number},
                  {QStringLiteral("object_db_id"), objectId}},
                 {}, Component);
-        written << &zone;
-    }
     // The card checked the numbers and names against the zones it read; another operator may
     // have written one of them since. Checked once all is written, inside the transaction.
-    for (const TObjectZone* zone : std::as_const(written)) {
-        if (HeldTwice(db, objectId, "number", zone->Number))
-            throw EObjectPartInvalid({true, QStringLiteral("objectZNumberDup"),
-                                      QStringLiteral("zoneListSht"),
-                                      QStringLiteral("objectZonesGrd")});
-        if (HeldTwice(db, objectId, "name", zone->Name))
-            throw EObjectPartInvalid({true, QStringLiteral("objectZNameDup"),
-                                      QStringLiteral("zoneListSht"),
-                                      QStringLiteral("objectZonesGrd")});
-    }
-    FWrittenDb = &db;
+    for (const QList<TObjectZone>& written : {changes.Updated, changes.Inserted})
+        for (const TObjectZone& zone : written) {
+            if (HeldTwice(db, objectId, "number", zone.Number))
+                throw EObjectPartInvalid({true, QStringLiteral("objectZNumberDup"),
+                                          QStringLiteral("zoneListSht"),
+                                          QStringLiteral("objectZonesGrd")});
+            if (HeldTwice(db, objectId, "name", zone.Name))
+                throw EObjectPartInvalid({true, QStringLiteral("objectZNameDup"),
+                                          QStringLiteral("zoneListSht"),
+                                          QStringLiteral("objectZonesGrd")});
+        }
+    FWrittenDb = changes.IsEmpty() ? nullptr : &db;
     FWrittenId = objectId;
 }
 
 void TObjectZonesPart::Discard() {
-    FChanged = false;
-    Show(FStored);
+    Show([&] { FZones.Discard(); });
 }
 
 void TObjectZonesPart::Written() {
     // The new zones' ids (and any other operator's zones) as stored now.
-    if (FChanged && FWrittenDb && FWrittenId > 0)
+    if (FWrittenDb && FWrittenId > 0)
         Load(*FWrittenDb, FWrittenId);
-    FChanged = false;
     FWrittenDb = nullptr;
     FWrittenId = 0;
 }
 
-void TObjectZonesPart::Show(const QList<TObjectZone>& zones) {
+template <class TChange>
+void TObjectZonesPart::Show(TChange change) {
     beginResetModel();
-    FZones = zones;
-    Sort();
+    change();
+    FZones.Sort([](const TObjectZone& a, const TObjectZone& b) {
+        return a.Number.compare(b.Number, Qt::CaseInsensitive) < 0;
+    });
     endResetModel();
 }
 
-void TObjectZonesPart::Sort() {
-    std::stable_sort(FZones.begin(), FZones.end(), [](const TObjectZone& a, const TObjectZone& b) {
-        return a.Number.compare(b.Number, Qt::CaseInsensitive) < 0;
-    });
-}
-
 int TObjectZonesPart::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(FZones.size());
+    return parent.isValid() ? 0 : int(Zones().size());
 }
 
 int TObjectZonesPart::columnCount(const QModelIndex& parent) const {
@@ -190,9 +145,9 @@ int TObjectZonesPart::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TObjectZonesPart::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= FZones.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= Zones().size() || role != Qt::DisplayRole)
         return {};
-    const TObjectZone& zone = FZones.at(index.row());
+    const TObjectZone& zone = Zones().at(index.row());
     return index.column() == NumberColumn ? zone.Number : zone.Name;
 }
 
@@ -203,13 +158,6 @@ QVariant TObjectZonesPart::headerData(int section, Qt::Orientation orientation, 
                                       : QStringLiteral("objectZoneName"));
 }
 
-int TObjectZonesPart::KeyAt(int row) const {
-    return row >= 0 && row < FZones.size() ? FZones.at(row).Key : 0;
-}
-
-int TObjectZonesPart::RowOf(int key) const {
-    for (int row = 0; row < FZones.size(); ++row)
-        if (FZones.at(row).Key == key)
-            return row;
-    return -1;
+qint64 TObjectZonesPart::KeyAt(int row) const {
+    return row >= 0 && row < Zones().size() ? Zones().at(row).Key : 0;
 }

@@ -4,6 +4,7 @@
 // until Apply writes them with the row, and the grid shows them as they stand.
 
 #include "ObjectEditSession.h"
+#include "PendingRows.h"
 
 #include "sql/Connection.h"
 
@@ -14,10 +15,11 @@
 // One zone as the card holds it. Key names it within the card (a zone not yet written has no
 // id); Id is 0 for a zone not yet written.
 struct TObjectZone {
-    int Key = 0;
     qint64 Id = 0;
+    qint64 Key = 0;
     QString Number; // three upper-case hexadecimal digits
     QString Name;
+    bool operator==(const TObjectZone&) const = default;
 };
 
 class TObjectZonesPart : public QAbstractTableModel, public IObjectEditPart {
@@ -36,20 +38,20 @@ public:
     qint64 ObjectId() const { return FObjectId; }
 
     // The zones as they stand with the pending changes, by number.
-    const QList<TObjectZone>& Zones() const { return FZones; }
-    const TObjectZone* Zone(int key) const;
+    const QList<TObjectZone>& Zones() const { return FZones.Rows(); }
+    const TObjectZone* Zone(qint64 key) const { return FZones.Find(key); }
     // Another zone than the one with `exceptKey` (0: a new one) has the number / the name.
     // Compared as the database compares them: without regard to case.
-    bool NumberTaken(const QString& number, int exceptKey) const;
-    bool NameTaken(const QString& name, int exceptKey) const;
+    bool NumberTaken(const QString& number, qint64 exceptKey) const;
+    bool NameTaken(const QString& name, qint64 exceptKey) const;
 
     // The operator's changes; each waits for Apply. Add returns the new zone's key.
-    int Add(const QString& number, const QString& name);
-    void Change(int key, const QString& number, const QString& name);
-    void Remove(int key);
+    qint64 Add(const QString& number, const QString& name);
+    void Change(qint64 key, const QString& number, const QString& name);
+    void Remove(qint64 key);
 
     // IObjectEditPart
-    bool HasChanges() const override { return FChanged; }
+    bool HasChanges() const override { return FZones.HasChanges(); }
     // Deletes, updates and inserts the zones; then refuses (EObjectPartInvalid) when a number or
     // a name the edit wrote is held by another zone of the row, such as one another operator
     // added meanwhile.
@@ -63,19 +65,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    int KeyAt(int row) const;
-    int RowOf(int key) const;
+    qint64 KeyAt(int row) const;
+    int RowOf(qint64 key) const { return FZones.IndexOf(key); }
 
 private:
-    void Show(const QList<TObjectZone>& zones);
-    void Sort();
+    // Runs `change` on the zones and shows them by number.
+    template <class TChange>
+    void Show(TChange change);
 
-    QList<TObjectZone> FStored; // as read
-    QList<TObjectZone> FZones;  // as the operator left them
+    TPendingRows<TObjectZone> FZones;
     qint64 FObjectId = 0;
     bool FLoaded = false;
-    bool FChanged = false;
-    int FNextKey = 1;
     // The connection and the row id of the last write, for reading the zones again after the
     // commit (a new row has its id only then).
     sql::Connection* FWrittenDb = nullptr;

@@ -95,14 +95,14 @@ void TObjectZonesTab::ButtonsRefresh() {
     FRemove->setEnabled(any && GroupsAllow(FRemove));
 }
 
-int TObjectZonesTab::CurrentKey() const {
+qint64 TObjectZonesTab::CurrentKey() const {
     if (FPart.rowCount() == 0)
         return 0;
     const QModelIndex current = FGrid->currentIndex();
     return FPart.KeyAt(current.isValid() ? current.row() : 0);
 }
 
-void TObjectZonesTab::Select(int key) {
+void TObjectZonesTab::Select(qint64 key) {
     const int row = FPart.RowOf(key);
     if (row >= 0)
         FGrid->setCurrentIndex(FPart.index(row, TObjectZonesPart::NumberColumn));
@@ -120,7 +120,7 @@ void TObjectZonesTab::addZoneBtnClick() {
 }
 
 void TObjectZonesTab::editZoneBtnClick() {
-    const int key = CurrentKey();
+    const qint64 key = CurrentKey();
     const TObjectZone* zone = FPart.Zone(key);
     if (!zone)
         return;
@@ -135,7 +135,7 @@ void TObjectZonesTab::editZoneBtnClick() {
 }
 
 void TObjectZonesTab::removeZoneBtnClick() {
-    const int key = CurrentKey();
+    const qint64 key = CurrentKey();
     if (!key)
         return;
     if (ShowMessageBox(Card.Operator().Boxes(), Tr(QStringLiteral("deleteObjectZ")),

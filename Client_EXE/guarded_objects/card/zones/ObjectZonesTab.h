@@ -32,8 +32,8 @@ public:
 private:
     qint64 RowId() const;
     // The zone of the grid's current row (the first when none is current); 0: no zone.
-    int CurrentKey() const;
-    void Select(int key);
+    qint64 CurrentKey() const;
+    void Select(qint64 key);
     // The control's groups let it be used.
     bool GroupsAllow(const QWidget* control) const;
 

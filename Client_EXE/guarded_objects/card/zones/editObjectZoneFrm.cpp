@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
-TeditObjectZoneFrm::TeditObjectZoneFrm(const TObjectZonesPart& zones, int zoneKey,
+TeditObjectZoneFrm::TeditObjectZoneFrm(const TObjectZonesPart& zones, qint64 zoneKey,
                                        IOperatorMessages* boxes, QWidget* parent)
     : QDialog(parent), ui(new Ui::TeditObjectZoneFrm), FZones(zones), FZoneKey(zoneKey),
       FBoxes(boxes) {
@@ -94,7 +94,7 @@ void TeditObjectZoneFrm::okBtnClick() {
 }
 
 bool ShowEditObjectZone(IDialogRunner<TeditObjectZoneFrm>& dialogs, QString& number, QString& name,
-                        int zoneKey, const TObjectZonesPart& zones, IOperatorMessages* boxes,
+                        qint64 zoneKey, const TObjectZonesPart& zones, IOperatorMessages* boxes,
                         QWidget* owner) {
     TeditObjectZoneFrm dialog(zones, zoneKey, boxes, owner);
     TranslateForm(&dialog);

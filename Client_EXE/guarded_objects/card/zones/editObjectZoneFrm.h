@@ -17,7 +17,7 @@ class TeditObjectZoneFrm : public QDialog {
     Q_OBJECT
 public:
     // zones: the row's zones with the pending changes; zoneKey: the zone edited (0: a new one).
-    TeditObjectZoneFrm(const TObjectZonesPart& zones, int zoneKey, IOperatorMessages* boxes,
+    TeditObjectZoneFrm(const TObjectZonesPart& zones, qint64 zoneKey, IOperatorMessages* boxes,
                        QWidget* parent = nullptr);
     ~TeditObjectZoneFrm() override;
 
@@ -41,11 +41,11 @@ private:
 
     Ui::TeditObjectZoneFrm* ui;
     const TObjectZonesPart& FZones;
-    int FZoneKey;
+    qint64 FZoneKey;
     IOperatorMessages* FBoxes;
 };
 
 // Edits a zone; True on OK, with the number and the name as accepted.
 bool ShowEditObjectZone(IDialogRunner<TeditObjectZoneFrm>& dialogs, QString& number, QString& name,
-                        int zoneKey, const TObjectZonesPart& zones, IOperatorMessages* boxes,
+                        qint64 zoneKey, const TObjectZonesPart& zones, IOperatorMessages* boxes,
                         QWidget* owner = nullptr);

@@ -334,7 +334,7 @@ void TestObjectZones::zoneDialogChecks() {
         for (const TObjectZone& z : zones.Zones())
             if (z.Number == number)
                 return z.Key;
-        return 0;
+        return qint64(0);
     };
     zones.Remove(keyOf(QStringLiteral("001")));
     zones.Change(keyOf(QStringLiteral("002")), QStringLiteral("002"), QStringLiteral("Koridorius"));
