@@ -10,6 +10,7 @@
 #include "OpenCloseSettings.h"
 #include "StartupUi.h"
 #include "StationLink.h"
+#include "SpecialStateDialog.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -76,6 +77,8 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // The temporary special state of the event card's S button.
+    TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
     // the event report window.
     QAction* EventsReportMmi = nullptr;
@@ -236,6 +239,9 @@ public:
     // through the disable dialog; the server is told to read the object's disabled codes
     // anew whatever the operator chose there.
     void DisableThisEventBtnClick();
+    // The card's S button: the special-state dialog for the open event's object; the button
+    // goes off once the state was set.
+    void tempSpecialStateBtnClick();
 
 signals:
     // The object-state tab is shown: its list is prepared and refreshed.

@@ -1,7 +1,7 @@
 // The event's object from the desk: the grids' "Go to object" and the card's Object button show
 // it on the objects tab; the card's O and E buttons send the new events of the object, or of
 // the event's code, to the archive in one go; its D button disables the event's code for the
-// object.
+// object, its S button sets the object's temporary special state.
 #include "MainFrm.h"
 
 #include "ConnectionsModule.h"
@@ -30,6 +30,8 @@ void TMainFrm::BuildObjectActions() {
     connect(card, &TEventCardFra::MoveEventsClicked, this, &TMainFrm::MoveEventsBtnClick);
     connect(card, &TEventCardFra::DisableThisEventClicked, this,
             &TMainFrm::DisableThisEventBtnClick);
+    connect(card, &TEventCardFra::TempSpecialStateClicked, this,
+            &TMainFrm::tempSpecialStateBtnClick);
 }
 
 void TMainFrm::ShowDeskObject(const TDeskObject& object, const QString& customNote) {
@@ -159,4 +161,18 @@ void TMainFrm::DisableThisEventBtnClick() {
     } catch (const std::exception& e) {
         ProgramLog(QStringLiteral("[Objects] Disable this event: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TMainFrm::tempSpecialStateBtnClick() {
+    if (!FRoad || FRoad->CurrentEventId().isEmpty())
+        return;
+    TEventCardFra* card = FRoad->Card();
+    const TEventCardData& data = card->Shown();
+    if (data.IsEmpty() || data.ObjectId() == 0)
+        return;
+    ISpecialStateDialog* dialog = SpecialStateDialog.Get();
+    if (!dialog)
+        return;
+    if (dialog->ShowSetSpecialState(this, data.ObjectId()))
+        card->TempSpecialStateSet();
 }

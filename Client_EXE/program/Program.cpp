@@ -39,6 +39,7 @@
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
+#include "setSpecialStateFrm.h"
 
 #include "report/PreviewDialog.h"
 
@@ -137,6 +138,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // The card's D button stores the disabled code on the main connection for the operator.
     FDisableEvent =
         std::make_unique<TDisableEventRunner>(&FConnections->MSConnection, FSession);
+    // The event card's special state writes on a connection of its own and tells the server as
+    // the card does.
+    FSpecialState = std::make_unique<TSpecialStateRunner>(
+        TSpecialStateServices{&FConnections->MSConnection, FObjectServer.get(), FSession},
+        dialogs.SpecialState);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
     Connect();
 }
@@ -362,6 +368,7 @@ void TProgram::Connect() {
     window->Navigator.Connect(FNavigator);
     window->TestTimeDialog.Connect(FTestTime.get());
     window->DisableEventDialog.Connect(FDisableEvent.get());
+    window->SpecialStateDialog.Connect(FSpecialState.get());
     window->UsersDialog.Connect(FUsers);
 
     // ---- the administration dialogs ----

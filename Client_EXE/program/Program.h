@@ -38,6 +38,8 @@ class TReconnection;
 class TReportDataModule;
 class TReportFileDialogs;
 class TServerClock;
+class TSpecialStateRunner;
+class TsetSpecialStateFrm;
 class TSession;
 class TStartupDialogs;
 class TStationData;
@@ -52,6 +54,7 @@ struct TOperatorDialogs {
     IDialogRunner<TNewObjectNrFrm>* NewObjectNumber = nullptr;
     IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
     IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
+    IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -107,6 +110,7 @@ public:
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
     TDisableEventRunner* DisableEventDialog() const { return FDisableEvent.get(); }
+    TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
 
 private:
     void Connect();
@@ -142,6 +146,7 @@ private:
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     std::unique_ptr<TDisableEventRunner> FDisableEvent;
+    std::unique_ptr<TSpecialStateRunner> FSpecialState;
     TUsersDialogRunner* FUsers = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "StationFixture.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
+#include "setSpecialStateFrm.h"
 #include "TestTexts.h"
 
 #include <QFile>
@@ -78,6 +79,8 @@ struct ProgramFixture {
     TScriptedDialog<TNewObjectNrFrm> newObjectNumber;
     TScriptedDialog<TSubgroupFrm> subgroup;
     TScriptedDialog<TObjectCopyFrm> objectCopy;
+    // The event card's special-state dialog, played by a test that sets its play.
+    TScriptedDialog<TsetSpecialStateFrm> specialState;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -134,6 +137,7 @@ struct ProgramFixture {
         dialogs.NewObjectNumber = &newObjectNumber;
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
+        dialogs.SpecialState = &specialState;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -254,6 +254,14 @@ private slots:
                  static_cast<IDisableEventDialog*>(f.program->DisableEventDialog()));
         QCOMPARE(f.program->DisableEventDialog()->Connection(),
                  &f.program->Connections()->MSConnection);
+        // The card's S button: the special state on the program's main connection's settings,
+        // told through the program's object server, with the test's dialog runner.
+        QCOMPARE(f.window()->SpecialStateDialog.Get(),
+                 static_cast<ISpecialStateDialog*>(f.program->SpecialStateDialog()));
+        QCOMPARE(f.program->SpecialStateDialog()->Services().Db,
+                 &f.program->Connections()->MSConnection);
+        QVERIFY(f.program->SpecialStateDialog()->Services().Server);
+        QVERIFY(f.program->SpecialStateDialog()->Dialogs() == &f.specialState);
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));

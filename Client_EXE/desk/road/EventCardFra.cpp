@@ -135,6 +135,9 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
     connect(ui->DisableThisEventBtn, &QPushButton::clicked, this,
             &TEventCardFra::DisableThisEventClicked);
     ui->DisableThisEventBtn->installEventFilter(this);
+    connect(ui->tempSpecialStateBtn, &QPushButton::clicked, this,
+            &TEventCardFra::TempSpecialStateClicked);
+    ui->tempSpecialStateBtn->installEventFilter(this);
     // The work of these buttons belongs to the object, forwarding, driver, map and video
     // parts of the desk; the card only places them and sets them by its rules.
     TranslateComponent(this);
@@ -293,13 +296,14 @@ void TEventCardFra::ApplyObjectRules() {
     ui->ObjectCommentMemo->setVisible(object);
     const auto may = [this](int code) { return MayDo(code); };
     ui->ObjectBtn->setVisible(object && may(8));
-    // The temporary special state (S) and the map are not part of the desk yet: their buttons
-    // stay hidden until they are, while their rules already decide whether they may be pressed.
+    // The map is not part of the desk yet: its button stays hidden until it is, while its rules
+    // already decide whether it may be pressed. The temporary special state (S) is not offered
+    // again for an object already in it.
     const bool disable = object && (may(3) || may(14));
     ui->DisableThisEventBtn->setVisible(disable);
     ui->DisableThisEventBtn->setEnabled(disable);
     const bool special = object && (may(3) || may(12));
-    ui->tempSpecialStateBtn->setVisible(false);
+    ui->tempSpecialStateBtn->setVisible(object);
     ui->tempSpecialStateBtn->setEnabled(
         special && Data.Event.value(QStringLiteral("protectionState")).toInt() != 1);
     const int map = FViewSettings ? FViewSettings->DefaultMap : 0;

@@ -138,6 +138,10 @@ public:
     void MoveEventsBtnMouseMove();
     // The mouse over D: its hint.
     void DisableThisEventBtnMouseMove();
+    // The mouse over S: the button says what it does.
+    void tempSpecialStateBtnMouseMove();
+    // The S button's dialog set the special state of the event's object.
+    void TempSpecialStateSet();
 
 signals:
     void RepeatClicked();
@@ -150,6 +154,8 @@ signals:
     void MoveEventsClicked();
     // D: disable this event's code for the object.
     void DisableThisEventClicked();
+    // S: the object's temporary special state.
+    void TempSpecialStateClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -337,6 +337,15 @@ void TEventCardFra::DisableThisEventBtnMouseMove() {
     ui->DisableThisEventBtn->setToolTip(Tr(QStringLiteral("DisableThisEventHnt")));
 }
 
+void TEventCardFra::tempSpecialStateBtnMouseMove() {
+    ui->tempSpecialStateBtn->setToolTip(Tr(QStringLiteral("TempSpecialStateHint")));
+}
+
+void TEventCardFra::TempSpecialStateSet() {
+    // The object is in the special state now: the button has nothing more to do for it.
+    ui->tempSpecialStateBtn->setEnabled(false);
+}
+
 bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ReminderEdt) {
         if (event->type() == QEvent::Enter) {
@@ -373,6 +382,9 @@ bool TEventCardFra::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == ui->DisableThisEventBtn) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
             DisableThisEventBtnMouseMove();
+    } else if (watched == ui->tempSpecialStateBtn) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            tempSpecialStateBtnMouseMove();
     } else if (watched == ui->ImageScrollBox && event->type() == QEvent::Resize) {
         FitPictureToBox(ui->BMPImage1, ui->ImageScrollBox->width() - 5,
                         ui->ImageScrollBox->height());

@@ -7,6 +7,7 @@
 #include "DisabledEventsTab.h"
 #include "DriverReactionTimesTab.h"
 #include "GeneratedEventsTab.h"
+#include "GuardStateTab.h"
 #include "Helpers.h"
 #include "HyperLinkFram.h"
 #include "Language.h"
@@ -57,6 +58,7 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
     AddTab(ui->SchemesSht, new TObjectPicturesTab(*this));
+    AddTab(ui->EventsSht, new TGuardStateTab(*this, ui->Panel14));
     // The pictures and the notes pages list the row's links: one list, kept by the first.
     auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
                                      QStringLiteral("MainSubSchemes"));

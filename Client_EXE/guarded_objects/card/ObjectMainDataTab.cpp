@@ -124,8 +124,6 @@ void TObjectFra::InitMainDataTab() {
         if (!Loading)
             TakeValue(QStringLiteral("notes"), ui->NotesMemo->toPlainText());
     });
-    connect(ui->ObjectStateCmb, &QComboBox::activated, this,
-            [this](int index) { TakeValue(QStringLiteral("reacttoeachevent"), index); });
     for (QRadioButton* radio : {ui->staticRbt, ui->dynamicRbt})
         connect(radio, &QRadioButton::clicked, this,
                 [this] { TakeValue(QStringLiteral("dynamic"), ui->dynamicRbt->isChecked()); });

@@ -211,9 +211,10 @@ void TestEventCardFra::buttonRules() {
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
     QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
-    for (const char* hidden : {"tempSpecialStateBtn", "ShowOnMapBtn"})
-        QVERIFY2(W<QPushButton>(card, hidden)->isHidden(), hidden);
+    QVERIFY(W<QPushButton>(card, "ShowOnMapBtn")->isHidden());
     QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
+    // S is offered for every event of an object; its rules decide whether it may be pressed.
+    QCOMPARE(!W<QPushButton>(card, "tempSpecialStateBtn")->isHidden(), object);
     QCOMPARE(W<QPushButton>(card, "DisableThisEventBtn")->isEnabled(), shown[1]);
     QCOMPARE(W<QPushButton>(card, "tempSpecialStateBtn")->isEnabled(), shown[3]);
     QCOMPARE(W<QPushButton>(card, "ShowOnMapBtn")->isEnabled(), shown[4]);

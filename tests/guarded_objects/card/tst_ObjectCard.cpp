@@ -2,6 +2,7 @@
 // monitoring-server stand-in: Apply writes the row and tells the server in order, Cancel leaves
 // the station as it was, rights and validation refuse in the card's order, a lost link keeps
 // the edit, and nothing of an edit is in the database before Apply.
+#include "GuardStateTab.h"
 #include "KeyTyping.h"
 #include "ObjectsFixture.h"
 #include "RichText.h"
@@ -185,7 +186,7 @@ void TestObjectCard::editNoticesByChange_data() {
     QTest::newRow("guard state") << QStringList{"guard 1"}
                                  << QStringList{data, "ReloadObjectStatusSchedule_", edited};
     QTest::newRow("guard state picked back")
-        << QStringList{"guard 1", "guard 0"} << QStringList{data, edited};
+        << QStringList{"guard 1", "guard back"} << QStringList{data, edited};
     QTest::newRow("test settings shared") << QStringList{"UseMainSubgroupCh1"}
                                           << QStringList{data, "ReloadObjectInformation_", edited};
     QTest::newRow("event descriptions shared")
@@ -214,15 +215,28 @@ void TestObjectCard::editNoticesByChange() {
     TObjectFra* card = desk.card();
     // A subgroup: its sharing boxes can be used.
     QVERIFY(card->ShowObjectFrm(QStringLiteral("2"), false));
+    // The guard state is picked in its combo and the schedule's change to it is kept (OK);
+    // "back" removes that change again.
+    TScriptedDialog<TObjectStateFlowFrm> schedule;
+    auto* guardArea = card->findChild<TGuardStateTab*>();
+    QVERIFY(guardArea);
+    guardArea->SetDialogs(&schedule);
     const int from = desk.server->received().size();
     for (const QString& change : changes) {
         if (change == QLatin1String("name")) {
             card->Form()->NameEdt->selectAll();
             Type(card->Form()->NameEdt, QStringLiteral("Sandėlis 2"));
+        } else if (change == QLatin1String("guard back")) {
+            schedule.Play = [](TObjectStateFlowFrm& dialog) {
+                dialog.RemoveBtnClick();
+                dialog.accept();
+            };
+            QTest::mouseClick(card->Form()->EditStateFlowBtn, Qt::LeftButton);
         } else if (change.startsWith(QLatin1String("guard "))) {
             QComboBox* guard = card->Form()->ObjectStateCmb;
             card->Form()->ObjectPageControl->setCurrentWidget(card->Form()->EventsSht);
             QVERIFY(guard->isEnabled());
+            schedule.Play = [](TObjectStateFlowFrm& dialog) { dialog.accept(); };
             guard->setCurrentIndex(change.mid(6).toInt());
             emit guard->activated(guard->currentIndex());
         } else {
