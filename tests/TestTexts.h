@@ -4,6 +4,8 @@
 
 #include "Language.h"
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -57,5 +59,31 @@ struct ProgramLanguage : TLanguage {
     bool LoadEnglish() {
         Setting = &EnglishSetting();
         return Load();
+    }
+};
+
+// The program's own texts in English, read from a copy of the built table: the keys shown
+// without a text are noted in the copy's Language.missing, not beside the program.
+struct ProgramEnglish {
+    QTemporaryDir Dir;
+    TLanguage Language;
+    std::optional<TInstalledLanguage> Installed;
+    bool Load() {
+        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
+                         Dir.filePath(QStringLiteral("Language.lng"))))
+            return false;
+        Language.ProgramDir = Dir.path();
+        Language.Setting = &EnglishSetting();
+        if (!Language.LoadLanguage(QStringLiteral("Language.lng")))
+            return false;
+        Installed.emplace(Language);
+        return true;
+    }
+    // The keys shown without a text so far.
+    QStringList Missing() const {
+        QFile f(Dir.filePath(QStringLiteral("Language.missing")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 };

@@ -197,30 +197,6 @@ const QStringList StoredOne{"E 130 001 | Remontas | 2027-01-10 08:00:00",
 const QStringList ShownOne{"E 130 001 | Remontas | 2027.01.10 08:00:00",
                            "R 401 ??? | Signalizacija tikrinama | 2027.02.01 18:30:00"};
 
-// The program's own texts in English, read from a copy of the built table.
-struct ProgramEnglish {
-    QTemporaryDir Dir;
-    TLanguage Language;
-    std::optional<TInstalledLanguage> Installed;
-    bool Load() {
-        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                         Dir.filePath(QStringLiteral("Language.lng"))))
-            return false;
-        Language.ProgramDir = Dir.path();
-        Language.Setting = &EnglishSetting();
-        if (!Language.LoadLanguage(QStringLiteral("Language.lng")))
-            return false;
-        Installed.emplace(Language);
-        return true;
-    }
-    QStringList Missing() const {
-        QFile f(Dir.filePath(QStringLiteral("Language.missing")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-};
-
 } // namespace
 
 class TestDisabledEvents : public QObject {

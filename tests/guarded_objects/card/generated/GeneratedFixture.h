@@ -68,21 +68,3 @@ struct PageCard {
             splitter->setSizes({400, 700});
     }
 };
-
-// The program's own texts in English, read from a copy of the built table.
-struct ProgramEnglish {
-    QTemporaryDir Dir;
-    TLanguage Language;
-    std::optional<TInstalledLanguage> Installed;
-    bool Load() {
-        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                         Dir.filePath(QStringLiteral("Language.lng"))))
-            return false;
-        Language.ProgramDir = Dir.path();
-        Language.Setting = &EnglishSetting();
-        if (!Language.LoadLanguage(QStringLiteral("Language.lng")))
-            return false;
-        Installed.emplace(Language);
-        return true;
-    }
-};

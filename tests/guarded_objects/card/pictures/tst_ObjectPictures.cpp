@@ -238,30 +238,6 @@ struct PicturesCard {
     }
 };
 
-// The program's own texts in English, read from a copy of the built table.
-struct ProgramEnglish {
-    QTemporaryDir Dir;
-    TLanguage Language;
-    std::optional<TInstalledLanguage> Installed;
-    bool Load() {
-        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                         Dir.filePath(QStringLiteral("Language.lng"))))
-            return false;
-        Language.ProgramDir = Dir.path();
-        Language.Setting = &EnglishSetting();
-        if (!Language.LoadLanguage(QStringLiteral("Language.lng")))
-            return false;
-        Installed.emplace(Language);
-        return true;
-    }
-    QStringList Missing() const {
-        QFile f(Dir.filePath(QStringLiteral("Language.missing")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-};
-
 } // namespace
 
 class TestObjectPictures : public QObject {

@@ -24,30 +24,6 @@ namespace {
 
 const QString TimeFormat = QStringLiteral("yyyy.MM.dd hh:mm:ss");
 
-// The program's English table installed for one test.
-struct ProgramEnglish {
-    QTemporaryDir Dir;
-    TLanguage Language;
-    std::optional<TInstalledLanguage> Installed;
-    bool Load() {
-        if (!QFile::copy(QStringLiteral(ORVEX_BIN_DIR "/Language.lng"),
-                         Dir.filePath(QStringLiteral("Language.lng"))))
-            return false;
-        Language.ProgramDir = Dir.path();
-        Language.Setting = &EnglishSetting();
-        if (!Language.LoadLanguage(QStringLiteral("Language.lng")))
-            return false;
-        Installed.emplace(Language);
-        return true;
-    }
-    QStringList Missing() const {
-        QFile f(Dir.filePath(QStringLiteral("Language.missing")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-};
-
 // The schedule of an object as stored: "type status time" by time.
 QStringList Stored(sql::Connection& db, qint64 objectId) {
     const sql::ResultSet rs = db.queryFirst(
