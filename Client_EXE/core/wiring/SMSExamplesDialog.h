@@ -4,6 +4,7 @@
 class ISMSExamplesDialog {
 public:
     virtual ~ISMSExamplesDialog() = default;
-    // Shows the templates modally (editing with permission 3) and returns once it is closed.
-    virtual void ShowSMSExamples() = 0;
+    // Shows the templates modally (editing with permission 3) and returns once it is closed:
+    // True when a template was stored or deleted meanwhile.
+    virtual bool ShowSMSExamples() = 0;
 };

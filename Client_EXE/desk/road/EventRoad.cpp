@@ -319,23 +319,28 @@ void TEventRoad::ShowLateTest() {
 
 void TEventRoad::ShowSMSExamplesItem() {
     // Without an editor the item would only reload the server's templates: it is left out, and
-    // with it the Data menu, which holds nothing else.
+    // the Data menu with it when it holds nothing else on show.
     const bool editor = SMSExamples.IsConnected();
     if (auto* item = Window->findChild<QAction*>(QStringLiteral("SMSExamplesMmi")))
         item->setVisible(editor);
-    if (auto* menu = Window->findChild<QMenu*>(QStringLiteral("DataMmi")))
-        menu->menuAction()->setVisible(editor);
+    if (auto* menu = Window->findChild<QMenu*>(QStringLiteral("DataMmi"))) {
+        bool shown = false;
+        for (const QAction* action : menu->actions())
+            shown = shown || (action->isVisible() && !action->isSeparator());
+        menu->menuAction()->setVisible(shown);
+    }
 }
 
 void TEventRoad::SMSExamplesMmiClick() {
     ProgramLog(QStringLiteral("SMS example form open."));
+    bool stored = false;
     if (ISMSExamplesDialog* editor = SMSExamples.Get())
-        editor->ShowSMSExamples();
+        stored = editor->ShowSMSExamples();
     ProgramLog(QStringLiteral("SMS example form closed."));
     // A transaction the editor left open on the main connection ends here.
     CommitTransaction(Services.Lists->MainConnection(), true);
-    // The server sends with the templates it has read: it reads them again.
-    if (FLink.Module)
+    // The server sends with the templates it has read: it reads them again once they changed.
+    if (stored && FLink.Module)
         FLink.Module->SendReloadSMS();
 }
 

@@ -55,7 +55,8 @@ public:
     TCloseResult FinishAssignedEvent(const QString& eventId);
     // The late test waiting in the window: the test-time dialog, then the archive.
     void ShowLateTest();
-    // The main menu's SMS templates: the editor, then the server reloads the templates.
+    // The main menu's SMS templates: the editor, then the server reloads the templates when
+    // one was stored or deleted.
     void SMSExamplesMmiClick();
     // The SMS templates item is in the menu only while an editor is connected.
     void ShowSMSExamplesItem();

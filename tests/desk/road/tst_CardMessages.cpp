@@ -399,7 +399,11 @@ void TestCardMessages::customSmsDialog() {
 
 namespace {
 struct RecordedSMSExamples : ISMSExamplesDialog {
-    void ShowSMSExamples() override { ProgramLog("editor shown"); }
+    bool Stores = true; // what the operator does in the editor: store a template, or not
+    bool ShowSMSExamples() override {
+        ProgramLog("editor shown");
+        return Stores;
+    }
 };
 } // namespace
 
@@ -431,6 +435,17 @@ void TestCardMessages::reloadAfterTheSmsTemplates() {
     // Confirmed: the server's "OK" empties the buffer.
     QTRY_COMPARE(d.server->confirmationsSent(), QStringList{d.Sent(from).first()});
     QTRY_COMPARE(d.buffer->Count(), 0);
+
+    // Closed without a change: the server's templates are still right, nothing is sent.
+    log.clear();
+    editor.Stores = false;
+    const int after = int(d.server->received().size());
+    item->trigger();
+    QCOMPARE(log,
+             (QStringList{"SMS example form open.", "editor shown", "SMS example form closed."}));
+    QTest::qWait(200);
+    QCOMPARE(d.Sent(after), QStringList());
+    QCOMPARE(d.buffer->Count(), 0);
 }
 
 void TestCardMessages::screenshots() {
