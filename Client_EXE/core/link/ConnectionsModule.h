@@ -159,6 +159,7 @@ public:
     void SendReloadReactions();
     void SendReloadSMS();
     void SendReloadCelebratingDays();
+    void SendResetCelebratingDays();
     void SendAddToRemindersList(qint64 eventId);
 
     // ---- plain commands ----

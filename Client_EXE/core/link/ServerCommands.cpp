@@ -90,6 +90,9 @@ void TConnectionsModule::SendAddToRemindersList(qint64 eventId) {
 void TConnectionsModule::SendReloadRetranslators() {
     SendCommand(QStringLiteral("ReloadRetranslators"));
 }
+void TConnectionsModule::SendResetCelebratingDays() {
+    SendCommand(QStringLiteral("ResetCelebratingDays"));
+}
 void TConnectionsModule::SendReloadTechnicians() {
     SendCommand(QStringLiteral("ReloadTechnicians"));
 }
