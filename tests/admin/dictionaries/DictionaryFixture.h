@@ -55,12 +55,14 @@ struct DictionaryFixture {
     QVariant scalar(const QString& select, const sql::Params& params = {}) {
         return f.scalar(select, params);
     }
-    // Makes every change of the table fail, as a database that refuses the write would.
-    void refuseWrites(const QString& table) {
+    // Makes every change of the table fail, as a database that refuses the write would: on
+    // this connection, or on every session when everywhere is set.
+    void refuseWrites(const QString& table, bool everywhere = false) {
         for (const char* when : {"INSERT", "UPDATE", "DELETE"})
-            db().nativeQuery(QStringLiteral("CREATE TEMP TRIGGER refuse_%1_%2 BEFORE %2 ON %1 "
+            db().nativeQuery(QStringLiteral("CREATE %3 TRIGGER refuse_%1_%2 BEFORE %2 ON %1 "
                                             "BEGIN SELECT RAISE(ABORT, 'write refused'); END")
-                                 .arg(table, QLatin1String(when)));
+                                 .arg(table, QLatin1String(when),
+                                      everywhere ? QString() : QStringLiteral("TEMP")));
     }
     // The lines the server got that begin with prefix: every line sent before is in once a
     // barrier line sent after it has arrived.
