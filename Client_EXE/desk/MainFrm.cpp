@@ -49,6 +49,20 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
     connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
     connect(ui->UsersMmi, &QAction::triggered, this, &TMainFrm::UsersMmiClick);
+    connect(ui->techniciansMmi, &QAction::triggered, this, &TMainFrm::techniciansMmiClick);
+    ui->techniciansMmi->setVisible(false);
+    ui->techniciansMmi->setEnabled(false);
+    const auto dictionary = [this](QAction* item, void (IDictionaryDialogs::*show)(),
+                                   bool refreshLists) {
+        connect(item, &QAction::triggered, this,
+                [this, show, refreshLists] { DictionaryMmiClick(show, refreshLists); });
+        item->setVisible(false); // until the dictionaries are connected
+    };
+    dictionary(ui->DestinationsMmi, &IDictionaryDialogs::ShowDestinations, true);
+    dictionary(ui->TypesMmi, &IDictionaryDialogs::ShowObjectTypeNames, true);
+    dictionary(ui->NotesExamplesMmi, &IDictionaryDialogs::ShowNotesExamples, false);
+    dictionary(ui->CelebratingdaysMmi, &IDictionaryDialogs::ShowCelebratingDays, false);
+    dictionary(ui->RetranslatorsMmi, &IDictionaryDialogs::ShowRetranslators, false);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;

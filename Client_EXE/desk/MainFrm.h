@@ -2,6 +2,7 @@
 
 #include "AlarmStateHandler.h"
 #include "DeskClock.h"
+#include "DictionaryDialogs.h"
 #include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
 #include "FormState.h"
@@ -9,6 +10,7 @@
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
 #include "StartupUi.h"
+#include "TechniciansDialog.h"
 #include "StationLink.h"
 #include "SpecialStateDialog.h"
 #include "TestTimeDialog.h"
@@ -77,6 +79,11 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // The small dictionaries of the Data menu (destinations, object types, note templates,
+    // holidays, retranslators); their items are shown while it is connected.
+    TPort<IDictionaryDialogs> DictionaryDialogs{"MainFrm.DictionaryDialogs"};
+    // The technicians dialog of the File menu (shown while connected, enabled with code 21).
+    TPort<ITechniciansDialog> TechniciansDialog{"MainFrm.TechniciansDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -119,6 +126,11 @@ public:
     void LogOutMmiClick();
     // File menu "UsersMmi" (shown with code 0): the users dialog.
     void UsersMmiClick();
+    // File menu "techniciansMmi" (enabled with code 21): the technicians dialog.
+    void techniciansMmiClick();
+    // A Data menu dictionary: its window, then the object list's lookup lists when asked and
+    // the commit of a transaction left open on the main connection.
+    void DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refreshLists);
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

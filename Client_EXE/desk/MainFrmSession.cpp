@@ -95,6 +95,11 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectStateTBS", FSession.HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(FSession.HasPermission(pcSeeServerConfiguration));
     EventsReportMmi->setEnabled(FSession.HasPermission(pcGenerateReports));
+    ui->techniciansMmi->setVisible(TechniciansDialog.IsConnected());
+    ui->techniciansMmi->setEnabled(FSession.HasPermission(pcChangeTechnicianData));
+    for (QAction* item : {ui->DestinationsMmi, ui->TypesMmi, ui->NotesExamplesMmi,
+                          ui->CelebratingdaysMmi, ui->RetranslatorsMmi})
+        item->setVisible(DictionaryDialogs.IsConnected());
     if (FRoad)
         FRoad->ShowSMSExamplesItem();
 }
@@ -102,6 +107,24 @@ void TMainFrm::ApplyMenuPermissions() {
 void TMainFrm::UsersMmiClick() {
     if (IUsersDialog* dialog = UsersDialog.Get())
         dialog->ShowUsers();
+}
+
+void TMainFrm::techniciansMmiClick() {
+    if (ITechniciansDialog* dialog = TechniciansDialog.Get())
+        dialog->ShowTechnicians();
+}
+
+void TMainFrm::DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refreshLists) {
+    IDictionaryDialogs* dialogs = DictionaryDialogs.Get();
+    if (!dialogs)
+        return;
+    (dialogs->*show)();
+    // The object card offers the dictionary's rows in its lists.
+    if (refreshLists)
+        if (IObjectsTab* objects = ObjectsTab.Get())
+            objects->RefreshDataLists();
+    if (FLink.Module)
+        CommitTransaction(&FLink.Module->MSConnection, true);
 }
 
 void TMainFrm::CompleteLoginDesk() {
@@ -139,6 +162,7 @@ void TMainFrm::LogoffResetDesk() {
     StatusPanel(2)->clear();
     SetPendingEventsText(QString());
     ui->UsersMmi->setVisible(false);
+    ui->techniciansMmi->setEnabled(false);
 }
 
 QSplitter* TMainFrm::GridsSplitter() const {

@@ -9,6 +9,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
 #include "EventDeskAssembly.h"
 #include "EventForwarding.h"
@@ -38,6 +39,7 @@
 #include "SessionWiring.h"
 #include "StartupDialogs.h"
 #include "StationData.h"
+#include "TechniciansRunner.h"
 #include "UsersFrm.h"
 #include "setSpecialStateFrm.h"
 
@@ -144,6 +146,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
         TSpecialStateServices{&FConnections->MSConnection, FObjectServer.get(), FSession},
         dialogs.SpecialState);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
+    // The small dictionaries and the SMS templates read and write on the main connection.
+    FDictionaries = std::make_unique<TDictionaryDialogsRunner>(*FSession, FConnections,
+                                                               TDictionaryRunners{}, FMainFrm);
+    FTechnicians = std::make_unique<TTechniciansDialogRunner>(*FSession, FConnections, nullptr,
+                                                              FMainFrm);
     Connect();
 }
 
@@ -370,6 +377,9 @@ void TProgram::Connect() {
     window->DisableEventDialog.Connect(FDisableEvent.get());
     window->SpecialStateDialog.Connect(FSpecialState.get());
     window->UsersDialog.Connect(FUsers);
+    window->DictionaryDialogs.Connect(FDictionaries.get());
+    window->TechniciansDialog.Connect(FTechnicians.get());
+    road->SMSExamples.Connect(FDictionaries.get());
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.
@@ -445,8 +455,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         // The object list's dialogs.
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
-        // The station's dictionaries and templates.
-        {QStringLiteral("EventRoad.SMSExamples"), QStringLiteral("SMS templates editor")},
         // Patrol dispatch on the event desk.
         {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
          QStringLiteral("driver list window")},
@@ -456,14 +464,10 @@ const QList<TWaitingConnection>& WaitingConnections() {
          QStringLiteral("object search window")},
         // Features with no wiring point yet.
         {QString(), QStringLiteral("options dialog")},
-        {QString(), QStringLiteral("destinations dictionary")},
         {QString(), QStringLiteral("map window")},
-        {QString(), QStringLiteral("retranslators list")},
-        {QString(), QStringLiteral("retranslator editor")},
         {QString(), QStringLiteral("event-description templates list")},
         {QString(), QStringLiteral("event-description template editor")},
         {QString(), QStringLiteral("copying event descriptions into an object")},
-        {QString(), QStringLiteral("holidays dictionary")},
         {QString(), QStringLiteral("contact person editor")},
         {QString(), QStringLiteral("object picture")},
     };

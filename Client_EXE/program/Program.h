@@ -39,6 +39,8 @@ class TReportDataModule;
 class TReportFileDialogs;
 class TServerClock;
 class TSpecialStateRunner;
+class TDictionaryDialogsRunner;
+class TTechniciansDialogRunner;
 class TsetSpecialStateFrm;
 class TSession;
 class TStartupDialogs;
@@ -111,6 +113,8 @@ public:
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
     TDisableEventRunner* DisableEventDialog() const { return FDisableEvent.get(); }
     TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
+    TDictionaryDialogsRunner* DictionaryDialogs() const { return FDictionaries.get(); }
+    TTechniciansDialogRunner* TechniciansDialog() const { return FTechnicians.get(); }
 
 private:
     void Connect();
@@ -147,6 +151,10 @@ private:
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     std::unique_ptr<TDisableEventRunner> FDisableEvent;
     std::unique_ptr<TSpecialStateRunner> FSpecialState;
+    // The Data menu's small dictionaries and the SMS templates.
+    std::unique_ptr<TDictionaryDialogsRunner> FDictionaries;
+    // The technicians and the objects each may see.
+    std::unique_ptr<TTechniciansDialogRunner> FTechnicians;
     TUsersDialogRunner* FUsers = nullptr;
 };
 

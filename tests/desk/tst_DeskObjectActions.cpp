@@ -45,6 +45,7 @@ struct RecordingObjectsTab : IObjectsTab {
         Shown << object;
         Notes << note;
     }
+    void RefreshDataLists() override {}
 };
 
 struct ObjectsDesk : CardDesk {

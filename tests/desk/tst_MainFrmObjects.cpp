@@ -54,6 +54,18 @@ struct FakeObjectsTab : IObjectsTab {
     void ShowDeskObject(const TDeskObject& object, const QString&) override {
         Calls << QStringLiteral("show:%1").arg(object.Id);
     }
+    void RefreshDataLists() override { Calls << QStringLiteral("lists"); }
+};
+
+// The Data menu's dictionaries: records which window was asked for.
+struct FakeDictionaries : IDictionaryDialogs {
+    QStringList& Calls;
+    explicit FakeDictionaries(QStringList& calls) : Calls(calls) {}
+    void ShowDestinations() override { Calls << QStringLiteral("destinations"); }
+    void ShowObjectTypeNames() override { Calls << QStringLiteral("types"); }
+    void ShowRetranslators() override { Calls << QStringLiteral("retranslators"); }
+    void ShowCelebratingDays() override { Calls << QStringLiteral("holidays"); }
+    void ShowNotesExamples() override { Calls << QStringLiteral("notes"); }
 };
 
 QWidget* ObjectsPage(const TMainFrm& frm) {
@@ -73,6 +85,10 @@ private slots:
     void wheelGoesToTheTabFirst();
     void closingBlocksTheCard();
     void stateImagesFollowTheColours();
+    void dictionaryItemsOpenTheirWindows_data();
+    void dictionaryItemsOpenTheirWindows();
+    void theTechniciansItemNeedsCode21_data();
+    void theTechniciansItemNeedsCode21();
 
 private:
     TSession Session; // the operator at the window
@@ -172,6 +188,77 @@ void TestMainFrmObjects::closingBlocksTheCard() {
     frm.ObjectsTab.Connect(&tab);
     frm.FormClose();
     QCOMPARE(tab.Calls, QStringList{"block"});
+}
+
+void TestMainFrmObjects::dictionaryItemsOpenTheirWindows_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("calls");
+    // The card's lists offer destinations and object types: they are read again after those.
+    QTest::newRow("destinations") << "DestinationsMmi" << QStringList{"destinations", "lists"};
+    QTest::newRow("object types") << "TypesMmi" << QStringList{"types", "lists"};
+    QTest::newRow("note templates") << "NotesExamplesMmi" << QStringList{"notes"};
+    QTest::newRow("holidays") << "CelebratingdaysMmi" << QStringList{"holidays"};
+    QTest::newRow("retranslators") << "RetranslatorsMmi" << QStringList{"retranslators"};
+}
+
+void TestMainFrmObjects::dictionaryItemsOpenTheirWindows() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, calls);
+    TMainFrm frm(Session);
+    FakeObjectsTab tab;
+    frm.ObjectsTab.Connect(&tab);
+    auto* action = frm.findChild<QAction*>(item);
+    QVERIFY(action);
+    // Without the dictionaries nobody would answer the item: it is not on show.
+    QVERIFY(!action->isVisible());
+    frm.ApplyMenuPermissions();
+    QVERIFY(!action->isVisible());
+    FakeDictionaries dictionaries(tab.Calls);
+    frm.DictionaryDialogs.Connect(&dictionaries);
+    frm.ApplyMenuPermissions();
+    QVERIFY(action->isVisible() && action->isEnabled());
+    tab.Calls.clear();
+    action->trigger();
+    QCOMPARE(tab.Calls, calls);
+}
+
+namespace {
+struct FakeTechnicians : ITechniciansDialog {
+    int Shown = 0;
+    void ShowTechnicians() override { ++Shown; }
+};
+} // namespace
+
+void TestMainFrmObjects::theTechniciansItemNeedsCode21_data() {
+    QTest::addColumn<quint32>("codes");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("code 21") << quint32(1u << pcChangeTechnicianData) << true;
+    QTest::newRow("other codes")
+        << quint32((1u << pcSeeServerConfiguration) | (1u << pcChangeObjectsSettings))
+        << false;
+}
+
+void TestMainFrmObjects::theTechniciansItemNeedsCode21() {
+    QFETCH(quint32, codes);
+    QFETCH(bool, enabled);
+    TMainFrm frm(Session);
+    auto* item = frm.findChild<QAction*>(QStringLiteral("techniciansMmi"));
+    QVERIFY(item);
+    Session.SetPermissions(codes);
+    frm.ApplyMenuPermissions();
+    QVERIFY(!item->isVisible()); // nobody to answer it
+    FakeTechnicians technicians;
+    frm.TechniciansDialog.Connect(&technicians);
+    frm.ApplyMenuPermissions();
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->isEnabled(), enabled);
+    if (enabled) {
+        item->trigger();
+        QCOMPARE(technicians.Shown, 1);
+    }
+    // The next operator starts without the item until his rights are read.
+    frm.LogoffResetDesk();
+    QVERIFY(!item->isEnabled());
 }
 
 void TestMainFrmObjects::stateImagesFollowTheColours() {

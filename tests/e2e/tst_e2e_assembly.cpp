@@ -7,6 +7,8 @@
 #include "CommandHandler.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "TechniciansRunner.h"
+#include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
 #include "EventCardFra.h"
 #include "EventDeskAssembly.h"
@@ -249,6 +251,18 @@ private slots:
                  static_cast<IUsersDialog*>(f.program->UsersDialog()));
         QCOMPARE(f.window()->TestTimeDialog.Get(),
                  static_cast<ITestTimeDialog*>(f.program->TestTimeDialog()));
+        // The Data menu's dictionaries and the road's SMS templates item open the program's
+        // dictionary windows, which read and tell through the program's connection module.
+        QVERIFY(f.program->DictionaryDialogs());
+        QCOMPARE(f.window()->DictionaryDialogs.Get(),
+                 static_cast<IDictionaryDialogs*>(f.program->DictionaryDialogs()));
+        QCOMPARE(f.window()->Road()->SMSExamples.Get(),
+                 static_cast<ISMSExamplesDialog*>(f.program->DictionaryDialogs()));
+        QCOMPARE(f.program->DictionaryDialogs()->Module(), f.program->Connections());
+        // The File menu's technicians dialog clones the program's main connection.
+        QCOMPARE(f.window()->TechniciansDialog.Get(),
+                 static_cast<ITechniciansDialog*>(f.program->TechniciansDialog()));
+        QCOMPARE(f.program->TechniciansDialog()->Module(), f.program->Connections());
         // The event card's D button stores the disabled code on the program's main connection.
         QCOMPARE(f.window()->DisableEventDialog.Get(),
                  static_cast<IDisableEventDialog*>(f.program->DisableEventDialog()));
