@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AboutDialog.h"
 #include "AlarmStateHandler.h"
 #include "DeskClock.h"
 #include "DisableEventDialog.h"
@@ -8,9 +9,11 @@
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
+#include "ReactionsDialog.h"
 #include "StartupUi.h"
 #include "StationLink.h"
 #include "SpecialStateDialog.h"
+#include "SummerWinterTimeDialog.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -77,6 +80,10 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // The Data menu's reactions dictionary and summer/winter time switch; the Help menu's About.
+    TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
+    TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
+    TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -119,6 +126,10 @@ public:
     void LogOutMmiClick();
     // File menu "UsersMmi" (shown with code 0): the users dialog.
     void UsersMmiClick();
+    // Data menu "ReactionsMmi" and "SummerWinterTimeMmi", Help menu "AboutMmi" (always shown).
+    void ReactionsMmiClick();
+    void SummerWinterTimeMmiClick();
+    void AboutMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "AlarmStateHandler.h"
+#include "ChangeSummerWinterTimeFrm.h"
 #include "CalendarFrm.h"
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
@@ -30,6 +31,7 @@
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
+#include "ReactionsFrm.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -39,6 +41,7 @@
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "UsersFrm.h"
+#include "aboutFr2.h"
 #include "setSpecialStateFrm.h"
 
 #include "report/PreviewDialog.h"
@@ -144,6 +147,13 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
         TSpecialStateServices{&FConnections->MSConnection, FObjectServer.get(), FSession},
         dialogs.SpecialState);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
+    // The Data menu's reactions (sounds from the program's folder) and clock regime, the Help
+    // menu's About box.
+    FReactions = std::make_unique<TReactionsDialogRunner>(*FSession, FConnections, sounds,
+                                                          dialogs.Reactions, dialogs.Reaction);
+    FSummerWinterTime = std::make_unique<TSummerWinterTimeRunner>(*FSession, FConnections,
+                                                                  dialogs.SummerWinterTime);
+    FAbout = std::make_unique<TAboutRunner>(dialogs.About);
     Connect();
 }
 
@@ -370,6 +380,9 @@ void TProgram::Connect() {
     window->DisableEventDialog.Connect(FDisableEvent.get());
     window->SpecialStateDialog.Connect(FSpecialState.get());
     window->UsersDialog.Connect(FUsers);
+    window->ReactionsDialog.Connect(FReactions.get());
+    window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
+    window->AboutDialog.Connect(FAbout.get());
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.

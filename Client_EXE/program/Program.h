@@ -8,7 +8,10 @@
 
 #include <memory>
 
+class TAboutRunner;
+class TaboutFr2;
 class TAlarmStateHandler;
+class TChangeSummerWinterTimeFrm;
 class TChangeTestTimeRunner;
 class TDisableEventRunner;
 class TClientCommandHandler;
@@ -34,6 +37,9 @@ class TOptions;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
+class TReactionFrm;
+class TReactionsDialogRunner;
+class TReactionsFrm;
 class TReconnection;
 class TReportDataModule;
 class TReportFileDialogs;
@@ -44,6 +50,7 @@ class TSession;
 class TStartupDialogs;
 class TStationData;
 class TSubgroupFrm;
+class TSummerWinterTimeRunner;
 class TUsersDialogRunner;
 class TUsersFrm;
 
@@ -58,6 +65,11 @@ struct TOperatorDialogs {
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
+    // The reactions list and its editor, the summer/winter time switch, the About box.
+    IDialogRunner<TReactionsFrm>* Reactions = nullptr;
+    IDialogRunner<TReactionFrm>* Reaction = nullptr;
+    IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
+    IDialogRunner<TaboutFr2>* About = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -111,6 +123,9 @@ public:
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
     TDisableEventRunner* DisableEventDialog() const { return FDisableEvent.get(); }
     TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
+    TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
+    TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
+    TAboutRunner* AboutDialog() const { return FAbout.get(); }
 
 private:
     void Connect();
@@ -148,6 +163,9 @@ private:
     std::unique_ptr<TDisableEventRunner> FDisableEvent;
     std::unique_ptr<TSpecialStateRunner> FSpecialState;
     TUsersDialogRunner* FUsers = nullptr;
+    std::unique_ptr<TReactionsDialogRunner> FReactions;
+    std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
+    std::unique_ptr<TAboutRunner> FAbout;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.
