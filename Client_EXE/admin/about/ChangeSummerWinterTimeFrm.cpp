@@ -51,10 +51,14 @@ void TChangeSummerWinterTimeFrm::OkBtnClick() {
         const QString command = ui->SummerTimeRbt->isChecked()
                                     ? QStringLiteral("ChangeSummerTimeY")
                                     : QStringLiteral("ChangeSummerTimeN");
-        if (FModule->SendCommand(command))
+        if (FModule->SendCommand(command)) {
             FSent = command;
-        else
+        } else {
+            // The operator must not take the clock for switched.
             ProgramLog(QStringLiteral("[SummerTime] Not sent: ") + command);
+            ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("RequestNotSentNoLink")),
+                           QString(), miWarning, this, mbOk);
+        }
     }
     ui->OkBtn->setEnabled(false);
     QDialog::accept();

@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(clockCommands(), sent);
     }
 
+    // Without the server link the operator is told that the switch was not asked for.
+    void unsentSwitchIsTold() {
+        storeSetting(QStringLiteral("Yes"));
+        f.module->DisconnectServerLink();
+        runSwitch([&](TChangeSummerWinterTimeFrm& d) {
+            d.ui->WinterTimeRbt->click();
+            d.ui->OkBtn->click();
+            QVERIFY(!d.isVisible());
+            QCOMPARE(d.SentCommand(), QString());
+        });
+        QCOMPARE(questions, (QStringList{text("Ar tikrai norite pakeisti laika?"),
+                                         text("RequestNotSentNoLink")}));
+    }
+
     // The version text: four numbers, the missing ones 0; nothing for a build without one.
     void versionText_data() {
         QTest::addColumn<QString>("build");
