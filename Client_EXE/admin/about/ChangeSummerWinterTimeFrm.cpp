@@ -12,10 +12,8 @@
 #include <QApplication>
 
 TChangeSummerWinterTimeFrm::TChangeSummerWinterTimeFrm(TSession& session,
-                                                       TConnectionsModule* module,
-                                                       QWidget* parent)
-    : QDialog(parent), ui(new Ui::TChangeSummerWinterTimeFrm), FSession(session),
-      FModule(module) {
+                                                       TConnectionsModule* module, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TChangeSummerWinterTimeFrm), FSession(session), FModule(module) {
     ui->setupUi(this);
     for (QRadioButton* item : {ui->SummerTimeRbt, ui->WinterTimeRbt})
         connect(item, &QRadioButton::clicked, this, [this] { ui->OkBtn->setEnabled(true); });
@@ -34,8 +32,8 @@ void TChangeSummerWinterTimeFrm::FormShow() {
         found = GetVariable(QStringLiteral("SummerTime"), value, true, FSession.UserName(),
                             &FModule->MSConnection);
     // Only "No" means winter time; anything else, or no row, is summer time.
-    const bool winter = found && value.trimmed().compare(QLatin1String("No"),
-                                                         Qt::CaseInsensitive) == 0;
+    const bool winter =
+        found && value.trimmed().compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
     (winter ? ui->WinterTimeRbt : ui->SummerTimeRbt)->setChecked(true);
     ui->OkBtn->setEnabled(false);
     ui->TimeRgp->setEnabled(FSession.HasPermission(pcChangeObjectsSettings));
@@ -56,8 +54,8 @@ void TChangeSummerWinterTimeFrm::OkBtnClick() {
         } else {
             // The operator must not take the clock for switched.
             ProgramLog(QStringLiteral("[SummerTime] Not sent: ") + command);
-            ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("RequestNotSentNoLink")),
-                           QString(), miWarning, this, mbOk);
+            ShowMessageBox(FSession.Boxes(), Tr(QStringLiteral("RequestNotSentNoLink")), QString(),
+                           miWarning, this, mbOk);
         }
     }
     ui->OkBtn->setEnabled(false);

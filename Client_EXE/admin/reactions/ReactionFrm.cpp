@@ -49,8 +49,8 @@ bool TReactionFrm::EditReaction(qint64 id) {
             found = FModule && TReactionsTable(FModule->MSConnection).Read(id, FReaction);
         } catch (const std::exception& e) {
             FLoading = false;
-            ShowMessageBox(FSession.Boxes(), QString::fromUtf8(e.what()), QString(), miError,
-                           this, mbOk);
+            ShowMessageBox(FSession.Boxes(), QString::fromUtf8(e.what()), QString(), miError, this,
+                           mbOk);
             return false;
         }
     }
@@ -62,11 +62,10 @@ bool TReactionFrm::EditReaction(qint64 id) {
     // A sound no longer in the folder: the first file stands in for it.
     ui->SoundCmb->setCurrentIndex(sounds.isEmpty() ? -1
                                                    : qMax(0, SoundIndex(sounds, FReaction.Sound)));
-    ui->TypeCmb->setCurrentIndex(FReaction.Type >= 0 && FReaction.Type < ui->TypeCmb->count()
-                                     ? FReaction.Type
-                                     : 0);
-    ui->IsAlarmChk->setChecked(FReaction.IsAlarm.compare(QLatin1String("Yes"),
-                                                         Qt::CaseInsensitive) == 0);
+    ui->TypeCmb->setCurrentIndex(
+        FReaction.Type >= 0 && FReaction.Type < ui->TypeCmb->count() ? FReaction.Type : 0);
+    ui->IsAlarmChk->setChecked(
+        FReaction.IsAlarm.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0);
     ShowSwatch(ui->ColorPnl, FReaction.Color);
     ShowSwatch(ui->BackgroundColorPnl, FReaction.BackgroundColor);
     FChanged = false;

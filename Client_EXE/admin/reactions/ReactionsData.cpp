@@ -24,12 +24,9 @@ const QString Columns =
     QStringLiteral("id, name, priority, sound, type, color, backgroundcolor, is_alarm");
 
 sql::Params Values(const TReaction& x) {
-    return {{QStringLiteral("name"), x.Name},
-            {QStringLiteral("priority"), x.Priority},
-            {QStringLiteral("sound"), x.Sound},
-            {QStringLiteral("type"), x.Type},
-            {QStringLiteral("color"), x.Color},
-            {QStringLiteral("background"), x.BackgroundColor},
+    return {{QStringLiteral("name"), x.Name},    {QStringLiteral("priority"), x.Priority},
+            {QStringLiteral("sound"), x.Sound},  {QStringLiteral("type"), x.Type},
+            {QStringLiteral("color"), x.Color},  {QStringLiteral("background"), x.BackgroundColor},
             {QStringLiteral("alarm"), x.IsAlarm}};
 }
 } // namespace
@@ -42,7 +39,7 @@ const QStringList& ReactionTypeNames() {
 
 QString ReactionTypeName(int type) {
     return type >= 0 && type < ReactionTypeNames().size() ? ReactionTypeNames().at(type)
-                                                           : QString::number(type);
+                                                          : QString::number(type);
 }
 
 QColor ColorFromWindows(qint64 value) {
@@ -70,9 +67,9 @@ int SoundIndex(const QStringList& files, const QString& sound) {
 }
 
 QList<TReaction> TReactionsTable::List() const {
-    const sql::ResultSet rs = FDb.queryFirst(
-        QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM reactions ORDER BY id"), {},
-        {}, Component);
+    const sql::ResultSet rs = FDb.queryFirst(QStringLiteral("SELECT ") + Columns +
+                                                 QStringLiteral(" FROM reactions ORDER BY id"),
+                                             {}, {}, Component);
     QList<TReaction> list;
     for (int r = 0; r < rs.rowCount(); ++r)
         list << FromRow(rs, r);
@@ -80,9 +77,9 @@ QList<TReaction> TReactionsTable::List() const {
 }
 
 bool TReactionsTable::Read(qint64 id, TReaction& reaction) const {
-    const sql::ResultSet rs = FDb.queryFirst(
-        QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM reactions WHERE id = :id"),
-        {{QStringLiteral("id"), id}}, {}, Component);
+    const sql::ResultSet rs = FDb.queryFirst(QStringLiteral("SELECT ") + Columns +
+                                                 QStringLiteral(" FROM reactions WHERE id = :id"),
+                                             {{QStringLiteral("id"), id}}, {}, Component);
     if (rs.isEmpty())
         return false;
     reaction = FromRow(rs, 0);
@@ -129,13 +126,13 @@ void TReactionsTable::Save(TReaction& reaction) {
 }
 
 QStringList TReactionsTable::Users(qint64 id) const {
-    const sql::ResultSet rs = FDb.queryFirst(
-        QStringLiteral("SELECT TOP 21 d.name AS description, o.obdindx, o.name AS "
-                       "objectname, e.name AS examplename FROM eventsdescription d "
-                       "LEFT JOIN objects o ON o.id = d.objectnr "
-                       "LEFT JOIN eventsexamples e ON e.id = d.exampleid "
-                       "WHERE d.reaction = :id ORDER BY d.id"),
-        {{QStringLiteral("id"), id}}, {}, Component);
+    const sql::ResultSet rs =
+        FDb.queryFirst(QStringLiteral("SELECT TOP 21 d.name AS description, o.obdindx, o.name AS "
+                                      "objectname, e.name AS examplename FROM eventsdescription d "
+                                      "LEFT JOIN objects o ON o.id = d.objectnr "
+                                      "LEFT JOIN eventsexamples e ON e.id = d.exampleid "
+                                      "WHERE d.reaction = :id ORDER BY d.id"),
+                       {{QStringLiteral("id"), id}}, {}, Component);
     QStringList users;
     for (int r = 0; r < rs.rowCount(); ++r) {
         QString owner;
@@ -145,17 +142,18 @@ QStringList TReactionsTable::Users(qint64 id) const {
                         .trimmed();
         else
             owner = rs.value(r, QStringLiteral("examplename")).toString();
-        users << owner + QStringLiteral(": ") + rs.value(r, QStringLiteral("description")).toString();
+        users << owner + QStringLiteral(": ") +
+                     rs.value(r, QStringLiteral("description")).toString();
     }
     return users;
 }
 
 bool TReactionsTable::Delete(qint64 id) {
     // The check and the delete are one statement: a description written meanwhile keeps it.
-    const qint64 deleted = FDb.exec(
-        QStringLiteral("DELETE FROM reactions WHERE id = :id AND NOT EXISTS "
-                       "(SELECT 1 FROM eventsdescription WHERE reaction = :id)"),
-        {{QStringLiteral("id"), id}}, {}, Component);
+    const qint64 deleted =
+        FDb.exec(QStringLiteral("DELETE FROM reactions WHERE id = :id AND NOT EXISTS "
+                                "(SELECT 1 FROM eventsdescription WHERE reaction = :id)"),
+                 {{QStringLiteral("id"), id}}, {}, Component);
     if (deleted > 0)
         return true;
     // Nothing deleted: refused for a user, or already gone.

@@ -16,8 +16,8 @@ struct TReaction {
     qint64 Id = 0; // 0: not written yet
     QString Name;
     int Priority = 1;
-    QString Sound; // a file name of the Sounds folder
-    int Type = 0;  // an index of ReactionTypeNames()
+    QString Sound;                     // a file name of the Sounds folder
+    int Type = 0;                      // an index of ReactionTypeNames()
     qint64 Color = 0;                  // text colour, a Windows colour value
     qint64 BackgroundColor = 0xFFFFFF; // background colour, a Windows colour value
     QString IsAlarm = QStringLiteral("No");

@@ -158,8 +158,7 @@ void TReactionsFrm::DeleteBtnClick() {
         const QStringList users = table.Users(id);
         if (users.isEmpty() &&
             ShowMessageBox(boxes, Tr(QStringLiteral("DeleteReaction")),
-                           Tr(QStringLiteral("Confirm")), miConfirm, this,
-                           mbYes | mbNo) != mrYes)
+                           Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo) != mrYes)
             return;
         if (!users.isEmpty() || !table.Delete(id)) {
             QString text = Tr(QStringLiteral("ReactionUsedIn")) + u'\n';
@@ -182,8 +181,7 @@ bool TReactionsFrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ReactionsDbg->viewport() && event->type() == QEvent::Wheel) {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
         if (delta != 0) {
-            QKeyEvent key(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down,
-                          Qt::NoModifier);
+            QKeyEvent key(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(ui->ReactionsDbg, &key);
         }
         return true;
@@ -220,8 +218,7 @@ TReactionsDialogRunner::TReactionsDialogRunner(TSession& session, TConnectionsMo
 
 void TReactionsDialogRunner::ShowReactions() {
     ProgramLog(QStringLiteral("Reactions window open."));
-    const bool changed =
-        ::ShowReactions(FSession, FModule, FLists, FEditors, FColors, FSoundsDir);
+    const bool changed = ::ShowReactions(FSession, FModule, FLists, FEditors, FColors, FSoundsDir);
     ProgramLog(QStringLiteral("Reactions window closed."));
     if (!FModule)
         return;

@@ -67,8 +67,8 @@ bool ShowReactions(TSession& session, TConnectionsModule* module,
 class TReactionsDialogRunner : public IReactionsDialog {
 public:
     // Runners left null are the modal loops; the colour chooser is the platform's.
-    TReactionsDialogRunner(TSession& session, TConnectionsModule* module,
-                           const QString& soundsDir, IDialogRunner<TReactionsFrm>* lists = nullptr,
+    TReactionsDialogRunner(TSession& session, TConnectionsModule* module, const QString& soundsDir,
+                           IDialogRunner<TReactionsFrm>* lists = nullptr,
                            IDialogRunner<TReactionFrm>* editors = nullptr,
                            IColorChooser* colors = nullptr);
     void ShowReactions() override;

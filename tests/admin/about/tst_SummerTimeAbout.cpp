@@ -104,7 +104,8 @@ private slots:
         QTest::newRow("Yes") << "Yes" << QString() << false;
         QTest::newRow("no row") << "-" << QString() << false;
         QTest::newRow("empty") << "" << QString() << false;
-        QTest::newRow("operator's row") << "Yes" << "No" << false;
+        QTest::newRow("operator's row") << "Yes"
+                                        << "No" << false;
     }
     void showsTheStationsRegime() {
         QFETCH(QString, stored);
@@ -148,12 +149,12 @@ private slots:
         QTest::addColumn<bool>("chooseWinter");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("to summer") << "No" << false << int(mrYes)
-                                   << QStringList{"ChangeSummerTimeY"};
-        QTest::newRow("to winter") << "Yes" << true << int(mrYes)
-                                   << QStringList{"ChangeSummerTimeN"};
-        QTest::newRow("in force already") << "No" << true << int(mrYes)
-                                          << QStringList{"ChangeSummerTimeN"};
+        QTest::newRow("to summer")
+            << "No" << false << int(mrYes) << QStringList{"ChangeSummerTimeY"};
+        QTest::newRow("to winter")
+            << "Yes" << true << int(mrYes) << QStringList{"ChangeSummerTimeN"};
+        QTest::newRow("in force already")
+            << "No" << true << int(mrYes) << QStringList{"ChangeSummerTimeN"};
         QTest::newRow("not confirmed") << "Yes" << true << int(mrNo) << QStringList();
     }
     void okSendsTheChosenRegime() {
@@ -224,11 +225,16 @@ private slots:
     void versionText_data() {
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("three parts") << "0.1.0" << "0.1.0.0";
-        QTest::newRow("four parts") << "2.3.4.5" << "2.3.4.5";
-        QTest::newRow("one part") << "7" << "7.0.0.0";
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("not numbers") << "a.b" << "";
+        QTest::newRow("three parts") << "0.1.0"
+                                     << "0.1.0.0";
+        QTest::newRow("four parts") << "2.3.4.5"
+                                    << "2.3.4.5";
+        QTest::newRow("one part") << "7"
+                                  << "7.0.0.0";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("not numbers") << "a.b"
+                                     << "";
     }
     void versionText() {
         QFETCH(QString, build);

@@ -316,12 +316,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::newRow("no sound first") << true << -1 << QString() << "Pasirinkite garsą"
                                         << "SoundCmb";
-        QTest::newRow("no sound") << true << 1 << "Gas" << "Pasirinkite garsą" << "SoundCmb";
-        QTest::newRow("no type before no name")
-            << false << -1 << QString() << "Pasirinkite tipą" << "TypeCmb";
+        QTest::newRow("no sound") << true << 1 << "Gas"
+                                  << "Pasirinkite garsą"
+                                  << "SoundCmb";
+        QTest::newRow("no type before no name") << false << -1 << QString() << "Pasirinkite tipą"
+                                                << "TypeCmb";
         QTest::newRow("no name") << false << 0 << QString() << "Iveskite pavadinimą"
                                  << "NameEdt";
-        QTest::newRow("blanks only") << false << 0 << "   " << "Iveskite pavadinimą"
+        QTest::newRow("blanks only") << false << 0 << "   "
+                                     << "Iveskite pavadinimą"
                                      << "NameEdt";
     }
     void checks() {
@@ -394,6 +397,23 @@ private slots:
         QCOMPARE(stored(id).Priority, 99);
     }
 
+    // A stored type outside the four names shows as its number; the editor offers the first.
+    void typeOutsideTheNames() {
+        db().exec(QStringLiteral("UPDATE reactions SET type = 5 WHERE name = 'Closed'"));
+        int typeShown = -1;
+        runList([&](TReactionsFrm& d) {
+            selectRow(d, QStringLiteral("Closed"));
+            QCOMPARE(d.Model()->index(d.ui->ReactionsDbg->currentIndex().row(), 3).data(),
+                     QVariant(QStringLiteral("5")));
+            editors.Play = [&](TReactionFrm& e) {
+                typeShown = e.ui->TypeCmb->currentIndex();
+                e.reject();
+            };
+            d.ui->ChangeBtn->click();
+        });
+        QCOMPARE(typeShown, 0);
+    }
+
     // A save the database refuses: its own text is shown, the editor stays open with the
     // operator's input, the table is as it was and the server hears nothing.
     void failedSaveLeavesTheTable_data() {
@@ -403,12 +423,12 @@ private slots:
     }
     void failedSaveLeavesTheTable() {
         QFETCH(bool, newReaction);
-        db().nativeQuery(QStringLiteral(
-            "CREATE TRIGGER refuse_insert BEFORE INSERT ON reactions BEGIN "
-            "SELECT RAISE(ABORT, 'reactions are read-only'); END"));
-        db().nativeQuery(QStringLiteral(
-            "CREATE TRIGGER refuse_update BEFORE UPDATE ON reactions BEGIN "
-            "SELECT RAISE(ABORT, 'reactions are read-only'); END"));
+        db().nativeQuery(
+            QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON reactions BEGIN "
+                           "SELECT RAISE(ABORT, 'reactions are read-only'); END"));
+        db().nativeQuery(
+            QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON reactions BEGIN "
+                           "SELECT RAISE(ABORT, 'reactions are read-only'); END"));
         const QList<QVariantList> before = table();
         const int notices = received(QStringLiteral("SettingsUpdated_"));
         const bool changed = runList([&](TReactionsFrm& d) {
@@ -540,8 +560,8 @@ private slots:
     void menuEntry() {
         QFETCH(QString, action);
         QFETCH(int, reloads);
-        TReactionsDialogRunner runner(*f.session, f.module.get(), soundsDir, &lists,
-                                      &editors, &colors);
+        TReactionsDialogRunner runner(*f.session, f.module.get(), soundsDir, &lists, &editors,
+                                      &colors);
         const int before = received(QStringLiteral("ReloadReactions_"));
         db().exec(QStringLiteral("BEGIN TRANSACTION"));
         db().exec(QStringLiteral("UPDATE reactions SET priority = 11 WHERE name = 'Test'"));
@@ -568,8 +588,9 @@ private slots:
         QCOMPARE(db().transactionCount(), 0);
         // The other connection sees what the open transaction held: it was committed.
         sql::Connection other = db().clone();
-        QCOMPARE(other.queryFirst(QStringLiteral("SELECT priority FROM reactions WHERE name = "
-                                                 "'Test'"))
+        QCOMPARE(other
+                     .queryFirst(QStringLiteral("SELECT priority FROM reactions WHERE name = "
+                                                "'Test'"))
                      .value(0, 0)
                      .toInt(),
                  11);
@@ -584,8 +605,8 @@ private slots:
             QWidget* viewport = d.ui->ReactionsDbg->viewport();
             const auto turn = [viewport](int delta) {
                 QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(),
-                                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
+                                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
                 QApplication::sendEvent(viewport, &wheel);
             };
             turn(-120);
