@@ -105,8 +105,9 @@ TaboutFr2::TaboutFr2(QWidget* parent)
     rows->horizontalHeader()->setSectionResizeMode(acName, QHeaderView::ResizeToContents);
     rows->horizontalHeader()->setSectionResizeMode(acSpacer, QHeaderView::Fixed);
     rows->setColumnWidth(acSpacer, 8);
-    rows->horizontalHeader()->setSectionResizeMode(acValue, QHeaderView::ResizeToContents);
-    rows->horizontalHeader()->setStretchLastSection(true);
+    rows->horizontalHeader()->setSectionResizeMode(acValue, QHeaderView::Stretch);
+    rows->horizontalHeader()->setSectionResizeMode(acLink, QHeaderView::ResizeToContents);
+    rows->setFocusPolicy(Qt::NoFocus);
 
     AddRow(QStringLiteral("Program"), QStringLiteral("OrvexMSclient"));
     AddRow(QStringLiteral("Version"), GetProgramVersionText());

@@ -284,6 +284,21 @@ private slots:
         }
     }
 
+    // The About box and the switch as the operator sees them.
+    void screenshots() {
+        const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("ORVEX_SCREENSHOT_DIR is not set");
+        TaboutFr2 box;
+        box.show();
+        QTest::qWait(100);
+        QVERIFY(box.grab().save(QDir(shots).filePath(QStringLiteral("about.png"))));
+        runSwitch([&](TChangeSummerWinterTimeFrm& d) {
+            QTest::qWait(100);
+            QVERIFY(d.grab().save(QDir(shots).filePath(QStringLiteral("summer-winter-time.png"))));
+        });
+    }
+
     // The Help menu's runner shows a box of its own each time and frees it afterwards.
     void aboutRunnerFreesTheBox() {
         TScriptedDialog<TaboutFr2> boxes;
