@@ -24,7 +24,7 @@ TReactionFrm::TReactionFrm(TSession& session, TConnectionsModule* module, IColor
     : QDialog(parent), ui(new Ui::TReactionFrm), FSession(session), FModule(module),
       FColors(colors), FSoundsDir(soundsDir) {
     ui->setupUi(this);
-    ui->TypeCmb->addItems(ReactionTypeNames());
+    ui->TypeCmb->addItems(ReactionTypeNames);
     for (QFrame* swatch : {ui->ColorPnl, ui->BackgroundColorPnl})
         swatch->installEventFilter(this);
     connect(ui->NameEdt, &QLineEdit::textChanged, this, &TReactionFrm::Changed);

@@ -31,15 +31,9 @@ sql::Params Values(const TReaction& x) {
 }
 } // namespace
 
-const QStringList& ReactionTypeNames() {
-    static const QStringList names{QStringLiteral("Test"), QStringLiteral("Open"),
-                                   QStringLiteral("Close"), QStringLiteral("Other")};
-    return names;
-}
-
 QString ReactionTypeName(int type) {
-    return type >= 0 && type < ReactionTypeNames().size() ? ReactionTypeNames().at(type)
-                                                          : QString::number(type);
+    return type >= 0 && type < ReactionTypeNames.size() ? ReactionTypeNames.at(type)
+                                                        : QString::number(type);
 }
 
 QColor ColorFromWindows(qint64 value) {

@@ -2,6 +2,8 @@
 // The station's reactions: how an event is handled (priority, alarm sound, row colours in the
 // event lists, whether it counts as an alarm), read and written on one connection.
 
+#include "Helpers.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -17,15 +19,14 @@ struct TReaction {
     QString Name;
     int Priority = 1;
     QString Sound;                     // a file name of the Sounds folder
-    int Type = 0;                      // an index of ReactionTypeNames()
+    int Type = 0;                      // an index of ReactionTypeNames
     qint64 Color = 0;                  // text colour, a Windows colour value
     qint64 BackgroundColor = 0xFFFFFF; // background colour, a Windows colour value
     QString IsAlarm = QStringLiteral("No");
 };
 
-// "Test", "Open", "Close", "Other", indexed by the reaction's type; shown untranslated.
-const QStringList& ReactionTypeNames();
-// The type's name; a stored type outside the list shows as its number.
+// The type's name from ReactionTypeNames (shown untranslated); a stored type outside the list
+// shows as its number.
 QString ReactionTypeName(int type);
 
 // A Windows colour value (red in the low byte, then green, then blue) and back.

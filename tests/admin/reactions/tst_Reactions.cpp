@@ -172,7 +172,7 @@ private slots:
                 QCOMPARE(cell(0).data().toString(), all[r].Name);
                 QCOMPARE(cell(1).data().toString(), all[r].Sound);
                 QCOMPARE(cell(2).data().toInt(), all[r].Priority);
-                QCOMPARE(cell(3).data().toString(), ReactionTypeNames().at(all[r].Type));
+                QCOMPARE(cell(3).data().toString(), ReactionTypeNames.at(all[r].Type));
                 QVERIFY(cell(4).data().toString().isEmpty());
                 QCOMPARE(cell(6).data().toString(), Tr(all[r].IsAlarm));
             }
