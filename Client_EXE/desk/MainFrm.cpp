@@ -63,6 +63,10 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     dictionary(ui->NotesExamplesMmi, &IDictionaryDialogs::ShowNotesExamples, false);
     dictionary(ui->CelebratingdaysMmi, &IDictionaryDialogs::ShowCelebratingDays, false);
     dictionary(ui->RetranslatorsMmi, &IDictionaryDialogs::ShowRetranslators, false);
+    connect(ui->ReactionsMmi, &QAction::triggered, this, &TMainFrm::ReactionsMmiClick);
+    connect(ui->SummerWinterTimeMmi, &QAction::triggered, this,
+            &TMainFrm::SummerWinterTimeMmiClick);
+    connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AboutDialog.h"
 #include "AlarmStateHandler.h"
 #include "DeskClock.h"
 #include "DictionaryDialogs.h"
@@ -9,10 +10,12 @@
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
+#include "ReactionsDialog.h"
 #include "StartupUi.h"
 #include "TechniciansDialog.h"
 #include "StationLink.h"
 #include "SpecialStateDialog.h"
+#include "SummerWinterTimeDialog.h"
 #include "TestTimeDialog.h"
 #include "UsersDialog.h"
 #include "Wiring.h"
@@ -84,6 +87,10 @@ public:
     TPort<IDictionaryDialogs> DictionaryDialogs{"MainFrm.DictionaryDialogs"};
     // The technicians dialog of the File menu (shown while connected, enabled with code 21).
     TPort<ITechniciansDialog> TechniciansDialog{"MainFrm.TechniciansDialog"};
+    // The Data menu's reactions dictionary and summer/winter time switch; the Help menu's About.
+    TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
+    TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
+    TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -131,6 +138,10 @@ public:
     // A Data menu dictionary: its window, then the object list's lookup lists when asked and
     // the commit of a transaction left open on the main connection.
     void DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refreshLists);
+    // Data menu "ReactionsMmi" and "SummerWinterTimeMmi", Help menu "AboutMmi" (always shown).
+    void ReactionsMmiClick();
+    void SummerWinterTimeMmiClick();
+    void AboutMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

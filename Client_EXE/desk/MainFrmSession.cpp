@@ -127,6 +127,21 @@ void TMainFrm::DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refre
         CommitTransaction(&FLink.Module->MSConnection, true);
 }
 
+void TMainFrm::ReactionsMmiClick() {
+    if (IReactionsDialog* dialog = ReactionsDialog.Get())
+        dialog->ShowReactions();
+}
+
+void TMainFrm::SummerWinterTimeMmiClick() {
+    if (ISummerWinterTimeDialog* dialog = SummerWinterTimeDialog.Get())
+        dialog->ShowSummerWinterTime();
+}
+
+void TMainFrm::AboutMmiClick() {
+    if (IAboutDialog* dialog = AboutDialog.Get())
+        dialog->ShowAbout();
+}
+
 void TMainFrm::CompleteLoginDesk() {
     // Panel 2 of the status bar is the user's; a status message would hide the panels.
     StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +

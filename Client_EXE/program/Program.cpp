@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "AlarmStateHandler.h"
+#include "ChangeSummerWinterTimeFrm.h"
 #include "CalendarFrm.h"
 #include "ChangeTestTimeFrm.h"
 #include "CommandHandler.h"
@@ -31,6 +32,7 @@
 #include "Options.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
+#include "ReactionsFrm.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -41,6 +43,7 @@
 #include "StationData.h"
 #include "TechniciansRunner.h"
 #include "UsersFrm.h"
+#include "aboutFr2.h"
 #include "setSpecialStateFrm.h"
 
 #include "report/PreviewDialog.h"
@@ -151,6 +154,13 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
                                                                TDictionaryRunners{}, FMainFrm);
     FTechnicians = std::make_unique<TTechniciansDialogRunner>(*FSession, FConnections, nullptr,
                                                               FMainFrm);
+    // The Data menu's reactions (sounds from the program's folder) and clock regime, the Help
+    // menu's About box.
+    FReactions = std::make_unique<TReactionsDialogRunner>(*FSession, FConnections, sounds,
+                                                          dialogs.Reactions, dialogs.Reaction);
+    FSummerWinterTime = std::make_unique<TSummerWinterTimeRunner>(*FSession, FConnections,
+                                                                  dialogs.SummerWinterTime);
+    FAbout = std::make_unique<TAboutRunner>(dialogs.About);
     Connect();
 }
 
@@ -380,6 +390,9 @@ void TProgram::Connect() {
     window->DictionaryDialogs.Connect(FDictionaries.get());
     window->TechniciansDialog.Connect(FTechnicians.get());
     road->SMSExamples.Connect(FDictionaries.get());
+    window->ReactionsDialog.Connect(FReactions.get());
+    window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
+    window->AboutDialog.Connect(FAbout.get());
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.

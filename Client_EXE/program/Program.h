@@ -8,7 +8,10 @@
 
 #include <memory>
 
+class TAboutRunner;
+class TaboutFr2;
 class TAlarmStateHandler;
+class TChangeSummerWinterTimeFrm;
 class TChangeTestTimeRunner;
 class TDisableEventRunner;
 class TClientCommandHandler;
@@ -34,6 +37,9 @@ class TOptions;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
+class TReactionFrm;
+class TReactionsDialogRunner;
+class TReactionsFrm;
 class TReconnection;
 class TReportDataModule;
 class TReportFileDialogs;
@@ -46,6 +52,7 @@ class TSession;
 class TStartupDialogs;
 class TStationData;
 class TSubgroupFrm;
+class TSummerWinterTimeRunner;
 class TUsersDialogRunner;
 class TUsersFrm;
 
@@ -60,6 +67,11 @@ struct TOperatorDialogs {
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
+    // The reactions list and its editor, the summer/winter time switch, the About box.
+    IDialogRunner<TReactionsFrm>* Reactions = nullptr;
+    IDialogRunner<TReactionFrm>* Reaction = nullptr;
+    IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
+    IDialogRunner<TaboutFr2>* About = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -115,6 +127,9 @@ public:
     TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
     TDictionaryDialogsRunner* DictionaryDialogs() const { return FDictionaries.get(); }
     TTechniciansDialogRunner* TechniciansDialog() const { return FTechnicians.get(); }
+    TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
+    TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
+    TAboutRunner* AboutDialog() const { return FAbout.get(); }
 
 private:
     void Connect();
@@ -156,6 +171,9 @@ private:
     // The technicians and the objects each may see.
     std::unique_ptr<TTechniciansDialogRunner> FTechnicians;
     TUsersDialogRunner* FUsers = nullptr;
+    std::unique_ptr<TReactionsDialogRunner> FReactions;
+    std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
+    std::unique_ptr<TAboutRunner> FAbout;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

@@ -20,11 +20,14 @@
 #include "Program.h"
 #include "ProgramLogLines.h"
 #include "ProgramStart.h"
+#include "ReactionsFrm.h"
 #include "Session.h"
 #include "PlayedDialogs.h"
 #include "StationFixture.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
+#include "aboutFr2.h"
+#include "ChangeSummerWinterTimeFrm.h"
 #include "setSpecialStateFrm.h"
 #include "TestTexts.h"
 
@@ -81,6 +84,12 @@ struct ProgramFixture {
     TScriptedDialog<TObjectCopyFrm> objectCopy;
     // The event card's special-state dialog, played by a test that sets its play.
     TScriptedDialog<TsetSpecialStateFrm> specialState;
+    // The Data menu's reactions list and editor, its summer/winter time switch and the Help
+    // menu's About box, played by a test that sets their play.
+    TScriptedDialog<TReactionsFrm> reactions;
+    TScriptedDialog<TReactionFrm> reaction;
+    TScriptedDialog<TChangeSummerWinterTimeFrm> summerWinterTime;
+    TScriptedDialog<TaboutFr2> about;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -138,6 +147,10 @@ struct ProgramFixture {
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
         dialogs.SpecialState = &specialState;
+        dialogs.Reactions = &reactions;
+        dialogs.Reaction = &reaction;
+        dialogs.SummerWinterTime = &summerWinterTime;
+        dialogs.About = &about;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -276,6 +276,22 @@ private slots:
                  &f.program->Connections()->MSConnection);
         QVERIFY(f.program->SpecialStateDialog()->Services().Server);
         QVERIFY(f.program->SpecialStateDialog()->Dialogs() == &f.specialState);
+        // The Data menu's reactions and clock regime read and tell through the program's
+        // connection module; the reactions' sounds come from the program's folder.
+        QCOMPARE(f.window()->ReactionsDialog.Get(),
+                 static_cast<IReactionsDialog*>(f.program->ReactionsDialog()));
+        QCOMPARE(f.program->ReactionsDialog()->Module(), f.program->Connections());
+        QVERIFY(f.program->ReactionsDialog()->Lists() == &f.reactions);
+        QVERIFY(f.program->ReactionsDialog()->Editors() == &f.reaction);
+        QCOMPARE(f.program->ReactionsDialog()->SoundsDir(),
+                 QDir(f.program->ProgramDir()).filePath(QStringLiteral("Sounds")));
+        QCOMPARE(f.window()->SummerWinterTimeDialog.Get(),
+                 static_cast<ISummerWinterTimeDialog*>(f.program->SummerWinterTimeDialog()));
+        QCOMPARE(f.program->SummerWinterTimeDialog()->Module(), f.program->Connections());
+        QVERIFY(f.program->SummerWinterTimeDialog()->Dialogs() == &f.summerWinterTime);
+        QCOMPARE(f.window()->AboutDialog.Get(),
+                 static_cast<IAboutDialog*>(f.program->AboutDialog()));
+        QVERIFY(f.program->AboutDialog()->Dialogs() == &f.about);
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));
