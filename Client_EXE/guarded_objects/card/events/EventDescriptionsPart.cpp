@@ -145,6 +145,29 @@ qint64 TEventDescriptionsPart::Save(const TEventDescriptionSave& save) {
     return key;
 }
 
+void TEventDescriptionsPart::ApplyCopy(const TDescriptionCopy& copy) {
+    QHash<qint64, qint64> keys; // the copy's keys -> the keys the rows got here
+    for (const TEventDescription& row : copy.Added) {
+        TEventDescription added = row;
+        added.RelationKey = 0;
+        keys.insert(row.Key, FRows.Add(added));
+    }
+    const auto relink = [&](qint64 key, const TEventDescription& like) {
+        const TEventDescription* now = FRows.Find(key);
+        if (!now)
+            return;
+        TEventDescription row = *now;
+        row.RelationKey = keys.value(like.RelationKey, like.RelationKey);
+        row.IsRestoreEvent = like.IsRestoreEvent;
+        FRows.Change(key, row);
+    };
+    for (const TEventDescription& row : copy.Added)
+        relink(keys.value(row.Key), row);
+    for (const TEventDescription& row : copy.Relinked)
+        relink(row.Key, row);
+    Reset();
+}
+
 QList<TEventDescription> TEventDescriptionsPart::RowsWithCode(const QString& c, const QString& v,
                                                               const QString& z,
                                                               const QList<qint64>& except) const {

@@ -5,6 +5,7 @@
 // lists the main rows, each with its restore row beside it.
 
 #include "EventDescriptionFrm.h"
+#include "EventDescriptionsCopy.h"
 #include "EventDescriptions.h"
 #include "ObjectEditSession.h"
 #include "PendingRows.h"
@@ -68,6 +69,8 @@ public:
     qint64 Save(const TEventDescriptionSave& save);
     static qint64 ApplySave(TPendingRows<TEventDescription>& rows,
                             const TEventDescriptionSave& save);
+    // A copy from another object or template taken into the rows.
+    void ApplyCopy(const TDescriptionCopy& copy);
     // The rows with this code as they stand (the database compares codes without case).
     QList<TEventDescription> RowsWithCode(const QString& c, const QString& v, const QString& z,
                                           const QList<qint64>& except) const;
