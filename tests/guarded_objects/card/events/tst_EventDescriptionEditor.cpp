@@ -3,8 +3,10 @@
 // open (duplicates also against rows not yet applied); the restore box's question decides
 // whether a partner is deleted or set free; an unpaired description with the restore's code may
 // become the restore; a forward that would come back around is refused, the card's unapplied
-// rows counted; what OK takes waits for Apply.
+// rows counted; what OK takes waits for Apply, and another operator takes the object's events
+// meanwhile.
 #include "EventsFixture.h"
+#include "OtherDesk.h"
 #include "ui_EventDescriptionFrm.h"
 
 #include <QApplication>
@@ -117,6 +119,7 @@ private slots:
     void unpairedRowBecomesTheRestore_data();
     void unpairedRowBecomesTheRestore();
     void forwardCycleRefused();
+    void otherDeskTakesEventsMeanwhile();
 
 private:
     ProgramEnglish FTexts;
@@ -437,6 +440,45 @@ void TestEventDescriptionEditor::forwardCycleRefused() {
     QVERIFY(e.runNew(other));
     QCOMPARE(e.apply(), (QStringList{"ReloadObjectData_", "ReloadObjectDesc_", "ObjectEdited_"}));
     QVERIFY(StoredPairs(e.desk.db(), 1).contains(QStringLiteral("E 701 001 Perduota")));
+}
+
+void TestEventDescriptionEditor::otherDeskTakesEventsMeanwhile() {
+    Editor e;
+    QVERIFY(e.open());
+    OtherDesk other(e.desk.dir);
+    const auto stored = [&] {
+        return ObjectsStation::Scalar(other.Db, QStringLiteral("SELECT COUNT(*) FROM "
+                                                               "eventsdescription WHERE objectnr "
+                                                               "= 1"))
+            .toInt();
+    };
+    int taken = 0;
+    TEditorPlay play;
+    play.Script = [&](Ui::TEventDescriptionFrm* ui, TEventDescriptionFrm&) {
+        FillMain(ui, QStringLiteral("E"), QStringLiteral("701"), QStringLiteral("001"),
+                 QStringLiteral("Perduota"), QString());
+        ui->ForwardToObjectChk->click();
+        Choose(ui->ForwardObjectCmb, QStringLiteral("03 - 3 - 3C - 0"));
+        FillRestore(ui, QStringLiteral("R"), QStringLiteral("701"), QStringLiteral("001"),
+                    QStringLiteral("Grazinta"));
+        // The editor holds nothing the other operator waits for.
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(other.TakeAndFinish(), qPrintable(other.Changer.LastError));
+            ++taken;
+        }
+        QCOMPARE(stored(), 5);
+    };
+    // OK runs the cycle check in a short transaction of its own; the desk goes on after it.
+    QVERIFY(e.runNew(play));
+    QCOMPARE(taken, 3);
+    QVERIFY(e.desk.card()->EditMode());
+    QVERIFY2(other.TakeAndFinish(), qPrintable(other.Changer.LastError));
+    QCOMPARE(stored(), 5);
+    QCOMPARE(e.apply(), (QStringList{"ReloadObjectData_", "ReloadObjectDesc_", "ObjectEdited_"}));
+    QCOMPARE(stored(), 7);
+    QVERIFY(StoredPairs(e.desk.db(), 1).contains(
+        QStringLiteral("R 701 001 Grazinta -> E 701 001 (restore)")));
+    QVERIFY2(other.TakeAndFinish(), qPrintable(other.Changer.LastError));
 }
 
 QTEST_MAIN(TestEventDescriptionEditor)
