@@ -6,6 +6,7 @@
 #include "ContactPersonsTab.h"
 #include "DisabledEventsTab.h"
 #include "DriverReactionTimesTab.h"
+#include "EventDescriptionsTab.h"
 #include "GeneratedEventsTab.h"
 #include "GuardStateTab.h"
 #include "Helpers.h"
@@ -58,7 +59,11 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->CorrespPersonsSht, new TContactPersonsTab(*this));
     AddTab(ui->zoneListSht, new TObjectZonesTab(*this));
     AddTab(ui->SchemesSht, new TObjectPicturesTab(*this));
-    AddTab(ui->EventsSht, new TGuardStateTab(*this, ui->Panel14));
+    auto* guardState = new TGuardStateTab(*this, ui->Panel14);
+    AddTab(ui->EventsSht, guardState);
+    AddTab(ui->EventsSht, new TEventDescriptionsTab(*this));
+    // The guard-state header keeps its height; the descriptions take the rest of the page.
+    static_cast<QBoxLayout*>(ui->EventsSht->layout())->setStretchFactor(guardState, 0);
     // The pictures and the notes pages list the row's links: one list, kept by the first.
     auto* links = new ThyperLinkFram(*this, QStringLiteral("hyperLinkFram1"),
                                      QStringLiteral("MainSubSchemes"));
