@@ -49,6 +49,10 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->LogOutMmi, &QAction::triggered, this, &TMainFrm::LogOutMmiClick);
     connect(ui->ExitMmi, &QAction::triggered, this, &TMainFrm::ExitMmiClick);
     connect(ui->UsersMmi, &QAction::triggered, this, &TMainFrm::UsersMmiClick);
+    connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
+            &TMainFrm::GroupableEventsExamplesMmiClick);
+    connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,
+            &TMainFrm::GeneratedEventsExamplesMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;

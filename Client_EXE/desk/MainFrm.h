@@ -5,6 +5,8 @@
 #include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
 #include "FormState.h"
+#include "GeneratedEventsExamplesDialog.h"
+#include "GroupableEventsExamplesDialog.h"
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
@@ -77,6 +79,11 @@ public:
     TPort<IObjectFilterFrame> ObjectFilter{"MainFrm.ObjectFilter"};
     // The users, user groups and permissions dialog of the File menu.
     TPort<IUsersDialog> UsersDialog{"MainFrm.UsersDialog"};
+    // The Data menu's template lists: groupable events and generated events.
+    TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
+        "MainFrm.GroupableEventsExamplesDialog"};
+    TPort<IGeneratedEventsExamplesDialog> GeneratedEventsExamplesDialog{
+        "MainFrm.GeneratedEventsExamplesDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -119,6 +126,12 @@ public:
     void LogOutMmiClick();
     // File menu "UsersMmi" (shown with code 0): the users dialog.
     void UsersMmiClick();
+    // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
+    // card's lookup lists are read again and an open transaction of the main connection ends.
+    void GroupableEventsExamplesMmiClick();
+    // Data menu "GeneratedEventsExamplesMmi": the generated-events templates, shown with the
+    // desk's state set to Settings; then as above.
+    void GeneratedEventsExamplesMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

@@ -104,6 +104,34 @@ void TMainFrm::UsersMmiClick() {
         dialog->ShowUsers();
 }
 
+namespace {
+
+// After a template list: the card's lookup lists follow, and a transaction left open on the
+// main connection ends.
+void AfterTemplates(IObjectsTab* objects, TConnectionsModule* module) {
+    if (objects)
+        objects->RefreshDataLists();
+    if (module)
+        CommitTransaction(&module->MSConnection, true);
+}
+
+} // namespace
+
+void TMainFrm::GroupableEventsExamplesMmiClick() {
+    if (IGroupableEventsExamplesDialog* dialog = GroupableEventsExamplesDialog.Get())
+        dialog->ShowGroupableEventsExamples();
+    AfterTemplates(ObjectsTab.Get(), FLink.Module);
+}
+
+void TMainFrm::GeneratedEventsExamplesMmiClick() {
+    const TMainFormState previous = Form().Get();
+    Form().Set(TMainFormState::Settings);
+    if (IGeneratedEventsExamplesDialog* dialog = GeneratedEventsExamplesDialog.Get())
+        dialog->ShowGeneratedEventsExamples();
+    Form().Restore(previous);
+    AfterTemplates(ObjectsTab.Get(), FLink.Module);
+}
+
 void TMainFrm::CompleteLoginDesk() {
     // Panel 2 of the status bar is the user's; a status message would hide the panels.
     StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +

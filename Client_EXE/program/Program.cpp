@@ -16,7 +16,9 @@
 #include "EventListSession.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "GeneratedEventsExamplesFrm.h"
 #include "Globals.h"
+#include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
@@ -144,6 +146,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
         TSpecialStateServices{&FConnections->MSConnection, FObjectServer.get(), FSession},
         dialogs.SpecialState);
     FUsers = new TUsersDialogRunner(*FSession, *FLogin, FConnections, dialogs.Users, &FRoot);
+    // The template lists of the Data menu work on the main connection.
+    FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
+                                                        dialogs.GroupableTemplates, {}, &FRoot);
+    FGeneratedTemplates = new TGeneratedTemplatesRunner(*FSession, FConnections,
+                                                        dialogs.GeneratedTemplates, {}, &FRoot);
     Connect();
 }
 
@@ -152,7 +159,8 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FClock,
+             FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
+             FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
     FLogin.reset();
@@ -370,6 +378,8 @@ void TProgram::Connect() {
     window->DisableEventDialog.Connect(FDisableEvent.get());
     window->SpecialStateDialog.Connect(FSpecialState.get());
     window->UsersDialog.Connect(FUsers);
+    window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
+    window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.

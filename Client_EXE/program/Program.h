@@ -19,6 +19,10 @@ class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
+class TGeneratedEventsExamplesFrm;
+class TGeneratedTemplatesRunner;
+class TGroupableEventsExamplesFrm;
+class TGroupableTemplatesRunner;
 class TGlobals;
 class IOperatorMessages;
 class TModuleObjectServer;
@@ -55,6 +59,8 @@ struct TOperatorDialogs {
     IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
     IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
     IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
+    IDialogRunner<TGroupableEventsExamplesFrm>* GroupableTemplates = nullptr;
+    IDialogRunner<TGeneratedEventsExamplesFrm>* GeneratedTemplates = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -111,6 +117,8 @@ public:
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
     TDisableEventRunner* DisableEventDialog() const { return FDisableEvent.get(); }
     TSpecialStateRunner* SpecialStateDialog() const { return FSpecialState.get(); }
+    TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
+    TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
 
 private:
     void Connect();
@@ -148,6 +156,8 @@ private:
     std::unique_ptr<TDisableEventRunner> FDisableEvent;
     std::unique_ptr<TSpecialStateRunner> FSpecialState;
     TUsersDialogRunner* FUsers = nullptr;
+    TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
+    TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

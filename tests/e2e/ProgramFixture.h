@@ -8,6 +8,8 @@
 #include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "GeneratedEventsExamplesFrm.h"
+#include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
@@ -81,6 +83,9 @@ struct ProgramFixture {
     TScriptedDialog<TObjectCopyFrm> objectCopy;
     // The event card's special-state dialog, played by a test that sets its play.
     TScriptedDialog<TsetSpecialStateFrm> specialState;
+    // The Data menu's template lists, played by a test that sets their play.
+    TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
+    TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -138,6 +143,8 @@ struct ProgramFixture {
         dialogs.Subgroup = &subgroup;
         dialogs.ObjectCopy = &objectCopy;
         dialogs.SpecialState = &specialState;
+        dialogs.GroupableTemplates = &groupableTemplates;
+        dialogs.GeneratedTemplates = &generatedTemplates;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -262,6 +262,16 @@ private slots:
                  &f.program->Connections()->MSConnection);
         QVERIFY(f.program->SpecialStateDialog()->Services().Server);
         QVERIFY(f.program->SpecialStateDialog()->Dialogs() == &f.specialState);
+        // The Data menu's template lists work on the program's main connection and tell the
+        // server through its module.
+        QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),
+                 static_cast<IGroupableEventsExamplesDialog*>(f.program->GroupableTemplates()));
+        QVERIFY(&f.program->GroupableTemplates()->Dialogs() == &f.groupableTemplates);
+        QCOMPARE(f.program->GroupableTemplates()->Module(), f.program->Connections());
+        QCOMPARE(f.window()->GeneratedEventsExamplesDialog.Get(),
+                 static_cast<IGeneratedEventsExamplesDialog*>(f.program->GeneratedTemplates()));
+        QVERIFY(&f.program->GeneratedTemplates()->Dialogs() == &f.generatedTemplates);
+        QCOMPARE(f.program->GeneratedTemplates()->Module(), f.program->Connections());
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));

@@ -42,4 +42,6 @@ public:
     // Shows an object of the event desk on the card: through the list when it holds the main
     // subgroup, else as the custom object (customNote goes to the program log then).
     virtual void ShowDeskObject(const TDeskObject& object, const QString& customNote) = 0;
+    // A dictionary or template changed: the lists the card chooses from are read again.
+    virtual void RefreshDataLists() {}
 };

@@ -94,7 +94,7 @@ signals:
 
 public:
     void RefreshObjectList();
-    void RefreshDataLists();
+    void RefreshDataLists() override;
     void ReopenPermissionQuery();
     // "ObjectEdited_" from any client: what the next refresh will find.
     void ObjectEdited(const QString& mark);
