@@ -9,6 +9,7 @@
 #include "ui_GroupableEventsExamplesFrm.h"
 #include "ui_NewGroupableEventFrm.h"
 
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -503,6 +504,26 @@ private slots:
         QCOMPARE(rulesOf(QStringLiteral("ExampleID"), id), deleted ? 0 : 1);
         QCOMPARE(rulesOf(QStringLiteral("ExampleID"), other), 1);
         QCOMPARE(SelectRow(list.Form()->TemplatesGrd, QStringLiteral("Zz to delete")), !deleted);
+    }
+
+    // A wheel turn over the list moves its current row, as the arrow keys would.
+    void theWheelMovesTheCurrentRow() {
+        for (const char* name : {"Zz wheel 1", "Zz wheel 2", "Zz wheel 3"})
+            addTemplate(QLatin1String(name));
+        TGroupableEventsExamplesFrm list(t.db(), t.boxes(), true, {&templates, &rules});
+        list.Reload();
+        QTableView* grid = list.Form()->TemplatesGrd;
+        QVERIFY(SelectRow(grid, QStringLiteral("Zz wheel 1")));
+        const auto turn = [grid](int delta) {
+            QWheelEvent wheel(QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(grid->viewport(), &wheel);
+            return grid->currentIndex().data().toString();
+        };
+        QCOMPARE(turn(-120), QStringLiteral("Zz wheel 2"));
+        QCOMPARE(turn(-120), QStringLiteral("Zz wheel 3"));
+        QCOMPARE(turn(120), QStringLiteral("Zz wheel 2"));
     }
 
     // Without code 3 the list and the template only show: nothing can be added, changed or
