@@ -149,8 +149,8 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // The template lists of the Data menu work on the main connection.
     FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
                                                         dialogs.GroupableTemplates, {}, &FRoot);
-    FGeneratedTemplates = new TGeneratedTemplatesRunner(*FSession, FConnections,
-                                                        dialogs.GeneratedTemplates, {}, &FRoot);
+    FGeneratedTemplates = new TGeneratedTemplatesRunner(
+        *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
     Connect();
 }
 

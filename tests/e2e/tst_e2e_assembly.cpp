@@ -272,6 +272,8 @@ private slots:
                  static_cast<IGeneratedEventsExamplesDialog*>(f.program->GeneratedTemplates()));
         QVERIFY(&f.program->GeneratedTemplates()->Dialogs() == &f.generatedTemplates);
         QCOMPARE(f.program->GeneratedTemplates()->Module(), f.program->Connections());
+        // Its template's grid keeps its column layout in the program's settings.
+        QCOMPARE(f.program->GeneratedTemplates()->Opened().Settings, f.program->Globals());
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));

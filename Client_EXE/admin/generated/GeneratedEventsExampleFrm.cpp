@@ -1,6 +1,7 @@
 #include "GeneratedEventsExampleFrm.h"
 #include "ui_GeneratedEventsExampleFrm.h"
 
+#include "ColumnLayout.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
@@ -14,20 +15,25 @@ enum Column { cCode, cName };
 
 TGeneratedEventsExampleFrm::TGeneratedEventsExampleFrm(sql::Connection& db,
                                                        IOperatorMessages* boxes, bool canChange,
-                                                       QWidget* parent)
+                                                       const TGlobals* settings, QWidget* parent)
     : QDialog(parent), ui(new Ui::TGeneratedEventsExampleFrm), FDb(db), FBoxes(boxes),
-      FCanChange(canChange) {
+      FCanChange(canChange), FSettings(settings) {
     ui->setupUi(this);
     FModel = new QStandardItemModel(0, 2, this);
     FModel->setHorizontalHeaderLabels(
         {Tr(QStringLiteral("eventcode")), Tr(QStringLiteral("name"))});
-    ui->EventsGrd->setModel(FModel);
-    ui->EventsGrd->setColumnWidth(cCode, 110);
-    ui->EventsGrd->horizontalHeader()->setStretchLastSection(true);
-    ui->EventsGrd->setEditTriggers(FCanChange ? QAbstractItemView::DoubleClicked |
-                                                    QAbstractItemView::EditKeyPressed |
-                                                    QAbstractItemView::AnyKeyPressed
-                                              : QAbstractItemView::NoEditTriggers);
+    ui->GeneratedEventsGrd->setModel(FModel);
+    ui->GeneratedEventsGrd->setColumnWidth(cCode, 110);
+    ui->GeneratedEventsGrd->horizontalHeader()->setStretchLastSection(true);
+    FModel->setHeaderData(cCode, Qt::Horizontal, QStringLiteral("eventcode"), FieldNameRole);
+    FModel->setHeaderData(cName, Qt::Horizontal, QStringLiteral("name"), FieldNameRole);
+    // The operator's stored widths; until there are any the grid keeps its own.
+    if (FSettings && !LoadGridLayout(FSettings, ui->GeneratedEventsGrd->objectName()).isEmpty())
+        LoadTableLayout(FSettings, ui->GeneratedEventsGrd);
+    ui->GeneratedEventsGrd->setEditTriggers(FCanChange ? QAbstractItemView::DoubleClicked |
+                                                             QAbstractItemView::EditKeyPressed |
+                                                             QAbstractItemView::AnyKeyPressed
+                                                       : QAbstractItemView::NoEditTriggers);
     ui->NameEdt->setMaxLength(GeneratedTemplateNameLength);
     ui->NameEdt->setEnabled(FCanChange);
     connect(FModel, &QStandardItemModel::itemChanged, this,
@@ -40,6 +46,8 @@ TGeneratedEventsExampleFrm::TGeneratedEventsExampleFrm(sql::Connection& db,
 }
 
 TGeneratedEventsExampleFrm::~TGeneratedEventsExampleFrm() {
+    if (FSettings)
+        SaveTableLayout(FSettings, ui->GeneratedEventsGrd);
     delete ui;
 }
 
@@ -65,7 +73,7 @@ void TGeneratedEventsExampleFrm::ShowEvents(int currentRow) {
     }
     FShowing = false;
     if (FModel->rowCount() > 0)
-        ui->EventsGrd->setCurrentIndex(
+        ui->GeneratedEventsGrd->setCurrentIndex(
             FModel->index(qBound(0, currentRow, FModel->rowCount() - 1), cCode));
     UpdateButtons();
 }
@@ -102,11 +110,11 @@ void TGeneratedEventsExampleFrm::NewBtnClick() {
     event.Key = FNextKey--;
     FEdit.Events << event;
     ShowEvents(FEdit.Events.size() - 1);
-    ui->EventsGrd->setFocus();
+    ui->GeneratedEventsGrd->setFocus();
 }
 
 void TGeneratedEventsExampleFrm::DeleteBtnClick() {
-    const QModelIndex current = ui->EventsGrd->currentIndex();
+    const QModelIndex current = ui->GeneratedEventsGrd->currentIndex();
     if (!FCanChange || !current.isValid() || current.row() >= FEdit.Events.size())
         return;
     const TGeneratedEvent event = FEdit.Events.takeAt(current.row());

@@ -13,15 +13,17 @@ class TGeneratedEventsExampleFrm;
 }
 
 class IOperatorMessages;
+class TGlobals;
 class QStandardItem;
 class QStandardItemModel;
 
 class TGeneratedEventsExampleFrm : public QDialog {
     Q_OBJECT
 public:
-    // canChange: the operator holds code 3; without it the dialog only shows.
+    // canChange: the operator holds code 3; without it the dialog only shows. The grid's
+    // column layout is read from the settings store when given and stored there on closing.
     TGeneratedEventsExampleFrm(sql::Connection& db, IOperatorMessages* boxes, bool canChange,
-                               QWidget* parent = nullptr);
+                               const TGlobals* settings = nullptr, QWidget* parent = nullptr);
     ~TGeneratedEventsExampleFrm() override;
 
     void Load(qint64 templateId);
@@ -47,6 +49,7 @@ private:
     sql::Connection& FDb;
     IOperatorMessages* FBoxes;
     bool FCanChange;
+    const TGlobals* FSettings;
     QStandardItemModel* FModel;
     TGeneratedTemplateEdit FEdit;
     qint64 FNextKey = -1;

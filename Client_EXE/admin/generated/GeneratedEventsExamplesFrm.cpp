@@ -21,7 +21,7 @@ TGeneratedEventsExamplesFrm::TGeneratedEventsExamplesFrm(sql::Connection& db,
       FBoxes(boxes), FCanChange(canChange),
       FTemplateDialogs(dialogs.Template ? *dialogs.Template
                                         : ModalDialogRunner<TGeneratedEventsExampleFrm>()),
-      FNameDialogs(dialogs.Name) {
+      FNameDialogs(dialogs.Name), FSettings(dialogs.Settings) {
     ui->setupUi(this);
     FModel = new QStandardItemModel(0, 1, this);
     FModel->setHorizontalHeaderLabels({Tr(QStringLiteral("name"))});
@@ -85,7 +85,7 @@ void TGeneratedEventsExamplesFrm::UpdateButtons() {
 
 void TGeneratedEventsExamplesFrm::Edit(qint64 templateId) {
     {
-        TGeneratedEventsExampleFrm dialog(FDb, FBoxes, FCanChange, this);
+        TGeneratedEventsExampleFrm dialog(FDb, FBoxes, FCanChange, FSettings, this);
         TranslateForm(&dialog);
         try {
             dialog.Load(templateId);

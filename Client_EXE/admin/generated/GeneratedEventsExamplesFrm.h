@@ -17,6 +17,7 @@ class TGeneratedEventsExamplesFrm;
 class IOperatorMessages;
 class QStandardItemModel;
 class TConnectionsModule;
+class TGlobals;
 class TInputBoxFrm;
 class TSession;
 
@@ -24,6 +25,8 @@ class TSession;
 struct TGeneratedTemplateDialogs {
     IDialogRunner<TGeneratedEventsExampleFrm>* Template = nullptr;
     IDialogRunner<TInputBoxFrm>* Name = nullptr;
+    // Where the template's grid keeps its column layout (none: it is not kept).
+    const TGlobals* Settings = nullptr;
 };
 
 class TGeneratedEventsExamplesFrm : public QDialog {
@@ -59,6 +62,7 @@ private:
     bool FCanChange;
     IDialogRunner<TGeneratedEventsExampleFrm>& FTemplateDialogs;
     IDialogRunner<TInputBoxFrm>* FNameDialogs;
+    const TGlobals* FSettings;
     QStandardItemModel* FModel;
     QList<TGeneratedTemplate> FTemplates;
 };
@@ -78,6 +82,7 @@ public:
     ~TGeneratedTemplatesRunner() override;
     TConnectionsModule* Module() const { return FModule; }
     IDialogRunner<TGeneratedEventsExamplesFrm>& Dialogs() const { return FList; }
+    const TGeneratedTemplateDialogs& Opened() const { return FDialogs; }
     TGeneratedEventsExamplesFrm* Window() const { return FWindow; }
     void ShowGeneratedEventsExamples() override;
 

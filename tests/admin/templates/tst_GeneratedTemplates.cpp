@@ -4,8 +4,10 @@
 #include "TemplatesFixture.h"
 
 #include "GeneratedEventsExamplesFrm.h"
+#include "Globals.h"
 #include "InputBoxFrm.h"
 #include "Session.h"
+#include "VariablesStore.h"
 #include "ui_GeneratedEventsExampleFrm.h"
 #include "ui_GeneratedEventsExamplesFrm.h"
 
@@ -137,7 +139,7 @@ private slots:
             QCOMPARE(d.Model()->rowCount(), 2);
             QCOMPARE(d.Model()->index(0, 0).data().toString(), QStringLiteral("E 130 001"));
             d.Form()->NameEdt->setText(QStringLiteral("Manual 2"));
-            d.Form()->EventsGrd->setCurrentIndex(d.Model()->index(0, 0));
+            d.Form()->GeneratedEventsGrd->setCurrentIndex(d.Model()->index(0, 0));
             d.DeleteBtnClick(); // at once, without a question
             d.Model()->setData(d.Model()->index(0, 1), QStringLiteral("Old two renamed"));
             d.NewBtnClick();
@@ -298,9 +300,10 @@ private slots:
         QVERIFY(frm->Form()->ChangeBtn->isEnabled());
         bool editable = true;
         templates.Play = [&](TGeneratedEventsExampleFrm& d) {
-            editable = d.Form()->NameEdt->isEnabled() || d.Form()->NewBtn->isEnabled() ||
-                       d.Form()->DeleteBtn->isEnabled() || d.Form()->OkBtn->isEnabled() ||
-                       d.Form()->EventsGrd->editTriggers() != QAbstractItemView::NoEditTriggers;
+            editable =
+                d.Form()->NameEdt->isEnabled() || d.Form()->NewBtn->isEnabled() ||
+                d.Form()->DeleteBtn->isEnabled() || d.Form()->OkBtn->isEnabled() ||
+                d.Form()->GeneratedEventsGrd->editTriggers() != QAbstractItemView::NoEditTriggers;
             d.NewBtnClick();
             d.OkBtnClick();
             if (d.result() != QDialog::Accepted)
@@ -315,6 +318,33 @@ private slots:
         frm->DeleteBtnClick();
         QCOMPARE(names.Runs, 0);
         QVERIFY(t.questions.isEmpty());
+    }
+
+    // The template's grid keeps the column widths the operator left, from one opening to the
+    // next.
+    void theEventGridKeepsItsColumnWidths() {
+        const qint64 id = addTemplate(QStringLiteral("Widths"));
+        addEvent(id, QStringLiteral("One"));
+        QTemporaryDir home;
+        t.f.session->SetUserName(QStringLiteral("tester")); // whose rows the widths are
+        TVariablesStore store(&t.db(), t.f.session.get());
+        store.SetReady();
+        TGlobals globals(QString(), home.path());
+        globals.Settings.Connect(&store);
+        int widthBefore = 0;
+        {
+            TGeneratedEventsExampleFrm first(t.db(), t.boxes(), true, &globals);
+            first.Load(id);
+            widthBefore = first.Form()->GeneratedEventsGrd->columnWidth(0);
+            first.Form()->GeneratedEventsGrd->setColumnWidth(0, widthBefore + 57);
+        }
+        TGeneratedEventsExampleFrm second(t.db(), t.boxes(), true, &globals);
+        second.Load(id);
+        QCOMPARE(second.Form()->GeneratedEventsGrd->columnWidth(0), widthBefore + 57);
+        // Without the settings store nothing is kept.
+        TGeneratedEventsExampleFrm plain(t.db(), t.boxes(), true);
+        QCOMPARE(plain.Form()->GeneratedEventsGrd->columnWidth(0), widthBefore);
+        globals.Settings.Connect(nullptr);
     }
 
     // The menu's list window is made once and kept; each showing reads the list again.
