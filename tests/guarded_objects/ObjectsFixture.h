@@ -228,6 +228,15 @@ struct ObjectsDesk {
     }
     TObjectFra* card() const { return frame->ObjectFra1; }
     TObjectFilterFrm* filter() const { return frame->ObjectFilterFrm1; }
+    // The card on screen with the row, turned to the page, as the list shows it for a chosen row.
+    bool showOnPage(const QString& id, QWidget* page, bool readOnly = false) {
+        if (!card()->ShowObjectFrm(id, readOnly))
+            return false;
+        for (QWidget* w = card()->ObjectPageControl(); w != frame.get(); w = w->parentWidget())
+            w->show();
+        card()->ObjectPageControl()->setCurrentWidget(page);
+        return QTest::qWaitForWindowExposed(frame.get());
+    }
     // Lists every object (the search with empty criteria).
     void listAll() {
         QString result;

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+TDisabledEventsPart::TDisabledEventsPart(QObject* parent)
+    : TPendingRowsModel({QStringLiteral("eventcode"), QStringLiteral("note"),
+                         QStringLiteral("expires on")},
+                        parent) {}
+
 void TDisabledEventsPart::Load(sql::Connection& db, qint64 objectId) {
     FRows.Load(ReadDisabledEvents(db, objectId));
     FObjectId = objectId;
@@ -105,24 +110,13 @@ void TDisabledEventsPart::Reset() {
     endResetModel();
 }
 
-int TDisabledEventsPart::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(Rows().size());
-}
-
-int TDisabledEventsPart::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TDisabledEventsPart::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Rows().size())
-        return {};
-    const TDisabledEvent& row = Rows().at(index.row());
+QVariant TDisabledEventsPart::Cell(const TDisabledEvent& row, int column, int role) const {
     // A long note is read whole under the mouse.
-    if (role == Qt::ToolTipRole && index.column() == NoteColumn)
+    if (role == Qt::ToolTipRole && column == NoteColumn)
         return row.Note;
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
+    switch (column) {
     case EventCodeColumn:
         return row.EventCode;
     case NoteColumn:
@@ -132,15 +126,3 @@ QVariant TDisabledEventsPart::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TDisabledEventsPart::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const captions[] = {"eventcode", "note", "expires on"};
-    return section >= 0 && section < ColumnCount ? Tr(QLatin1String(captions[section]))
-                                                 : QVariant();
-}
-
-qint64 TDisabledEventsPart::KeyAt(int row) const {
-    return row >= 0 && row < Rows().size() ? Rows().at(row).Key : 0;
-}

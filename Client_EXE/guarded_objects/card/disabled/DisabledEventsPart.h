@@ -4,16 +4,14 @@
 
 #include "DisabledEvents.h"
 #include "ObjectEditSession.h"
-#include "PendingRows.h"
+#include "PendingRowsModel.h"
 
-#include <QAbstractTableModel>
-
-class TDisabledEventsPart : public QAbstractTableModel, public IObjectEditPart {
+class TDisabledEventsPart : public TPendingRowsModel<TDisabledEvent>, public IObjectEditPart {
     Q_OBJECT
 public:
     enum TColumn { EventCodeColumn, NoteColumn, TimeColumn, ColumnCount };
 
-    explicit TDisabledEventsPart(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TDisabledEventsPart(QObject* parent = nullptr);
 
     // The row's codes (none for a row not yet written: objectId <= 0), pending changes dropped.
     void Load(sql::Connection& db, qint64 objectId);
@@ -50,19 +48,10 @@ public:
     QString RefusedChange() const override { return QStringLiteral("RefusedDisabledEvents"); }
     std::optional<TObjectPartMark> Mark() const override { return TObjectPartMark::DisabledEvents; }
 
-    // The grid's model.
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    qint64 KeyAt(int row) const;
-    int RowOf(qint64 key) const { return FRows.IndexOf(key); }
-
 private:
+    QVariant Cell(const TDisabledEvent& row, int column, int role) const override;
     void Reset();
 
-    TPendingRows<TDisabledEvent> FRows;
     qint64 FObjectId = 0;
     bool FLoaded = false;
 };

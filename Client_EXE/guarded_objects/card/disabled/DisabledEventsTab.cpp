@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectEditSession.h"
+#include "PageButtonRow.h"
 #include "Session.h"
 
 #include <QBoxLayout>
@@ -76,22 +77,11 @@ TDisabledEventsTab::TDisabledEventsTab(IObjectCard& card, QWidget* parent)
     FGrid->installEventFilter(this);
     layout->addWidget(FGrid, 1);
 
-    auto* buttons = new QFrame(this);
-    buttons->setObjectName(QStringLiteral("Panel23"));
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 2, 0, 0);
-    const auto button = [&](const char* name, const char* key, int tag) {
-        auto* b = new QPushButton(Tr(QLatin1String(key)), buttons);
-        b->setObjectName(QLatin1String(name));
-        // New alone may be on while Change and Delete are off.
-        b->setProperty("tag", tag);
-        row->addWidget(b);
-        return b;
-    };
-    FNew = button("NewBt5", "New", 1);
-    FChange = button("ChangeBt5", "Change", 2);
-    FDelete = button("DeleteBt5", "Delete", 2);
-    row->addStretch(1);
+    auto* buttons = new TPageButtonRow(QStringLiteral("Panel23"), this);
+    FNew = buttons->Add("NewBt5", Tr(QStringLiteral("New")), 1);
+    FChange = buttons->Add("ChangeBt5", Tr(QStringLiteral("Change")), 2);
+    FDelete = buttons->Add("DeleteBt5", Tr(QStringLiteral("Delete")), 2);
+    buttons->Finish();
     layout->addWidget(buttons);
 
     connect(FNew, &QPushButton::clicked, this, &TDisabledEventsTab::NewBt5Click);

@@ -24,6 +24,12 @@ sql::Params RangeParams(const TReactionRange& range) {
 
 } // namespace
 
+TDriverReactionTimesPart::TDriverReactionTimesPart(QObject* parent)
+    : TPendingRowsModel({QStringLiteral("rangeName"), QStringLiteral("rangeStart"),
+                         QStringLiteral("rangeEnd"), QStringLiteral("reactionTime"),
+                         QStringLiteral("isDefault")},
+                        parent) {}
+
 void TDriverReactionTimesPart::Load(sql::Connection& db, qint64 objectId) {
     QList<TReactionRange> ranges;
     if (objectId > 0) {
@@ -189,19 +195,10 @@ void TDriverReactionTimesPart::Written() {
     Edit([&] { FRows.Written(); });
 }
 
-int TDriverReactionTimesPart::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(FRows.Rows().size());
-}
-
-int TDriverReactionTimesPart::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TDriverReactionTimesPart::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= FRows.Rows().size() || role != Qt::DisplayRole)
+QVariant TDriverReactionTimesPart::Cell(const TReactionRange& range, int column, int role) const {
+    if (role != Qt::DisplayRole)
         return {};
-    const TReactionRange& range = FRows.Rows().at(index.row());
-    switch (index.column()) {
+    switch (column) {
     case NameColumn:
         return range.Name;
     case StartColumn:
@@ -213,17 +210,4 @@ QVariant TDriverReactionTimesPart::data(const QModelIndex& index, int role) cons
     default:
         return range.IsDefault ? Tr(QStringLiteral("Yes")) : QString();
     }
-}
-
-QVariant TDriverReactionTimesPart::headerData(int section, Qt::Orientation orientation,
-                                              int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const keys[] = {"rangeName", "rangeStart", "rangeEnd", "reactionTime",
-                                       "isDefault"};
-    return section >= 0 && section < ColumnCount ? Tr(QLatin1String(keys[section])) : QVariant();
-}
-
-qint64 TDriverReactionTimesPart::KeyAt(int row) const {
-    return row >= 0 && row < FRows.Rows().size() ? FRows.Rows().at(row).Key : 0;
 }

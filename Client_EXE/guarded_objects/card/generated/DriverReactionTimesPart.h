@@ -4,11 +4,10 @@
 // additions, changes and deletions wait here until Apply writes them with the row.
 
 #include "ObjectEditSession.h"
-#include "PendingRows.h"
+#include "PendingRowsModel.h"
 
 #include "sql/Connection.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 
@@ -24,14 +23,14 @@ struct TReactionRange {
     bool operator==(const TReactionRange&) const = default;
 };
 
-class TDriverReactionTimesPart : public QAbstractTableModel, public IObjectEditPart {
+class TDriverReactionTimesPart : public TPendingRowsModel<TReactionRange>, public IObjectEditPart {
     Q_OBJECT
 public:
     enum TColumn { NameColumn, StartColumn, EndColumn, ReactionColumn, DefaultColumn, ColumnCount };
     static constexpr int MaxReactionTime = 180;
     static constexpr int NameLength = 30;
 
-    explicit TDriverReactionTimesPart(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TDriverReactionTimesPart(QObject* parent = nullptr);
 
     // The ranges of the row (none for a row not yet written: objectId <= 0), any pending change
     // dropped.
@@ -75,21 +74,12 @@ public:
     int RightsCode() const override;
     QString RefusedChange() const override { return QStringLiteral("RefusedDriverReactionTimes"); }
 
-    // The grid's model.
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    qint64 KeyAt(int row) const;
-    int RowOf(qint64 key) const { return FRows.IndexOf(key); }
-
 private:
+    QVariant Cell(const TReactionRange& range, int column, int role) const override;
     // Shows the rows as they stand after a change made by `change`.
     template <class TChange>
     void Edit(TChange change);
 
-    TPendingRows<TReactionRange> FRows;
     QHash<qint64, qint64> FNewIds;  // key -> id, from the write not yet committed
     QHash<qint64, qint64> FRenamed; // key -> id, of the last committed write
     qint64 FObjectId = 0;

@@ -76,7 +76,7 @@ sql::ResultSet LoadObjectHistory(sql::Connection& db, const THistoryFilter& filt
         FilterParams(filter), {}, QStringLiteral("MSHistoryQuery"));
 }
 
-QList<THistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFilter& filter) {
+QList<TObjectHistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFilter& filter) {
     // Every note of a listed event once, wherever it is kept now.
     QStringList notes;
     for (const char* database : NoteDatabases)
@@ -88,7 +88,7 @@ QList<THistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFi
             QStringLiteral("JOIN (%1) n ON n.eventid = h.id ORDER BY n.notetime, h.id")
                 .arg(notes.join(QStringLiteral(" UNION ALL "))),
         FilterParams(filter), {}, QStringLiteral("MSHistoryNotesQuery"));
-    QList<THistoryNote> list;
+    QList<TObjectHistoryNote> list;
     for (int r = 0; r < rs.rowCount(); ++r)
         list.append({rs.value(r, 0).toLongLong(), HistoryDateTimeText(rs.value(r, 1)),
                      rs.value(r, 2), rs.value(r, 3).toString()});
@@ -96,15 +96,15 @@ QList<THistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFi
 }
 
 QString HistoryHint(const QString& cellText, qint64 eventId, bool allEvents,
-                    const QList<THistoryNote>& notes, const QFontMetrics& metrics) {
+                    const QList<TObjectHistoryNote>& notes, const QFontMetrics& metrics) {
     if (eventId <= 0)
         return {};
-    const auto ofEvent = [eventId](const THistoryNote& n) { return n.EventId == eventId; };
+    const auto ofEvent = [eventId](const TObjectHistoryNote& n) { return n.EventId == eventId; };
     if (std::none_of(notes.begin(), notes.end(), ofEvent))
         return {};
     int widest = cellText.isEmpty() ? 0 : metrics.horizontalAdvance(cellText);
     QStringList lines;
-    for (const THistoryNote& note : notes) {
+    for (const TObjectHistoryNote& note : notes) {
         if ((!allEvents && !ofEvent(note)) || note.Note.isNull())
             continue;
         const QString line = note.Time + u' ' + note.Note.toString() + QStringLiteral(" (") +

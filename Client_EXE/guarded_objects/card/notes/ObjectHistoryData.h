@@ -38,7 +38,7 @@ struct THistoryFilter {
 sql::ResultSet LoadObjectHistory(sql::Connection& db, const THistoryFilter& filter);
 
 // One note of a listed event; Note is null where the event's note has no text.
-struct THistoryNote {
+struct TObjectHistoryNote {
     qint64 EventId = 0;
     QString Time;
     QVariant Note;
@@ -47,11 +47,11 @@ struct THistoryNote {
 
 // MSHistoryNotesQuery: the notes of every event the history lists, from the main database,
 // the archive and the previous archive, oldest first.
-QList<THistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFilter& filter);
+QList<TObjectHistoryNote> LoadObjectHistoryNotes(sql::Connection& db, const THistoryFilter& filter);
 
 // The hint of a history cell: the cell's text, a dashed line as wide as the widest line, and
 // "time note (user)" for each note of the row's event (of every listed event when allEvents is
 // set, the Shift key held). Empty (the cell keeps its own hint) when the row has no event or
 // its event no note.
 QString HistoryHint(const QString& cellText, qint64 eventId, bool allEvents,
-                    const QList<THistoryNote>& notes, const QFontMetrics& metrics);
+                    const QList<TObjectHistoryNote>& notes, const QFontMetrics& metrics);

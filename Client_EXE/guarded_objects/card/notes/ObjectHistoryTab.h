@@ -43,6 +43,6 @@ private:
     QCheckBox* FViewAll;
     QTableView* FGrid;
     QStandardItemModel* FModel;
-    QList<THistoryNote> FNotes;
+    QList<TObjectHistoryNote> FNotes;
     QString FSort;
 };

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectEditSession.h"
+#include "PageButtonRow.h"
 #include "Session.h"
 
 #include <QAbstractTableModel>
@@ -146,22 +147,12 @@ TContactPersonsTab::TContactPersonsTab(IObjectCard& card, QWidget* parent)
     moveLay->addStretch(1);
     listLay->addWidget(movePnl);
 
-    auto* buttonsPnl = new QFrame(this);
-    buttonsPnl->setObjectName(QStringLiteral("CorrespPersonsBtnPnl"));
-    auto* buttonsLay = new QHBoxLayout(buttonsPnl);
-    buttonsLay->setContentsMargins(0, 0, 0, 0);
-    const auto button = [buttonsPnl, buttonsLay](const char* name, const char* text, int tag) {
-        auto* b = new QPushButton(QLatin1String(text), buttonsPnl);
-        b->setObjectName(QLatin1String(name));
-        // New alone may be on while Change and Delete are off.
-        b->setProperty("tag", tag);
-        buttonsLay->addWidget(b);
-        return b;
-    };
-    FNewBtn = button("NewBtn", "New", 1);
-    FChangeBtn = button("ChangeBtn", "Change", 2);
-    FDeleteBtn = button("DeleteBtn", "Delete", 2);
-    buttonsLay->addStretch(1);
+    auto* buttonsPnl =
+        new TPageButtonRow(QStringLiteral("CorrespPersonsBtnPnl"), this, QMargins(0, 0, 0, 0));
+    FNewBtn = buttonsPnl->Add("NewBtn", QStringLiteral("New"), 1);
+    FChangeBtn = buttonsPnl->Add("ChangeBtn", QStringLiteral("Change"), 2);
+    FDeleteBtn = buttonsPnl->Add("DeleteBtn", QStringLiteral("Delete"), 2);
+    buttonsPnl->Finish();
     lay->addWidget(buttonsPnl);
 
     connect(FNewBtn, &QAbstractButton::clicked, this, &TContactPersonsTab::NewBtnClick);

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectEditSession.h"
+#include "PageButtonRow.h"
 #include "PictureJpeg.h"
 #include "Session.h"
 #include "WindowHandler.h"
@@ -23,21 +24,15 @@ TObjectPicturesTab::TObjectPicturesTab(IObjectCard& card, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     // The choice of the picture and what can be done with it.
-    auto* buttons = new QFrame(this);
-    buttons->setObjectName(QStringLiteral("Panel16"));
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 2);
+    auto* buttons = new TPageButtonRow(QStringLiteral("Panel16"), this, QMargins(0, 0, 0, 2));
+    QHBoxLayout* row = buttons->Row();
     FList = new QComboBox(buttons);
     FList->setObjectName(QStringLiteral("ImagesCm1"));
     FList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FList->setMinimumContentsLength(TObjectPicturesPart::NameLength);
     row->addWidget(FList, 1);
     const auto button = [&](const char* name, const char* key, int tag) {
-        auto* b = new QPushButton(Tr(QLatin1String(key)), buttons);
-        b->setObjectName(QLatin1String(name));
-        b->setProperty("tag", tag);
-        row->addWidget(b);
-        return b;
+        return buttons->Add(name, Tr(QLatin1String(key)), tag);
     };
     FPreview = button("PreviewBtn", "Preview", 1);
     FDefault = button("SetAsDefaultBtn", "SetAsDefault", 1);

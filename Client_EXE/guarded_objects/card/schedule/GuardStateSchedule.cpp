@@ -52,6 +52,9 @@ QDateTime DatabaseNow(sql::Connection* db) {
     return QDateTime::currentDateTime();
 }
 
+TObjectStateFlowPart::TObjectStateFlowPart(QObject* parent)
+    : TPendingRowsModel({QStringLiteral("time"), QStringLiteral("status")}, parent) {}
+
 void TObjectStateFlowPart::Load(sql::Connection& db, qint64 objectId) {
     QList<TScheduleRow> rows;
     if (objectId > 0) {
@@ -187,30 +190,10 @@ int TObjectStateFlowPart::RightsCode() const {
     return opChangeObjectsState;
 }
 
-int TObjectStateFlowPart::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(FRows.Rows().size());
-}
-
-int TObjectStateFlowPart::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TObjectStateFlowPart::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= FRows.Rows().size() || role != Qt::DisplayRole)
+QVariant TObjectStateFlowPart::Cell(const TScheduleRow& row, int column, int role) const {
+    if (role != Qt::DisplayRole)
         return {};
-    const TScheduleRow& row = FRows.Rows()[index.row()];
-    if (index.column() == TimeColumn)
+    if (column == TimeColumn)
         return row.Time.toString(TimeFormat);
     return GuardStateText(row.Status);
-}
-
-QVariant TObjectStateFlowPart::headerData(int section, Qt::Orientation orientation,
-                                          int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == TimeColumn ? Tr(QStringLiteral("time")) : Tr(QStringLiteral("status"));
-}
-
-qint64 TObjectStateFlowPart::KeyAt(int row) const {
-    return row >= 0 && row < FRows.Rows().size() ? FRows.Rows()[row].Key : 0;
 }

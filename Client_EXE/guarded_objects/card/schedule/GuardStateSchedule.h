@@ -5,11 +5,10 @@
 // the schedule anew.
 
 #include "ObjectEditSession.h"
-#include "PendingRows.h"
+#include "PendingRowsModel.h"
 
 #include "sql/Connection.h"
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QString>
 
@@ -41,12 +40,12 @@ QString NextStateChangeText(sql::Connection& db, qint64 objectId);
 // when it cannot be read.
 QDateTime DatabaseNow(sql::Connection* db);
 
-class TObjectStateFlowPart : public QAbstractTableModel, public IObjectEditPart {
+class TObjectStateFlowPart : public TPendingRowsModel<TScheduleRow>, public IObjectEditPart {
     Q_OBJECT
 public:
     enum TColumn { TimeColumn, StatusColumn, ColumnCount };
 
-    explicit TObjectStateFlowPart(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TObjectStateFlowPart(QObject* parent = nullptr);
 
     // The schedule of the row (none for a row not yet written), any pending change dropped.
     void Load(sql::Connection& db, qint64 objectId);
@@ -75,23 +74,14 @@ public:
         return TObjectPartMark::StatusSchedule;
     }
 
-    // The grid's model.
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    qint64 KeyAt(int row) const;
-    int RowOf(qint64 key) const { return FRows.IndexOf(key); }
-
 signals:
     // Apply wrote the schedule.
     void ScheduleWritten();
 
 private:
+    QVariant Cell(const TScheduleRow& row, int column, int role) const override;
     void Show();
 
-    TPendingRows<TScheduleRow> FRows;
     qint64 FObjectId = 0;
     bool FLoaded = false;
 };

@@ -25,6 +25,10 @@ bool HeldTwice(sql::Connection& db, qint64 objectId, const char* column, const Q
 
 } // namespace
 
+TObjectZonesPart::TObjectZonesPart(QObject* parent)
+    : TPendingRowsModel({QStringLiteral("objectZoneNumber"), QStringLiteral("objectZoneName")},
+                        parent) {}
+
 void TObjectZonesPart::Load(sql::Connection& db, qint64 objectId) {
     QList<TObjectZone> zones;
     if (objectId > 0) {
@@ -40,13 +44,13 @@ void TObjectZonesPart::Load(sql::Connection& db, qint64 objectId) {
     }
     FObjectId = objectId;
     FLoaded = true;
-    Show([&] { FZones.Load(zones); });
+    Show([&] { FRows.Load(zones); });
 }
 
 void TObjectZonesPart::Forget() {
     FLoaded = false;
     FObjectId = 0;
-    Show([&] { FZones.Clear(); });
+    Show([&] { FRows.Clear(); });
 }
 
 bool TObjectZonesPart::NumberTaken(const QString& number, qint64 exceptKey) const {
@@ -63,22 +67,22 @@ bool TObjectZonesPart::NameTaken(const QString& name, qint64 exceptKey) const {
 
 qint64 TObjectZonesPart::Add(const QString& number, const QString& name) {
     qint64 key = 0;
-    Show([&] { key = FZones.Add({0, 0, number, name}); });
+    Show([&] { key = FRows.Add({0, 0, number, name}); });
     return key;
 }
 
 void TObjectZonesPart::Change(qint64 key, const QString& number, const QString& name) {
-    Show([&] { FZones.Change(key, {0, 0, number, name}); });
+    Show([&] { FRows.Change(key, {0, 0, number, name}); });
 }
 
 void TObjectZonesPart::Remove(qint64 key) {
-    Show([&] { FZones.Remove(key); });
+    Show([&] { FRows.Remove(key); });
 }
 
 void TObjectZonesPart::Write(sql::Connection& db, qint64 objectId) {
     if (objectId <= 0)
         return;
-    const auto changes = FZones.Changes();
+    const auto changes = FRows.Changes();
     // Deleted first, so that a number or a name given up by one zone may go to another.
     for (const qint64 id : changes.Deleted)
         db.exec(QStringLiteral("DELETE FROM nedu.dbo.object_zones WHERE [id] = :id"),
@@ -115,7 +119,7 @@ void TObjectZonesPart::Write(sql::Connection& db, qint64 objectId) {
 }
 
 void TObjectZonesPart::Discard() {
-    Show([&] { FZones.Discard(); });
+    Show([&] { FRows.Discard(); });
 }
 
 void TObjectZonesPart::Written() {
@@ -130,34 +134,14 @@ template <class TChange>
 void TObjectZonesPart::Show(TChange change) {
     beginResetModel();
     change();
-    FZones.Sort([](const TObjectZone& a, const TObjectZone& b) {
+    FRows.Sort([](const TObjectZone& a, const TObjectZone& b) {
         return a.Number.compare(b.Number, Qt::CaseInsensitive) < 0;
     });
     endResetModel();
 }
 
-int TObjectZonesPart::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(Zones().size());
-}
-
-int TObjectZonesPart::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TObjectZonesPart::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Zones().size() || role != Qt::DisplayRole)
+QVariant TObjectZonesPart::Cell(const TObjectZone& zone, int column, int role) const {
+    if (role != Qt::DisplayRole)
         return {};
-    const TObjectZone& zone = Zones().at(index.row());
-    return index.column() == NumberColumn ? zone.Number : zone.Name;
-}
-
-QVariant TObjectZonesPart::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return Tr(section == NumberColumn ? QStringLiteral("objectZoneNumber")
-                                      : QStringLiteral("objectZoneName"));
-}
-
-qint64 TObjectZonesPart::KeyAt(int row) const {
-    return row >= 0 && row < Zones().size() ? Zones().at(row).Key : 0;
+    return column == NumberColumn ? zone.Number : zone.Name;
 }

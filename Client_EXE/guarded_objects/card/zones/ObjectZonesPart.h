@@ -4,11 +4,10 @@
 // until Apply writes them with the row, and the grid shows them as they stand.
 
 #include "ObjectEditSession.h"
-#include "PendingRows.h"
+#include "PendingRowsModel.h"
 
 #include "sql/Connection.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 
@@ -22,12 +21,12 @@ struct TObjectZone {
     bool operator==(const TObjectZone&) const = default;
 };
 
-class TObjectZonesPart : public QAbstractTableModel, public IObjectEditPart {
+class TObjectZonesPart : public TPendingRowsModel<TObjectZone>, public IObjectEditPart {
     Q_OBJECT
 public:
     enum TColumn { NumberColumn, NameColumn, ColumnCount };
 
-    explicit TObjectZonesPart(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TObjectZonesPart(QObject* parent = nullptr);
 
     // The zones of the row (none for a row not yet written: objectId <= 0), any pending change
     // dropped.
@@ -38,8 +37,8 @@ public:
     qint64 ObjectId() const { return FObjectId; }
 
     // The zones as they stand with the pending changes, by number.
-    const QList<TObjectZone>& Zones() const { return FZones.Rows(); }
-    const TObjectZone* Zone(qint64 key) const { return FZones.Find(key); }
+    const QList<TObjectZone>& Zones() const { return FRows.Rows(); }
+    const TObjectZone* Zone(qint64 key) const { return FRows.Find(key); }
     // Another zone than the one with `exceptKey` (0: a new one) has the number / the name.
     // Compared as the database compares them: without regard to case.
     bool NumberTaken(const QString& number, qint64 exceptKey) const;
@@ -51,7 +50,7 @@ public:
     void Remove(qint64 key);
 
     // IObjectEditPart
-    bool HasChanges() const override { return FZones.HasChanges(); }
+    bool HasChanges() const override { return FRows.HasChanges(); }
     // Deletes, updates and inserts the zones; then refuses (EObjectPartInvalid) when a number or
     // a name the edit wrote is held by another zone of the row, such as one another operator
     // added meanwhile.
@@ -59,21 +58,12 @@ public:
     void Discard() override;
     void Written() override;
 
-    // The grid's model.
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    qint64 KeyAt(int row) const;
-    int RowOf(qint64 key) const { return FZones.IndexOf(key); }
-
 private:
+    QVariant Cell(const TObjectZone& zone, int column, int role) const override;
     // Runs `change` on the zones and shows them by number.
     template <class TChange>
     void Show(TChange change);
 
-    TPendingRows<TObjectZone> FZones;
     qint64 FObjectId = 0;
     bool FLoaded = false;
     // The connection and the row id of the last write, for reading the zones again after the

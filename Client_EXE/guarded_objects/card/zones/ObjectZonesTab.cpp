@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ObjectEditSession.h"
+#include "PageButtonRow.h"
 #include "Session.h"
 
 #include <QBoxLayout>
@@ -31,20 +32,11 @@ TObjectZonesTab::TObjectZonesTab(IObjectCard& card, QWidget* parent)
     FGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(FGrid, 1);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("zoneButtonsPnl"));
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 2, 0, 0);
-    const auto button = [&](const char* name, const char* key) {
-        auto* b = new QPushButton(Tr(QLatin1String(key)), buttons);
-        b->setObjectName(QLatin1String(name));
-        row->addWidget(b);
-        return b;
-    };
-    FAdd = button("addZoneBtn", "addZone");
-    FEdit = button("editZoneBtn", "editZone");
-    FRemove = button("removeZoneBtn", "removeZone");
-    row->addStretch(1);
+    auto* buttons = new TPageButtonRow(QStringLiteral("zoneButtonsPnl"), this);
+    FAdd = buttons->Add("addZoneBtn", Tr(QStringLiteral("addZone")));
+    FEdit = buttons->Add("editZoneBtn", Tr(QStringLiteral("editZone")));
+    FRemove = buttons->Add("removeZoneBtn", Tr(QStringLiteral("removeZone")));
+    buttons->Finish();
     layout->addWidget(buttons);
 
     connect(FAdd, &QPushButton::clicked, this, &TObjectZonesTab::addZoneBtnClick);

@@ -147,14 +147,7 @@ struct DisabledCard {
     }
     Ui::TObjectFra* ui() const { return desk.card()->Form(); }
     bool show(const QString& id, bool readOnly = false) {
-        if (!desk.card()->ShowObjectFrm(id, readOnly))
-            return false;
-        // The card on screen, as the list shows it for a chosen row.
-        for (QWidget* w = desk.card()->Form()->ObjectPageControl; w != desk.frame.get();
-             w = w->parentWidget())
-            w->show();
-        ui()->ObjectPageControl->setCurrentWidget(ui()->DisabledEventsSht);
-        return QTest::qWaitForWindowExposed(desk.frame.get());
+        return desk.showOnPage(id, ui()->DisabledEventsSht, readOnly);
     }
     void select(const QString& code) {
         for (int row = 0; row < grid->model()->rowCount(); ++row)

@@ -43,12 +43,7 @@ struct PageCard {
     }
     // The card on screen with the row, turned to the page.
     bool show(const QString& id, QWidget* page, bool readOnly = false) {
-        if (!desk.card()->ShowObjectFrm(id, readOnly))
-            return false;
-        for (QWidget* w = ui()->ObjectPageControl; w != desk.frame.get(); w = w->parentWidget())
-            w->show();
-        ui()->ObjectPageControl->setCurrentWidget(page);
-        return QTest::qWaitForWindowExposed(desk.frame.get());
+        return desk.showOnPage(id, page, readOnly);
     }
     // Apply, and the object notices it sent.
     QStringList apply() {

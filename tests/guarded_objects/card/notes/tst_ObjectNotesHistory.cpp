@@ -513,7 +513,7 @@ void TestObjectNotesHistory::hintLines() {
     QFETCH(qint64, eventId);
     QFETCH(bool, all);
     QFETCH(QStringList, lines);
-    const QList<THistoryNote> notes = {{1, "t1", QStringLiteral("first"), "ana"},
+    const QList<TObjectHistoryNote> notes = {{1, "t1", QStringLiteral("first"), "ana"},
                                        {2, "t2", QStringLiteral("second"), "jonas"},
                                        {3, "t2", QVariant(), "jonas"},
                                        {1, "t3", QStringLiteral("third"), "ana"}};

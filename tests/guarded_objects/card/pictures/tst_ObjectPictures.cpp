@@ -184,13 +184,7 @@ struct PicturesCard {
     }
     Ui::TObjectFra* ui() const { return desk.card()->Form(); }
     bool show(const QString& id, bool readOnly = false) {
-        if (!desk.card()->ShowObjectFrm(id, readOnly))
-            return false;
-        for (QWidget* w = desk.card()->Form()->ObjectPageControl; w != desk.frame.get();
-             w = w->parentWidget())
-            w->show();
-        ui()->ObjectPageControl->setCurrentWidget(ui()->SchemesSht);
-        return QTest::qWaitForWindowExposed(desk.frame.get());
+        return desk.showOnPage(id, ui()->SchemesSht, readOnly);
     }
     QString file(const QString& name, TTestFile kind, const QImage& picture) {
         return WritePictureFile(QDir(dir.path()), name, kind, picture);

@@ -92,13 +92,7 @@ struct ScheduleCard {
     }
     Ui::TObjectFra* ui() const { return desk.card()->Form(); }
     bool show(const QString& id, bool readOnly = false) {
-        if (!desk.card()->ShowObjectFrm(id, readOnly))
-            return false;
-        // The card on screen, as the list shows it for a chosen row.
-        for (QWidget* w = ui()->ObjectPageControl; w != desk.frame.get(); w = w->parentWidget())
-            w->show();
-        ui()->ObjectPageControl->setCurrentWidget(ui()->EventsSht);
-        return QTest::qWaitForWindowExposed(desk.frame.get());
+        return desk.showOnPage(id, ui()->EventsSht, readOnly);
     }
     // The schedule dialog played once: the play's changes, then OK or Cancel.
     void play(const std::function<void(TObjectStateFlowFrm&)>& changes, bool ok = true) {
