@@ -67,6 +67,10 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->SummerWinterTimeMmi, &QAction::triggered, this,
             &TMainFrm::SummerWinterTimeMmiClick);
     connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
+    connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
+            &TMainFrm::GroupableEventsExamplesMmiClick);
+    connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,
+            &TMainFrm::GeneratedEventsExamplesMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;

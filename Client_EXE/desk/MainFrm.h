@@ -7,6 +7,8 @@
 #include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
 #include "FormState.h"
+#include "GeneratedEventsExamplesDialog.h"
+#include "GroupableEventsExamplesDialog.h"
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
@@ -91,6 +93,11 @@ public:
     TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
     TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
     TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
+    // The Data menu's template lists: groupable events and generated events.
+    TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
+        "MainFrm.GroupableEventsExamplesDialog"};
+    TPort<IGeneratedEventsExamplesDialog> GeneratedEventsExamplesDialog{
+        "MainFrm.GeneratedEventsExamplesDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -142,6 +149,12 @@ public:
     void ReactionsMmiClick();
     void SummerWinterTimeMmiClick();
     void AboutMmiClick();
+    // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
+    // card's lookup lists are read again and an open transaction of the main connection ends.
+    void GroupableEventsExamplesMmiClick();
+    // Data menu "GeneratedEventsExamplesMmi": the generated-events templates, shown with the
+    // desk's state set to Settings; then as above.
+    void GeneratedEventsExamplesMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

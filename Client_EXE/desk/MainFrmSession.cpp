@@ -37,6 +37,15 @@ namespace {
 constexpr double DefaultPanelRatio = 0.2;
 constexpr int MinPanelHeight = 45;
 
+// After a dictionary or template window of the Data menu: the card's lookup lists follow when
+// asked, and a transaction the window left open on the main connection ends.
+void AfterDataDialog(IObjectsTab* objects, TConnectionsModule* module, bool refreshLists) {
+    if (refreshLists && objects)
+        objects->RefreshDataLists();
+    if (module)
+        CommitTransaction(&module->MSConnection, true);
+}
+
 // A stored share of the grid area, read with either decimal separator.
 double Ratio(const QString& text) {
     bool ok = false;
@@ -119,12 +128,7 @@ void TMainFrm::DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refre
     if (!dialogs)
         return;
     (dialogs->*show)();
-    // The object card offers the dictionary's rows in its lists.
-    if (refreshLists)
-        if (IObjectsTab* objects = ObjectsTab.Get())
-            objects->RefreshDataLists();
-    if (FLink.Module)
-        CommitTransaction(&FLink.Module->MSConnection, true);
+    AfterDataDialog(ObjectsTab.Get(), FLink.Module, refreshLists);
 }
 
 void TMainFrm::ReactionsMmiClick() {
@@ -140,6 +144,21 @@ void TMainFrm::SummerWinterTimeMmiClick() {
 void TMainFrm::AboutMmiClick() {
     if (IAboutDialog* dialog = AboutDialog.Get())
         dialog->ShowAbout();
+}
+
+void TMainFrm::GroupableEventsExamplesMmiClick() {
+    if (IGroupableEventsExamplesDialog* dialog = GroupableEventsExamplesDialog.Get())
+        dialog->ShowGroupableEventsExamples();
+    AfterDataDialog(ObjectsTab.Get(), FLink.Module, true);
+}
+
+void TMainFrm::GeneratedEventsExamplesMmiClick() {
+    const TMainFormState previous = Form().Get();
+    Form().Set(TMainFormState::Settings);
+    if (IGeneratedEventsExamplesDialog* dialog = GeneratedEventsExamplesDialog.Get())
+        dialog->ShowGeneratedEventsExamples();
+    Form().Restore(previous);
+    AfterDataDialog(ObjectsTab.Get(), FLink.Module, true);
 }
 
 void TMainFrm::CompleteLoginDesk() {

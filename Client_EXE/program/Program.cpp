@@ -18,7 +18,9 @@
 #include "EventListSession.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "GeneratedEventsExamplesFrm.h"
 #include "Globals.h"
+#include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
@@ -161,6 +163,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FSummerWinterTime = std::make_unique<TSummerWinterTimeRunner>(*FSession, FConnections,
                                                                   dialogs.SummerWinterTime);
     FAbout = std::make_unique<TAboutRunner>(dialogs.About);
+    // The template lists of the Data menu work on the main connection.
+    FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
+                                                        dialogs.GroupableTemplates, {}, &FRoot);
+    FGeneratedTemplates = new TGeneratedTemplatesRunner(
+        *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
     Connect();
 }
 
@@ -169,7 +176,8 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FUsers, FEvents, FNavigator, FReports, FAlarmState, FWatch, FReconnection, FClock,
+             FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
+             FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
     FLogin.reset();
@@ -393,6 +401,8 @@ void TProgram::Connect() {
     window->ReactionsDialog.Connect(FReactions.get());
     window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
     window->AboutDialog.Connect(FAbout.get());
+    window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
+    window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.

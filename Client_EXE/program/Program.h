@@ -22,6 +22,10 @@ class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
+class TGeneratedEventsExamplesFrm;
+class TGeneratedTemplatesRunner;
+class TGroupableEventsExamplesFrm;
+class TGroupableTemplatesRunner;
 class TGlobals;
 class IOperatorMessages;
 class TModuleObjectServer;
@@ -64,6 +68,8 @@ struct TOperatorDialogs {
     IDialogRunner<TSubgroupFrm>* Subgroup = nullptr;
     IDialogRunner<TObjectCopyFrm>* ObjectCopy = nullptr;
     IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
+    IDialogRunner<TGroupableEventsExamplesFrm>* GroupableTemplates = nullptr;
+    IDialogRunner<TGeneratedEventsExamplesFrm>* GeneratedTemplates = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -130,6 +136,8 @@ public:
     TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
     TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
+    TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
+    TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
 
 private:
     void Connect();
@@ -174,6 +182,8 @@ private:
     std::unique_ptr<TReactionsDialogRunner> FReactions;
     std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
     std::unique_ptr<TAboutRunner> FAbout;
+    TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
+    TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

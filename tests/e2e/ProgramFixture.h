@@ -8,6 +8,8 @@
 #include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "GeneratedEventsExamplesFrm.h"
+#include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
@@ -90,6 +92,9 @@ struct ProgramFixture {
     TScriptedDialog<TReactionFrm> reaction;
     TScriptedDialog<TChangeSummerWinterTimeFrm> summerWinterTime;
     TScriptedDialog<TaboutFr2> about;
+    // The Data menu's template lists, played by a test that sets their play.
+    TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
+    TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -151,6 +156,8 @@ struct ProgramFixture {
         dialogs.Reaction = &reaction;
         dialogs.SummerWinterTime = &summerWinterTime;
         dialogs.About = &about;
+        dialogs.GroupableTemplates = &groupableTemplates;
+        dialogs.GeneratedTemplates = &generatedTemplates;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -292,6 +292,18 @@ private slots:
         QCOMPARE(f.window()->AboutDialog.Get(),
                  static_cast<IAboutDialog*>(f.program->AboutDialog()));
         QVERIFY(f.program->AboutDialog()->Dialogs() == &f.about);
+        // The Data menu's template lists work on the program's main connection and tell the
+        // server through its module.
+        QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),
+                 static_cast<IGroupableEventsExamplesDialog*>(f.program->GroupableTemplates()));
+        QVERIFY(&f.program->GroupableTemplates()->Dialogs() == &f.groupableTemplates);
+        QCOMPARE(f.program->GroupableTemplates()->Module(), f.program->Connections());
+        QCOMPARE(f.window()->GeneratedEventsExamplesDialog.Get(),
+                 static_cast<IGeneratedEventsExamplesDialog*>(f.program->GeneratedTemplates()));
+        QVERIFY(&f.program->GeneratedTemplates()->Dialogs() == &f.generatedTemplates);
+        QCOMPARE(f.program->GeneratedTemplates()->Module(), f.program->Connections());
+        // Its template's grid keeps its column layout in the program's settings.
+        QCOMPARE(f.program->GeneratedTemplates()->Opened().Settings, f.program->Globals());
         QVERIFY(f.program->UsersDialog()->MadeAhead());
         QCOMPARE(f.program->UsersDialog()->MadeAhead()->parent(),
                  static_cast<QObject*>(f.window()));
