@@ -1,4 +1,5 @@
 #include "CelebratingDaysFrm.h"
+#include "WheelRows.h"
 #include "ui_CelebratingDaysFrm.h"
 
 #include "ConnectionsModule.h"
@@ -30,6 +31,7 @@ TCelebratingDaysFrm::TCelebratingDaysFrm(sql::Connection& db, IOperatorMessages*
     : QDialog(parent), ui(new Ui::CelebratingDaysFrm), FDb(db), FBoxes(boxes), FModule(module),
       FCanEdit(canEdit) {
     ui->setupUi(this);
+    WheelMovesCurrentRow(ui->CelebratingDaysDbg);
     TranslateForm(this);
     setWindowTitle(Tr(QStringLiteral("Celebratingdays")));
     for (int m = 1; m <= 12; ++m)

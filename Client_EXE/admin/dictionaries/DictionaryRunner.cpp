@@ -29,6 +29,9 @@ TTableEditDescription DestinationsDescription() {
     how.RequireAllFields = true;
     how.SetHiddenFields(QStringLiteral("id"));
     how.Masks.insert(QStringLiteral("freeevents"), QStringLiteral("\\d{1,9}"));
+    how.DeleteQuestion = QStringLiteral("deleteDestination");
+    how.InUseQuestion = QStringLiteral("destinationInUse");
+    how.WheelMovesRows = true;
     return how;
 }
 
@@ -41,6 +44,11 @@ TTableEditDescription ObjectTypeNamesDescription() {
     how.DeleteSQL = QStringLiteral("DELETE FROM objecttypes WHERE typeid = %s");
     how.RequireAllFields = true;
     how.SetHiddenFields(QStringLiteral("id"));
+    how.DeleteQuestion = QStringLiteral("Ar tikrai norite istrinti si tipa?");
+    how.InUseQuestion =
+        QStringLiteral("Tipas naudojamas objekto korteleje. Ar tikrai norite istrinti si tipa?");
+    how.NewRowTexts.insert(QStringLiteral("name"), QStringLiteral("Type"));
+    how.WheelMovesRows = true;
     return how;
 }
 

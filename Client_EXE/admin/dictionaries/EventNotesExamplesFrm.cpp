@@ -1,4 +1,5 @@
 #include "EventNotesExamplesFrm.h"
+#include "WheelRows.h"
 #include "ui_EventNotesExamplesFrm.h"
 
 #include "DictionaryTransaction.h"
@@ -14,6 +15,7 @@ TEventNotesExamplesFrm::TEventNotesExamplesFrm(sql::Connection& db, IOperatorMes
     : QDialog(parent), ui(new Ui::EventNotesExamplesFrm), FDb(db), FBoxes(boxes),
       FCanEdit(canEdit) {
     ui->setupUi(this);
+    WheelMovesCurrentRow(ui->NotesDbg);
     TranslateForm(this);
     setWindowTitle(Tr(QStringLiteral("NotesExamples")));
     QTableWidget* grid = ui->NotesDbg;

@@ -103,26 +103,30 @@ bool TRetranslatorFrm::OkBtnClick() {
     return true;
 }
 
-bool TRetranslatorFrm::MayClose() {
+bool TRetranslatorFrm::MayClose(const QString& question) {
     if (!FChanged)
         return true;
-    const int answer =
-        ShowMessageBox(FBoxes, Tr(QStringLiteral("Ar išsaugoti pakeitimus?")),
-                       Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo);
+    const int answer = ShowMessageBox(FBoxes, Tr(question), Tr(QStringLiteral("Confirm")),
+                                      miConfirm, this, mbYes | mbNo);
     if (answer == mrYes)
         return Save();
     return answer == mrNo;
 }
 
+// Cancel and the close box (or Escape) ask in the words each has always had.
 void TRetranslatorFrm::CancelBtnClick() {
-    reject();
+    Close(QStringLiteral("Ar issaugoti pakeitimus?"));
 }
 
 void TRetranslatorFrm::reject() {
+    Close(QStringLiteral("Ar išsaugoti pakeitimus?"));
+}
+
+void TRetranslatorFrm::Close(const QString& question) {
     if (FClosing)
         return;
     FClosing = true;
-    const bool close = MayClose();
+    const bool close = MayClose(question);
     FClosing = false;
     if (!close)
         return;

@@ -36,7 +36,9 @@ public:
 
 private:
     bool Save();
-    bool MayClose();
+    // Asks the question when something was changed; True when the window may close.
+    bool MayClose(const QString& question);
+    void Close(const QString& question);
     void MarkChanged();
     void Tell(const QString& key);
 

@@ -1,4 +1,5 @@
 #include "RetranslatorsFrm.h"
+#include "WheelRows.h"
 #include "ui_RetranslatorsFrm.h"
 
 #include "ConnectionsModule.h"
@@ -20,6 +21,7 @@ TRetranslatorsFrm::TRetranslatorsFrm(sql::Connection& db, IOperatorMessages* box
     : QDialog(parent), ui(new Ui::RetranslatorsFrm), FDb(db), FBoxes(boxes), FModule(module),
       FCanEdit(canEdit), FEditorRunner(editorRunner) {
     ui->setupUi(this);
+    WheelMovesCurrentRow(ui->RetranslatorsDbg);
     TranslateForm(this);
     setWindowTitle(Tr(QStringLiteral("Retranslators")));
     ui->RetranslatorsDbg->setColumnCount(2);

@@ -1,4 +1,5 @@
 #include "SMSExampleFrm.h"
+#include "WheelRows.h"
 #include "ui_SMSExampleFrm.h"
 
 #include "Language.h"
@@ -17,6 +18,7 @@ TSMSExampleFrm::TSMSExampleFrm(sql::Connection& db, IOperatorMessages* boxes, bo
     : QDialog(parent), ui(new Ui::SMSExampleFrm), FDb(db), FBoxes(boxes), FCanEdit(canEdit),
       FEditorRunner(editorRunner) {
     ui->setupUi(this);
+    WheelMovesCurrentRow(ui->SMSExamplesDbg);
     TranslateForm(this);
     setWindowTitle(Tr(QStringLiteral("SMSExamples")));
     ui->SMSExamplesDbg->setColumnCount(2);

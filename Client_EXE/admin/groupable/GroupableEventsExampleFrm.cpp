@@ -1,4 +1,5 @@
 #include "GroupableEventsExampleFrm.h"
+#include "WheelRows.h"
 #include "ui_GroupableEventsExampleFrm.h"
 
 #include "Helpers.h"
@@ -8,9 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QStandardItemModel>
-#include <QWheelEvent>
 
 namespace {
 
@@ -38,17 +37,6 @@ QStandardItem* Cell(const QString& text) {
 
 } // namespace
 
-bool WheelMovesCurrentRow(QWidget* grid, QEvent* event) {
-    if (event->type() != QEvent::Wheel)
-        return false;
-    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (delta == 0)
-        return false;
-    QKeyEvent key(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(grid, &key);
-    return true;
-}
-
 TGroupableEventsExampleFrm::TGroupableEventsExampleFrm(sql::Connection& db,
                                                        IOperatorMessages* boxes, bool canChange,
                                                        IDialogRunner<TNewGroupableEventFrm>& rules,
@@ -69,7 +57,7 @@ TGroupableEventsExampleFrm::TGroupableEventsExampleFrm(sql::Connection& db,
     ui->RulesGrd->setSortingEnabled(true);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(cName, QHeaderView::Stretch);
-    ui->RulesGrd->viewport()->installEventFilter(this);
+    WheelMovesCurrentRow(ui->RulesGrd);
     ui->NameEdt->setMaxLength(GroupableNameLength);
     connect(ui->NewBtn, &QPushButton::clicked, this, &TGroupableEventsExampleFrm::NewBtnClick);
     connect(ui->ChangeBtn, &QPushButton::clicked, this,
@@ -91,11 +79,6 @@ TGroupableEventsExampleFrm::~TGroupableEventsExampleFrm() {
     delete ui;
 }
 
-bool TGroupableEventsExampleFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->RulesGrd->viewport() && WheelMovesCurrentRow(ui->RulesGrd, event))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
 
 void TGroupableEventsExampleFrm::Load(qint64 templateId) {
     FLoading = true;

@@ -45,9 +45,6 @@ public:
 
     Ui::TGroupableEventsExampleFrm* Form() const { return ui; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // IGroupableRuleKeeper: the rules of this dialog.
     bool PairTaken(const TGroupableRule& rule) override;
@@ -77,6 +74,3 @@ bool EditGroupableEventsExample(sql::Connection& db, qint64 templateId, IOperato
                                 bool canChange, IDialogRunner<TGroupableEventsExampleFrm>& dialogs,
                                 IDialogRunner<TNewGroupableEventFrm>& rules,
                                 QWidget* owner = nullptr);
-// A wheel turn over the grid becomes an Up or Down arrow key, so the wheel moves the current
-// row; True when the event was taken.
-bool WheelMovesCurrentRow(QWidget* grid, QEvent* event);

@@ -1,4 +1,5 @@
 #include "GroupableEventsExamplesFrm.h"
+#include "WheelRows.h"
 #include "ui_GroupableEventsExamplesFrm.h"
 
 #include "ConnectionsModule.h"
@@ -25,7 +26,7 @@ TGroupableEventsExamplesFrm::TGroupableEventsExamplesFrm(sql::Connection& db,
     FModel->setHorizontalHeaderLabels({Tr(QStringLiteral("name"))});
     ui->TemplatesGrd->setModel(FModel);
     ui->TemplatesGrd->horizontalHeader()->setStretchLastSection(true);
-    ui->TemplatesGrd->viewport()->installEventFilter(this);
+    WheelMovesCurrentRow(ui->TemplatesGrd);
     connect(ui->NewBtn, &QPushButton::clicked, this, &TGroupableEventsExamplesFrm::NewBtnClick);
     connect(ui->ChangeBtn, &QPushButton::clicked, this,
             &TGroupableEventsExamplesFrm::ChangeBtnClick);
@@ -42,11 +43,6 @@ TGroupableEventsExamplesFrm::~TGroupableEventsExamplesFrm() {
     delete ui;
 }
 
-bool TGroupableEventsExamplesFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->TemplatesGrd->viewport() && WheelMovesCurrentRow(ui->TemplatesGrd, event))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
 
 void TGroupableEventsExamplesFrm::Reload(qint64 currentId) {
     FTemplates = ReadGroupableTemplates(FDb);

@@ -43,9 +43,6 @@ public:
 
     Ui::TGroupableEventsExamplesFrm* Form() const { return ui; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void UpdateButtons();
     void Edit(qint64 templateId);

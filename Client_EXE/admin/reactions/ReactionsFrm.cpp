@@ -7,15 +7,14 @@
 #include "SQLHelpers.h"
 #include "Session.h"
 
+#include "WheelRows.h"
 #include "ui_ReactionsFrm.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
-#include <QWheelEvent>
 
 #include <memory>
 
@@ -55,8 +54,7 @@ TReactionsFrm::TReactionsFrm(TSession& session, TConnectionsModule* module,
     auto* swatches = new TSwatchDelegate(this);
     ui->ReactionsDbg->setItemDelegateForColumn(rcColor, swatches);
     ui->ReactionsDbg->setItemDelegateForColumn(rcBackground, swatches);
-    // The wheel walks the rows as the arrow keys do.
-    ui->ReactionsDbg->viewport()->installEventFilter(this);
+    WheelMovesCurrentRow(ui->ReactionsDbg);
     connect(ui->NewBtn, &QPushButton::clicked, this, &TReactionsFrm::NewBtnClick);
     connect(ui->ChangeBtn, &QPushButton::clicked, this, &TReactionsFrm::ChangeBtnClick);
     connect(ui->DeleteBtn, &QPushButton::clicked, this, &TReactionsFrm::DeleteBtnClick);
@@ -175,18 +173,6 @@ void TReactionsFrm::DeleteBtnClick() {
         ProgramLog(QStringLiteral("[Reactions] Reaction not deleted: ") + text);
         ShowMessageBox(boxes, text, QString(), miError, this, mbOk);
     }
-}
-
-bool TReactionsFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->ReactionsDbg->viewport() && event->type() == QEvent::Wheel) {
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta != 0) {
-            QKeyEvent key(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
-            QApplication::sendEvent(ui->ReactionsDbg, &key);
-        }
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool ShowReactions(TSession& session, TConnectionsModule* module,

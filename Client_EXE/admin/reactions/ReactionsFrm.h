@@ -37,9 +37,6 @@ public:
 
     Ui::TReactionsFrm* ui;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Reads the list again; the row of the id becomes current (the first row when it is gone).
     void LoadList(qint64 currentId);

@@ -137,7 +137,7 @@ private slots:
         list.ChangeBtnClick();
         QCOMPARE(F.shown,
                  (QStringList{Tr(QStringLiteral("Iveskite retransliatoriaus pavadinima")),
-                              Tr(QStringLiteral("Ar išsaugoti pakeitimus?"))}));
+                              Tr(QStringLiteral("Ar issaugoti pakeitimus?"))}));
         F.answers = {mrNo};
         list.DeleteBtnClick();
         editor.Play = [](TRetranslatorFrm& d) { d.CancelBtnClick(); }; // unchanged: no question
@@ -155,6 +155,8 @@ private slots:
         F.refuseWrites(QStringLiteral("retranslators"));
         F.answers = {mrYes};
         d.reject();
+        // The close box asks in its own words, not Cancel's.
+        QCOMPARE(F.shown.value(0), Tr(QStringLiteral("Ar išsaugoti pakeitimus?")));
         QVERIFY(!d.IsStored());
         QCOMPARE(F.scalar(QStringLiteral("SELECT name FROM retranslators WHERE nr = 2")),
                  QVariant(QStringLiteral("Radio south")));

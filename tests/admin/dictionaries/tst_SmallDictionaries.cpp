@@ -10,10 +10,12 @@
 #include "ui_CelebratingDaysFrm.h"
 #include "ui_EventNotesExamplesFrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWheelEvent>
 
 namespace {
 int RowNamed(TTableEditFrm& d, const QString& name) {
@@ -61,7 +63,7 @@ private slots:
 
     // ---- destinations and object type names ----
 
-    // A destination used by objects goes after the question; those objects have none then.
+    // A destination used by objects goes after two questions; those objects have none then.
     void aDestinationInUseIsTakenFromItsObjects() {
         const qint64 police = idOf(QStringLiteral("destinations"), QStringLiteral("Police"));
         const qint64 patrol = idOf(QStringLiteral("destinations"), QStringLiteral("Patrol 1"));
@@ -80,7 +82,9 @@ private slots:
             d.OkBtnClick();
         };
         runner().ShowDestinations();
-        QCOMPARE(F.shown, QStringList{Tr(QStringLiteral("QuestionDeleteRecordInUse"))});
+        QCOMPARE(F.shown, (QStringList{Tr(QStringLiteral("deleteDestination")),
+                                       Tr(QStringLiteral("destinationInUse"))
+                                           .replace(QLatin1String("\\n"), QLatin1String("\n"))}));
         QCOMPARE(idOf(QStringLiteral("destinations"), QStringLiteral("Police")), 0);
         QCOMPARE(F.scalar(QStringLiteral("SELECT freeEvents FROM destinations WHERE name = "
                                          "'Fire brigade'"))
@@ -93,7 +97,70 @@ private slots:
                      i < 2 ? qint64(-1) : patrol);
     }
 
-    // Deleting a type name removes the type from the objects that have it.
+    // No to either question keeps the destination and the objects that use it.
+    void aDestinationKeptByTheOperator_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("no to the first") << QList<int>{mrNo} << 1;
+        QTest::newRow("no to the second") << QList<int>{mrYes, mrNo} << 2;
+    }
+    void aDestinationKeptByTheOperator() {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        const qint64 police = idOf(QStringLiteral("destinations"), QStringLiteral("Police"));
+        const qint64 object = objects(1).value(0);
+        F.db().exec(QStringLiteral("UPDATE objects SET destination = :d WHERE Id = :o"),
+                    {{"d", police}, {"o", object}});
+        F.answers.assign(answers.begin(), answers.end());
+        tables.Play = [](TTableEditFrm& d) {
+            const int rows = d.Rows().RowCount();
+            d.SetCurrent(RowNamed(d, QStringLiteral("Police")));
+            d.DeleteBtnClick();
+            QCOMPARE(d.Rows().RowCount(), rows);
+            d.OkBtnClick();
+        };
+        runner().ShowDestinations();
+        QCOMPARE(F.shown.size(), questions);
+        QCOMPARE(idOf(QStringLiteral("destinations"), QStringLiteral("Police")), police);
+        QCOMPARE(F.scalar(QStringLiteral("SELECT destination FROM objects WHERE Id = :o"),
+                          {{"o", object}})
+                     .toLongLong(),
+                 police);
+    }
+
+    // The wheel walks the destinations as the arrow keys do.
+    void theWheelWalksTheDestinations() {
+        tables.Play = [](TTableEditFrm& d) {
+            QVERIFY(d.Rows().RowCount() > 1);
+            d.SetCurrent(0);
+            QWidget* rows = d.Grid()->viewport();
+            const QPoint at = rows->rect().center();
+            QWheelEvent down(at, rows->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rows, &down);
+            QCOMPARE(d.CurrentRow(), 1);
+            QWheelEvent up(at, rows->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rows, &up);
+            QCOMPARE(d.CurrentRow(), 0);
+            d.OkBtnClick();
+        };
+        runner().ShowDestinations();
+    }
+
+    // A new type starts named "Type" in the operator's language.
+    void aNewTypeIsNamedType() {
+        tables.Play = [](TTableEditFrm& d) {
+            d.AddBtnClick();
+            QCOMPARE(d.Rows().Value(d.CurrentRow(), QStringLiteral("name")).toString(),
+                     Tr(QStringLiteral("Type")));
+            d.OkBtnClick();
+        };
+        runner().ShowObjectTypeNames();
+        QVERIFY(idOf(QStringLiteral("objecttypenames"), Tr(QStringLiteral("Type"))) > 0);
+    }
+
+    // Deleting a type name removes the type from the objects that have it, after two questions.
     void anObjectTypeInUseIsTakenFromItsObjects() {
         const qint64 shop = idOf(QStringLiteral("objecttypenames"), QStringLiteral("Shop"));
         const qint64 office = idOf(QStringLiteral("objecttypenames"), QStringLiteral("Office"));
@@ -117,6 +184,10 @@ private slots:
             d.OkBtnClick();
         };
         runner().ShowObjectTypeNames();
+        QCOMPARE(F.shown,
+                 (QStringList{Tr(QStringLiteral("Ar tikrai norite istrinti si tipa?")),
+                              Tr(QStringLiteral("Tipas naudojamas objekto korteleje. Ar tikrai "
+                                                "norite istrinti si tipa?"))}));
         QCOMPARE(uses(shop), 0);
         QCOMPARE(uses(office), offices);
         QCOMPARE(F.rows(QStringLiteral("SELECT name FROM objecttypenames ORDER BY name")),

@@ -418,9 +418,16 @@ void TestCardMessages::reloadAfterTheSmsTemplates() {
     auto* item = d.window->findChild<QAction*>("SMSExamplesMmi");
     auto* menu = d.window->findChild<QMenu*>("DataMmi");
     QVERIFY(item && menu);
-    // Without an editor the item and its menu are left out: the operator cannot reach them.
+    // Without an editor the item is left out: the operator cannot reach it. Its menu shows
+    // while any of its items does.
+    const auto anyShown = [menu] {
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                return true;
+        return false;
+    };
     QVERIFY(!item->isVisible());
-    QVERIFY(!menu->menuAction()->isVisible());
+    QCOMPARE(menu->menuAction()->isVisible(), anyShown());
     d.road->SMSExamples.Connect(&editor);
     d.road->ShowSMSExamplesItem();
     QVERIFY(item->isVisible() && item->isEnabled());

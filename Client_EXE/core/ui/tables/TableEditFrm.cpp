@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "WheelRows.h"
 
 #include "sql/Error.h"
 
@@ -176,6 +177,10 @@ void TTableEditFrm::SetDescription(const TTableEditDescription& how) {
     FHow = how;
     if (!how.Name.isEmpty())
         setObjectName(how.Name);
+    if (how.WheelMovesRows && !FWheelMovesRows) {
+        WheelMovesCurrentRow(ui->DBGrid);
+        FWheelMovesRows = true;
+    }
 }
 
 void TTableEditFrm::SetDetailForm(TTableEditFrm* detail, IDialogRunner<TTableEditFrm>* runner) {
@@ -367,6 +372,11 @@ void TTableEditFrm::AddBtnClick() {
         return;
     FModel->AppendRow();
     const int row = FRows.RowCount() - 1;
+    for (auto text = FHow.NewRowTexts.cbegin(); text != FHow.NewRowTexts.cend(); ++text)
+        if (const int c = FRows.Column(text.key()); c >= 0) {
+            FRows.Row(row).Values[c] = Tr(text.value());
+            emit FModel->dataChanged(FModel->index(row, c), FModel->index(row, c));
+        }
     FEditRow = row;
     FEditNew = true;
     FEditBefore.clear();
@@ -391,10 +401,17 @@ void TTableEditFrm::DeleteBtnClick() {
         return;
     }
     if (row != FEditRow && !FRows.Row(row).IsNew()) {
+        if (!FHow.DeleteQuestion.isEmpty() &&
+            ShowMessageBox(FBoxes, Tr(FHow.DeleteQuestion), Tr(QStringLiteral("Confirm")),
+                           miConfirm, this, mbYes | mbNo) != mrYes)
+            return;
         try {
+            const QString inUse = FHow.InUseQuestion.isEmpty()
+                                      ? Tr(QStringLiteral("QuestionDeleteRecordInUse"))
+                                      : Tr(FHow.InUseQuestion)
+                                            .replace(QLatin1String("\\n"), QLatin1String("\n"));
             if (TableEditInUseCount(FDb, FHow, FRows.Row(row).Id) > 0 &&
-                ShowMessageBox(FBoxes, Tr(QStringLiteral("QuestionDeleteRecordInUse")),
-                               Tr(QStringLiteral("Confirm")), miWarning, this,
+                ShowMessageBox(FBoxes, inUse, Tr(QStringLiteral("Confirm")), miWarning, this,
                                mbYes | mbNo) != mrYes)
                 return;
         } catch (const std::exception& e) {

@@ -126,6 +126,7 @@ private:
     bool FEditNew = false;
     QVariantList FEditBefore;
     bool FMovingBack = false;
+    bool FWheelMovesRows = false;
 
     friend class TTableEditModel;
 };

@@ -37,6 +37,15 @@ struct TTableEditDescription {
     QString HiddenFields;
     // A detail editor's field that takes the master id in every new row.
     QString MasterKeyField;
+    // Asked (a translation key, Yes/No) before a stored row is deleted; empty: not asked.
+    QString DeleteQuestion;
+    // Asked (a translation key, Yes/No, "\n" marks as line breaks) when the row to delete is in
+    // use; empty: the editor's own question.
+    QString InUseQuestion;
+    // The values a new row starts with, as translation keys by field.
+    QHash<QString, QString> NewRowTexts;
+    // The mouse wheel walks the rows, as the station's list windows do.
+    bool WheelMovesRows = false;
     // Masks (regular expressions a typed text must match) and lookups, by field.
     QHash<QString, QString> Masks;
     QList<TTableEditLookup> Lookups;
