@@ -6,6 +6,7 @@
 #include "MessageBoxFrm.h"
 #include "ObjectEditSession.h"
 #include "ObjectPermissions.h"
+#include "PageButtonRow.h"
 #include "Session.h"
 
 #include <QAction>
@@ -84,25 +85,15 @@ TEventDescriptionsTab::TEventDescriptionsTab(IObjectCard& card, QWidget* parent)
     FGrid->addAction(FDeleteAll);
     layout->addWidget(FGrid, 1);
 
-    auto* buttons = new QFrame(this);
-    buttons->setObjectName(QStringLiteral("NoLangEventsBtnsPnl"));
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 2, 0, 0);
-    const auto button = [&](const char* name, const char* key, int tag) {
-        auto* b = new QPushButton(Tr(QLatin1String(key)), buttons);
-        b->setObjectName(QLatin1String(name));
-        // New and Copy may be on while Change and Delete are off.
-        b->setProperty("tag", tag);
-        row->addWidget(b);
-        return b;
-    };
-    FNew = button("NewBt1", "New", 1);
-    FCopy = button("CopyBt1", "Copy", 1);
-    FChange = button("ChangeBt1", "Change", 2);
-    FDelete = button("DeleteBt1", "Delete", 2);
+    // New and Copy may be on while Change and Delete are off.
+    auto* buttons = new TPageButtonRow(QStringLiteral("NoLangEventsBtnsPnl"), this);
+    FNew = buttons->Add("NewBt1", Tr(QStringLiteral("New")), 1);
+    FCopy = buttons->Add("CopyBt1", Tr(QStringLiteral("Copy")), 1);
+    FChange = buttons->Add("ChangeBt1", Tr(QStringLiteral("Change")), 2);
+    FDelete = buttons->Add("DeleteBt1", Tr(QStringLiteral("Delete")), 2);
     // Copying from another object or template is not part of this page yet.
     FCopy->hide();
-    row->addStretch(1);
+    buttons->Finish();
     layout->addWidget(buttons);
 
     connect(FNew, &QPushButton::clicked, this, &TEventDescriptionsTab::NewBt1Click);

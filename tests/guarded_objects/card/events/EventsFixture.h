@@ -144,14 +144,7 @@ struct EventsCard {
         return grid && newBtn && changeBtn && deleteBtn && deleteAll;
     }
     Ui::TObjectFra* ui() const { return desk.card()->Form(); }
-    bool show(const QString& id) {
-        if (!desk.card()->ShowObjectFrm(id, false))
-            return false;
-        for (QWidget* w = ui()->ObjectPageControl; w != desk.frame.get(); w = w->parentWidget())
-            w->show();
-        ui()->ObjectPageControl->setCurrentWidget(ui()->EventsSht);
-        return QTest::qWaitForWindowExposed(desk.frame.get());
-    }
+    bool show(const QString& id) { return desk.showOnPage(id, ui()->EventsSht); }
     void select(const QString& code) {
         const QAbstractItemModel* model = grid->model();
         for (int row = 0; row < model->rowCount(); ++row)
