@@ -57,6 +57,9 @@ public:
     // An edit with changes: save them (Yes) or keep the card as it is (No). True when nothing
     // is left to lose.
     bool ConfirmLeave();
+    // A dictionary changed: the lists the card chooses from are read again (once they have been
+    // read) and show the row's values, an edit's changes included.
+    void RefreshLookups();
 
     // ---- the edit ----
     // Every handler that changes data calls it first; False while editing is not allowed.

@@ -284,6 +284,21 @@ void TObjectFra::OpenLookups() {
     Loading = loading;
 }
 
+void TObjectFra::RefreshLookups() {
+    if (!FLookupsOpen)
+        return;
+    FLookupsOpen = false;
+    OpenLookups();
+    const bool loading = Loading;
+    Loading = true;
+    FillLookups();
+    const QList<qint64> types = FTypes.Checked();
+    for (int i = 0; i < ui->TypesCmb->ItemCount(); ++i)
+        ui->TypesCmb->SetChecked(i, types.contains(ui->TypesCmb->itemData(i).toLongLong()));
+    ui->TypesCmb->setEditText(ui->TypesCmb->CheckedText());
+    Loading = loading;
+}
+
 void TObjectFra::BindLookups() {
     for (const TLookup& l : Lookups) {
         auto* combo = findChild<QComboBox*>(QLatin1String(l.Combo));

@@ -378,6 +378,7 @@ void TObjectsFra::RefreshObjectList() {
 
 void TObjectsFra::RefreshDataLists() {
     ReadGroupNames();
+    ObjectFra1->RefreshLookups();
 }
 
 void TObjectsFra::ObjectEdited(const QString& mark) {

@@ -75,9 +75,42 @@ private slots:
     void partialRights();
     void stateBoxes();
     void changedStateNamesReachTheShownCard();
+    void changedDictionariesReachTheShownCard();
     void objectIdLimit_data();
     void objectIdLimit();
 };
+
+// The dictionaries' windows changed a destination and a type name: after the menu refreshes
+// the lists, the card on screen offers the new entries and keeps showing its row's, an
+// unapplied choice included.
+void TestObjectMainData::changedDictionariesReachTheShownCard() {
+    ObjectsDesk desk;
+    QVERIFY(desk.start());
+    AddDictionaries(desk.db());
+    desk.db().exec(QStringLiteral("UPDATE objects SET destination = 1 WHERE Id = 1"));
+    desk.db().exec(QStringLiteral("INSERT INTO objecttypes (objectid, typeid) VALUES (1, 2)"));
+    TObjectFra* card = desk.card();
+    Ui::TObjectFra* ui = card->Form();
+    QVERIFY(card->ShowObjectFrm(QStringLiteral("1"), false));
+    QCOMPARE(ui->DestinationCmb->currentText(), QStringLiteral("Policija"));
+    QVERIFY(Choose(ui->RegionCmb, QStringLiteral("Centras"))); // an edit under way
+
+    desk.db().exec(QStringLiteral("INSERT INTO destinations (id, name) VALUES (3, 'Gaisrinė')"));
+    desk.db().exec(QStringLiteral("UPDATE destinations SET name = 'Policija 2' WHERE id = 1"));
+    desk.db().exec(
+        QStringLiteral("INSERT INTO objecttypenames (id, name) VALUES (4, 'Biuras')"));
+    desk.frame->RefreshDataLists();
+
+    QVERIFY(Items(ui->DestinationCmb).contains(QStringLiteral("Gaisrinė")));
+    QCOMPARE(ui->DestinationCmb->currentText(), QStringLiteral("Policija 2"));
+    QCOMPARE(ui->RegionCmb->currentText(), QStringLiteral("Centras"));
+    QVERIFY(card->EditMode());
+    QStringList types;
+    for (int i = 0; i < ui->TypesCmb->ItemCount(); ++i)
+        types << ui->TypesCmb->itemText(i);
+    QVERIFY(types.contains(QStringLiteral("Biuras")));
+    QCOMPARE(ui->TypesCmb->CheckedText(), QStringLiteral("Sandėlis"));
+}
 
 void TestObjectMainData::objectIdLimit_data() {
     QTest::addColumn<QString>("typed"); // "paste:" puts the rest in through the clipboard
