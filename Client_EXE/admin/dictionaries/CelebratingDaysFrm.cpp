@@ -1,11 +1,11 @@
 #include "CelebratingDaysFrm.h"
-#include "WheelRows.h"
 #include "ui_CelebratingDaysFrm.h"
 
 #include "ConnectionsModule.h"
 #include "DictionaryTransaction.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "WheelRows.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "EventNotesExamplesFrm.h"
-#include "WheelRows.h"
 #include "ui_EventNotesExamplesFrm.h"
 
 #include "DictionaryTransaction.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "WheelRows.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -1,5 +1,4 @@
 #include "RetranslatorsFrm.h"
-#include "WheelRows.h"
 #include "ui_RetranslatorsFrm.h"
 
 #include "ConnectionsModule.h"
@@ -7,6 +6,7 @@
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 #include "RetranslatorFrm.h"
+#include "WheelRows.h"
 
 #include "sql/Connection.h"
 

@@ -1,11 +1,11 @@
 #include "SMSExampleFrm.h"
-#include "WheelRows.h"
 #include "ui_SMSExampleFrm.h"
 
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "NewSMSExampleFrm.h"
 #include "ProgramLog.h"
+#include "WheelRows.h"
 
 #include "sql/Connection.h"
 

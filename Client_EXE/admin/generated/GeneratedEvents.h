@@ -2,6 +2,8 @@
 // Generated-events templates: named lists of events an operator may generate by hand for an
 // object that is assigned the template.
 
+#include "TemplateList.h"
+
 #include "sql/Connection.h"
 
 #include <QList>
@@ -17,10 +19,7 @@ struct TGeneratedEvent {
     QString Code() const;
 };
 
-struct TGeneratedTemplate {
-    qint64 Id = 0;
-    QString Name;
-};
+using TGeneratedTemplate = TNamedTemplate;
 
 constexpr int GeneratedTemplateNameLength = 31;
 constexpr int GeneratedEventNameLength = 255;

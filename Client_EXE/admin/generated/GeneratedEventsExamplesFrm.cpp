@@ -56,24 +56,12 @@ void TGeneratedEventsExamplesFrm::Fail(const QString& what, const std::exception
 
 void TGeneratedEventsExamplesFrm::Reload(qint64 currentId) {
     FTemplates = ReadGeneratedTemplates(FDb);
-    FModel->removeRows(0, FModel->rowCount());
-    int chosen = FTemplates.isEmpty() ? -1 : 0;
-    for (int r = 0; r < FTemplates.size(); ++r) {
-        auto* item = new QStandardItem(FTemplates[r].Name);
-        item->setEditable(false);
-        item->setData(FTemplates[r].Id, Qt::UserRole);
-        FModel->appendRow(item);
-        if (FTemplates[r].Id == currentId)
-            chosen = r;
-    }
-    if (chosen >= 0)
-        ui->TemplatesGrd->setCurrentIndex(FModel->index(chosen, 0));
+    ShowTemplates(FModel, ui->TemplatesGrd, FTemplates, currentId);
     UpdateButtons();
 }
 
 qint64 TGeneratedEventsExamplesFrm::CurrentId() const {
-    const QModelIndex current = ui->TemplatesGrd->currentIndex();
-    return current.isValid() ? FModel->item(current.row())->data(Qt::UserRole).toLongLong() : 0;
+    return CurrentTemplateId(FModel, ui->TemplatesGrd);
 }
 
 void TGeneratedEventsExamplesFrm::UpdateButtons() {

@@ -2,6 +2,8 @@
 // Groupable-event rules (two event codes of one object within an interval belong together) and
 // the named templates of such rules that objects can be assigned.
 
+#include "TemplateList.h"
+
 #include "sql/Connection.h"
 
 #include <QList>
@@ -29,10 +31,7 @@ constexpr int GroupableIntervalMin = 5;
 constexpr int GroupableIntervalMax = 3600;
 constexpr int GroupableNameLength = 101;
 
-struct TGroupableTemplate {
-    qint64 Id = 0;
-    QString Name;
-};
+using TGroupableTemplate = TNamedTemplate;
 
 QList<TGroupableTemplate> ReadGroupableTemplates(sql::Connection& db);
 QString ReadGroupableTemplateName(sql::Connection& db, qint64 templateId);

@@ -1,11 +1,11 @@
 #include "GroupableEventsExampleFrm.h"
-#include "WheelRows.h"
 #include "ui_GroupableEventsExampleFrm.h"
 
 #include "Helpers.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
+#include "WheelRows.h"
 
 #include <QApplication>
 #include <QHeaderView>

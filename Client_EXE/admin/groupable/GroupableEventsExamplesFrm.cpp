@@ -1,5 +1,4 @@
 #include "GroupableEventsExamplesFrm.h"
-#include "WheelRows.h"
 #include "ui_GroupableEventsExamplesFrm.h"
 
 #include "ConnectionsModule.h"
@@ -7,6 +6,7 @@
 #include "MessageBoxFrm.h"
 #include "ProgramLog.h"
 #include "Session.h"
+#include "WheelRows.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,24 +46,12 @@ TGroupableEventsExamplesFrm::~TGroupableEventsExamplesFrm() {
 
 void TGroupableEventsExamplesFrm::Reload(qint64 currentId) {
     FTemplates = ReadGroupableTemplates(FDb);
-    FModel->removeRows(0, FModel->rowCount());
-    int chosen = FTemplates.isEmpty() ? -1 : 0;
-    for (int r = 0; r < FTemplates.size(); ++r) {
-        auto* item = new QStandardItem(FTemplates[r].Name);
-        item->setEditable(false);
-        item->setData(FTemplates[r].Id, Qt::UserRole);
-        FModel->appendRow(item);
-        if (FTemplates[r].Id == currentId)
-            chosen = r;
-    }
-    if (chosen >= 0)
-        ui->TemplatesGrd->setCurrentIndex(FModel->index(chosen, 0));
+    ShowTemplates(FModel, ui->TemplatesGrd, FTemplates, currentId);
     UpdateButtons();
 }
 
 qint64 TGroupableEventsExamplesFrm::CurrentId() const {
-    const QModelIndex current = ui->TemplatesGrd->currentIndex();
-    return current.isValid() ? FModel->item(current.row())->data(Qt::UserRole).toLongLong() : 0;
+    return CurrentTemplateId(FModel, ui->TemplatesGrd);
 }
 
 void TGroupableEventsExamplesFrm::UpdateButtons() {

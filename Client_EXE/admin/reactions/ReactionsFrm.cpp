@@ -6,8 +6,8 @@
 #include "ProgramLog.h"
 #include "SQLHelpers.h"
 #include "Session.h"
-
 #include "WheelRows.h"
+
 #include "ui_ReactionsFrm.h"
 
 #include <QApplication>

@@ -213,6 +213,11 @@ bool TControlStateGroup::IsChainEnabled(const TControlStateGroup* group) {
     return true;
 }
 
+void TControlStateGroup::FollowNew(const QWidget* newButton, const QWidget* changeButton,
+                                   bool hasRows) const {
+    SetEnabled(FindGroup(changeButton), hasRows && IsChainEnabled(FindGroup(newButton)));
+}
+
 void TControlStateGroup::Apply(TControlStateGroup* group, bool value) {
     if (!group)
         return;

@@ -50,6 +50,9 @@ public:
     // The group's own state, shown only while every enclosing group is on.
     static void SetEnabled(TControlStateGroup* group, bool value);
     static bool IsChainEnabled(const TControlStateGroup* group);
+    // A list page's Change (and the buttons grouped with it) is on while its New is and the
+    // list has rows.
+    void FollowNew(const QWidget* newButton, const QWidget* changeButton, bool hasRows) const;
     static void Apply(TControlStateGroup* group, bool value);
     static void ApplyToControls(TControlStateGroup* group, bool value);
     // Switches a grid or rich edit inert (value false) or back (true); switching it off twice

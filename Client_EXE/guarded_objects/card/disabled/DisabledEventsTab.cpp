@@ -120,12 +120,8 @@ void TDisabledEventsTab::LoadPage(bool) {
 }
 
 void TDisabledEventsTab::ButtonsRefresh() {
-    TControlStateGroup* states = Card.ControlStates();
-    if (!states)
-        return;
-    const bool newOn = TControlStateGroup::IsChainEnabled(states->FindGroup(FNew));
-    TControlStateGroup::SetEnabled(states->FindGroup(FChange),
-                                   FPart.Loaded() && FPart.rowCount() > 0 && newOn);
+    if (TControlStateGroup* states = Card.ControlStates())
+        states->FollowNew(FNew, FChange, FPart.Loaded() && FPart.rowCount() > 0);
 }
 
 qint64 TDisabledEventsTab::CurrentKey() const {

@@ -241,12 +241,8 @@ void TContactPersonsTab::SetActivePerson() {
 }
 
 void TContactPersonsTab::CorrespPersonsQueryBtnsRefresh() {
-    TControlStateGroup* states = Card.ControlStates();
-    if (!states)
-        return;
-    const bool newOn = TControlStateGroup::IsChainEnabled(states->FindGroup(FNewBtn));
-    TControlStateGroup::SetEnabled(states->FindGroup(FChangeBtn),
-                                   FLoaded && !FPart.Persons().isEmpty() && newOn);
+    if (TControlStateGroup* states = Card.ControlStates())
+        states->FollowNew(FNewBtn, FChangeBtn, FLoaded && !FPart.Persons().isEmpty());
 }
 
 void TContactPersonsTab::NewBtnClick() {
