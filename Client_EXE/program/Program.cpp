@@ -491,8 +491,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         {QString(), QStringLiteral("event-description templates list")},
         {QString(), QStringLiteral("event-description template editor")},
         {QString(), QStringLiteral("copying event descriptions into an object")},
-        {QString(), QStringLiteral("contact person editor")},
-        {QString(), QStringLiteral("object picture")},
     };
     return waiting;
 }
