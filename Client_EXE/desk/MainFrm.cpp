@@ -10,6 +10,7 @@
 #include "Helpers.h"
 #include "Language.h"
 #include "Language.h"
+#include "DeskMap.h"
 #include "LoginFrm.h"
 #include "MessageBoxFrm.h"
 #include "OrvexNavManager.h"
@@ -36,6 +37,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
         FOwnForm = std::make_unique<TDeskFormState>();
     LastRefresh = QDateTime(Now().date(), QTime(0, 0));
     BuildDesk();
+    BuildMap();
     BuildStatusBar();
     LoadObjectStateIcons();
     PreviousPage = MainPGC->currentWidget();
@@ -186,6 +188,7 @@ void TMainFrm::FormActivate() {
         return;
     if (MainPGC->currentWidget() == EventsTBS && NewEventsDbg->isVisible())
         NewEventsDbg->setFocus();
+    UpdateMapView(true, false);
 }
 
 bool TMainFrm::FormCloseQuery() {

@@ -49,6 +49,7 @@ class QToolBar;
 class TEventGrid;
 class TEventRoad;
 class TEventsControlDM;
+class TDeskMap;
 class TInfoStackPanel;
 class IPatrolWindow;
 struct TForwardInfo;
@@ -279,6 +280,17 @@ public:
     // goes off once the state was set.
     void tempSpecialStateBtnClick();
 
+    // ---- the map page (desk/map/MainFrmMap.cpp) ----
+    // Where the map is shown and what it is sent; the program hands it its browser.
+    TDeskMap* Map() const { return FMap.get(); }
+    // Places, moves or hides the map by the operator's setting; see TDeskMap.
+    void UpdateMapView(bool enabled, bool force);
+    void ShowMapTab();
+    // The card's Show on map.
+    void ShowOnMapBtnClick();
+    // Logged out: the map is hidden with an empty page.
+    void HideMapForLogoff();
+
 signals:
     // The object-state tab is shown: its list is prepared and refreshed.
     void ObjectStateTBSShow();
@@ -313,6 +325,10 @@ private:
     void CardEventAlarmPainted() override;
     // MainFrmObjectActions.cpp.
     void BuildObjectActions();
+    // MainFrmMap.cpp: the map tab's frame and the card's Show on map.
+    void BuildMap();
+    void ConnectMapButton();
+    std::unique_ptr<TDeskMap> FMap;
     // The objects tab shows the object (its change handler runs), then the tab shows it.
     void ShowDeskObject(const TDeskObject& object, const QString& customNote);
 

@@ -32,6 +32,7 @@ void TMainFrm::BuildObjectActions() {
             &TMainFrm::DisableThisEventBtnClick);
     connect(card, &TEventCardFra::TempSpecialStateClicked, this,
             &TMainFrm::tempSpecialStateBtnClick);
+    ConnectMapButton();
 }
 
 void TMainFrm::ShowDeskObject(const TDeskObject& object, const QString& customNote) {

@@ -7,6 +7,7 @@
 #include "ConnectionsModule.h"
 #include "EventGrid.h"
 #include "EventRoad.h"
+#include "DeskMap.h"
 #include "EventsControlDM.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
@@ -181,6 +182,8 @@ void TMainFrm::CompleteLoginDesk() {
                objects && MainPGC->isTabVisible(MainPGC->indexOf(objects))) {
         MainPGC->setCurrentWidget(objects);
     }
+    // The map in the operator's place, or hidden for a technician.
+    UpdateMapView(FMap->MapEnabled(), true);
 }
 
 void TMainFrm::LogoffStoreDesk() {
@@ -195,6 +198,7 @@ void TMainFrm::LogoffResetDesk() {
         FEvents->RefreshAllEvents(); // logged out: the lists empty
     StatusPanel(2)->clear();
     SetPendingEventsText(QString());
+    HideMapForLogoff();
     ui->UsersMmi->setVisible(false);
     ui->techniciansMmi->setEnabled(false);
 }

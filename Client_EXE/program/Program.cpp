@@ -10,6 +10,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DeskMap.h"
 #include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
 #include "EventDeskAssembly.h"
@@ -45,6 +46,7 @@
 #include "StationData.h"
 #include "TechniciansRunner.h"
 #include "UsersFrm.h"
+#include "WebMapControl.h"
 #include "aboutFr2.h"
 #include "setSpecialStateFrm.h"
 
@@ -102,6 +104,8 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FAlarmState =
         new TAlarmStateHandler(&FConnections->MSConnection, nullptr, FClock, FGlobals, &FRoot);
     FReportFiles = std::make_unique<TReportFileDialogs>();
+    FMapControls = std::make_unique<TWebMapControlFactory>();
+    FMapImageFiles = std::make_unique<TMapImageFileDialog>();
     FReports = new TReportDataModule(*FReportFiles, &FRoot);
     FReports->WritableReportsDir = FGlobals->ReportsDir();
     FReports->ProgramFolder = FProgramDir;
@@ -404,6 +408,12 @@ void TProgram::Connect() {
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
 
+    // ---- the map page: its browser, the picture the server asks for ----
+    window->Map()->Controls.Connect(FMapControls.get());
+    window->Map()->ImageFile.Connect(FMapImageFiles.get());
+    QObject::connect(commands, &TClientCommandHandler::HistoryImageSaveRequested, window->Map(),
+                     &TDeskMap::SaveHistoryImage);
+
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.
     QObject::connect(FUsers, &TUsersDialogRunner::EventListsRefreshRequested, events,
@@ -481,13 +491,10 @@ const QList<TWaitingConnection>& WaitingConnections() {
         // Patrol dispatch on the event desk.
         {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
          QStringLiteral("driver list window")},
-        {QStringLiteral("TClientCommandHandler.HistoryImageSaveRequested"),
-         QStringLiteral("map page")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // Features with no wiring point yet.
         {QString(), QStringLiteral("options dialog")},
-        {QString(), QStringLiteral("map window")},
         {QString(), QStringLiteral("event-description templates list")},
         {QString(), QStringLiteral("event-description template editor")},
         {QString(), QStringLiteral("copying event descriptions into an object")},

@@ -9,6 +9,8 @@
 #include <memory>
 
 class TAboutRunner;
+class TMapImageFileDialog;
+class TWebMapControlFactory;
 class TaboutFr2;
 class TAlarmStateHandler;
 class TChangeSummerWinterTimeFrm;
@@ -138,6 +140,7 @@ public:
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
+    TWebMapControlFactory* MapControls() const { return FMapControls.get(); }
 
 private:
     void Connect();
@@ -162,6 +165,8 @@ private:
     TConnectionWatch* FWatch = nullptr;
     TAlarmStateHandler* FAlarmState = nullptr;
     std::unique_ptr<TReportFileDialogs> FReportFiles; // the reports' file questions
+    std::unique_ptr<TWebMapControlFactory> FMapControls; // the map page's browser
+    std::unique_ptr<TMapImageFileDialog> FMapImageFiles; // where a map picture is saved
     TReportDataModule* FReports = nullptr;
     TOrvexNavManager* FNavigator = nullptr;
     std::unique_ptr<TDeskFormState> FFormState; // the card's state on the desk

@@ -1,5 +1,7 @@
 #include "HttpService.h"
 
+#include "MapBoard.h"
+#include "MapPage.h"
 #include "TileServer.h"
 
 #include <QTcpServer>
@@ -10,7 +12,8 @@ namespace monitoring_server {
 // Lives on the service's thread with its listener and every connection.
 class HttpWorker : public QObject {
 public:
-    HttpWorker() : m_server(new QTcpServer(this)) {
+    HttpWorker(const MapBoard& board, QString leafletDir)
+        : m_server(new QTcpServer(this)), m_board(board), m_leafletDir(std::move(leafletDir)) {
         connect(m_server, &QTcpServer::newConnection, this, &HttpWorker::onConnection);
     }
     QTcpServer* server() const { return m_server; }
@@ -19,10 +22,10 @@ private:
     void onConnection() {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
         }
     }
-    static void answer(QTcpSocket* socket) {
+    void answer(QTcpSocket* socket) {
         const QByteArray request = socket->readAll();
         const QByteArray first = request.left(request.indexOf('\n'));
         const QByteArray path = first.split(' ').value(1);
@@ -31,26 +34,17 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        QString id;
-        const qsizetype at = first.indexOf("id=");
-        if (at >= 0)
-            id = QString::fromLatin1(first.mid(at + 3).split(' ').value(0)).left(32);
-        const QByteArray body =
-            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvex "
-                           "map</title></head>"
-                           "<body><div id=\"map\">Map of user %1</div></body></html>")
-                .arg(id.toHtmlEscaped())
-                .toUtf8();
-        socket->write(
-            "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write(mappage::httpResponse(path, m_board, m_leafletDir));
         socket->disconnectFromHost();
     }
 
     QTcpServer* m_server;
+    const MapBoard& m_board;
+    const QString m_leafletDir;
 };
 
-HttpService::HttpService(QObject* parent) : QObject(parent), m_worker(new HttpWorker) {
+HttpService::HttpService(const MapBoard& board, const QString& leafletDir, QObject* parent)
+    : QObject(parent), m_worker(new HttpWorker(board, leafletDir)) {
     m_thread.setObjectName(QStringLiteral("http"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();

@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP port (the map page and its tiles) on a thread of its own: drawing a burst of tiles
+// The HTTP port (the map page, its state and its tiles) on a thread of its own: drawing a burst of tiles
 // never keeps the line protocol waiting.
 
 #include <QHostAddress>
@@ -9,11 +9,14 @@
 namespace monitoring_server {
 
 class HttpWorker;
+class MapBoard;
 
 class HttpService : public QObject {
     Q_OBJECT
 public:
-    explicit HttpService(QObject* parent = nullptr);
+    // The map page shows the board (which must outlive the service) with Leaflet from the
+    // folder given.
+    HttpService(const MapBoard& board, const QString& leafletDir, QObject* parent = nullptr);
     ~HttpService() override;
 
     // Listens on its thread; false with the reason on failure.

@@ -1,6 +1,7 @@
 #include "MonitoringServer.h"
 
 #include "HttpService.h"
+#include "MapPage.h"
 #include "net/BoundedWrite.h"
 
 #include <QNetworkDatagram>
@@ -99,7 +100,10 @@ struct Server::Client {
 
 Server::Server(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lines(new QTcpServer(this)),
-      m_http(new HttpService(this)), m_discovery(new QUdpSocket(this)),
+      m_http(new HttpService(m_map,
+                             m_options.leafletDir.isEmpty() ? mappage::defaultLeafletDir()
+                                                            : m_options.leafletDir,
+                             this)), m_discovery(new QUdpSocket(this)),
       m_time(new TimeService(this)), m_reminderTimer(new QTimer(this)),
       m_drivers(new DriverFleet(&m_station, this)) {
     connect(m_drivers, &DriverFleet::broadcast, this, &Server::broadcast);
@@ -624,6 +628,8 @@ void Server::handleLine(Client* client, const QString& line) {
         // a patrol driver command
     } else if (handleMessageRequest(client, key, line)) {
         // recorded, and a call answered
+    } else if (m_map.apply(line)) {
+        // drawn on the operator's map page
     } else if (relayedNames().contains(key)) {
         relayToAddressee(client, key, line);
     }

@@ -2,6 +2,7 @@
 
 #include "AlarmPace.h"
 #include "DriverFleet.h"
+#include "MapBoard.h"
 #include "StationLink.h"
 #include "TimeService.h"
 
@@ -31,6 +32,7 @@ struct Options {
     quint16 discoveryPort = 2011; // UDP discovery
     quint16 timePort = 37;        // Time protocol
     quint16 httpPort = 8780;      // map page
+    QString leafletDir;           // the map page's Leaflet; Debian's folder when empty
     QString stationDir;           // the embedded station the server works on
     QString codePage = QStringLiteral("windows-1257");
     QString advertisedHost; // host named in discovery answers; the listen address if empty
@@ -115,6 +117,8 @@ public:
     QList<MessageRequest> messageRequests() const { return m_messageRequests; }
     QStringList malformedRequests() const { return m_malformedRequests; }
     void clearLog();
+    // What each operator's map page shows, as his client sent it.
+    const MapBoard& map() const { return m_map; }
     // The patrol drivers and what they were asked to do.
     DriverFleet& drivers() { return *m_drivers; }
 
@@ -153,6 +157,7 @@ private:
     void armReminderTimer();
 
     Options m_options;
+    MapBoard m_map; // before the HTTP port that reads it
     QTcpServer* m_lines;
     HttpService* m_http;
     QUdpSocket* m_discovery;

@@ -7,6 +7,9 @@
 #include "CommandHandler.h"
 #include "ConnectionWatch.h"
 #include "ConnectionsModule.h"
+#include "DeskMap.h"
+#include "ConnectionInfo.h"
+#include "WebMapControl.h"
 #include "TechniciansRunner.h"
 #include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
@@ -443,6 +446,20 @@ private slots:
             QVERIFY2(part.Link.Commands == expected.Commands, part.Part);
         }
         QCOMPARE(f.events()->Module(), expected.Module);
+    }
+
+    // The desk's map shows the page in the program's browser, at the address of the program's
+    // server record (the server's picture request has its receiver: see the waiting list).
+    void theMapUsesTheProgramsBrowserAndServer() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        TDeskMap* map = f.window()->Map();
+        QCOMPARE(map->Controls.Get(),
+                 static_cast<IMapControlFactory*>(f.program->MapControls()));
+        QVERIFY(map->ImageFile.IsConnected());
+        f.program->Records()->Server.Host = QStringLiteral("127.0.0.5");
+        f.program->Session()->SetUserId(QStringLiteral("17"));
+        QCOMPARE(map->BuildMapAddress(), QStringLiteral("http://127.0.0.5:8780/?id=17"));
     }
 
     void theWholeGraphGoesAway() {

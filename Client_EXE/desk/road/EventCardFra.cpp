@@ -128,6 +128,7 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
     ui->DriversPagePnl->layout()->addWidget(FDriversPage);
     connect(ui->SendDriverBtn, &QPushButton::clicked, this, &TEventCardFra::SendDriverClicked);
     connect(ui->ObjectBtn, &QPushButton::clicked, this, &TEventCardFra::ObjectClicked);
+    connect(ui->ShowOnMapBtn, &QPushButton::clicked, this, &TEventCardFra::ShowOnMapClicked);
     connect(ui->MoveObjectsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveObjectsClicked);
     connect(ui->MoveEventsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveEventsClicked);
     ui->MoveObjectsBtn->installEventFilter(this);
@@ -296,9 +297,7 @@ void TEventCardFra::ApplyObjectRules() {
     ui->ObjectCommentMemo->setVisible(object);
     const auto may = [this](int code) { return MayDo(code); };
     ui->ObjectBtn->setVisible(object && may(8));
-    // The map is not part of the desk yet: its button stays hidden until it is, while its rules
-    // already decide whether it may be pressed. The temporary special state (S) is not offered
-    // again for an object already in it.
+    // The temporary special state (S) is not offered again for an object already in it.
     const bool disable = object && (may(3) || may(14));
     ui->DisableThisEventBtn->setVisible(disable);
     ui->DisableThisEventBtn->setEnabled(disable);
@@ -307,10 +306,11 @@ void TEventCardFra::ApplyObjectRules() {
     ui->tempSpecialStateBtn->setEnabled(
         special && Data.Event.value(QStringLiteral("protectionState")).toInt() != 1);
     const int map = FViewSettings ? FViewSettings->DefaultMap : 0;
-    ui->ShowOnMapBtn->setVisible(false);
-    ui->ShowOnMapBtn->setEnabled(object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
-                                 NonZero(Data.Event.value(QStringLiteral("longitude"))) &&
-                                 (map == 0 || map == 1 || map == 3));
+    const bool onMap = object && NonZero(Data.Event.value(QStringLiteral("latitude"))) &&
+                       NonZero(Data.Event.value(QStringLiteral("longitude"))) &&
+                       (map == 0 || map == 1 || map == 3);
+    ui->ShowOnMapBtn->setVisible(onMap);
+    ui->ShowOnMapBtn->setEnabled(onMap);
 }
 
 void TEventCardFra::ApplyStatusRules() {

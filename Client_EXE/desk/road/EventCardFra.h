@@ -152,6 +152,8 @@ signals:
     void ObjectClicked();
     void MoveObjectsClicked();
     void MoveEventsClicked();
+    // Show on map: the objects of the events held go to the map page.
+    void ShowOnMapClicked();
     // D: disable this event's code for the object.
     void DisableThisEventClicked();
     // S: the object's temporary special state.

@@ -211,7 +211,7 @@ void TestEventCardFra::buttonRules() {
     data.Event.insert("longitude", 25.3);
     card.ShowEvent(data);
     QCOMPARE(!W<QPushButton>(card, "ObjectBtn")->isHidden(), shown[0]);
-    QVERIFY(W<QPushButton>(card, "ShowOnMapBtn")->isHidden());
+    QCOMPARE(!W<QPushButton>(card, "ShowOnMapBtn")->isHidden(), shown[4]);
     QCOMPARE(!W<QPushButton>(card, "DisableThisEventBtn")->isHidden(), shown[1]);
     // S is offered for every event of an object; its rules decide whether it may be pressed.
     QCOMPARE(!W<QPushButton>(card, "tempSpecialStateBtn")->isHidden(), object);
