@@ -24,7 +24,8 @@ QByteArray notFound() {
 const char* const Script = R"JS(
 (function () {
   var user = document.getElementById('map').dataset.user;
-  var map = L.map('map').setView([54.687, 25.28], 12);
+  var map = L.map('map', {zoomAnimation: false, fadeAnimation: false})
+    .setView([54.687, 25.28], 12);
   L.tileLayer('/tiles/{z}/{x}/{y}.png', {maxZoom: 19, attribution: 'Orvex stand-in'}).addTo(map);
   L.Icon.Default.imagePath = '/leaflet/images/';
   var layer = L.layerGroup().addTo(map);
@@ -41,7 +42,7 @@ const char* const Script = R"JS(
   function marker(m, colour) {
     return L.circleMarker([m.lat, m.lon], {radius: 9, color: '#fff', weight: 2,
                                            fillColor: colour, fillOpacity: 0.95})
-      .bindPopup(balloon(m)).bindTooltip(m.label, {permanent: true, direction: 'right'});
+      .bindPopup(balloon(m)).bindTooltip(m.label, {permanent: true, direction: 'right', offset: [10, 0]});
   }
   function draw(s) {
     layer.clearLayers();

@@ -6,6 +6,7 @@
 #include "ConnectionInfo.h"
 #include "DeskMap.h"
 #include "EventCardFra.h"
+#include "Language.h"
 #include "MapFra.h"
 #include "RecordingMap.h"
 #include "StationFixture.h"
@@ -84,15 +85,18 @@ private slots:
             Evaluate(view, "Array.from(document.querySelectorAll('.leaflet-tooltip'))"
                            ".map(function (t) { return t.textContent; }).join('|')"),
             QString::fromUtf8("1-2-1A-0 Ąžuolas; \"Vartai\""), 10000);
+        // Every tile of the view in.
         QTRY_VERIFY_WITH_TIMEOUT(
-            Evaluate(view, "String(Array.from(document.images).filter(function (i) {"
-                           " return i.src.indexOf('/tiles/') >= 0 && i.complete &&"
-                           " i.naturalWidth > 0; }).length > 0)") == "true",
+            Evaluate(view, "String(document.querySelectorAll('img.leaflet-tile').length > 0 &&"
+                           " document.querySelectorAll('img.leaflet-tile:not(.leaflet-tile-loaded)')"
+                           ".length === 0)") == "true",
             10000);
-        QTest::qWait(500); // the tiles' fade-in
         const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
+            TranslateForm(desk.window.get());
+            QApplication::processEvents();
             QVERIFY(desk.window->grab().save(QDir(shots).filePath("map-page.png")));
+        }
 
         // The server's request saves what the page shows.
         QTemporaryDir dir;
