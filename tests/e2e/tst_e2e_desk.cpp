@@ -230,9 +230,10 @@ private slots:
     void tabsFollowPermissions_data() {
         QTest::addColumn<int>("withoutCode");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("all") << -1 << "EventsTBS ObjectsTBS ObjectStateTBS";
-        QTest::newRow("no events window") << 7 << "ObjectsTBS ObjectStateTBS";
-        QTest::newRow("no objects window") << 8 << "EventsTBS";
+        // The operator's map setting of the demo station puts the map on its tab.
+        QTest::newRow("all") << -1 << "EventsTBS ObjectsTBS ObjectStateTBS MapSht";
+        QTest::newRow("no events window") << 7 << "ObjectsTBS ObjectStateTBS MapSht";
+        QTest::newRow("no objects window") << 8 << "EventsTBS MapSht";
     }
     void tabsFollowPermissions() {
         QFETCH(int, withoutCode);
