@@ -35,6 +35,7 @@
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReactionsFrm.h"
+#include "DriverListFrm.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -168,6 +169,8 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
                                                         dialogs.GroupableTemplates, {}, &FRoot);
     FGeneratedTemplates = new TGeneratedTemplatesRunner(
         *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
+    // The patrol drivers' list writes on the main connection and tells the server.
+    FDriverList = std::make_unique<TDriverListRunner>(*FSession, FConnections, dialogs.DriverList);
     Connect();
 }
 
@@ -403,6 +406,10 @@ void TProgram::Connect() {
     window->AboutDialog.Connect(FAbout.get());
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
+    window->DriverListDialog.Connect(FDriverList.get());
+    // The server asks this operator to pick drivers for their route history on the map.
+    QObject::connect(commands, &TClientCommandHandler::DriverHistoryFilterRequested,
+                     FDriverList.get(), &TDriverListRunner::ShowDriverHistory);
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.
@@ -479,8 +486,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // Patrol dispatch on the event desk.
-        {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
-         QStringLiteral("driver list window")},
         {QStringLiteral("TClientCommandHandler.HistoryImageSaveRequested"),
          QStringLiteral("map page")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),

@@ -23,6 +23,8 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGeneratedEventsExamplesFrm;
+class TDriverListFrm;
+class TDriverListRunner;
 class TGeneratedTemplatesRunner;
 class TGroupableEventsExamplesFrm;
 class TGroupableTemplatesRunner;
@@ -78,6 +80,8 @@ struct TOperatorDialogs {
     IDialogRunner<TReactionFrm>* Reaction = nullptr;
     IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
     IDialogRunner<TaboutFr2>* About = nullptr;
+    // The patrol drivers' list of the Data menu and of the server's history request.
+    IDialogRunner<TDriverListFrm>* DriverList = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -138,6 +142,7 @@ public:
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
+    TDriverListRunner* DriverListDialog() const { return FDriverList.get(); }
 
 private:
     void Connect();
@@ -184,6 +189,7 @@ private:
     std::unique_ptr<TAboutRunner> FAbout;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
+    std::unique_ptr<TDriverListRunner> FDriverList;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.
