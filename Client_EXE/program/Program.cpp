@@ -36,6 +36,7 @@
 #include "PatrolDispatch.h"
 #include "ReactionsFrm.h"
 #include "DriverListFrm.h"
+#include "PushLibrary.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -171,6 +172,9 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
         *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
     // The patrol drivers' list writes on the main connection and tells the server.
     FDriverList = std::make_unique<TDriverListRunner>(*FSession, FConnections, dialogs.DriverList);
+    // The library that pushes an event to the drivers' devices lies in the program's folder.
+    FPushLibrary =
+        std::make_unique<TPushLibrary>(QDir(FProgramDir).filePath(QStringLiteral("Pellmor")));
     Connect();
 }
 
@@ -424,6 +428,7 @@ void TProgram::Connect() {
     road->ObjectCard.Connect(card);
     // The event card reads the object's pictures and previews them as the objects tab does.
     road->Card()->Pictures.Connect(FPictureViewer.get());
+    road->Card()->SetPushLibrary(FPushLibrary.get());
     QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
     QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
         window->InitObjectsFrame();

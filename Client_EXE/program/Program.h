@@ -25,6 +25,7 @@ class TEventsControlDM;
 class TGeneratedEventsExamplesFrm;
 class TDriverListFrm;
 class TDriverListRunner;
+class TPushLibrary;
 class TGeneratedTemplatesRunner;
 class TGroupableEventsExamplesFrm;
 class TGroupableTemplatesRunner;
@@ -143,6 +144,7 @@ public:
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
     TDriverListRunner* DriverListDialog() const { return FDriverList.get(); }
+    TPushLibrary* PushLibrary() const { return FPushLibrary.get(); }
 
 private:
     void Connect();
@@ -190,6 +192,7 @@ private:
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
     std::unique_ptr<TDriverListRunner> FDriverList;
+    std::unique_ptr<TPushLibrary> FPushLibrary;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.
