@@ -1,6 +1,7 @@
 // The program's object graph as ProgramMain builds it: every wiring point a lower library
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
+#include "PushLibrary.h"
 
 #include "AlarmStateHandler.h"
 #include "ChangeTestTimeFrm.h"
@@ -325,6 +326,12 @@ private slots:
                  static_cast<IDriverListDialog*>(f.program->DriverListDialog()));
         QCOMPARE(f.program->DriverListDialog()->Module(), f.program->Connections());
         QVERIFY(f.program->DriverListDialog()->Dialogs() == &f.driverList);
+        // The card's Send data pushes through the program's library, looked for in its folder.
+        QVERIFY(f.program->PushLibrary());
+        QCOMPARE(f.program->EventDesk()->Road()->Card()->PushLibraryInUse(),
+                 f.program->PushLibrary());
+        QCOMPARE(f.program->PushLibrary()->Path(),
+                 QDir(f.program->ProgramDir()).filePath(QStringLiteral("Pellmor")));
         // The Data menu's template lists work on the program's main connection and tell the
         // server through its module.
         QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),

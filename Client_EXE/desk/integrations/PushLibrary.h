@@ -17,6 +17,7 @@ public:
     TPushLibrary(const TPushLibrary&) = delete;
     TPushLibrary& operator=(const TPushLibrary&) = delete;
 
+    const QString& Path() const { return FPath; }
     // A library file is there (the button that uses it is offered).
     bool Present() const;
     // Loads the library and finds both entry points; a failure is tried again at the next call.

@@ -102,6 +102,7 @@ public:
     // The library that notifies the patrol drivers' devices; the Send data button is offered
     // while its file is there.
     void SetPushLibrary(TPushLibrary* library) { PushLibrary = library; }
+    TPushLibrary* PushLibraryInUse() const { return PushLibrary; }
     // Send data: the event pushed to the drivers' devices through the library (loaded at the
     // first press, tried again after a failed load), and a note of the outcome.
     void sendDataBtnClick();
