@@ -73,6 +73,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
             &TMainFrm::GroupableEventsExamplesMmiClick);
     connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,
             &TMainFrm::GeneratedEventsExamplesMmiClick);
+    connect(ui->DriverListMmi, &QAction::triggered, this, &TMainFrm::DriverListMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;

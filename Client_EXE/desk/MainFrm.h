@@ -13,6 +13,7 @@
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
 #include "ReactionsDialog.h"
+#include "DriverListDialog.h"
 #include "StartupUi.h"
 #include "TechniciansDialog.h"
 #include "StationLink.h"
@@ -99,6 +100,8 @@ public:
         "MainFrm.GroupableEventsExamplesDialog"};
     TPort<IGeneratedEventsExamplesDialog> GeneratedEventsExamplesDialog{
         "MainFrm.GeneratedEventsExamplesDialog"};
+    // The Data menu's patrol drivers list.
+    TPort<IDriverListDialog> DriverListDialog{"MainFrm.DriverListDialog"};
     // The temporary special state of the event card's S button.
     TPort<ISpecialStateDialog> SpecialStateDialog{"MainFrm.SpecialStateDialog"};
     // Reports menu "EventsReportMmi" (enabled with permission 4); the program connects it to
@@ -156,6 +159,9 @@ public:
     // Data menu "GeneratedEventsExamplesMmi": the generated-events templates, shown with the
     // desk's state set to Settings; then as above.
     void GeneratedEventsExamplesMmiClick();
+    // Data menu "DriverListMmi": the patrol drivers' list, shown with the desk's state set to
+    // Settings.
+    void DriverListMmiClick();
     void ShowConnectionStatus(bool databaseConnected, bool serverConnected);
     // The Connect button, shown after a failed reconnection (the tool bar hidden meanwhile).
     void ShowConnectBtn(bool show);

@@ -162,6 +162,19 @@ void TMainFrm::GeneratedEventsExamplesMmiClick() {
     AfterDataDialog(ObjectsTab.Get(), FLink.Module, true);
 }
 
+void TMainFrm::DriverListMmiClick() {
+    const TMainFormState previous = Form().Get();
+    Form().Set(TMainFormState::Settings);
+    try {
+        if (IDriverListDialog* dialog = DriverListDialog.Get())
+            dialog->ShowDriverList();
+    } catch (...) {
+        Form().Restore(previous);
+        throw;
+    }
+    Form().Restore(previous);
+}
+
 void TMainFrm::CompleteLoginDesk() {
     // Panel 2 of the status bar is the user's; a status message would hide the panels.
     StatusPanel(2)->setText(Tr(QStringLiteral("User")) + QStringLiteral(": ") +

@@ -36,6 +36,8 @@
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReactionsFrm.h"
+#include "DriverListFrm.h"
+#include "PushLibrary.h"
 #include "ReportDataModule.h"
 #include "ReportFileQuestions.h"
 #include "ReportsFilterFrm.h"
@@ -172,6 +174,11 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
                                                         dialogs.GroupableTemplates, {}, &FRoot);
     FGeneratedTemplates = new TGeneratedTemplatesRunner(
         *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
+    // The patrol drivers' list writes on the main connection and tells the server.
+    FDriverList = std::make_unique<TDriverListRunner>(*FSession, FConnections, dialogs.DriverList);
+    // The library that pushes an event to the drivers' devices lies in the program's folder.
+    FPushLibrary =
+        std::make_unique<TPushLibrary>(QDir(FProgramDir).filePath(QStringLiteral("Pellmor")));
     Connect();
 }
 
@@ -407,6 +414,10 @@ void TProgram::Connect() {
     window->AboutDialog.Connect(FAbout.get());
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
+    window->DriverListDialog.Connect(FDriverList.get());
+    // The server asks this operator to pick drivers for their route history on the map.
+    QObject::connect(commands, &TClientCommandHandler::DriverHistoryFilterRequested,
+                     FDriverList.get(), &TDriverListRunner::ShowDriverHistory);
 
     // ---- the map page: its browser, the picture the server asks for ----
     window->Map()->Controls.Connect(FMapControls.get());
@@ -427,6 +438,7 @@ void TProgram::Connect() {
     road->ObjectCard.Connect(card);
     // The event card reads the object's pictures and previews them as the objects tab does.
     road->Card()->Pictures.Connect(FPictureViewer.get());
+    road->Card()->SetPushLibrary(FPushLibrary.get());
     QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
     QObject::connect(FSession, &TSession::LoginCompleted, objects, [window, objects] {
         window->InitObjectsFrame();
@@ -489,8 +501,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // Patrol dispatch on the event desk.
-        {QStringLiteral("TClientCommandHandler.DriverHistoryFilterRequested"),
-         QStringLiteral("driver list window")},
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // Features with no wiring point yet.

@@ -25,6 +25,9 @@ class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
 class TGeneratedEventsExamplesFrm;
+class TDriverListFrm;
+class TDriverListRunner;
+class TPushLibrary;
 class TGeneratedTemplatesRunner;
 class TGroupableEventsExamplesFrm;
 class TGroupableTemplatesRunner;
@@ -80,6 +83,8 @@ struct TOperatorDialogs {
     IDialogRunner<TReactionFrm>* Reaction = nullptr;
     IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
     IDialogRunner<TaboutFr2>* About = nullptr;
+    // The patrol drivers' list of the Data menu and of the server's history request.
+    IDialogRunner<TDriverListFrm>* DriverList = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -141,6 +146,8 @@ public:
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
     TWebMapControlFactory* MapControls() const { return FMapControls.get(); }
+    TDriverListRunner* DriverListDialog() const { return FDriverList.get(); }
+    TPushLibrary* PushLibrary() const { return FPushLibrary.get(); }
 
 private:
     void Connect();
@@ -189,6 +196,8 @@ private:
     std::unique_ptr<TAboutRunner> FAbout;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
+    std::unique_ptr<TDriverListRunner> FDriverList;
+    std::unique_ptr<TPushLibrary> FPushLibrary;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

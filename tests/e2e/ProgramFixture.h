@@ -6,6 +6,7 @@
 #include "ConnectionLostFrm.h"
 #include "ConnectionsModule.h"
 #include "DialogScript.h"
+#include "DriverListFrm.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
 #include "GeneratedEventsExamplesFrm.h"
@@ -95,6 +96,8 @@ struct ProgramFixture {
     // The Data menu's template lists, played by a test that sets their play.
     TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
+    // The patrol drivers' list (the Data menu, the server's history request).
+    TScriptedDialog<TDriverListFrm> driverList;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -158,6 +161,7 @@ struct ProgramFixture {
         dialogs.About = &about;
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
+        dialogs.DriverList = &driverList;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

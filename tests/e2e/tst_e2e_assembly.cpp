@@ -1,6 +1,7 @@
 // The program's object graph as ProgramMain builds it: every wiring point a lower library
 // declares is connected, except those listed as waiting for a feature not yet built.
 #include "ProgramFixture.h"
+#include "PushLibrary.h"
 
 #include "AlarmStateHandler.h"
 #include "ChangeTestTimeFrm.h"
@@ -157,6 +158,33 @@ private slots:
         QCOMPARE(forwarding->NotesWindow()->parent(), static_cast<QObject*>(f.window()));
     }
 
+    // The Data menu opens the drivers' list with the desk in Settings; the server's history
+    // request for this operator opens the history, and a history left without OK is cancelled
+    // with the server. A request for another operator opens nothing.
+    void theDriverListOpensFromTheMenuAndTheServer() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(1));
+        const QString me = f.program->Session()->UserId();
+        QList<TDriverListFrm::TMode> modes;
+        QList<TMainFormState> states;
+        f.driverList.Play = [&](TDriverListFrm& d) {
+            modes << d.Mode();
+            states << f.window()->Form().Get();
+            d.reject();
+        };
+        f.window()->findChild<QAction*>(QStringLiteral("DriverListMmi"))->trigger();
+        f.program->Commands()->ProcessCommand(QStringLiteral("showHistoryFilter_") + me);
+        f.program->Commands()->ProcessCommand(QStringLiteral("showHistoryFilter_") + me +
+                                              QStringLiteral("9"));
+        QCOMPARE(modes, (QList<TDriverListFrm::TMode>{TDriverListFrm::dmList,
+                                                       TDriverListFrm::dmHistory}));
+        QCOMPARE(states.first(), TMainFormState::Settings);
+        QVERIFY(f.window()->Form().Get() != TMainFormState::Settings);
+        QVERIFY(f.serverGot(QStringLiteral("CancelDriverHistory_") + me));
+        f.driverList.Play = nullptr;
+    }
+
     // The settings store, the alarm-state settings and the operator's view settings are the
     // program's one data module, handed to each part that reads them; its log file hears the
     // program's lines.
@@ -295,6 +323,18 @@ private slots:
         QCOMPARE(f.window()->AboutDialog.Get(),
                  static_cast<IAboutDialog*>(f.program->AboutDialog()));
         QVERIFY(f.program->AboutDialog()->Dialogs() == &f.about);
+        // The patrol drivers' list writes through the program's connection module, with the
+        // test's dialog runner.
+        QCOMPARE(f.window()->DriverListDialog.Get(),
+                 static_cast<IDriverListDialog*>(f.program->DriverListDialog()));
+        QCOMPARE(f.program->DriverListDialog()->Module(), f.program->Connections());
+        QVERIFY(f.program->DriverListDialog()->Dialogs() == &f.driverList);
+        // The card's Send data pushes through the program's library, looked for in its folder.
+        QVERIFY(f.program->PushLibrary());
+        QCOMPARE(f.program->EventDesk()->Road()->Card()->PushLibraryInUse(),
+                 f.program->PushLibrary());
+        QCOMPARE(f.program->PushLibrary()->Path(),
+                 QDir(f.program->ProgramDir()).filePath(QStringLiteral("Pellmor")));
         // The Data menu's template lists work on the program's main connection and tell the
         // server through its module.
         QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),

@@ -127,6 +127,9 @@ TEventCardFra::TEventCardFra(IEventCardDatabase* database, const TSession* sessi
     FDriversPage = new TDriversPageFra(this, ui->DriversPagePnl);
     ui->DriversPagePnl->layout()->addWidget(FDriversPage);
     connect(ui->SendDriverBtn, &QPushButton::clicked, this, &TEventCardFra::SendDriverClicked);
+    connect(ui->openfrontelViewerBtn, &QPushButton::clicked, this,
+            &TEventCardFra::openfrontelViewerBtnClick);
+    connect(ui->sendDataBtn, &QPushButton::clicked, this, &TEventCardFra::sendDataBtnClick);
     connect(ui->ObjectBtn, &QPushButton::clicked, this, &TEventCardFra::ObjectClicked);
     connect(ui->ShowOnMapBtn, &QPushButton::clicked, this, &TEventCardFra::ShowOnMapClicked);
     connect(ui->MoveObjectsBtn, &QPushButton::clicked, this, &TEventCardFra::MoveObjectsClicked);
@@ -181,6 +184,8 @@ void TEventCardFra::Clear() {
     EventsHint.clear();
     WorkTimeTarget.clear();
     FinishHeld = false;
+    Hit.reset();
+    VideoTag = 0;
     if (FDriversPage)
         FDriversPage->Clear();
     setVisible(false);
@@ -283,7 +288,8 @@ void TEventCardFra::ApplyVideoButton() {
     const QString shortCode = code.size() == 9 ? code.mid(2, 3) : code;
     const bool video = VideoViewerInstalled && !Data.Field("frontelRef").isEmpty() &&
                        FrontelCodes.contains(shortCode);
-    VideoTag = video ? 1 : 0;
+    PrepareHitTransaction();
+    VideoTag = (video ? 1 : 0) + (Hit ? 2 : 0);
     ui->openfrontelViewerBtn->setProperty("tag", VideoTag);
     ui->NoLangFrontelContainerPnl->setVisible(VideoTag != 0);
 }
@@ -326,8 +332,8 @@ void TEventCardFra::ApplyStatusRules() {
     const bool driver = live && MayDo(22) && Data.ObjectId() != 0;
     ui->SendDriverBtn->setVisible(driver);
     ui->SendDriverBtn->setEnabled(driver);
-    // Sending the event's data to a patrol driver is not built yet: hidden until it is.
-    ui->sendDataBtn->setVisible(false);
+    // Sending the event's data to the drivers' devices needs the library that does it.
+    ui->sendDataBtn->setVisible(live && PushAvailable());
     ui->sendDataBtn->setEnabled(live);
     ui->eMailPnl->setVisible(live && Data.Field("SendMail_") == QLatin1String("Yes") &&
                              !Data.Field("EmailEnabled").isEmpty());

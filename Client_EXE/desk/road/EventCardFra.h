@@ -4,6 +4,7 @@
 #include "EventCardData.h"
 #include "EventFinish.h"
 #include "EventNotes.h"
+#include "HitTransaction.h"
 #include "ObjectPictures.h"
 #include "Wiring.h"
 
@@ -22,6 +23,7 @@ class TGlobals;
 class TOptions;
 class TSession;
 class THistoryGrid;
+class TPushLibrary;
 
 // Where the card reads its pages and writes its notes: the desk's main connection.
 class IEventCardDatabase {
@@ -82,8 +84,30 @@ public:
     TPort<IObjectPictures> Pictures{"EventCardFra.Pictures"};
     // The chosen picture large, maximised; nothing without a picture.
     void PreviewBtnClick();
-    // Whether the video viewer is installed on this computer; the video button needs it.
-    void SetVideoViewerInstalled(bool installed) { VideoViewerInstalled = installed; }
+    // The video viewer installed on this computer (empty: none); the video button needs it.
+    void SetVideoViewer(const QString& path) {
+        VideoViewerPath = path;
+        VideoViewerInstalled = !path.isEmpty();
+    }
+    // How long passing the event to the group's alarm receiver waits for the connection.
+    void SetHitConnectTimeout(int ms) { HitConnectTimeoutMs = ms; }
+    // The video button: by its tag the video viewer (1), the alarm receiver (2) or a menu of
+    // both (3).
+    void openfrontelViewerBtnClick();
+    // The event's video in the viewer, when the event has a reference.
+    void OpenVideoViewer();
+    // Passes the event to its group's alarm receiver, with the notes of the attempt; a failure
+    // is told to the operator.
+    void SendHitTransaction();
+    // The library that notifies the patrol drivers' devices; the Send data button is offered
+    // while its file is there.
+    void SetPushLibrary(TPushLibrary* library) { PushLibrary = library; }
+    TPushLibrary* PushLibraryInUse() const { return PushLibrary; }
+    // Send data: the event pushed to the drivers' devices through the library (loaded at the
+    // first press, tried again after a failed load), and a note of the outcome.
+    void sendDataBtnClick();
+    // What would be sent to the alarm receiver (none: the event is not passed on).
+    const std::optional<THitTransaction>& HitTransaction() const { return Hit; }
 
     // Enables the reminder controls for the check box and the radio pair; a ticked reminder
     // disables Repeat.
@@ -230,6 +254,12 @@ private:
     QString EventsHint;
     int VideoTag = 0;
     bool VideoViewerInstalled = false;
+    QString VideoViewerPath;
+    std::optional<THitTransaction> Hit; // read when an event is shown
+    int HitConnectTimeoutMs = 5000;
+    TPushLibrary* PushLibrary = nullptr;
+    bool PushAvailable() const;
+    void PrepareHitTransaction();
     sql::ResultSet History;
     THistoryGrid* HistoryRules = nullptr;
     sql::ResultSet Contacts;

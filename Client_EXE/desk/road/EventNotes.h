@@ -21,6 +21,9 @@ constexpr int NoteFieldLength = 256;
 enum TNoteType {
     ntMultiLine = 0,
     ntContactedPerson = 1, // ref: the contact person's id
+    ntHitSent = 25,        // the operator passed the event to the group's alarm receiver
+    ntHitOk = 26,          //   and it was sent
+    ntHitFailed = 27,      //   or it could not be
 };
 
 struct TEventNote {

@@ -81,7 +81,7 @@ void TestEventCardFra::liveCard() {
                                    ->indexOf(W<QWidget>(card, "DriversSht"))));
     QVERIFY(!W<QPushButton>(card, "callDriverBtn")->isEnabled());
     QVERIFY(W<QPushButton>(card, "sendDataBtn")->isEnabled());
-    // Sending data to a driver is not built: its button is not shown.
+    // Without the drivers' push library its button is not shown.
     QVERIFY(W<QPushButton>(card, "sendDataBtn")->isHidden());
     QVERIFY(W<QLabel>(card, "BackReminderImage")->isVisibleTo(&card));
     card.Clear();
