@@ -38,6 +38,8 @@ class TObjectPictureViewer;
 class TObjectStateFra;
 class TObjectsFra;
 class TOptions;
+class TOptionsDialogRunner;
+class TOptionsFrm;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
@@ -78,6 +80,8 @@ struct TOperatorDialogs {
     IDialogRunner<TReactionFrm>* Reaction = nullptr;
     IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
     IDialogRunner<TaboutFr2>* About = nullptr;
+    // The options dialog of the Configuration menu.
+    IDialogRunner<TOptionsFrm>* Options = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -136,6 +140,7 @@ public:
     TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
     TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
+    TOptionsDialogRunner* OptionsDialog() const { return FOptionsDialog; }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
 
@@ -182,6 +187,7 @@ private:
     std::unique_ptr<TReactionsDialogRunner> FReactions;
     std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
     std::unique_ptr<TAboutRunner> FAbout;
+    TOptionsDialogRunner* FOptionsDialog = nullptr;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
 };

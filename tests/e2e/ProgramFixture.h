@@ -19,6 +19,7 @@
 #include "ObjectCopyFrm.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
+#include "OptionsFrm.h"
 #include "Program.h"
 #include "ProgramLogLines.h"
 #include "ProgramStart.h"
@@ -95,6 +96,8 @@ struct ProgramFixture {
     // The Data menu's template lists, played by a test that sets their play.
     TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
+    // The Configuration menu's options dialog, played by a test that sets its play.
+    TScriptedDialog<TOptionsFrm> optionsDialog;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -158,6 +161,7 @@ struct ProgramFixture {
         dialogs.About = &about;
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
+        dialogs.Options = &optionsDialog;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
