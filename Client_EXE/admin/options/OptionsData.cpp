@@ -97,9 +97,9 @@ void TOptionsData::Load() {
     SmsTemplates =
         ReadIdNames(FDb, QStringLiteral("SELECT ID, Name FROM nedu.dbo.smsmessages ORDER BY Name"));
     for (TTerminalList* list : Lists()) {
-        list->Loaded = ReadIdNames(FDb, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY %1")
-                                            .arg(QLatin1String(list->Column),
-                                                 QLatin1String(list->Table)));
+        list->Loaded =
+            ReadIdNames(FDb, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY %1")
+                                 .arg(QLatin1String(list->Column), QLatin1String(list->Table)));
         list->Rows = list->Loaded;
     }
 }

@@ -79,9 +79,9 @@ QWidget* TOptionsFrm::Control(const QString& name) const {
 
 void TOptionsFrm::BuildPages() {
     QMap<QWidget*, QFormLayout*> forms;
-    for (TSettingPage page : {TSettingPage::MainWindow, TSettingPage::EventParameters,
-                              TSettingPage::SoundsColors, TSettingPage::General,
-                              TSettingPage::Objects, TSettingPage::Drivers, TSettingPage::Map}) {
+    for (TSettingPage page :
+         {TSettingPage::MainWindow, TSettingPage::EventParameters, TSettingPage::SoundsColors,
+          TSettingPage::General, TSettingPage::Objects, TSettingPage::Drivers, TSettingPage::Map}) {
         QWidget* sheet = Page(page);
         auto* outer = new QVBoxLayout(sheet);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -236,8 +236,8 @@ void TOptionsFrm::FormShow() {
     }
 
     // The pages and the controls the operator may use.
-    for (TSettingPage page : {TSettingPage::EventParameters, TSettingPage::SoundsColors,
-                              TSettingPage::General})
+    for (TSettingPage page :
+         {TSettingPage::EventParameters, TSettingPage::SoundsColors, TSettingPage::General})
         ui->pageControl1->setTabVisible(ui->pageControl1->indexOf(Page(page)),
                                         FRights.SeeConfiguration);
     for (const TSettingRow& row : SettingRows()) {
@@ -287,7 +287,8 @@ bool TOptionsFrm::RowEnabled(const TSettingRow& row) const {
     if (!row.EnabledBy)
         return true;
     const TSettingRow* check = FindSettingRow(QString::fromUtf8(row.EnabledBy));
-    const auto* box = qobject_cast<const QCheckBox*>(FControls.value(QString::fromUtf8(row.EnabledBy)));
+    const auto* box =
+        qobject_cast<const QCheckBox*>(FControls.value(QString::fromUtf8(row.EnabledBy)));
     return check && box && RowEnabled(*check) && box->isChecked();
 }
 
@@ -396,9 +397,8 @@ void TOptionsFrm::reject() {
         QDialog::reject();
         return;
     }
-    const int answer =
-        ShowMessageBox(FBoxes, Tr(QStringLiteral("SaveChanges?")), Tr(QStringLiteral("Confirm")),
-                       miConfirm, this, mbYes | mbNo);
+    const int answer = ShowMessageBox(FBoxes, Tr(QStringLiteral("SaveChanges?")),
+                                      Tr(QStringLiteral("Confirm")), miConfirm, this, mbYes | mbNo);
     if (answer == mrYes) {
         OkBtnClick();
     } else if (answer == mrNo) {

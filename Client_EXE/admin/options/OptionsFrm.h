@@ -22,8 +22,8 @@ class QPushButton;
 
 // What the operator may do in the dialog.
 struct TOptionsRights {
-    bool SeeConfiguration = false;    // code 0: the event, sound and general pages
-    bool ChangeConfiguration = false; // code 1
+    bool SeeConfiguration = false;          // code 0: the event, sound and general pages
+    bool ChangeConfiguration = false;       // code 1
     bool ChangeDriverReactionTimes = false; // code 24
 };
 
@@ -88,7 +88,7 @@ private:
     TOptionsRights FRights;
     TOptionsGeneral FGeneral;
     IOperatorMessages* FBoxes;
-    QMap<QString, QWidget*> FControls;   // by control name
+    QMap<QString, QWidget*> FControls;    // by control name
     QMap<QString, QVariant> FShownAtLoad; // by control name
     QList<QListWidget*> FListGrids;
     bool FModified = false;

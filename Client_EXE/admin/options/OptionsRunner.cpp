@@ -4,8 +4,8 @@
 #include "Globals.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
-#include "OptionsFrm.h"
 #include "Options.h"
+#include "OptionsFrm.h"
 #include "ProgramLog.h"
 #include "ProgramStart.h"
 #include "ReactionFrm.h"
@@ -19,11 +19,11 @@
 namespace {
 // The value the save left in the title's row, read back on the connection given.
 QString StoredText(sql::Connection& db, const char* title, const char* column) {
-    const sql::ResultSet rows = db.queryFirst(
-        QStringLiteral("SELECT %1 FROM nedu.dbo.variables WHERE title = :title AND "
-                       "(login IS NULL OR login = '') ORDER BY id")
-            .arg(QLatin1String(column)),
-        {{QStringLiteral("title"), QString::fromUtf8(title)}});
+    const sql::ResultSet rows =
+        db.queryFirst(QStringLiteral("SELECT %1 FROM nedu.dbo.variables WHERE title = :title AND "
+                                     "(login IS NULL OR login = '') ORDER BY id")
+                          .arg(QLatin1String(column)),
+                      {{QStringLiteral("title"), QString::fromUtf8(title)}});
     return rows.rowCount() > 0 ? rows.value(0, 0).toString() : QString();
 }
 } // namespace

@@ -15,8 +15,8 @@ TSettingColorButton::TSettingColorButton(IColorChooser* colors, QWidget* parent)
 
 void TSettingColorButton::SetColor(const QColor& color) {
     FColor = color;
-    setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;")
-                      .arg(color.name()));
+    setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(color.name()));
 }
 
 void TSettingColorButton::Choose() {

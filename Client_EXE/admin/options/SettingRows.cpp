@@ -45,8 +45,8 @@ struct TRowMaker : TSettingRow {
     }
 };
 
-TRowMaker YesNo(P page, const char* control, const char* key, const char* title,
-                const char* column, A right) {
+TRowMaker YesNo(P page, const char* control, const char* key, const char* title, const char* column,
+                A right) {
     return {page, control, key, title, column, K::Check, F::YesNo, right};
 }
 TRowMaker Number(P page, const char* control, const char* key, const char* title,
@@ -59,15 +59,17 @@ TRowMaker Reaction(P page, const char* control, const char* key, const char* tit
                    const char* column, A right) {
     return {page, control, key, title, column, K::Reaction, F::Id, right};
 }
-TRowMaker Hex(P page, const char* control, const char* key, const char* title,
-              const char* column, A right, int digits) {
-    return std::move(TRowMaker{page, control, key, title, column, K::Hex, F::HexNumber, right}
-                         .WithRange(0, digits));
+TRowMaker Hex(P page, const char* control, const char* key, const char* title, const char* column,
+              A right, int digits) {
+    return std::move(
+        TRowMaker{page, control, key, title, column, K::Hex, F::HexNumber, right}.WithRange(
+            0, digits));
 }
-TRowMaker Color(P page, const char* control, const char* key, const char* title,
-                const char* column, A right, const char* fallback) {
-    return std::move(TRowMaker{page, control, key, title, column, K::Color, F::Bgr, right}
-                         .WithDefault(fallback));
+TRowMaker Color(P page, const char* control, const char* key, const char* title, const char* column,
+                A right, const char* fallback) {
+    return std::move(
+        TRowMaker{page, control, key, title, column, K::Color, F::Bgr, right}.WithDefault(
+            fallback));
 }
 TRowMaker Name(P page, const char* control, const char* key, const char* title,
                const char* column) {
@@ -79,8 +81,9 @@ TRowMaker Name(P page, const char* control, const char* key, const char* title,
 constexpr const char* EventCodePattern = "[0-9A-Za-z] [0-9A-Fa-f]{3} [0-9A-Fa-f]{3}";
 TRowMaker EventCode(P page, const char* control, const char* key, const char* title,
                     const char* column, A right) {
-    return std::move(TRowMaker{page, control, key, title, column, K::Line, F::Text, right}
-                         .WithPattern(EventCodePattern, 9));
+    return std::move(
+        TRowMaker{page, control, key, title, column, K::Line, F::Text, right}.WithPattern(
+            EventCodePattern, 9));
 }
 TRowMaker Choice(P page, const char* control, const char* key, const char* title,
                  const char* column, A right, const char* items) {
@@ -139,13 +142,13 @@ QList<TSettingRow> MakeRows() {
                Change, 0, 59));
     add(Reaction(ep, "SCDBLookupComboBox1", "SpecialStateReaction", "SpecialObjectState", "val1",
                  Change));
-    add(TRowMaker{ep, "lockSingleEventChk", "lockSingleEvent", "lockSingleEvent", "text",
-                  K::Check, F::OneZero, Anyone}
+    add(TRowMaker{ep, "lockSingleEventChk", "lockSingleEvent", "lockSingleEvent", "text", K::Check,
+                  F::OneZero, Anyone}
             .WithDefault("0"));
     add(YesNo(ep, "useReminderOverrideChk", "useReminderOverride", "reminderReactionOverride",
               "text", Anyone));
-    add(Reaction(ep, "reminderReactionCmb", "reminderReaction", "reminderReactionOverride",
-                 "val1", Anyone)
+    add(Reaction(ep, "reminderReactionCmb", "reminderReaction", "reminderReactionOverride", "val1",
+                 Anyone)
             .After("useReminderOverrideChk"));
     add(YesNo(ep, "enableCh1", "autoSendSMSforNewEvents", "autoSendSMSforNewEvents", "text",
               Anyone));
@@ -188,8 +191,8 @@ QList<TSettingRow> MakeRows() {
     add(Color(sc, "GoodObjectStatusColorImage", "GoodObjectStatusColor", "ObjectStatusColors",
               "val1", Change, "32768"));
     add(Name(sc, "DBEdit7", "GoodObjectStatusName", "ObjectStatusColorsNames", "val1"));
-    add(Color(sc, "BadObjectStatusColorImage", "BadObjectStatusColor", "ObjectStatusColors",
-              "val2", Change, "255"));
+    add(Color(sc, "BadObjectStatusColorImage", "BadObjectStatusColor", "ObjectStatusColors", "val2",
+              Change, "255"));
     add(Name(sc, "DBEdit8", "BadObjectStatusName", "ObjectStatusColorsNames", "val2"));
     add(Color(sc, "UnknownObjectStatusImage", "UnknownObjectStatusColor", "ObjectStatusColors",
               "val3", Change, "8421504"));
@@ -203,8 +206,8 @@ QList<TSettingRow> MakeRows() {
     add(Number(sc, "alarmStatePriorityEdt", "alarmStatePriority", "alarmStateSettings", "val1",
                Anyone, 0, 100)
             .WithDefault("5"));
-    add(Number(sc, "alarmEventCountEdt", "alarmEventCount", "alarmStateSettings", "val2", Anyone,
-               1, 100)
+    add(Number(sc, "alarmEventCountEdt", "alarmEventCount", "alarmStateSettings", "val2", Anyone, 1,
+               100)
             .WithDefault("3"));
     add(Number(sc, "alarmStateTimeEdt", "alarmStateTime", "alarmStateSettings", "val3", Anyone, 1,
                1440)
@@ -239,8 +242,8 @@ QList<TSettingRow> MakeRows() {
               Anyone));
     add(EventCode(ob, "noRestoreCodeEdt", "noRestoreCode", "noRestoreEventEvent", "text", Anyone)
             .After("activateSeekRestoreChk"));
-    add(Reaction(ob, "seekRestoreReactionCmb", "seekRestoreReaction", "noRestoreEventEvent",
-                 "val2", Anyone)
+    add(Reaction(ob, "seekRestoreReactionCmb", "seekRestoreReaction", "noRestoreEventEvent", "val2",
+                 Anyone)
             .After("activateSeekRestoreChk"));
     add(YesNo(ob, "autoRefreshListChk", "autoRefreshList", "listAutoRefresh", "text", Anyone));
     add(Number(ob, "refreshIntervalEdt", "refreshInterval", "listAutoRefresh", "val1", Anyone, 1,
@@ -272,15 +275,15 @@ QList<TSettingRow> MakeRows() {
     add(Number(dr, "driverArrivalDistanceEdt", "driverArrivalDistance", "detectDriverMotion",
                "val3", Anyone, 0, 100000)
             .After("registerArrivalWhenChk"));
-    add(Number(dr, "driverReactionTimeEdt", "defaultDriverReactionTime", "DefaultDriverReactionTime",
-               "text", A::DriverReactionTimes, 0, 1440));
+    add(Number(dr, "driverReactionTimeEdt", "defaultDriverReactionTime",
+               "DefaultDriverReactionTime", "text", A::DriverReactionTimes, 0, 1440));
     add(YesNo(dr, "sendSMStoDriverOnAssignChk", "sendSMStoDriverOnAssign",
               "SendSMSToDriverOnAcquire", "text", A::ConfigurationHidden));
     add(YesNo(dr, "useSMSexampleChk", "useSMSexample", "SendSMSToDriverOnAcquire", "val2",
               A::ConfigurationHidden)
             .After("sendSMStoDriverOnAssignChk"));
-    add(TRowMaker{dr, "sendSMSonAcquireCmb", "sendSMSonAcquire", "SendSMSToDriverOnAcquire",
-                  "val1", K::SmsTemplate, F::Id, A::ConfigurationHidden}
+    add(TRowMaker{dr, "sendSMSonAcquireCmb", "sendSMSonAcquire", "SendSMSToDriverOnAcquire", "val1",
+                  K::SmsTemplate, F::Id, A::ConfigurationHidden}
             .After("useSMSexampleChk"));
     // ---- map ----
     const P mp = P::Map;
@@ -300,14 +303,13 @@ QList<TSettingRow> MakeRows() {
                1440));
     add(Number(mp, "cxDBSpinEdit4", "DriverTimeInZone", "drivertimeouts", "val2", Change, 0,
                86400));
-    add(YesNo(mp, "EnableDriverLightInputChk", "EnableDriverLightInput", "driverinputevent",
-              "val1", Change));
-    add(TRowMaker{mp, "DriverInputEventCode1ME", "DriverInputEventCode", "driverinputevent",
-                  "text", K::Line, F::Text, Change}
+    add(YesNo(mp, "EnableDriverLightInputChk", "EnableDriverLightInput", "driverinputevent", "val1",
+              Change));
+    add(TRowMaker{mp, "DriverInputEventCode1ME", "DriverInputEventCode", "driverinputevent", "text",
+                  K::Line, F::Text, Change}
             .WithPattern("[0-9A-Fa-f]{3}", 3)
             .After("EnableDriverLightInputChk"));
-    add(Number(mp, "cxDBSpinEdit5", "DriverLightInput", "driverinputevent", "val2", Change, 0,
-               255)
+    add(Number(mp, "cxDBSpinEdit5", "DriverLightInput", "driverinputevent", "val2", Change, 0, 255)
             .After("EnableDriverLightInputChk"));
     add(Choice(mp, "DriverHistoryViewDRB", "DriverHistoryView", "driverhistoryview", "text", Change,
                "0=None;1=Time;2=DriverSpeed"));
@@ -360,14 +362,27 @@ const TSettingRow* FindSettingRow(const QString& control) {
 }
 
 const QStringList& SettingSaveOrder() {
-    static const QStringList order = {
-        "AllEventsShowTime",    "unknownobject",        "unknownevents",
-        "notestfromobject",     "objectopennotontime",  "objectclosenotontime",
-        "objectnotopenontime",  "objectnotcloseontime", "testnotontime",
-        "clearscreenonlogin",   "maxselarchiveevents",  "eventoccurtime",
-        "NewEventsSounds",      "SoundDelayInterval",   "SoundStartAfter",
-        "intreceivernr",        "intlinenr",            "objectStatusEvents",
-        "objectDisbledEventEvents", "gpsformat",        "PlaySoundForNewArchiveEvent"};
+    static const QStringList order = {"AllEventsShowTime",
+                                      "unknownobject",
+                                      "unknownevents",
+                                      "notestfromobject",
+                                      "objectopennotontime",
+                                      "objectclosenotontime",
+                                      "objectnotopenontime",
+                                      "objectnotcloseontime",
+                                      "testnotontime",
+                                      "clearscreenonlogin",
+                                      "maxselarchiveevents",
+                                      "eventoccurtime",
+                                      "NewEventsSounds",
+                                      "SoundDelayInterval",
+                                      "SoundStartAfter",
+                                      "intreceivernr",
+                                      "intlinenr",
+                                      "objectStatusEvents",
+                                      "objectDisbledEventEvents",
+                                      "gpsformat",
+                                      "PlaySoundForNewArchiveEvent"};
     return order;
 }
 

@@ -27,14 +27,14 @@ enum class TSettingControl { Check, Spin, Hex, Line, Reaction, SmsTemplate, Soun
 
 // How the value is stored.
 enum class TSettingForm {
-    YesNo,       // "Yes" / "No"
-    OneZero,     // "1" / "0"
-    Number,      // a decimal integer, limited to Min..Max
-    HexNumber,   // a decimal integer shown and typed in hexadecimal, at most Max digits
-    Text,        // the text itself (Pattern, when given, says what a complete entry looks like)
-    Id,          // a row id as a decimal integer, empty for none
-    Bgr,         // a colour as a decimal integer, red in the low byte
-    Item,        // one of the Items' stored values
+    YesNo,        // "Yes" / "No"
+    OneZero,      // "1" / "0"
+    Number,       // a decimal integer, limited to Min..Max
+    HexNumber,    // a decimal integer shown and typed in hexadecimal, at most Max digits
+    Text,         // the text itself (Pattern, when given, says what a complete entry looks like)
+    Id,           // a row id as a decimal integer, empty for none
+    Bgr,          // a colour as a decimal integer, red in the low byte
+    Item,         // one of the Items' stored values
     NoteEventCode // classifier, value and zone in val1, val2 and val3, edited as one code text
 };
 
@@ -64,10 +64,10 @@ struct TSettingRow {
     TSettingRight Right;
     TSettingScope Scope = TSettingScope::Station;
     int Min = 0;
-    int Max = 0;                  // Number: the upper limit; HexNumber: digits; Line: length
-    int OutOfRange = -1;          // Number: what replaces a value outside the limits (-1: clamp)
-    const char* Default = "";     // the stored value assumed while the row or the value is missing
-    const char* Items = nullptr;  // Item: "stored=key;..." in the order shown
+    int Max = 0;                   // Number: the upper limit; HexNumber: digits; Line: length
+    int OutOfRange = -1;           // Number: what replaces a value outside the limits (-1: clamp)
+    const char* Default = "";      // the stored value assumed while the row or the value is missing
+    const char* Items = nullptr;   // Item: "stored=key;..." in the order shown
     const char* Pattern = nullptr; // Text: a complete entry (empty is always allowed)
     const char* EnabledBy = nullptr; // a check box that enables the control while checked
 };

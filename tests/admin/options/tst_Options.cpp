@@ -70,8 +70,7 @@ class TestOptions : public QObject {
 
     sql::Connection& db() { return f.db(); }
     // The station's value of the title's column; "<none>" without a row.
-    QString stored(const QString& title, const QString& column,
-                   const QString& login = QString()) {
+    QString stored(const QString& title, const QString& column, const QString& login = QString()) {
         const QString where = login.isEmpty() ? QStringLiteral("(login IS NULL OR login = '')")
                                               : QStringLiteral("login = :login");
         const sql::ResultSet rs = db().queryFirst(
@@ -145,8 +144,9 @@ private slots:
     // OK writes what the operator changed and nothing else.
     void okStoresTheChangedRowsOnly() {
         const QList<QVariantList> before =
-            db().queryFirst(QStringLiteral("SELECT * FROM variables WHERE title <> 'eventoccurtime' "
-                                           "ORDER BY id"))
+            db().queryFirst(
+                    QStringLiteral("SELECT * FROM variables WHERE title <> 'eventoccurtime' "
+                                   "ORDER BY id"))
                 .rowLists();
         run([](TOptionsFrm& d) {
             QVERIFY(!d.Modified());
@@ -190,9 +190,9 @@ private slots:
     // A save the database refuses half-way leaves every row and list as it was; the dialog
     // stays open with the changes, tells why, and nothing is announced.
     void failedSaveLeavesEveryRowAsItWas() {
-        db().nativeQuery(QStringLiteral(
-            "CREATE TRIGGER refuse_quick BEFORE INSERT ON TelvanoQuickMessages "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        db().nativeQuery(
+            QStringLiteral("CREATE TRIGGER refuse_quick BEFORE INSERT ON TelvanoQuickMessages "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
         const QList<QVariantList> variables = table(QStringLiteral("variables"));
         bool stayedOpen = false;
         answer = mrNo; // the close question afterwards: discard
@@ -231,8 +231,9 @@ private slots:
                 d.ui->CancelBtn->click();
             },
             false);
-        QCOMPARE(shown.value(0).Text, Tr(QStringLiteral("optionsInvalidValue"))
-                                          .arg(Tr(QStringLiteral("noRestoreCode"))));
+        QCOMPARE(
+            shown.value(0).Text,
+            Tr(QStringLiteral("optionsInvalidValue")).arg(Tr(QStringLiteral("noRestoreCode"))));
         QCOMPARE(table(QStringLiteral("variables")), variables);
     }
 
@@ -410,12 +411,16 @@ private slots:
     void dependentControlsFollowTheirBox_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("dependent");
-        QTest::newRow("automatic opening") << "ShowEventAfterChk" << "ShowEventAfterTimeSpn";
+        QTest::newRow("automatic opening") << "ShowEventAfterChk"
+                                           << "ShowEventAfterTimeSpn";
         QTest::newRow("show repeated override") << "enableShowRepeatedOverrideChk"
                                                 << "ShowRepeatedOverrideGrp";
-        QTest::newRow("motion") << "registerMotionAfterChk" << "driverMotionDistanceEdt";
-        QTest::newRow("arrival") << "registerArrivalWhenChk" << "driverArrivalDistanceEdt";
-        QTest::newRow("SMS to the driver") << "sendSMStoDriverOnAssignChk" << "useSMSexampleChk";
+        QTest::newRow("motion") << "registerMotionAfterChk"
+                                << "driverMotionDistanceEdt";
+        QTest::newRow("arrival") << "registerArrivalWhenChk"
+                                 << "driverArrivalDistanceEdt";
+        QTest::newRow("SMS to the driver") << "sendSMStoDriverOnAssignChk"
+                                           << "useSMSexampleChk";
     }
     void dependentControlsFollowTheirBox() {
         QFETCH(QString, box);
@@ -475,8 +480,8 @@ private slots:
             QCOMPARE(grid->count(), rows + 2);
             QVERIFY(edit->text().isEmpty());
             // Sorted by text: "Arrived" first among the new ones.
-            grid->setCurrentItem(grid->findItems(QStringLiteral("Arrived"), Qt::MatchExactly)
-                                     .value(0));
+            grid->setCurrentItem(
+                grid->findItems(QStringLiteral("Arrived"), Qt::MatchExactly).value(0));
             d.findChild<QPushButton*>(QStringLiteral("DeleteBt1"))->click();
             QCOMPARE(grid->count(), rows + 1);
             QVERIFY(d.DriverListsChanged());

@@ -121,8 +121,8 @@ private slots:
                 if (!shots.isEmpty()) {
                     QString name = pages->widget(i)->objectName();
                     name.chop(3);
-                    QVERIFY(d.grab().save(QDir(shots).filePath(
-                        QStringLiteral("options-%1.png").arg(name))));
+                    QVERIFY(d.grab().save(
+                        QDir(shots).filePath(QStringLiteral("options-%1.png").arg(name))));
                 }
             }
             d.ui->CancelBtn->click();

@@ -91,56 +91,153 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("storedBack");
-        QTest::newRow("Yes") << "ClearScreenWhenLoggedOnChk" << "Yes" << "[x]" << "Yes";
-        QTest::newRow("No") << "ClearScreenWhenLoggedOnChk" << "No" << "[ ]" << "No";
-        QTest::newRow("yes in any case") << "HideEventScreenChk" << "yes" << "[x]" << "Yes";
-        QTest::newRow("Yes/No missing") << "enableCh1" << "" << "[ ]" << "No";
-        QTest::newRow("1/0 on") << "lockSingleEventChk" << "1" << "[x]" << "1";
-        QTest::newRow("1/0 off") << "lockSingleEventChk" << "0" << "[ ]" << "0";
-        QTest::newRow("1/0 missing") << "toggleObjectViewChk" << "" << "[ ]" << "0";
-        QTest::newRow("seconds") << "ShowEventAfterTimeSpn" << "45" << "45" << "45";
-        QTest::newRow("seconds above the limit") << "ShowEventAfterTimeSpn" << "250" << "120"
+        QTest::newRow("Yes") << "ClearScreenWhenLoggedOnChk"
+                             << "Yes"
+                             << "[x]"
+                             << "Yes";
+        QTest::newRow("No") << "ClearScreenWhenLoggedOnChk"
+                            << "No"
+                            << "[ ]"
+                            << "No";
+        QTest::newRow("yes in any case") << "HideEventScreenChk"
+                                         << "yes"
+                                         << "[x]"
+                                         << "Yes";
+        QTest::newRow("Yes/No missing") << "enableCh1"
+                                        << ""
+                                        << "[ ]"
+                                        << "No";
+        QTest::newRow("1/0 on") << "lockSingleEventChk"
+                                << "1"
+                                << "[x]"
+                                << "1";
+        QTest::newRow("1/0 off") << "lockSingleEventChk"
+                                 << "0"
+                                 << "[ ]"
+                                 << "0";
+        QTest::newRow("1/0 missing") << "toggleObjectViewChk"
+                                     << ""
+                                     << "[ ]"
+                                     << "0";
+        QTest::newRow("seconds") << "ShowEventAfterTimeSpn"
+                                 << "45"
+                                 << "45"
+                                 << "45";
+        QTest::newRow("seconds above the limit") << "ShowEventAfterTimeSpn"
+                                                 << "250"
+                                                 << "120"
                                                  << "120";
-        QTest::newRow("count below the limit") << "alarmEventCountEdt" << "0" << "1" << "1";
-        QTest::newRow("archive length not a number") << "NumberOfEventInArchiveSpn" << "abc"
-                                                     << "0" << "0";
-        QTest::newRow("priority missing: default") << "alarmStatePriorityEdt" << "" << "5"
+        QTest::newRow("count below the limit") << "alarmEventCountEdt"
+                                               << "0"
+                                               << "1"
+                                               << "1";
+        QTest::newRow("archive length not a number") << "NumberOfEventInArchiveSpn"
+                                                     << "abc"
+                                                     << "0"
+                                                     << "0";
+        QTest::newRow("priority missing: default") << "alarmStatePriorityEdt"
+                                                   << ""
+                                                   << "5"
                                                    << "5";
-        QTest::newRow("refresh period") << "refreshIntervalEdt" << "180" << "180" << "180";
-        QTest::newRow("refresh period 0 becomes 1") << "refreshIntervalEdt" << "0" << "1" << "1";
-        QTest::newRow("refresh period 181 becomes 1") << "refreshIntervalEdt" << "181" << "1"
+        QTest::newRow("refresh period") << "refreshIntervalEdt"
+                                        << "180"
+                                        << "180"
+                                        << "180";
+        QTest::newRow("refresh period 0 becomes 1") << "refreshIntervalEdt"
+                                                    << "0"
+                                                    << "1"
+                                                    << "1";
+        QTest::newRow("refresh period 181 becomes 1") << "refreshIntervalEdt"
+                                                      << "181"
+                                                      << "1"
                                                       << "1";
-        QTest::newRow("receiver in hex") << "ReceiverSpn" << "26" << "1A" << "26";
-        QTest::newRow("line in hex") << "LineSpn" << "15" << "F" << "15";
-        QTest::newRow("code of six hex digits") << "NoTestFromObjectSpn" << "16777215"
-                                                << "FFFFFF" << "16777215";
-        QTest::newRow("hex empty stays empty") << "NotOpenOnTimeEventCodeSpn" << "" << ""
+        QTest::newRow("receiver in hex") << "ReceiverSpn"
+                                         << "26"
+                                         << "1A"
+                                         << "26";
+        QTest::newRow("line in hex") << "LineSpn"
+                                     << "15"
+                                     << "F"
+                                     << "15";
+        QTest::newRow("code of six hex digits") << "NoTestFromObjectSpn"
+                                                << "16777215"
+                                                << "FFFFFF"
+                                                << "16777215";
+        QTest::newRow("hex empty stays empty") << "NotOpenOnTimeEventCodeSpn"
+                                               << ""
+                                               << ""
                                                << "";
-        QTest::newRow("reaction id") << "ReactionCm2" << "2" << "id 2" << "2";
-        QTest::newRow("no reaction") << "reactionCm3" << "" << "" << "";
-        QTest::newRow("red, low byte") << "OpenedObjectColorImg" << "255" << "#ff0000" << "255";
-        QTest::newRow("blue, high byte") << "OpenedObjectColorImg" << "16711680" << "#0000ff"
+        QTest::newRow("reaction id") << "ReactionCm2"
+                                     << "2"
+                                     << "id 2"
+                                     << "2";
+        QTest::newRow("no reaction") << "reactionCm3"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("red, low byte") << "OpenedObjectColorImg"
+                                       << "255"
+                                       << "#ff0000"
+                                       << "255";
+        QTest::newRow("blue, high byte") << "OpenedObjectColorImg"
+                                         << "16711680"
+                                         << "#0000ff"
                                          << "16711680";
-        QTest::newRow("mixed colour") << "NormalObjectStateColorImg" << "32896" << "#808000"
+        QTest::newRow("mixed colour") << "NormalObjectStateColorImg"
+                                      << "32896"
+                                      << "#808000"
                                       << "32896";
-        QTest::newRow("colour not a number: default") << "ClosedObjectColorImg" << "x"
-                                                      << "#ff0000" << "255";
-        QTest::newRow("alarm background missing: red") << "AlarmStateImg" << "" << "#ff0000"
+        QTest::newRow("colour not a number: default") << "ClosedObjectColorImg"
+                                                      << "x"
+                                                      << "#ff0000"
+                                                      << "255";
+        QTest::newRow("alarm background missing: red") << "AlarmStateImg"
+                                                       << ""
+                                                       << "#ff0000"
                                                        << "255";
-        QTest::newRow("alarm text missing: black") << "AlarmStateTextImg" << "" << "#000000"
+        QTest::newRow("alarm text missing: black") << "AlarmStateTextImg"
+                                                   << ""
+                                                   << "#000000"
                                                    << "0";
-        QTest::newRow("closed preferred") << "OpenCloseDBR" << "1" << "item 1" << "1";
-        QTest::newRow("unknown preference: first") << "OpenCloseDBR" << "7" << "item 0" << "0";
-        QTest::newRow("unchecked is the second item") << "ShowRepeatedOverrideGrp" << "0"
-                                                      << "item 1" << "0";
-        QTest::newRow("decimal degrees") << "GPSformatCmb" << "2" << "item 2" << "2";
-        QTest::newRow("gps format missing: first") << "GPSformatCmb" << "" << "item 0" << "0";
-        QTest::newRow("default map") << "defaultMapGrp" << "3" << "item 3" << "3";
-        QTest::newRow("event code") << "ActivateStatusChangeEventMEd" << "E 130 001"
-                                    << "E 130 001" << "E 130 001";
-        QTest::newRow("state name") << "DBEdit1" << "Open" << "Open" << "Open";
-        QTest::newRow("sound") << "SoundForNewEventsCmb" << "fire.wav" << "" << "fire.wav";
-        QTest::newRow("sound not in the folder") << "SoundForNewEventsCmb" << "old.wav" << ""
+        QTest::newRow("closed preferred") << "OpenCloseDBR"
+                                          << "1"
+                                          << "item 1"
+                                          << "1";
+        QTest::newRow("unknown preference: first") << "OpenCloseDBR"
+                                                   << "7"
+                                                   << "item 0"
+                                                   << "0";
+        QTest::newRow("unchecked is the second item") << "ShowRepeatedOverrideGrp"
+                                                      << "0"
+                                                      << "item 1"
+                                                      << "0";
+        QTest::newRow("decimal degrees") << "GPSformatCmb"
+                                         << "2"
+                                         << "item 2"
+                                         << "2";
+        QTest::newRow("gps format missing: first") << "GPSformatCmb"
+                                                   << ""
+                                                   << "item 0"
+                                                   << "0";
+        QTest::newRow("default map") << "defaultMapGrp"
+                                     << "3"
+                                     << "item 3"
+                                     << "3";
+        QTest::newRow("event code") << "ActivateStatusChangeEventMEd"
+                                    << "E 130 001"
+                                    << "E 130 001"
+                                    << "E 130 001";
+        QTest::newRow("state name") << "DBEdit1"
+                                    << "Open"
+                                    << "Open"
+                                    << "Open";
+        QTest::newRow("sound") << "SoundForNewEventsCmb"
+                               << "fire.wav"
+                               << ""
+                               << "fire.wav";
+        QTest::newRow("sound not in the folder") << "SoundForNewEventsCmb"
+                                                 << "old.wav"
+                                                 << ""
                                                  << "old.wav";
     }
     void roundTrip() {
@@ -193,22 +290,32 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("hex 1A") << "ReceiverSpn" << "1A" << true << "26";
-        QTest::newRow("hex lower case") << "ReceiverSpn" << "1a" << true << "26";
-        QTest::newRow("hex: other letters are not taken") << "ReceiverSpn" << "1g" << true << "1";
-        QTest::newRow("hex: no more digits than allowed") << "LineSpn" << "1F" << true << "1";
-        QTest::newRow("event code") << "noRestoreCodeEdt" << "E 130 001" << true << "E 130 001";
-        QTest::newRow("event code incomplete") << "noRestoreCodeEdt" << "E 13" << false << "";
-        QTest::newRow("object number") << "ObjectNrME" << "01 - 2 - 0A0B - 00" << true
-                                       << "01 - 2 - 0A0B - 00";
-        QTest::newRow("object number incomplete") << "ObjectNrME" << "01 - 2" << false << "";
-        QTest::newRow("light input value") << "DriverInputEventCode1ME" << "1F0" << true
-                                           << "1F0";
-        QTest::newRow("refresh 0 becomes 1") << "refreshIntervalEdt" << "0" << true << "1";
-        QTest::newRow("refresh 500 becomes 1") << "refreshIntervalEdt" << "500" << true << "1";
-        QTest::newRow("refresh 90") << "refreshIntervalEdt" << "90" << true << "90";
-        QTest::newRow("seconds: a digit past the limit is not taken")
-            << "ShowEventAfterTimeSpn" << "999" << true << "99";
+        QTest::newRow("hex 1A") << "ReceiverSpn"
+                                << "1A" << true << "26";
+        QTest::newRow("hex lower case") << "ReceiverSpn"
+                                        << "1a" << true << "26";
+        QTest::newRow("hex: other letters are not taken") << "ReceiverSpn"
+                                                          << "1g" << true << "1";
+        QTest::newRow("hex: no more digits than allowed") << "LineSpn"
+                                                          << "1F" << true << "1";
+        QTest::newRow("event code") << "noRestoreCodeEdt"
+                                    << "E 130 001" << true << "E 130 001";
+        QTest::newRow("event code incomplete") << "noRestoreCodeEdt"
+                                               << "E 13" << false << "";
+        QTest::newRow("object number") << "ObjectNrME"
+                                       << "01 - 2 - 0A0B - 00" << true << "01 - 2 - 0A0B - 00";
+        QTest::newRow("object number incomplete") << "ObjectNrME"
+                                                  << "01 - 2" << false << "";
+        QTest::newRow("light input value") << "DriverInputEventCode1ME"
+                                           << "1F0" << true << "1F0";
+        QTest::newRow("refresh 0 becomes 1") << "refreshIntervalEdt"
+                                             << "0" << true << "1";
+        QTest::newRow("refresh 500 becomes 1") << "refreshIntervalEdt"
+                                               << "500" << true << "1";
+        QTest::newRow("refresh 90") << "refreshIntervalEdt"
+                                    << "90" << true << "90";
+        QTest::newRow("seconds: a digit past the limit is not taken") << "ShowEventAfterTimeSpn"
+                                                                      << "999" << true << "99";
     }
     void typedEntries() {
         QFETCH(QString, control);
@@ -240,10 +347,14 @@ private slots:
     void hexConversions_data() {
         QTest::addColumn<QString>("decimal");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("26") << "26" << "1A";
-        QTest::newRow("255") << "255" << "FF";
-        QTest::newRow("4096") << "4096" << "1000";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("26") << "26"
+                            << "1A";
+        QTest::newRow("255") << "255"
+                             << "FF";
+        QTest::newRow("4096") << "4096"
+                              << "1000";
     }
     void hexConversions() {
         QFETCH(QString, decimal);
