@@ -467,6 +467,8 @@ void TProgram::Connect() {
                      &TObjectFra::ReloadStateTexts);
     QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectListAutoRefreshChanged, objects,
                      &TObjectsFra::SetAutoRefresh);
+    QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectStatePreferenceChanged, objects,
+                     &TObjectsFra::ReopenPermissionQuery);
     QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectCardModeChanged, window,
                      [window] {
                          QWidget* page =

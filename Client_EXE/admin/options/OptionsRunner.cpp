@@ -119,6 +119,8 @@ void TOptionsDialogRunner::AfterSave(const TOptionsFrm& dialog) {
         FModule->SendCommand(QStringLiteral("RefreshObjectsColors"));
         emit ObjectColorsChanged();
     }
+    if (changed("objectstatepreference"))
+        emit ObjectStatePreferenceChanged();
     if (changed("lockSingleEvent"))
         FModule->SendReloadEventLocking(StoredText(*db, "lockSingleEvent", "text") ==
                                         QLatin1String("1"));

@@ -47,6 +47,8 @@ signals:
     void ObjectColorsChanged();
     // The alarm-state settings or colours changed.
     void AlarmStateSettingsChanged();
+    // The preferred object state changed: the object list reads its rights again.
+    void ObjectStatePreferenceChanged();
     // The object card's opening mode changed: the objects page is shown again.
     void ObjectCardModeChanged();
     // The object list's automatic refresh changed: its period in minutes, 0 for none.

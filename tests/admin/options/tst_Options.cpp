@@ -336,6 +336,31 @@ private slots:
             QCOMPARE(stored("ObjectColors", "val1"), QStringLiteral("16711680"));
     }
 
+    // The object list reads its rights again only when the preferred state changed.
+    void statePreferenceReopensTheObjectList_data() {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("preference changed") << true;
+        QTest::newRow("another colour setting changed") << false;
+    }
+    void statePreferenceReopensTheObjectList() {
+        QFETCH(bool, change);
+        QSignalSpy reopened(runner.get(), &TOptionsDialogRunner::ObjectStatePreferenceChanged);
+        QSignalSpy colours(runner.get(), &TOptionsDialogRunner::ObjectColorsChanged);
+        run([change](TOptionsFrm& d) {
+            if (change) {
+                auto* box = Get<QComboBox>(d, "OpenCloseDBR");
+                box->setCurrentIndex(1);
+                emit box->activated(1);
+            } else {
+                Get<QLineEdit>(d, "DBEdit1")->setText(QStringLiteral("Opened"));
+                emit Get<QLineEdit>(d, "DBEdit1")->textEdited(QStringLiteral("Opened"));
+            }
+        });
+        QCOMPARE(reopened.count(), change ? 1 : 0);
+        QCOMPARE(colours.count(), 1);
+        QCOMPARE(stored("objectstatepreference", "text"), change ? "1" : "0");
+    }
+
     // A second operator's desk on the same server hears what changed and reads it again.
     void secondDeskHearsTheNotices() {
         // The server passes notices on from an operator who logged in.
