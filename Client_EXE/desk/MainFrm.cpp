@@ -69,6 +69,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->SummerWinterTimeMmi, &QAction::triggered, this,
             &TMainFrm::SummerWinterTimeMmiClick);
     connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
+    connect(ui->OptionsMmi, &QAction::triggered, this, &TMainFrm::OptionsMmiClick);
     connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
             &TMainFrm::GroupableEventsExamplesMmiClick);
     connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,
@@ -76,6 +77,8 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->DriverListMmi, &QAction::triggered, this, &TMainFrm::DriverListMmiClick);
     // Nobody is logged in yet: the entry waits for the operator's rights.
     ui->UsersMmi->setVisible(false);
+    ui->OptionsMmi->setVisible(false);
+    ui->ConfigurationMmi->menuAction()->setVisible(false);
     EventsReportMmi = ui->EventsReportMmi;
     EventsReportMmi->setEnabled(false);
 }

@@ -12,6 +12,7 @@
 #include "ObjectFilterFrame.h"
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
+#include "OptionsDialog.h"
 #include "ReactionsDialog.h"
 #include "DriverListDialog.h"
 #include "StartupUi.h"
@@ -95,6 +96,8 @@ public:
     TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
     TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
     TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
+    // The Configuration menu's options dialog (shown with code 0 or 1 while connected).
+    TPort<IOptionsDialog> OptionsDialog{"MainFrm.OptionsDialog"};
     // The Data menu's template lists: groupable events and generated events.
     TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
         "MainFrm.GroupableEventsExamplesDialog"};
@@ -153,6 +156,8 @@ public:
     void ReactionsMmiClick();
     void SummerWinterTimeMmiClick();
     void AboutMmiClick();
+    // Configuration menu "OptionsMmi": the options dialog.
+    void OptionsMmiClick();
     // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
     // card's lookup lists are read again and an open transaction of the main connection ends.
     void GroupableEventsExamplesMmiClick();

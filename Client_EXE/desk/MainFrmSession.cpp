@@ -104,6 +104,11 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectsTBS", FSession.HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", FSession.HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(FSession.HasPermission(pcSeeServerConfiguration));
+    // The Configuration menu holds only the options yet: it shows when they do.
+    ui->OptionsMmi->setVisible(OptionsDialog.IsConnected() &&
+                               (FSession.HasPermission(pcSeeServerConfiguration) ||
+                                FSession.HasPermission(pcChangeServerConfiguration)));
+    ui->ConfigurationMmi->menuAction()->setVisible(ui->OptionsMmi->isVisible());
     EventsReportMmi->setEnabled(FSession.HasPermission(pcGenerateReports));
     ui->techniciansMmi->setVisible(TechniciansDialog.IsConnected());
     ui->techniciansMmi->setEnabled(FSession.HasPermission(pcChangeTechnicianData));
@@ -135,6 +140,11 @@ void TMainFrm::DictionaryMmiClick(void (IDictionaryDialogs::*show)(), bool refre
 void TMainFrm::ReactionsMmiClick() {
     if (IReactionsDialog* dialog = ReactionsDialog.Get())
         dialog->ShowReactions();
+}
+
+void TMainFrm::OptionsMmiClick() {
+    if (IOptionsDialog* dialog = OptionsDialog.Get())
+        dialog->ShowOptions();
 }
 
 void TMainFrm::SummerWinterTimeMmiClick() {
@@ -213,6 +223,8 @@ void TMainFrm::LogoffResetDesk() {
     SetPendingEventsText(QString());
     HideMapForLogoff();
     ui->UsersMmi->setVisible(false);
+    ui->OptionsMmi->setVisible(false);
+    ui->ConfigurationMmi->menuAction()->setVisible(false);
     ui->techniciansMmi->setEnabled(false);
 }
 

@@ -33,6 +33,7 @@
 #include "ObjectStateFra.h"
 #include "ObjectsFra.h"
 #include "Options.h"
+#include "OptionsRunner.h"
 #include "OrvexNavManager.h"
 #include "PatrolDispatch.h"
 #include "ReactionsFrm.h"
@@ -169,6 +170,10 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FSummerWinterTime = std::make_unique<TSummerWinterTimeRunner>(*FSession, FConnections,
                                                                   dialogs.SummerWinterTime);
     FAbout = std::make_unique<TAboutRunner>(dialogs.About);
+    // The Configuration menu's options, on a connection of their own.
+    FOptionsDialog = new TOptionsDialogRunner(*FSession, FConnections, FGlobals, FOptions,
+                                              FProgramDir, dialogs.Options, nullptr, nullptr,
+                                              &FRoot);
     // The template lists of the Data menu work on the main connection.
     FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
                                                         dialogs.GroupableTemplates, {}, &FRoot);
@@ -187,7 +192,7 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
+             FOptionsDialog, FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
              FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
@@ -412,6 +417,7 @@ void TProgram::Connect() {
     window->ReactionsDialog.Connect(FReactions.get());
     window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
     window->AboutDialog.Connect(FAbout.get());
+    window->OptionsDialog.Connect(FOptionsDialog);
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
     window->DriverListDialog.Connect(FDriverList.get());
@@ -429,6 +435,27 @@ void TProgram::Connect() {
     // After the users dialog closed, the event lists follow the changed groups.
     QObject::connect(FUsers, &TUsersDialogRunner::EventListsRefreshRequested, events,
                      &TEventsControlDM::RefreshAllEvents);
+    // After the options were stored the desk follows them.
+    TOptionsDialogRunner* options = FOptionsDialog;
+    QObject::connect(options, &TOptionsDialogRunner::EventLockingReloadRequested, events,
+                     &TEventsControlDM::ReloadEventLocking);
+    QObject::connect(options, &TOptionsDialogRunner::ArchiveListRefreshRequested, events,
+                     [events] { events->RefreshArchiveEvents(true); });
+    QObject::connect(options, &TOptionsDialogRunner::RunningOptionsReloaded, window,
+                     [window, events, road] {
+                         if (!events->Options().HideEventScreen())
+                             window->WidenEventPanel();
+                         else if (road->CurrentEventId().isEmpty())
+                             window->NarrowEventPanel();
+                     });
+    QObject::connect(options, &TOptionsDialogRunner::ObjectColorsChanged, events,
+                     &TEventsControlDM::RefreshObjectsColors);
+    QObject::connect(options, &TOptionsDialogRunner::ObjectColorsChanged, window,
+                     &TMainFrm::SettingsUpdated);
+    QObject::connect(options, &TOptionsDialogRunner::AlarmStateSettingsChanged, FAlarmState,
+                     &TAlarmStateHandler::Rebuild);
+    QObject::connect(options, &TOptionsDialogRunner::AlarmStateSettingsChanged, window,
+                     &TMainFrm::SettingsUpdated);
 
     // ---- the objects tab: the list, its search frame and the object card ----
     TObjectsFra* objects = FObjects;
@@ -457,6 +484,20 @@ void TProgram::Connect() {
                      &TObjectFra::ObjectChangedElsewhere);
     QObject::connect(commands, &TClientCommandHandler::ObjectListAutoRefreshChanged, objects,
                      &TObjectsFra::SetAutoRefresh);
+    // The options' changes of the object colours, the list's refresh and the card's mode.
+    QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectColorsChanged, card,
+                     &TObjectFra::ReloadStateTexts);
+    QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectListAutoRefreshChanged, objects,
+                     &TObjectsFra::SetAutoRefresh);
+    QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectStatePreferenceChanged, objects,
+                     &TObjectsFra::ReopenPermissionQuery);
+    QObject::connect(FOptionsDialog, &TOptionsDialogRunner::ObjectCardModeChanged, window,
+                     [window] {
+                         QWidget* page =
+                             window->MainPGC->findChild<QWidget*>(QStringLiteral("ObjectsTBS"));
+                         if (page && window->MainPGC->currentWidget() == page)
+                             window->MainPGCChange(window->MainPGC->currentIndex());
+                     });
     QObject::connect(commands, &TClientCommandHandler::PendingObjectApplyRequested, card,
                      &TObjectFra::ApplyPending);
     QObject::connect(FReconnection, &TReconnection::PermissionQueryReopenRequested, objects,
@@ -504,7 +545,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
          QStringLiteral("object search window")},
         // Features with no wiring point yet.
-        {QString(), QStringLiteral("options dialog")},
         {QString(), QStringLiteral("event-description templates list")},
         {QString(), QStringLiteral("event-description template editor")},
         {QString(), QStringLiteral("copying event descriptions into an object")},

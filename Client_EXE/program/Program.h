@@ -43,6 +43,8 @@ class TObjectPictureViewer;
 class TObjectStateFra;
 class TObjectsFra;
 class TOptions;
+class TOptionsDialogRunner;
+class TOptionsFrm;
 class TModuleConnections;
 class TOrvexNavManager;
 class TProgramListSession;
@@ -85,6 +87,8 @@ struct TOperatorDialogs {
     IDialogRunner<TaboutFr2>* About = nullptr;
     // The patrol drivers' list of the Data menu and of the server's history request.
     IDialogRunner<TDriverListFrm>* DriverList = nullptr;
+    // The options dialog of the Configuration menu.
+    IDialogRunner<TOptionsFrm>* Options = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -143,6 +147,7 @@ public:
     TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
     TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
+    TOptionsDialogRunner* OptionsDialog() const { return FOptionsDialog; }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
     TWebMapControlFactory* MapControls() const { return FMapControls.get(); }
@@ -194,6 +199,7 @@ private:
     std::unique_ptr<TReactionsDialogRunner> FReactions;
     std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
     std::unique_ptr<TAboutRunner> FAbout;
+    TOptionsDialogRunner* FOptionsDialog = nullptr;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
     std::unique_ptr<TDriverListRunner> FDriverList;

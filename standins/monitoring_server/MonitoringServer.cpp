@@ -523,8 +523,9 @@ bool Server::handleConfirmed(Client* client, const QString& line) {
         return false;
     const QString key = m.captured(1);
     const QString number = m.captured(2);
-    if (key == QLatin1String("ObjectEdited_"))
-        relayToOthers(client, key + m.captured(3)); // the notice for the other operators
+    // The notices for the other operators.
+    if (key == QLatin1String("ObjectEdited_") || key == QLatin1String("SettingsUpdated_"))
+        relayToOthers(client, key + m.captured(3));
     if (key == QLatin1String("AddToRemindersList_")) {
         bool ok = false;
         const qint64 eventId = m.captured(3).toLongLong(&ok);
@@ -552,6 +553,15 @@ void Server::handleLine(Client* client, const QString& line) {
 
     if (line == QLatin1String("PING"))
         return;
+    // A station setting changed: every other operator's client reads it again.
+    if (line == QLatin1String("RefreshObjectsColors") ||
+        line == QLatin1String("listRefreshOptionChange") ||
+        line == QLatin1String("ReloadAlarmStateSettings") ||
+        line == QLatin1String("ReloadEventLocking_0") ||
+        line == QLatin1String("ReloadEventLocking_1")) {
+        relayToOthers(client, line);
+        return;
+    }
     if (line == QLatin1String("Refresh0") || line == QLatin1String("Refresh1") ||
         line == QLatin1String("Refresh2")) {
         broadcast(line);

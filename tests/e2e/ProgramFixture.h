@@ -20,6 +20,7 @@
 #include "ObjectCopyFrm.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
+#include "OptionsFrm.h"
 #include "Program.h"
 #include "ProgramLogLines.h"
 #include "ProgramStart.h"
@@ -98,6 +99,8 @@ struct ProgramFixture {
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
     // The patrol drivers' list (the Data menu, the server's history request).
     TScriptedDialog<TDriverListFrm> driverList;
+    // The Configuration menu's options dialog, played by a test that sets its play.
+    TScriptedDialog<TOptionsFrm> optionsDialog;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -162,6 +165,7 @@ struct ProgramFixture {
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
         dialogs.DriverList = &driverList;
+        dialogs.Options = &optionsDialog;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -28,6 +28,7 @@
 #include "ObjectsFra.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
+#include "OptionsRunner.h"
 #include "PatrolDispatch.h"
 #include "ProgramLog.h"
 #include "ReportDataModule.h"
@@ -335,6 +336,13 @@ private slots:
                  f.program->PushLibrary());
         QCOMPARE(f.program->PushLibrary()->Path(),
                  QDir(f.program->ProgramDir()).filePath(QStringLiteral("Pellmor")));
+        // The Configuration menu's options: on a connection cloned from the program's module,
+        // the sounds and languages of the program's folder, the test's dialog runner.
+        QCOMPARE(f.window()->OptionsDialog.Get(),
+                 static_cast<IOptionsDialog*>(f.program->OptionsDialog()));
+        QCOMPARE(f.program->OptionsDialog()->Module(), f.program->Connections());
+        QVERIFY(f.program->OptionsDialog()->Dialogs() == &f.optionsDialog);
+        QCOMPARE(f.program->OptionsDialog()->ProgramDir(), f.program->ProgramDir());
         // The Data menu's template lists work on the program's main connection and tell the
         // server through its module.
         QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),
