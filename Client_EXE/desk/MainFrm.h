@@ -13,6 +13,8 @@
 #include "ObjectsTab.h"
 #include "OpenCloseSettings.h"
 #include "ReactionsDialog.h"
+#include "ShortcutList.h"
+#include "ShortcutsDialog.h"
 #include "StartupUi.h"
 #include "TechniciansDialog.h"
 #include "StationLink.h"
@@ -55,7 +57,7 @@ struct TForwardInfo;
 
 // The operator's working desk: event lists, the event card and the main menu. It answers its
 // grids' questions beyond the rows itself.
-class TMainFrm : public QMainWindow, private IGridPaintFacts {
+class TMainFrm : public QMainWindow, public IShortcutCommands, private IGridPaintFacts {
     Q_OBJECT
 public:
     // The window logs the session's operator in and out and follows his rights.
@@ -93,6 +95,8 @@ public:
     TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
     TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
     TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
+    // The Configuration menu's keyboard shortcuts.
+    TPort<IShortcutsDialog> ShortcutsDialog{"MainFrm.ShortcutsDialog"};
     // The Data menu's template lists: groupable events and generated events.
     TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
         "MainFrm.GroupableEventsExamplesDialog"};
@@ -149,6 +153,13 @@ public:
     void ReactionsMmiClick();
     void SummerWinterTimeMmiClick();
     void AboutMmiClick();
+    // Configuration menu "ShortcutsMmi" (always shown): the keyboard shortcuts.
+    void ShortcutsMmiClick();
+    // ---- keyboard commands (MainFrmShortcuts.cpp) ----
+    // The command of a configured key (ids 1-53; any other does nothing). With a modal window
+    // open only 9, 13 (closes it) and 42 are taken; the other keys stay the modal window's.
+    bool TakesShortcut(int id) const override;
+    void ExecuteShortcut(int id) override;
     // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
     // card's lookup lists are read again and an open transaction of the main connection ends.
     void GroupableEventsExamplesMmiClick();
@@ -311,6 +322,12 @@ private:
     QString SelectedArchiveEventId() const override;
     QString CardEventId() const override;
     void CardEventAlarmPainted() override;
+    // MainFrmShortcuts.cpp.
+    void RunShortcut(int id);
+    QWidget* Named(const char* name) const;
+    bool OnPage(const char* page) const;
+    bool TabShown(const char* page) const;
+    void SelectPage(const char* page);
     // MainFrmObjectActions.cpp.
     void BuildObjectActions();
     // The objects tab shows the object (its change handler runs), then the tab shows it.
@@ -346,3 +363,10 @@ private:
     qint64 FLastWallMs = 0;
     static constexpr qint64 SystemTimeJumpMs = 3000;
 };
+
+// The keyboard commands' search of a container, depth first (the controls inside a container
+// before the containers after it): the first push button (check box) whose name holds the text
+// is clicked as the mouse would when it is visible and enabled, and the search ends there,
+// used or not. True when one was found.
+bool ClickButtonByName(QWidget* container, const QString& text);
+bool ToggleCheckBoxByName(QWidget* container, const QString& text);

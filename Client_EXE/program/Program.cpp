@@ -41,6 +41,8 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
+#include "ShortcutList.h"
+#include "ShortcutsConfigFrm.h"
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "TechniciansRunner.h"
@@ -163,6 +165,12 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FSummerWinterTime = std::make_unique<TSummerWinterTimeRunner>(*FSession, FConnections,
                                                                   dialogs.SummerWinterTime);
     FAbout = std::make_unique<TAboutRunner>(dialogs.About);
+    // The keyboard shortcuts: the table on the main connection, the dialog of the
+    // Configuration menu.
+    FShortcuts = new TShortcutList(&FRoot);
+    FShortcutTable = std::make_unique<TShortcutTable>(&FConnections->MSConnection);
+    FShortcutsDialog = std::make_unique<TShortcutsDialogRunner>(
+        *FShortcuts, *FShortcutTable, FMessages, dialogs.Shortcuts, FMainFrm);
     // The template lists of the Data menu work on the main connection.
     FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
                                                         dialogs.GroupableTemplates, {}, &FRoot);
@@ -172,6 +180,8 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
 }
 
 TProgram::~TProgram() {
+    // No key reaches the window while it goes.
+    FShortcuts->Commands.Connect(nullptr);
     delete FMainFrm;
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
@@ -194,6 +204,14 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
+    // The keys take effect once the station's table is read.
+    try {
+        FShortcutTable->Load(*FShortcuts);
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Shortcuts] The shortcut table could not be read: %1")
+                       .arg(QString::fromUtf8(e.what())));
+    }
+    FShortcuts->InstallHook();
     CreateDialogs(FMainFrm, *FUsers, *FTestTime, *FLogin);
     return true;
 }
@@ -401,6 +419,8 @@ void TProgram::Connect() {
     window->ReactionsDialog.Connect(FReactions.get());
     window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
     window->AboutDialog.Connect(FAbout.get());
+    window->ShortcutsDialog.Connect(FShortcutsDialog.get());
+    FShortcuts->Commands.Connect(window);
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
 

@@ -53,6 +53,10 @@ class TDictionaryDialogsRunner;
 class TTechniciansDialogRunner;
 class TsetSpecialStateFrm;
 class TSession;
+class TShortcutList;
+class TShortcutTable;
+class TShortcutsConfigFrm;
+class TShortcutsDialogRunner;
 class TStartupDialogs;
 class TStationData;
 class TSubgroupFrm;
@@ -78,6 +82,8 @@ struct TOperatorDialogs {
     IDialogRunner<TReactionFrm>* Reaction = nullptr;
     IDialogRunner<TChangeSummerWinterTimeFrm>* SummerWinterTime = nullptr;
     IDialogRunner<TaboutFr2>* About = nullptr;
+    // The keyboard shortcuts configuration.
+    IDialogRunner<TShortcutsConfigFrm>* Shortcuts = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -136,6 +142,9 @@ public:
     TReactionsDialogRunner* ReactionsDialog() const { return FReactions.get(); }
     TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
+    // The station's keyboard shortcuts (read once the database is connected) and their dialog.
+    TShortcutList* Shortcuts() const { return FShortcuts; }
+    TShortcutsDialogRunner* ShortcutsDialog() const { return FShortcutsDialog.get(); }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
 
@@ -182,6 +191,9 @@ private:
     std::unique_ptr<TReactionsDialogRunner> FReactions;
     std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
     std::unique_ptr<TAboutRunner> FAbout;
+    TShortcutList* FShortcuts = nullptr;
+    std::unique_ptr<TShortcutTable> FShortcutTable;
+    std::unique_ptr<TShortcutsDialogRunner> FShortcutsDialog;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
 };

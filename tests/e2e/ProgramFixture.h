@@ -26,6 +26,7 @@
 #include "Session.h"
 #include "PlayedDialogs.h"
 #include "StationFixture.h"
+#include "ShortcutsConfigFrm.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
 #include "aboutFr2.h"
@@ -95,6 +96,8 @@ struct ProgramFixture {
     // The Data menu's template lists, played by a test that sets their play.
     TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
+    // The Configuration menu's keyboard shortcuts, played by a test that sets its play.
+    TScriptedDialog<TShortcutsConfigFrm> shortcuts;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -158,6 +161,7 @@ struct ProgramFixture {
         dialogs.About = &about;
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
+        dialogs.Shortcuts = &shortcuts;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
