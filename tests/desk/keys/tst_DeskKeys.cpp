@@ -22,7 +22,7 @@ class TestDeskKeys : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFixture> f;
-    TScriptedDialog<TShortcutsConfigFrm> shortcutsDialog;
+    ProgramTexts Texts;
 
     QWidget* named(const QString& name) const {
         return f->window()->findChild<QWidget*>(name);
@@ -46,6 +46,7 @@ class TestDeskKeys : public QObject {
     }
 
 private slots:
+    void initTestCase() { QVERIFY(Texts.load()); }
     void init() {
         f = std::make_unique<ProgramFixture>();
         // The dialog is played by the test that opens it.
@@ -229,8 +230,16 @@ private slots:
         auto* finish = f->window()->Road()->Card()->findChild<QAbstractButton*>(
             QStringLiteral("FinishBtn"));
         QSignalSpy finished(finish, &QAbstractButton::clicked);
-        f->shortcuts.Play = [this](TShortcutsConfigFrm& dialog) {
+        QStringList general;
+        QString title;
+        f->shortcuts.Play = [&](TShortcutsConfigFrm& dialog) {
             dialog.show();
+            title = dialog.windowTitle();
+            auto* first = dialog.findChild<QTreeWidget*>(
+                QStringLiteral("NoLangGeneralShortcutsLsv"));
+            for (int i = 0; i < first->topLevelItemCount(); ++i)
+                general << first->topLevelItem(i)->text(0) + QLatin1Char('=') +
+                               first->topLevelItem(i)->text(1);
             auto* events = dialog.findChild<QTreeWidget*>(
                 QStringLiteral("NoLangEventsWindowShortcutsLsv"));
             dialog.findChild<QTabWidget*>(QStringLiteral("PageControl"))
@@ -244,6 +253,11 @@ private slots:
         };
         entry->trigger();
         QCOMPARE(f->shortcuts.Runs, 1);
+        // The commands in the operator's words, with their keys or none.
+        QCOMPARE(title, QStringLiteral("Keyboard shortcuts"));
+        QVERIFY2(general.contains(QStringLiteral("Events tab=F1")), qPrintable(general.join(u'|')));
+        QVERIFY2(general.contains(QStringLiteral("Exit=(none)")), qPrintable(general.join(u'|')));
+        QVERIFY2(Texts.missing().isEmpty(), qPrintable(Texts.missing()));
         QCOMPARE(finished.count(), 0); // F5 in the dialog was a key, not a command
         QCOMPARE(f->scalar(QStringLiteral("SELECT shortcut FROM shortcuts WHERE id = 12"))
                      .toString(),
