@@ -70,6 +70,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
             &TMainFrm::SummerWinterTimeMmiClick);
     connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
     connect(ui->OptionsMmi, &QAction::triggered, this, &TMainFrm::OptionsMmiClick);
+    connect(ui->ShortcutsMmi, &QAction::triggered, this, &TMainFrm::ShortcutsMmiClick);
     connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
             &TMainFrm::GroupableEventsExamplesMmiClick);
     connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,

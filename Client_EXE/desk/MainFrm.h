@@ -15,6 +15,8 @@
 #include "OptionsDialog.h"
 #include "ReactionsDialog.h"
 #include "DriverListDialog.h"
+#include "ShortcutList.h"
+#include "ShortcutsDialog.h"
 #include "StartupUi.h"
 #include "TechniciansDialog.h"
 #include "StationLink.h"
@@ -58,7 +60,7 @@ struct TForwardInfo;
 
 // The operator's working desk: event lists, the event card and the main menu. It answers its
 // grids' questions beyond the rows itself.
-class TMainFrm : public QMainWindow, private IGridPaintFacts {
+class TMainFrm : public QMainWindow, public IShortcutCommands, private IGridPaintFacts {
     Q_OBJECT
 public:
     // The window logs the session's operator in and out and follows his rights.
@@ -98,6 +100,8 @@ public:
     TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
     // The Configuration menu's options dialog (shown with code 0 or 1 while connected).
     TPort<IOptionsDialog> OptionsDialog{"MainFrm.OptionsDialog"};
+    // The Configuration menu's keyboard shortcuts.
+    TPort<IShortcutsDialog> ShortcutsDialog{"MainFrm.ShortcutsDialog"};
     // The Data menu's template lists: groupable events and generated events.
     TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
         "MainFrm.GroupableEventsExamplesDialog"};
@@ -158,6 +162,15 @@ public:
     void AboutMmiClick();
     // Configuration menu "OptionsMmi": the options dialog.
     void OptionsMmiClick();
+    // Configuration menu "ShortcutsMmi" (always shown): the keyboard shortcuts.
+    void ShortcutsMmiClick();
+    // Shows the Configuration menu while one of its items is shown.
+    void ShowConfigurationMenu();
+    // ---- keyboard commands (MainFrmShortcuts.cpp) ----
+    // The command of a configured key (ids 1-53; any other does nothing). With a modal window
+    // open only 9, 13 (closes it) and 42 are taken; the other keys stay the modal window's.
+    bool TakesShortcut(int id) const override;
+    void ExecuteShortcut(int id) override;
     // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
     // card's lookup lists are read again and an open transaction of the main connection ends.
     void GroupableEventsExamplesMmiClick();
@@ -334,6 +347,12 @@ private:
     QString SelectedArchiveEventId() const override;
     QString CardEventId() const override;
     void CardEventAlarmPainted() override;
+    // MainFrmShortcuts.cpp.
+    void RunShortcut(int id);
+    QWidget* Named(const char* name) const;
+    bool OnPage(const char* page) const;
+    bool TabShown(const char* page) const;
+    void SelectPage(const char* page);
     // MainFrmObjectActions.cpp.
     void BuildObjectActions();
     // MainFrmMap.cpp: the map tab's frame and the card's Show on map.
@@ -373,3 +392,10 @@ private:
     qint64 FLastWallMs = 0;
     static constexpr qint64 SystemTimeJumpMs = 3000;
 };
+
+// The keyboard commands' search of a container, depth first (the controls inside a container
+// before the containers after it): the first push button (check box) whose name holds the text
+// is clicked as the mouse would when it is visible and enabled, and the search ends there,
+// used or not. True when one was found.
+bool ClickButtonByName(QWidget* container, const QString& text);
+bool ToggleCheckBoxByName(QWidget* container, const QString& text);

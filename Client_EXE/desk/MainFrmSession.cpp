@@ -104,11 +104,10 @@ void TMainFrm::ApplyMenuPermissions() {
     tab("ObjectsTBS", FSession.HasPermission(pcSeeObjectsWindow));
     tab("ObjectStateTBS", FSession.HasPermission(pcSeeObjectsWindow));
     ui->UsersMmi->setVisible(FSession.HasPermission(pcSeeServerConfiguration));
-    // The Configuration menu holds only the options yet: it shows when they do.
     ui->OptionsMmi->setVisible(OptionsDialog.IsConnected() &&
                                (FSession.HasPermission(pcSeeServerConfiguration) ||
                                 FSession.HasPermission(pcChangeServerConfiguration)));
-    ui->ConfigurationMmi->menuAction()->setVisible(ui->OptionsMmi->isVisible());
+    ShowConfigurationMenu();
     EventsReportMmi->setEnabled(FSession.HasPermission(pcGenerateReports));
     ui->techniciansMmi->setVisible(TechniciansDialog.IsConnected());
     ui->techniciansMmi->setEnabled(FSession.HasPermission(pcChangeTechnicianData));
@@ -224,8 +223,15 @@ void TMainFrm::LogoffResetDesk() {
     HideMapForLogoff();
     ui->UsersMmi->setVisible(false);
     ui->OptionsMmi->setVisible(false);
-    ui->ConfigurationMmi->menuAction()->setVisible(false);
+    ShowConfigurationMenu();
     ui->techniciansMmi->setEnabled(false);
+}
+
+void TMainFrm::ShowConfigurationMenu() {
+    // The shortcuts are every operator's; the menu shows while any of its items does.
+    ui->ShortcutsMmi->setVisible(ShortcutsDialog.IsConnected());
+    ui->ConfigurationMmi->menuAction()->setVisible(ui->OptionsMmi->isVisible() ||
+                                                   ui->ShortcutsMmi->isVisible());
 }
 
 QSplitter* TMainFrm::GridsSplitter() const {

@@ -45,6 +45,8 @@
 #include "ServerClock.h"
 #include "Session.h"
 #include "SessionWiring.h"
+#include "ShortcutList.h"
+#include "ShortcutsConfigFrm.h"
 #include "StartupDialogs.h"
 #include "StationData.h"
 #include "TechniciansRunner.h"
@@ -174,6 +176,12 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FOptionsDialog = new TOptionsDialogRunner(*FSession, FConnections, FGlobals, FOptions,
                                               FProgramDir, dialogs.Options, nullptr, nullptr,
                                               &FRoot);
+    // The keyboard shortcuts: the table on the main connection, the dialog of the
+    // Configuration menu.
+    FShortcuts = new TShortcutList(&FRoot);
+    FShortcutTable = std::make_unique<TShortcutTable>(&FConnections->MSConnection);
+    FShortcutsDialog = std::make_unique<TShortcutsDialogRunner>(
+        *FShortcuts, *FShortcutTable, FMessages, dialogs.Shortcuts, FMainFrm);
     // The template lists of the Data menu work on the main connection.
     FGroupableTemplates = new TGroupableTemplatesRunner(*FSession, FConnections,
                                                         dialogs.GroupableTemplates, {}, &FRoot);
@@ -188,6 +196,8 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
 }
 
 TProgram::~TProgram() {
+    // No key reaches the window while it goes.
+    FShortcuts->Commands.Connect(nullptr);
     delete FMainFrm;
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
@@ -210,6 +220,14 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (!FMainFrm->FormCreate() || FStartup->ProgramEnding())
         return false;
+    // The keys take effect once the station's table is read.
+    try {
+        FShortcutTable->Load(*FShortcuts);
+    } catch (const std::exception& e) {
+        ProgramLog(QStringLiteral("[Shortcuts] The shortcut table could not be read: %1")
+                       .arg(QString::fromUtf8(e.what())));
+    }
+    FShortcuts->InstallHook();
     CreateDialogs(FMainFrm, *FUsers, *FTestTime, *FLogin);
     return true;
 }
@@ -418,6 +436,8 @@ void TProgram::Connect() {
     window->SummerWinterTimeDialog.Connect(FSummerWinterTime.get());
     window->AboutDialog.Connect(FAbout.get());
     window->OptionsDialog.Connect(FOptionsDialog);
+    window->ShortcutsDialog.Connect(FShortcutsDialog.get());
+    FShortcuts->Commands.Connect(window);
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
     window->DriverListDialog.Connect(FDriverList.get());

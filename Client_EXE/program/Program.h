@@ -60,6 +60,10 @@ class TDictionaryDialogsRunner;
 class TTechniciansDialogRunner;
 class TsetSpecialStateFrm;
 class TSession;
+class TShortcutList;
+class TShortcutTable;
+class TShortcutsConfigFrm;
+class TShortcutsDialogRunner;
 class TStartupDialogs;
 class TStationData;
 class TSubgroupFrm;
@@ -89,6 +93,8 @@ struct TOperatorDialogs {
     IDialogRunner<TDriverListFrm>* DriverList = nullptr;
     // The options dialog of the Configuration menu.
     IDialogRunner<TOptionsFrm>* Options = nullptr;
+    // The keyboard shortcuts configuration.
+    IDialogRunner<TShortcutsConfigFrm>* Shortcuts = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -148,6 +154,9 @@ public:
     TSummerWinterTimeRunner* SummerWinterTimeDialog() const { return FSummerWinterTime.get(); }
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
     TOptionsDialogRunner* OptionsDialog() const { return FOptionsDialog; }
+    // The station's keyboard shortcuts (read once the database is connected) and their dialog.
+    TShortcutList* Shortcuts() const { return FShortcuts; }
+    TShortcutsDialogRunner* ShortcutsDialog() const { return FShortcutsDialog.get(); }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
     TWebMapControlFactory* MapControls() const { return FMapControls.get(); }
@@ -200,6 +209,9 @@ private:
     std::unique_ptr<TSummerWinterTimeRunner> FSummerWinterTime;
     std::unique_ptr<TAboutRunner> FAbout;
     TOptionsDialogRunner* FOptionsDialog = nullptr;
+    TShortcutList* FShortcuts = nullptr;
+    std::unique_ptr<TShortcutTable> FShortcutTable;
+    std::unique_ptr<TShortcutsDialogRunner> FShortcutsDialog;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
     std::unique_ptr<TDriverListRunner> FDriverList;

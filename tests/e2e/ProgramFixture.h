@@ -28,6 +28,7 @@
 #include "Session.h"
 #include "PlayedDialogs.h"
 #include "StationFixture.h"
+#include "ShortcutsConfigFrm.h"
 #include "SubgroupFrm.h"
 #include "UsersFrm.h"
 #include "aboutFr2.h"
@@ -101,6 +102,8 @@ struct ProgramFixture {
     TScriptedDialog<TDriverListFrm> driverList;
     // The Configuration menu's options dialog, played by a test that sets its play.
     TScriptedDialog<TOptionsFrm> optionsDialog;
+    // The Configuration menu's keyboard shortcuts, played by a test that sets its play.
+    TScriptedDialog<TShortcutsConfigFrm> shortcuts;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -166,6 +169,7 @@ struct ProgramFixture {
         dialogs.GeneratedTemplates = &generatedTemplates;
         dialogs.DriverList = &driverList;
         dialogs.Options = &optionsDialog;
+        dialogs.Shortcuts = &shortcuts;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

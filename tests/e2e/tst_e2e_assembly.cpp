@@ -343,6 +343,17 @@ private slots:
         QCOMPARE(f.program->OptionsDialog()->Module(), f.program->Connections());
         QVERIFY(f.program->OptionsDialog()->Dialogs() == &f.optionsDialog);
         QCOMPARE(f.program->OptionsDialog()->ProgramDir(), f.program->ProgramDir());
+        // The Configuration menu's shortcuts: the program's list on its main connection, the
+        // test's dialog runner; the list's keys run the window's commands.
+        QCOMPARE(f.window()->ShortcutsDialog.Get(),
+                 static_cast<IShortcutsDialog*>(f.program->ShortcutsDialog()));
+        QCOMPARE(&f.program->ShortcutsDialog()->List(), f.program->Shortcuts());
+        QCOMPARE(f.program->ShortcutsDialog()->Table().Connection(),
+                 &f.program->Connections()->MSConnection);
+        QVERIFY(f.program->ShortcutsDialog()->Runner() == &f.shortcuts);
+        QCOMPARE(f.program->Shortcuts()->Commands.Get(),
+                 static_cast<IShortcutCommands*>(f.window()));
+        QCOMPARE(f.program->Shortcuts()->Items().size(), 53);
         // The Data menu's template lists work on the program's main connection and tell the
         // server through its module.
         QCOMPARE(f.window()->GroupableEventsExamplesDialog.Get(),

@@ -42,7 +42,7 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
-    // The entry sits alone in the Configuration menu, between Data and Reports, shown to an
+    // The entry comes first in the Configuration menu, between Data and Reports, shown to an
     // operator with code 0 or code 1; nobody sees it before the log-in or after the log-off.
     void entryFollowsTheRights_data() {
         QTest::addColumn<int>("account");
@@ -65,8 +65,9 @@ private slots:
         QVERIFY(bar.indexOf(QStringLiteral("ReportsMmi")) ==
                 bar.indexOf(QStringLiteral("ConfigurationMmi")) + 1);
         auto* menu = f->window()->findChild<QMenu*>(QStringLiteral("ConfigurationMmi"));
-        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().first(), entry("OptionsMmi"));
+        QCOMPARE(menu->actions().at(1), entry("ShortcutsMmi"));
         QCOMPARE(menu->title(), QStringLiteral("Configuration"));
         QCOMPARE(entry("OptionsMmi")->text(), QStringLiteral("Options"));
         QVERIFY(!entry("OptionsMmi")->isVisible());
@@ -75,7 +76,8 @@ private slots:
                          {{"code", code}});
         QVERIFY(f->logIn(account));
         QCOMPARE(entry("OptionsMmi")->isVisible(), shown);
-        QCOMPARE(menu->menuAction()->isVisible(), shown);
+        // The menu stays for the shortcuts, which are every operator's.
+        QVERIFY(menu->menuAction()->isVisible());
         f->session().PerformLogoff();
         QVERIFY(!entry("OptionsMmi")->isVisible());
     }
