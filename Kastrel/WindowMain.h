@@ -14,6 +14,7 @@
 #include "ManagerMessages.h"
 #include "ManagerMode.h"
 #include "MessagePopups.h"
+#include "ObjectLayer.h"
 #include "Questions.h"
 
 #include <QDateTime>
@@ -31,6 +32,7 @@
 #include <optional>
 
 class DriverListModel;
+class ImageButton;
 class MapControl;
 class QAction;
 class QCheckBox;
@@ -51,7 +53,7 @@ class Connection;
 
 class ManagerContext;
 
-class WindowMain : public QWidget {
+class WindowMain : public QWidget, public ObjectStateSource {
     Q_OBJECT
 public:
     static constexpr int MapZoomingInterval = 5; // seconds
@@ -145,12 +147,24 @@ public:
     // Who answers the operator's yes-or-no questions: message boxes unless a test answers.
     void SetQuestions(Questions* questions);
 
-    // ---- Object markers ----
+    // ---- Guarded objects on the map (WindowMainObjects.cpp) ----
     void SetBaseObjectMarkerQuery(const QString& query);
     QString BaseObjectMarkerQuery() const;
-    void ShowObjectsOnMap() {}
-    void UpdateObjectMarkerState(int objectId) { FLastObjectStateChange = objectId; }
+    // Loads the object markers from the current object query (switching the markers on first).
+    void ShowObjectsOnMap();
+    // "All": the query of every object with coordinates.
+    void ShowAllObjects();
+    // The main program reports the object's state changed: the map reads it at its next tick.
+    void UpdateObjectMarkerState(int objectId);
     int LastObjectStateChange() const { return FLastObjectStateChange; }
+    bool ShowingBaseObjectMarkers() const { return FShowBaseObjectMarkers; }
+    // The states of the ticked filters: alarms, closed, opened, unknown.
+    QList<TObjectState> VisibleObjectStates() const;
+    // The layer's reads, each on the window's session; a failed read is logged and empty.
+    QList<int> OnRequestObjectAlarms() override;
+    ObjectStateReadings OnRequestObjectStates(const QList<int>& ids) override;
+    ObjectStateReadings OnRequestSimplifiedObjectStates() override;
+    QList<int> OnRequestObjectStateColors() override;
 
     // ---- Connection indicators ----
     bool ServerStatus() const { return FServerStatus; }
@@ -182,6 +196,14 @@ private:
     bool AskYesNo(const QString& textKey, const QString& captionKey);
     // Building (WindowMain.cpp)
     void BuildMenus();
+    // The object-marker bar and the object menus' behaviour (WindowMainObjects.cpp).
+    void BuildObjectBar(QWidget* bar);
+    void ConnectObjectMenus();
+    void OpenObjectFilter();
+    void MarkersBoxChanged(bool on);
+    void ToggleBaseObjectMarkers();
+    void ManageCheckStates();
+    ObjectStateReadings ReadObjectStates(const QString& statement, const QString& ids);
     QWidget* BuildStatusPanel();
     QWidget* BuildDriversAndEventsPage();
     QWidget* BuildZonesPage();
@@ -260,6 +282,18 @@ private:
     bool FReady = false;
     QString FBaseObjectMarkerQuery;
     int FLastObjectStateChange = 0;
+    bool FShowBaseObjectMarkers = false;
+    // One state filter: its menu item and the bar's button mirroring it.
+    struct StateFilter {
+        TObjectState State;
+        QAction* Item = nullptr;
+        ImageButton* Button = nullptr;
+    };
+    QList<StateFilter> FStateFilters; // alarms, closed, opened, unknown
+    QAction* FUseObjectFilterItem = nullptr;
+    QAction* FShowAllObjectsItem = nullptr;
+    QAction* FShowMarkersItem = nullptr;
+    QCheckBox* FShowMarkersChk = nullptr;
 
     bool FShown = false;
     bool FServerStatus = false;

@@ -217,11 +217,6 @@ void MapControl::RefresherTick() {
     });
 }
 
-// The guarded-object layer's step of the tick (its alarm check, then a pending change of the
-// states shown or the state updates). The layer's markers come with its loading; until then
-// the "BaseObjects" overlay stays empty and there is nothing to check.
-void MapControl::ObjectLayerTick() {}
-
 // ---- Driver markers -----------------------------------------------------------------------------
 
 QString MapControl::IconNameByPriority(int priority) {

@@ -10,6 +10,7 @@
 #include "MapMarkers.h"
 #include "MapProviders.h"
 #include "MapServices.h"
+#include "ObjectLayer.h"
 #include "SlippyMapWidget.h"
 
 #include <QDateTime>
@@ -106,6 +107,31 @@ public:
     void ZoomToObjectAndClosestDrivers(const OrvexObject& object, int count);
     void CenterObjectAndDriver(int objectId, int driverId);
 
+    // ---- Guarded objects (MapControlObjects.cpp) ----
+    // Who answers the layer's reads; without one the layer reads nothing and uses the stock
+    // pictures.
+    void SetObjectStateSource(ObjectStateSource* source) { FObjectSource = source; }
+    // Loads the layer from a table with the columns Id, Latitude, Longitude, Name, Address,
+    // receivernr, linenr, objectid2, status and alarms (objects at one position in
+    // consecutive rows share a marker). Marshalled.
+    void DrawBaseObjectMarkers(const sql::ResultSet& table);
+    // The states to show from the next tick on.
+    void SetObjectMarkerVisibility(const QList<TObjectState>& states);
+    // Shows (with these states) or hides the layer. Marshalled.
+    void ShowBaseObjectMarkers(bool show, const QList<TObjectState>& states);
+    // The object's state is read again at the next tick. Marshalled.
+    void AddObjectToBeUpdated(int objectId);
+    // The layer's markers: shown (in the "BaseObjects" overlay) and hidden by their state.
+    QList<std::shared_ptr<ObjectMarker>> ShownObjectMarkers() const;
+    const QList<std::shared_ptr<ObjectMarker>>& HiddenObjectMarkers() const {
+        return FHiddenObjects;
+    }
+    QList<TObjectState> ObjectStatesToShow() const { return FStatesToShow; }
+    const QList<int>& ObjectUpdateQueue() const { return FObjectUpdateQueue; }
+    bool ObjectLayerWanted() const { return FShowObjectLayer; }
+    // The pictures of the last load (none before it).
+    std::shared_ptr<const ObjectStateImages> ObjectImages() const { return FObjectImages; }
+
     // One refresher tick (the timer calls it every 500 ms while the refresh is on).
     void RefresherTick();
     bool RefresherRunning() const;
@@ -132,6 +158,14 @@ private:
                                                   const QString& name, const QString& number,
                                                   const QString& address);
     void ObjectLayerTick();
+    // The layer's steps (MapControlObjects.cpp).
+    void LoadObjectLayer(const sql::ResultSet& table);
+    void UpdateObjectStateImages();
+    bool BelongsShown(const ObjectMarker& marker) const;
+    void CheckObjectAlarms();
+    void ApplyObjectVisibility();
+    void UpdateObjectStates();
+    int ObjectMarkerCount() const;
     // Trims the driver's points to the history duration and shows what is left; with
     // `onlyIfTrimmed` an untouched route is left as it is drawn.
     void SyncRoute(int driverId, bool onlyIfTrimmed);
@@ -158,4 +192,14 @@ private:
     QMap<QDateTime, QList<int>> FDriverQueue;
     QHash<int, QDateTime> FDriverQueueIndex;
     HistoryManager FHistory;
+
+    // The guarded-object layer.
+    ObjectStateSource* FObjectSource = nullptr;
+    QList<std::shared_ptr<ObjectMarker>> FHiddenObjects;
+    QList<TObjectState> FStatesToShow;
+    bool FObjectVisibilityUpdate = false;
+    bool FShowObjectLayer = false;
+    QDateTime FLastFullObjectRefresh; // none: never
+    QList<int> FObjectUpdateQueue;
+    std::shared_ptr<const ObjectStateImages> FObjectImages;
 };
