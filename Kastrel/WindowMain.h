@@ -32,6 +32,7 @@
 #include <optional>
 
 class DriverListModel;
+class KastrelZoneManager;
 class ImageButton;
 class MapControl;
 class QAction;
@@ -183,6 +184,12 @@ public:
     void ApplySettings(const ManagerConfig& edited);
     void ManageStates();
     void ManageNotes();
+    // ---- Zones (WindowMainZones.cpp) ----
+    // The zone editor while the window draws zones (none otherwise).
+    KastrelZoneManager* ZoneEditor() const { return FZoneEditor.get(); }
+    QTableView* ZoneGrid() const { return FZoneGrid; }
+    // "Save" of the zones page: the changes written, back to free mode, the manager server told.
+    void SaveZonesAndLeave();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -204,6 +211,8 @@ private:
     void ToggleBaseObjectMarkers();
     void ManageCheckStates();
     ObjectStateReadings ReadObjectStates(const QString& statement, const QString& ids);
+    void EnterZoneDrawing();
+    void LeaveZoneDrawing();
     QWidget* BuildStatusPanel();
     QWidget* BuildDriversAndEventsPage();
     QWidget* BuildZonesPage();
@@ -294,6 +303,7 @@ private:
     QAction* FShowAllObjectsItem = nullptr;
     QAction* FShowMarkersItem = nullptr;
     QCheckBox* FShowMarkersChk = nullptr;
+    std::unique_ptr<KastrelZoneManager> FZoneEditor;
 
     bool FShown = false;
     bool FServerStatus = false;

@@ -9,6 +9,7 @@
 #include "Pictures.h"
 #include "ResultSetModel.h"
 #include "TileCache.h"
+#include "ZoneManager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,13 +191,14 @@ void WindowMain::BuildMenus() {
     connect(AddItem(manage, "SettingsMnu", QStringLiteral("Settings"),
                     QStringLiteral("applications_system")),
             &QAction::triggered, this, &WindowMain::OpenSettings);
-    // The drivers dialog and the zone editor come with their own parts.
+    // The drivers dialog comes with its own part.
     AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car"))
         ->setEnabled(false);
     connect(AddItem(manage, "manageStatesMnu", QStringLiteral("States"), QStringLiteral("green")),
             &QAction::triggered, this, &WindowMain::ManageStates);
-    AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"), QStringLiteral("circle_blue__1_"))
-        ->setEnabled(false);
+    connect(AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"),
+                    QStringLiteral("circle_blue__1_")),
+            &QAction::triggered, this, [this] { SetManagerMode(ManagerMode::DrawZone); });
     connect(AddItem(manage, "manageNotesMnu", QStringLiteral("Notes"), QStringLiteral("notes")),
             &QAction::triggered, this, &WindowMain::ManageNotes);
 }
@@ -327,12 +329,16 @@ QWidget* WindowMain::BuildZonesPage() {
     layout->addLayout(bar);
     FZoneGrid = NewGrid(page, "zoneListGrd");
     layout->addWidget(FZoneGrid);
-    // Without a zone editor there is nothing to add, delete or save: the page only goes back,
-    // and the add and delete buttons wait for the editor, hidden.
-    add->hide();
-    del->hide();
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (FZoneEditor)
+            FZoneEditor->AddZone();
+    });
+    connect(del, &QPushButton::clicked, this, [this] {
+        if (FZoneEditor)
+            FZoneEditor->DeleteZone();
+    });
     connect(cancel, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
-    connect(save, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
+    connect(save, &QPushButton::clicked, this, &WindowMain::SaveZonesAndLeave);
     return page;
 }
 

@@ -110,6 +110,7 @@ MapControl::MapControl(const MapServices& services, QWidget* parent)
             });
     connect(FMap, &SlippyMapWidget::PolygonClick, this,
             [this](MapPolygon* polygon, Qt::MouseButton) { emit PolygonSelected(polygon->Name); });
+    ConnectPolygonMouse();
 
     FRefresher->setObjectName(QStringLiteral("MapRefresher"));
     FRefresher->setInterval(RefresherIntervalMs);

@@ -27,6 +27,16 @@ class ResultSet;
 class ImageButton;
 class QTimer;
 
+// What the zone editor hears from the map while it draws: a clicked point offered to the zone
+// being drawn (false refuses it), a polygon clicked, and a dragged point let go.
+class PolygonEditListener {
+public:
+    virtual ~PolygonEditListener() = default;
+    virtual bool OnAddPolygonPoint(const PointLatLng& point) = 0;
+    virtual void OnPolygonSelect(const QString& polygonName) = 0;
+    virtual void OnPolygonPointChange(double latitude, double longitude, int position) = 0;
+};
+
 class MapControl : public QWidget {
     Q_OBJECT
 public:
@@ -132,6 +142,25 @@ public:
     // The pictures of the last load (none before it).
     std::shared_ptr<const ObjectStateImages> ObjectImages() const { return FObjectImages; }
 
+    // ---- Zone polygons (MapControlZones.cpp) ----
+    // Each zone is a polygon of the "Zones" overlay named zone name + "_" + zone id; the
+    // current one's points show as numbered markers in "CustomZoom" while it is drawn.
+    static QString PolygonName(const QString& zoneName, int zoneId);
+    void SetPolygonEditListener(PolygonEditListener* listener) { FPolygonListener = listener; }
+    // Drawing mode: clicks add points to the current polygon, point markers can be dragged.
+    // Switching it off takes the point markers away.
+    void PolygonDrawingMode(bool on);
+    bool InPolygonDrawingMode() const { return FPolygonDrawing; }
+    // Makes the zone's polygon current (an empty one when it has none) and shows its points.
+    void InitializePolygon(const QString& name, int id);
+    void AddPolygon(const QString& name, int id, const QList<PointLatLng>& points);
+    void DeletePolygon(const QString& name, int id);
+    void RenamePolygon(const QString& oldName, const QString& newName, int id);
+    void ClearPolygons();
+    MapPolygonPtr CurrentPolygon() const { return FCurrentPolygon; }
+    // The point marker of the current polygon under the pixel (the first one), none else.
+    std::shared_ptr<GMapMarkerImage> PointMarkerAt(const QPointF& pixel) const;
+
     // One refresher tick (the timer calls it every 500 ms while the refresh is on).
     void RefresherTick();
     bool RefresherRunning() const;
@@ -166,6 +195,10 @@ private:
     void ApplyObjectVisibility();
     void UpdateObjectStates();
     int ObjectMarkerCount() const;
+    // Zone drawing (MapControlZones.cpp).
+    void ConnectPolygonMouse();
+    void SetPolygonMarkers();
+    void MakeCurrentPolygon(const MapPolygonPtr& polygon, bool zoomToPoints);
     // Trims the driver's points to the history duration and shows what is left; with
     // `onlyIfTrimmed` an untouched route is left as it is drawn.
     void SyncRoute(int driverId, bool onlyIfTrimmed);
@@ -202,4 +235,12 @@ private:
     QDateTime FLastFullObjectRefresh; // none: never
     QList<int> FObjectUpdateQueue;
     std::shared_ptr<const ObjectStateImages> FObjectImages;
+
+    // Zone drawing.
+    PolygonEditListener* FPolygonListener = nullptr;
+    bool FPolygonDrawing = false;
+    MapPolygonPtr FCurrentPolygon;
+    std::shared_ptr<GMapMarkerImage> FPickedPoint;
+    bool FMouseDown = false;
+    bool FDraggingPoint = false;
 };
