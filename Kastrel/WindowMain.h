@@ -184,6 +184,8 @@ public:
     void ApplySettings(const ManagerConfig& edited);
     void ManageStates();
     void ManageNotes();
+    // The drivers dialog; a save that changed drivers is announced to the manager server.
+    void ManageDrivers();
     // ---- Zones (WindowMainZones.cpp) ----
     // The zone editor while the window draws zones (none otherwise).
     KastrelZoneManager* ZoneEditor() const { return FZoneEditor.get(); }

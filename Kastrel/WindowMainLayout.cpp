@@ -191,9 +191,8 @@ void WindowMain::BuildMenus() {
     connect(AddItem(manage, "SettingsMnu", QStringLiteral("Settings"),
                     QStringLiteral("applications_system")),
             &QAction::triggered, this, &WindowMain::OpenSettings);
-    // The drivers dialog comes with its own part.
-    AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car"))
-        ->setEnabled(false);
+    connect(AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car")),
+            &QAction::triggered, this, &WindowMain::ManageDrivers);
     connect(AddItem(manage, "manageStatesMnu", QStringLiteral("States"), QStringLiteral("green")),
             &QAction::triggered, this, &WindowMain::ManageStates);
     connect(AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"),

@@ -1,8 +1,10 @@
-// The zone-drawing mode of the dispatch window: the zone editor made on entry and connected
+// The zone-drawing mode of the dispatch window (the zone editor made on entry and connected
 // with the map both ways, taken apart again on leaving; the save announces the new zone list to
-// the manager server.
+// the manager server), and the drivers dialog.
 #include "WindowMain.h"
 
+#include "KastrelTranslator.h"
+#include "ManageDriversFrm.h"
 #include "ManagerContext.h"
 #include "MapControl.h"
 #include "ZoneManager.h"
@@ -28,6 +30,18 @@ void WindowMain::LeaveZoneDrawing() {
     FMainMap->PolygonDrawingMode(false);
     FMainMap->ClearPolygons();
     FZoneEditor.reset(); // its connections go with it
+}
+
+void WindowMain::ManageDrivers() {
+    FContext.Log(QStringLiteral("Opening driver list managment window."));
+    ManageDriversFrm dialog(FContext, nullptr, this);
+    FContext.Translation().TranslateWindow(&dialog);
+    dialog.LoadList();
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    FContext.Log(saved ? QStringLiteral("Driver list managment window closed.")
+                       : QStringLiteral("Driver list managment window cancelled out."));
+    if (dialog.Changed())
+        SendToServer(ManagerMessages::DriverListChanged());
 }
 
 // A save that failed wrote nothing: the operator is told and keeps the edits to try again or
