@@ -46,6 +46,7 @@ public:
         FManager.CallEventCancelled(sender, eventId);
     }
     void CallEventFinished(int32_t eventId) override { FManager.CallEventFinished(eventId); }
+    void CallShowObjectFilter() override { FManager.CallShowObjectFilter(); }
 
 private:
     KastrelManager& FManager;

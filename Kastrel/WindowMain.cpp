@@ -71,7 +71,7 @@ void WindowMain::LeaveMode(ManagerMode mode) {
         break;
     case ManagerMode::DrawZone:
         FRightContainer->setCurrentWidget(FDriversAndEventsPage);
-        FMainMap->Overlay(MapControl::ZonesOverlay)->ClearPolygons();
+        LeaveZoneDrawing();
         break;
     default:
         break;
@@ -111,6 +111,7 @@ bool WindowMain::EnterMode(ManagerMode mode) {
         break;
     case ManagerMode::DrawZone:
         FRightContainer->setCurrentWidget(FZonesPage);
+        EnterZoneDrawing();
         break;
     default:
         break;

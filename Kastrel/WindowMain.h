@@ -14,6 +14,7 @@
 #include "ManagerMessages.h"
 #include "ManagerMode.h"
 #include "MessagePopups.h"
+#include "ObjectLayer.h"
 #include "Questions.h"
 
 #include <QDateTime>
@@ -31,6 +32,8 @@
 #include <optional>
 
 class DriverListModel;
+class KastrelZoneManager;
+class ImageButton;
 class MapControl;
 class QAction;
 class QCheckBox;
@@ -51,7 +54,7 @@ class Connection;
 
 class ManagerContext;
 
-class WindowMain : public QWidget {
+class WindowMain : public QWidget, public ObjectStateSource {
     Q_OBJECT
 public:
     static constexpr int MapZoomingInterval = 5; // seconds
@@ -145,12 +148,24 @@ public:
     // Who answers the operator's yes-or-no questions: message boxes unless a test answers.
     void SetQuestions(Questions* questions);
 
-    // ---- Object markers ----
+    // ---- Guarded objects on the map (WindowMainObjects.cpp) ----
     void SetBaseObjectMarkerQuery(const QString& query);
     QString BaseObjectMarkerQuery() const;
-    void ShowObjectsOnMap() {}
-    void UpdateObjectMarkerState(int objectId) { FLastObjectStateChange = objectId; }
+    // Loads the object markers from the current object query (switching the markers on first).
+    void ShowObjectsOnMap();
+    // "All": the query of every object with coordinates.
+    void ShowAllObjects();
+    // The main program reports the object's state changed: the map reads it at its next tick.
+    void UpdateObjectMarkerState(int objectId);
     int LastObjectStateChange() const { return FLastObjectStateChange; }
+    bool ShowingBaseObjectMarkers() const { return FShowBaseObjectMarkers; }
+    // The states of the ticked filters: alarms, closed, opened, unknown.
+    QList<TObjectState> VisibleObjectStates() const;
+    // The layer's reads, each on the window's session; a failed read is logged and empty.
+    QList<int> OnRequestObjectAlarms() override;
+    ObjectStateReadings OnRequestObjectStates(const QList<int>& ids) override;
+    ObjectStateReadings OnRequestSimplifiedObjectStates() override;
+    QList<int> OnRequestObjectStateColors() override;
 
     // ---- Connection indicators ----
     bool ServerStatus() const { return FServerStatus; }
@@ -169,6 +184,14 @@ public:
     void ApplySettings(const ManagerConfig& edited);
     void ManageStates();
     void ManageNotes();
+    // The drivers dialog; a save that changed drivers is announced to the manager server.
+    void ManageDrivers();
+    // ---- Zones (WindowMainZones.cpp) ----
+    // The zone editor while the window draws zones (none otherwise).
+    KastrelZoneManager* ZoneEditor() const { return FZoneEditor.get(); }
+    QTableView* ZoneGrid() const { return FZoneGrid; }
+    // "Save" of the zones page: the changes written, back to free mode, the manager server told.
+    void SaveZonesAndLeave();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -182,6 +205,16 @@ private:
     bool AskYesNo(const QString& textKey, const QString& captionKey);
     // Building (WindowMain.cpp)
     void BuildMenus();
+    // The object-marker bar and the object menus' behaviour (WindowMainObjects.cpp).
+    void BuildObjectBar(QWidget* bar);
+    void ConnectObjectMenus();
+    void OpenObjectFilter();
+    void MarkersBoxChanged(bool on);
+    void ToggleBaseObjectMarkers();
+    void ManageCheckStates();
+    ObjectStateReadings ReadObjectStates(const QString& statement, const QString& ids);
+    void EnterZoneDrawing();
+    void LeaveZoneDrawing();
     QWidget* BuildStatusPanel();
     QWidget* BuildDriversAndEventsPage();
     QWidget* BuildZonesPage();
@@ -260,6 +293,19 @@ private:
     bool FReady = false;
     QString FBaseObjectMarkerQuery;
     int FLastObjectStateChange = 0;
+    bool FShowBaseObjectMarkers = false;
+    // One state filter: its menu item and the bar's button mirroring it.
+    struct StateFilter {
+        TObjectState State;
+        QAction* Item = nullptr;
+        ImageButton* Button = nullptr;
+    };
+    QList<StateFilter> FStateFilters; // alarms, closed, opened, unknown
+    QAction* FUseObjectFilterItem = nullptr;
+    QAction* FShowAllObjectsItem = nullptr;
+    QAction* FShowMarkersItem = nullptr;
+    QCheckBox* FShowMarkersChk = nullptr;
+    std::unique_ptr<KastrelZoneManager> FZoneEditor;
 
     bool FShown = false;
     bool FServerStatus = false;

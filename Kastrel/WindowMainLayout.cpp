@@ -9,6 +9,7 @@
 #include "Pictures.h"
 #include "ResultSetModel.h"
 #include "TileCache.h"
+#include "ZoneManager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -83,6 +86,7 @@ WindowMain::WindowMain(ManagerContext& context, QWidget* parent)
     // The object-marker bar and the indicators, 26 pixels high.
     auto* objectBar = Named(new QWidget(this), "baseObjectActionsPnl");
     objectBar->setFixedHeight(26);
+    BuildObjectBar(objectBar);
     body->addWidget(objectBar, 0, 0);
     body->addWidget(BuildStatusPanel(), 0, 1);
 
@@ -115,6 +119,7 @@ WindowMain::WindowMain(ManagerContext& context, QWidget* parent)
     body->addWidget(bottom, 5, 0, 1, 2);
 
     BuildMap();
+    ConnectObjectMenus();
     FLastZoomingTime = QDateTime::currentDateTime();
     FMapZoomingIntervalMs = MapZoomingInterval * 1000;
     FContext.Log(QStringLiteral("Initialize Kastrel window."));
@@ -156,22 +161,25 @@ void WindowMain::BuildMenus() {
     connect(AddItem(action, "refreshMnu", QStringLiteral("Refresh")), &QAction::triggered, this,
             &WindowMain::Refresh);
     action->addSeparator();
-    // Guarded objects on the map come with the object layer; until then these do nothing.
     QMenu* objects =
         Named(action->addMenu(QStringLiteral("Show objects on the map")), "showObjectsMnu");
-    AddItem(objects, "useObjectFilterMnu", QStringLiteral("Use filter"))->setEnabled(false);
-    AddItem(objects, "showAllObjectsMnu", QStringLiteral("All"))->setEnabled(false);
+    FUseObjectFilterItem = AddItem(objects, "useObjectFilterMnu", QStringLiteral("Use filter"));
+    FShowAllObjectsItem = AddItem(objects, "showAllObjectsMnu", QStringLiteral("All"));
     QMenu* markers =
         Named(action->addMenu(QStringLiteral("Show object markers")), "togleShowObjectMarkersMnu");
-    for (const auto& [name, caption] :
-         {std::pair{"showAlarmsMnu", "Only alarms"}, std::pair{"showOpenedMnu", "Only opened"},
-          std::pair{"showClosedMnu", "Only closed"}, std::pair{"showUnknownMnu", "Only unknown"}}) {
+    FShowMarkersItem = markers->menuAction();
+    FShowMarkersItem->setCheckable(true);
+    for (const auto& [name, caption, state] :
+         {std::tuple{"showAlarmsMnu", "Only alarms", TObjectState::Alarmed},
+          std::tuple{"showOpenedMnu", "Only opened", TObjectState::Open},
+          std::tuple{"showClosedMnu", "Only closed", TObjectState::Close},
+          std::tuple{"showUnknownMnu", "Only unknown", TObjectState::Unknown}}) {
         QAction* item = AddItem(markers, name, QLatin1String(caption));
         item->setCheckable(true);
-        item->setEnabled(false);
+        FStateFilters << StateFilter{state, item, nullptr};
     }
-    objects->setEnabled(false);
-    markers->setEnabled(false);
+    // The visible-state list's order: alarms, closed, opened, unknown.
+    std::swap(FStateFilters[1], FStateFilters[2]);
     action->addSeparator();
     connect(AddItem(action, "closeMnu", QStringLiteral("Close"), QStringLiteral("close_box_red")),
             &QAction::triggered, this, [this] {
@@ -183,13 +191,13 @@ void WindowMain::BuildMenus() {
     connect(AddItem(manage, "SettingsMnu", QStringLiteral("Settings"),
                     QStringLiteral("applications_system")),
             &QAction::triggered, this, &WindowMain::OpenSettings);
-    // The drivers dialog and the zone editor come with their own parts.
-    AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car"))
-        ->setEnabled(false);
+    connect(AddItem(manage, "manageDriversMnu", QStringLiteral("Drivers"), QStringLiteral("car")),
+            &QAction::triggered, this, &WindowMain::ManageDrivers);
     connect(AddItem(manage, "manageStatesMnu", QStringLiteral("States"), QStringLiteral("green")),
             &QAction::triggered, this, &WindowMain::ManageStates);
-    AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"), QStringLiteral("circle_blue__1_"))
-        ->setEnabled(false);
+    connect(AddItem(manage, "manageZonesMnu", QStringLiteral("Zones"),
+                    QStringLiteral("circle_blue__1_")),
+            &QAction::triggered, this, [this] { SetManagerMode(ManagerMode::DrawZone); });
     connect(AddItem(manage, "manageNotesMnu", QStringLiteral("Notes"), QStringLiteral("notes")),
             &QAction::triggered, this, &WindowMain::ManageNotes);
 }
@@ -320,12 +328,16 @@ QWidget* WindowMain::BuildZonesPage() {
     layout->addLayout(bar);
     FZoneGrid = NewGrid(page, "zoneListGrd");
     layout->addWidget(FZoneGrid);
-    // Without a zone editor there is nothing to add, delete or save: the page only goes back,
-    // and the add and delete buttons wait for the editor, hidden.
-    add->hide();
-    del->hide();
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (FZoneEditor)
+            FZoneEditor->AddZone();
+    });
+    connect(del, &QPushButton::clicked, this, [this] {
+        if (FZoneEditor)
+            FZoneEditor->DeleteZone();
+    });
     connect(cancel, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
-    connect(save, &QPushButton::clicked, this, [this] { SetManagerMode(ManagerMode::Free); });
+    connect(save, &QPushButton::clicked, this, &WindowMain::SaveZonesAndLeave);
     return page;
 }
 

@@ -54,6 +54,9 @@ public:
     virtual void CallEventAssigned(int32_t sender, int32_t eventId) = 0;
     virtual void CallEventCancelled(int32_t sender, int32_t eventId) = 0;
     virtual void CallEventFinished(int32_t eventId) = 0;
+    // Opens the main program's object search (its query comes back through ShowObjectsOnMap);
+    // logged when the host registered none.
+    virtual void CallShowObjectFilter() = 0;
 
     MapSettings CurrentMapSettings() const override {
         const ManagerConfig c = CurrentSettings();

@@ -304,6 +304,9 @@ const QString ManagerQueries::Query_DeleteZonePoint =
 const QString ManagerQueries::Query_DeleteZonePoints =
     QStringLiteral("DELETE FROM nedu.dbo.NavigatorZonePoints WHERE ZoneId = :ZoneId");
 
+const QString ManagerQueries::Query_DeleteZoneRelations =
+    QStringLiteral("DELETE FROM nedu.dbo.NavigatorZoneRelations WHERE ZoneId = :ZoneId");
+
 const QString ManagerQueries::LockTable_Zones =
     QStringLiteral("SELECT TOP 1 IDENT_CURRENT('NavigatorZones') AS CurrentId "
                    "FROM nedu.dbo.NavigatorZones WITH (TABLOCKX, HOLDLOCK)");

@@ -74,6 +74,7 @@ struct ManagerQueries {
     static const QString Query_UpdateZonePoint;
     static const QString Query_DeleteZonePoint;
     static const QString Query_DeleteZonePoints;
+    static const QString Query_DeleteZoneRelations; // the drivers' links to a deleted zone
     static const QString LockTable_Zones;
     static const QString LockTable_ZonePoints;
     static const QString Query_GetCurrentZoneId;

@@ -110,6 +110,7 @@ MapControl::MapControl(const MapServices& services, QWidget* parent)
             });
     connect(FMap, &SlippyMapWidget::PolygonClick, this,
             [this](MapPolygon* polygon, Qt::MouseButton) { emit PolygonSelected(polygon->Name); });
+    ConnectPolygonMouse();
 
     FRefresher->setObjectName(QStringLiteral("MapRefresher"));
     FRefresher->setInterval(RefresherIntervalMs);
@@ -216,11 +217,6 @@ void MapControl::RefresherTick() {
         ObjectLayerTick();
     });
 }
-
-// The guarded-object layer's step of the tick (its alarm check, then a pending change of the
-// states shown or the state updates). The layer's markers come with its loading; until then
-// the "BaseObjects" overlay stays empty and there is nothing to check.
-void MapControl::ObjectLayerTick() {}
 
 // ---- Driver markers -----------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "MapMarkers.h"
 #include "MapProviders.h"
 #include "MapServices.h"
+#include "ObjectLayer.h"
 #include "SlippyMapWidget.h"
 
 #include <QDateTime>
@@ -25,6 +26,16 @@ class ResultSet;
 }
 class ImageButton;
 class QTimer;
+
+// What the zone editor hears from the map while it draws: a clicked point offered to the zone
+// being drawn (false refuses it), a polygon clicked, and a dragged point let go.
+class PolygonEditListener {
+public:
+    virtual ~PolygonEditListener() = default;
+    virtual bool OnAddPolygonPoint(const PointLatLng& point) = 0;
+    virtual void OnPolygonSelect(const QString& polygonName) = 0;
+    virtual void OnPolygonPointChange(double latitude, double longitude, int position) = 0;
+};
 
 class MapControl : public QWidget {
     Q_OBJECT
@@ -106,6 +117,50 @@ public:
     void ZoomToObjectAndClosestDrivers(const OrvexObject& object, int count);
     void CenterObjectAndDriver(int objectId, int driverId);
 
+    // ---- Guarded objects (MapControlObjects.cpp) ----
+    // Who answers the layer's reads; without one the layer reads nothing and uses the stock
+    // pictures.
+    void SetObjectStateSource(ObjectStateSource* source) { FObjectSource = source; }
+    // Loads the layer from a table with the columns Id, Latitude, Longitude, Name, Address,
+    // receivernr, linenr, objectid2, status and alarms (objects at one position in
+    // consecutive rows share a marker). Marshalled.
+    void DrawBaseObjectMarkers(const sql::ResultSet& table);
+    // The states to show from the next tick on.
+    void SetObjectMarkerVisibility(const QList<TObjectState>& states);
+    // Shows (with these states) or hides the layer. Marshalled.
+    void ShowBaseObjectMarkers(bool show, const QList<TObjectState>& states);
+    // The object's state is read again at the next tick. Marshalled.
+    void AddObjectToBeUpdated(int objectId);
+    // The layer's markers: shown (in the "BaseObjects" overlay) and hidden by their state.
+    QList<std::shared_ptr<ObjectMarker>> ShownObjectMarkers() const;
+    const QList<std::shared_ptr<ObjectMarker>>& HiddenObjectMarkers() const {
+        return FHiddenObjects;
+    }
+    QList<TObjectState> ObjectStatesToShow() const { return FStatesToShow; }
+    const QList<int>& ObjectUpdateQueue() const { return FObjectUpdateQueue; }
+    bool ObjectLayerWanted() const { return FShowObjectLayer; }
+    // The pictures of the last load (none before it).
+    std::shared_ptr<const ObjectStateImages> ObjectImages() const { return FObjectImages; }
+
+    // ---- Zone polygons (MapControlZones.cpp) ----
+    // Each zone is a polygon of the "Zones" overlay named zone name + "_" + zone id; the
+    // current one's points show as numbered markers in "CustomZoom" while it is drawn.
+    static QString PolygonName(const QString& zoneName, int zoneId);
+    void SetPolygonEditListener(PolygonEditListener* listener) { FPolygonListener = listener; }
+    // Drawing mode: clicks add points to the current polygon, point markers can be dragged.
+    // Switching it off takes the point markers away.
+    void PolygonDrawingMode(bool on);
+    bool InPolygonDrawingMode() const { return FPolygonDrawing; }
+    // Makes the zone's polygon current (an empty one when it has none) and shows its points.
+    void InitializePolygon(const QString& name, int id);
+    void AddPolygon(const QString& name, int id, const QList<PointLatLng>& points);
+    void DeletePolygon(const QString& name, int id);
+    void RenamePolygon(const QString& oldName, const QString& newName, int id);
+    void ClearPolygons();
+    MapPolygonPtr CurrentPolygon() const { return FCurrentPolygon; }
+    // The point marker of the current polygon under the pixel (the first one), none else.
+    std::shared_ptr<GMapMarkerImage> PointMarkerAt(const QPointF& pixel) const;
+
     // One refresher tick (the timer calls it every 500 ms while the refresh is on).
     void RefresherTick();
     bool RefresherRunning() const;
@@ -132,6 +187,18 @@ private:
                                                   const QString& name, const QString& number,
                                                   const QString& address);
     void ObjectLayerTick();
+    // The layer's steps (MapControlObjects.cpp).
+    void LoadObjectLayer(const sql::ResultSet& table);
+    void UpdateObjectStateImages();
+    bool BelongsShown(const ObjectMarker& marker) const;
+    void CheckObjectAlarms();
+    void ApplyObjectVisibility();
+    void UpdateObjectStates();
+    int ObjectMarkerCount() const;
+    // Zone drawing (MapControlZones.cpp).
+    void ConnectPolygonMouse();
+    void SetPolygonMarkers();
+    void MakeCurrentPolygon(const MapPolygonPtr& polygon, bool zoomToPoints);
     // Trims the driver's points to the history duration and shows what is left; with
     // `onlyIfTrimmed` an untouched route is left as it is drawn.
     void SyncRoute(int driverId, bool onlyIfTrimmed);
@@ -158,4 +225,22 @@ private:
     QMap<QDateTime, QList<int>> FDriverQueue;
     QHash<int, QDateTime> FDriverQueueIndex;
     HistoryManager FHistory;
+
+    // The guarded-object layer.
+    ObjectStateSource* FObjectSource = nullptr;
+    QList<std::shared_ptr<ObjectMarker>> FHiddenObjects;
+    QList<TObjectState> FStatesToShow;
+    bool FObjectVisibilityUpdate = false;
+    bool FShowObjectLayer = false;
+    QDateTime FLastFullObjectRefresh; // none: never
+    QList<int> FObjectUpdateQueue;
+    std::shared_ptr<const ObjectStateImages> FObjectImages;
+
+    // Zone drawing.
+    PolygonEditListener* FPolygonListener = nullptr;
+    bool FPolygonDrawing = false;
+    MapPolygonPtr FCurrentPolygon;
+    std::shared_ptr<GMapMarkerImage> FPickedPoint;
+    bool FMouseDown = false;
+    bool FDraggingPoint = false;
 };

@@ -1,5 +1,6 @@
 #include "MapMarkers.h"
 
+#include "ObjectLayer.h"
 #include "Pictures.h"
 
 #include <QLocale>
@@ -278,14 +279,22 @@ QImage ObjectMarker::StateImage(TObjectState state) {
     return unknown;
 }
 
+void ObjectMarker::SetStateImages(std::shared_ptr<const ObjectStateImages> images) {
+    QMutexLocker lock(&MarkerLock());
+    FImages = std::move(images);
+}
+
 void ObjectMarker::UpdateImage() {
     QMutexLocker lock(&MarkerLock());
+    const auto picture = [this](TObjectState state) {
+        return FImages ? FImages->For(state) : StateImage(state);
+    };
     if (Alarmed()) {
-        SetMarkerImage(StateImage(TObjectState::Alarmed).copy());
+        SetMarkerImage(picture(TObjectState::Alarmed).copy());
         return;
     }
     if (FRecord.State != TObjectState::Alarmed)
-        SetMarkerImage(StateImage(FRecord.State).copy());
+        SetMarkerImage(picture(FRecord.State).copy());
 }
 
 std::shared_ptr<ObjectMarker> ObjectMarker::Copy() const {
@@ -299,6 +308,7 @@ std::shared_ptr<ObjectMarker> ObjectMarker::Copy() const {
     copy->TootipHidden = TootipHidden;
     copy->FIsMultiPart = FIsMultiPart;
     copy->FSubs = FSubs;
+    copy->FImages = FImages;
     copy->SetToolTipStroke(ToolTip().Stroke);
     return copy;
 }

@@ -17,6 +17,7 @@ using DriverTooltipConfig = DriverTooltipSettings;
 using ObjectTooltipConfig = ObjectTooltipSettings;
 
 enum class TObjectState : int { Unknown = 0, Open = 1, Close = 2, Alarmed = 3 };
+struct ObjectStateImages;
 
 // A picture centred on its position.
 class GMapMarkerImage : public MapMarker {
@@ -134,9 +135,11 @@ public:
     bool UpdateSubInfo(int objectId, bool alarmed);
     QList<int> GetSubIds() const;
     QList<int> GetSubIds(bool alarmed) const;
-    // The shared picture of the marker's state (alarmed first).
+    // The shared picture of the marker's state (alarmed first): from the pictures the marker
+    // was handed, or the stock ones.
     void UpdateImage();
     static QImage StateImage(TObjectState state);
+    void SetStateImages(std::shared_ptr<const ObjectStateImages> images);
     std::shared_ptr<ObjectMarker> Copy() const;
 
     void GenerateTooltipText() override;
@@ -146,4 +149,5 @@ private:
     ObjectTooltipRecord FRecord;
     bool FIsMultiPart = false;
     QList<ObjectTooltipRecord> FSubs;
+    std::shared_ptr<const ObjectStateImages> FImages;
 };

@@ -38,6 +38,7 @@ bool Server::start(QString* error) {
     if (!m_options.stationDir.isEmpty() && !m_station.isOpen()) {
         if (!m_station.open(m_options.stationDir, error))
             return false;
+        reloadZones();
         if (m_options.drivers != 0) {
             m_simulation = std::make_unique<DriverSimulation>(
                 m_station, m_options.drivers, m_options.positionIntervalMs, m_options.acceptDelayMs,
@@ -212,11 +213,20 @@ void Server::handle(Client* client, const ManagerMessagePtr& message) {
             if (m_simulation)
                 m_simulation->reload();
             relayToOthers(client, *m);
+        } else if (dynamic_cast<const ZoneListChanged*>(m)) {
+            reloadZones();
         }
-        // CheckHealth, ZoneListChanged and NoteListChanged are only recorded.
+        // CheckHealth and NoteListChanged are only recorded.
     } catch (const std::exception& e) {
         qWarning("orvex-manager-server: %s failed: %s", m->ClassName(), e.what());
     }
+}
+
+void Server::reloadZones() {
+    if (!m_station.isOpen())
+        return;
+    m_zones = m_station.zones();
+    ++m_zoneLoads;
 }
 
 // Runs `answer` now, or after the configured delay while the client is still there.

@@ -104,6 +104,10 @@ public:
     bool sendConfirmFinish(int driverId, int noteId = 0);
     bool sendCancelStateRequest(int driverId);
     ManagerStation& station() { return m_station; }
+    // The patrol zones as last read from the station (at start and at each ZoneListChanged),
+    // and how many times they were read.
+    QList<ManagerStation::Zone> zones() const { return m_zones; }
+    int zoneLoads() const { return m_zoneLoads; }
 
 signals:
     void messageReceived(const ManagerMessagePtr& message);
@@ -144,6 +148,9 @@ private:
     std::unique_ptr<DriverSimulation> m_simulation;
     QTimer* m_messageTimer;
     int m_nextMessage = 0;
+    QList<ManagerStation::Zone> m_zones;
+    int m_zoneLoads = 0;
+    void reloadZones();
 };
 
 } // namespace manager_server

@@ -300,6 +300,25 @@ QList<QPointF> ManagerStation::objectPositions() {
     return positions;
 }
 
+QList<ManagerStation::Zone> ManagerStation::zones() {
+    QList<Zone> zones;
+    if (!isOpen())
+        return zones;
+    const sql::ResultSet list = m_connection->queryFirst(
+        QStringLiteral("SELECT id, Name FROM NavigatorZones ORDER BY id"));
+    const sql::ResultSet points = m_connection->queryFirst(
+        QStringLiteral("SELECT ZoneId, latitude, longitude FROM NavigatorZonePoints "
+                       "ORDER BY ZoneId, position"));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        Zone zone{list.value(row, 0).toInt(), list.value(row, 1).toString(), {}};
+        for (int p = 0; p < points.rowCount(); ++p)
+            if (points.value(p, 0).toInt() == zone.id)
+                zone.points << QPointF(points.value(p, 1).toDouble(), points.value(p, 2).toDouble());
+        zones << zone;
+    }
+    return zones;
+}
+
 SetObjectCoordinatesResponse ManagerStation::setObjectCoordinates(int driverId, int eventId) {
     SetObjectCoordinatesResponse response;
     if (!isOpen()) {

@@ -67,6 +67,13 @@ public:
     std::optional<QPointF> activeAssignmentPosition(int driverId);
     // Positions of the station's objects (main subgroups with coordinates).
     QList<QPointF> objectPositions();
+    // The patrol zones with their points (latitude, longitude) in polygon order.
+    struct Zone {
+        int id = 0;
+        QString name;
+        QList<QPointF> points;
+    };
+    QList<Zone> zones();
 
     // A state's name and text (empty when the station has no such state).
     QPair<QString, QString> stateNameAndText(int stateId);

@@ -20,6 +20,7 @@ public:
     int32_t User = 1, SenderId = 0, Event = -1, Region = -1;
     ManagerMode Mode = ManagerMode::None;
     QList<int32_t> Finished;
+    int ObjectFilterOpenings = 0;
 
     void Log(const QString& text) override { Lines << text; }
     QString Text(const QString& key) const override { return Texts.value(key, key); }
@@ -52,6 +53,7 @@ public:
     void CallEventAssigned(int32_t, int32_t) override {}
     void CallEventCancelled(int32_t, int32_t) override {}
     void CallEventFinished(int32_t eventId) override { Finished << eventId; }
+    void CallShowObjectFilter() override { ++ObjectFilterOpenings; }
 
 private:
     Translator FTranslator;

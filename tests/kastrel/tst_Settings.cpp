@@ -338,6 +338,8 @@ private slots:
         QSet<QString> keys;
         for (qsizetype i = 1; i < records->size(); ++i) {
             const QStringList& row = records->at(i);
+            if (row.size() == 1 && row[0].startsWith(QLatin1Char('#')))
+                continue; // a comment line naming whose keys follow
             QCOMPARE(row.size(), columns);
             QVERIFY2(!keys.contains(row[0] + row[1]), qPrintable(row[0]));
             keys.insert(row[0] + row[1]);
