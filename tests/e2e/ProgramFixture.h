@@ -17,6 +17,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "ObjectsFilterFrm.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
 #include "Program.h"
@@ -95,6 +96,8 @@ struct ProgramFixture {
     // The Data menu's template lists, played by a test that sets their play.
     TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
+    // The object search window, played by a test that sets its play.
+    TScriptedDialog<TObjectsFilterFrm> objectsFilter;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -158,6 +161,7 @@ struct ProgramFixture {
         dialogs.About = &about;
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
+        dialogs.ObjectsFilter = &objectsFilter;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
