@@ -1,12 +1,9 @@
 #include "ObjectMarkers.h"
 
-#include "Helpers.h"
-
 namespace {
 
-const QSet<QChar>& SpecialChars() {
-    static const QSet<QChar> set = MapTextSpecialChars();
-    return set;
+bool IsSpecial(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == u';' || c == u'|';
 }
 
 QString Field(const sql::ResultSet& rows, int row, int column) {
@@ -15,12 +12,28 @@ QString Field(const sql::ResultSet& rows, int row, int column) {
 
 } // namespace
 
+// The encoding of HTMLEncodeText with the map page's set, written straight into one text: the
+// records of a large search are built in one pass.
 QString MarkerText(const QString& text) {
-    QString plain = text;
-    for (QChar& c : plain)
-        if (c.unicode() > 9999)
-            c = QLatin1Char('?');
-    return HTMLEncodeText(plain, SpecialChars());
+    QString encoded;
+    encoded.reserve(text.size() + 16);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c > 9999) {
+            encoded += u'?';
+        } else if (c >= 256 || IsSpecial(c)) {
+            const char16_t digits[] = {u'&',
+                                       u'#',
+                                       char16_t(u'0' + c / 1000),
+                                       char16_t(u'0' + c / 100 % 10),
+                                       char16_t(u'0' + c / 10 % 10),
+                                       char16_t(u'0' + c % 10)};
+            encoded.append(reinterpret_cast<const QChar*>(digits), 6);
+        } else {
+            encoded += ch;
+        }
+    }
+    return encoded;
 }
 
 QString MarkerCoordinate(double value) {

@@ -1,5 +1,6 @@
 // The marker records the server's map page reads: the record's shape, the encoding of its
 // fields, the coordinates' form and the objects left out for want of a position.
+#include "Helpers.h"
 #include "ObjectMarkers.h"
 
 #include <QTest>
@@ -29,6 +30,7 @@ private slots:
     void coordinate();
     void objectsWithoutPositionAreLeftOutAndCounted_data();
     void objectsWithoutPositionAreLeftOutAndCounted();
+    void encodesAsTheOtherMapTexts();
 };
 
 void TestObjectMarkers::record_data() {
@@ -131,6 +133,17 @@ void TestObjectMarkers::objectsWithoutPositionAreLeftOutAndCounted() {
     QVERIFY(records.first().startsWith(QStringLiteral("1-1-1-0 First;1;2;")));
     QVERIFY(records.last().startsWith(QStringLiteral("3-1-1-0 Last;3;4;")));
     QCOMPARE(list.Records.contains(QStringLiteral("Middle")), shown);
+}
+
+// The map page reads the desk's other marker texts too: every character with a four-digit
+// code is written as they write it.
+void TestObjectMarkers::encodesAsTheOtherMapTexts() {
+    const QSet<QChar> set = MapTextSpecialChars();
+    for (char16_t c = 0; c <= 9999; ++c) {
+        const QString text = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
+        if (MarkerText(text) != HTMLEncodeText(text, set))
+            QFAIL(qPrintable(QStringLiteral("code %1: %2").arg(int(c)).arg(MarkerText(text))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestObjectMarkers)
