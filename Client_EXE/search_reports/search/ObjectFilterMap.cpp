@@ -110,6 +110,10 @@ void TObjectFilterFrm::PrepareWindowShowing() {
         it.key()->setEditText(it.value());
     if (!typed.isEmpty())
         FilterStreets();
+    // The statement names only the groups the operator's user group receives from: the
+    // grid names every object's group by its id.
+    SetGroupNames(Connection->queryFirst(
+        QStringLiteral("SELECT id, groupname, 'No' AS allowed FROM objectgroups")));
     TranslateComponent(this);
     SearchSQL = BuildObjectBaseSQL(ui->SubgroupsChk->isChecked(), Context);
     Initialized = true;

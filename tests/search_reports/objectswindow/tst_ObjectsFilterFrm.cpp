@@ -140,8 +140,15 @@ void TestObjectsFilterFrm::modesShowTheirControlsAndSearchAtOnce() {
             QVERIFY2(shown->isVisibleTo(&window), qPrintable(shown->objectName()));
         QCOMPARE(form->ResultPgc->isTabVisible(form->ResultPgc->indexOf(form->ChooseFieldsTbs)),
                  chooser);
-        // The grid only shows.
+        // The grid only shows; every object's group is named, received from or not.
         QCOMPARE(form->ObjectSearchDBG->editTriggers(), QAbstractItemView::NoEditTriggers);
+        const QAbstractItemModel* model = form->ObjectSearchDBG->model();
+        const int group = int(TObjectFilterFrm::GridFields().indexOf(QStringLiteral("groupid")));
+        QStringList groups;
+        for (int row = 0; row < model->rowCount(); ++row)
+            groups << model->index(row, group).data().toString();
+        QCOMPARE(groups, mode == 1 ? (QStringList{"North", "South", "South", "", "North"})
+                                   : (QStringList{"South", "North", "", "North", "South"}));
         QCOMPARE(ListedIds(window.Filter()), ids);
         window.reject();
     };
