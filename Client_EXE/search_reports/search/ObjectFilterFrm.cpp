@@ -153,6 +153,7 @@ void TObjectFilterFrm::Init(QString& resultText, int mode) {
     for (auto it = Picked.begin(); it != Picked.end(); ++it)
         it.value() = true;
     SearchSQL = BuildObjectBaseSQL(ui->SubgroupsChk->isChecked(), Context);
+    FSearchRun = false;
     Initialized = true;
     resultText = ResultText;
     ClearBtnClick();
@@ -189,6 +190,7 @@ void TObjectFilterFrm::PerformSearch() {
     const WaitCursor wait;
     ResetHiddenCriteria();
     SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context, {window, FWindowMode == 3});
+    FSearchRun = true;
     if (!Connection)
         throw sql::Error(QStringLiteral("The object search has no database connection"));
     if (Mode == 3)

@@ -153,6 +153,8 @@ public:
     // when none has a position); the operator hears of objects left out and of a failure.
     TObjectMarkerList SendObjectMarkers();
     // The search statement as the plug-in runs it: its literal form, lines joined by CR LF.
+    // Before the first search, the search of every object the operator may see: the plug-in
+    // draws only rows that carry the search's columns.
     QString PluginStatement() const;
 
     // ---- inside the object search window ----
@@ -246,6 +248,7 @@ private:
     sql::ResultSet GroupNames;
     bool ListOpen = false;
     int FWindowMode = 0;
+    bool FSearchRun = false; // SearchSQL is a search, not the statement before the first one
     bool Preparing = false;
     bool ScrollSignalsOff = false;
     bool FApplyingColumns = false;

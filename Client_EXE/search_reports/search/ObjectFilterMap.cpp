@@ -78,7 +78,14 @@ TObjectMarkerList TObjectFilterFrm::SendObjectMarkers() {
 }
 
 QString TObjectFilterFrm::PluginStatement() const {
-    QString text = SearchSQL.Literal;
+    QString text;
+    if (FSearchRun) {
+        text = SearchSQL.Literal;
+    } else {
+        TObjectCriteria every;
+        every.Subgroups = ui->SubgroupsChk->isChecked();
+        text = BuildObjectSearchSQL(every, Context, {FWindowMode != 0, FWindowMode == 3}).Literal;
+    }
     return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -116,6 +123,7 @@ void TObjectFilterFrm::PrepareWindowShowing() {
         QStringLiteral("SELECT id, groupname, 'No' AS allowed FROM objectgroups")));
     TranslateComponent(this);
     SearchSQL = BuildObjectBaseSQL(ui->SubgroupsChk->isChecked(), Context);
+    FSearchRun = false;
     Initialized = true;
     RunSearchSafely();
 }

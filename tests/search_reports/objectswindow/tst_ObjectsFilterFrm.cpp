@@ -8,8 +8,8 @@
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
 #include "SearchFixture.h"
-#include "TestTexts.h"
 #include "Session.h"
+#include "TestTexts.h"
 #include "ui_ObjectFilterFrm.h"
 
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -382,16 +384,36 @@ void TestObjectsFilterFrm::frameShowOnMapFollowsTheMapSetting() {
     QString result;
     frame.Init(result, 3);
     frame.Form()->ObjectNameEdt->setText(QStringLiteral("kav"));
-    // No search has run: the plug-in gets the statement in place before the first one.
+    // No search has run: the markers follow the criteria on screen; the plug-in gets every
+    // object the operator may see (those the statement before the first search lists), with
+    // the columns it draws by.
     frame.Form()->ShowOnMapBt1->click();
     QCOMPARE(Maps.Markers, markers ? QStringList{KavineRecord} : QStringList{});
     QCOMPARE(shownMaps, markers ? 1 : 0);
-    if (plugin) {
-        QString base = BuildObjectBaseSQL(false, frame.Context).Literal;
-        QCOMPARE(Maps.Statements, QStringList{base.replace(u'\n', QStringLiteral("\r\n"))});
-    } else {
+    if (!plugin) {
         QVERIFY(Maps.Statements.isEmpty());
+        return;
     }
+    QCOMPARE(Maps.Statements.size(), 1);
+    const auto ids = [this](const QString& statement) {
+        QList<int> list;
+        const sql::ResultSet rows = Db.queryFirst(statement);
+        for (int row = 0; row < rows.rowCount(); ++row)
+            list << rows.value(row, QStringLiteral("id")).toInt();
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const QString before = Maps.Statements.first();
+    QCOMPARE(ids(before), ids(BuildObjectBaseSQL(false, frame.Context).Literal));
+    const sql::ResultSet rows = Db.queryFirst(before);
+    for (const char* column : {"id", "latitude", "longitude", "name", "address", "receivernr",
+                               "linenr", "objectid2", "status", "alarms"})
+        QVERIFY2(rows.hasColumn(QLatin1String(column)), column);
+    // After a search, the search as listed.
+    frame.Form()->FindBt1->click();
+    frame.Form()->ShowOnMapBt1->click();
+    QCOMPARE(Maps.Statements.size(), 2);
+    QCOMPARE(ids(Maps.Statements.last()), QList<int>{6});
 }
 
 void TestObjectsFilterFrm::failedMarkerQueryClearsAndTells() {
