@@ -68,21 +68,22 @@ int main(int argc, char** argv) {
     const TObjectMarkerLabels labels{QStringLiteral("Pavadinimas"), QStringLiteral("Adresas"),
                                      QStringLiteral("Pastabos")};
     int bareCount = 0, layerCount = 0, markerCount = 0;
-    const double bare =
-        bestOf(5, [&] { return benchstation::bareRows(c, s.Text, s.Params); }, &bareCount);
-    const double layer = bestOf(5, [&] { return c.queryFirst(s.Text, s.Params).rowCount(); },
-                                &layerCount);
+    const double bare = bestOf(
+        5, [&] { return benchstation::bareRows(c, s.Text, s.Params); }, &bareCount);
+    const double layer = bestOf(
+        5, [&] { return c.queryFirst(s.Text, s.Params).rowCount(); }, &layerCount);
     qsizetype length = 0;
     const double markers = bestOf(
         5,
         [&] {
-            const TObjectMarkerList list = BuildObjectMarkers(c.queryFirst(s.Text, s.Params), labels);
+            const TObjectMarkerList list =
+                BuildObjectMarkers(c.queryFirst(s.Text, s.Params), labels);
             length = list.Records.size();
             return list.Count;
         },
         &markerCount);
-    std::printf("objects %d, rows bare %d / layer %d, markers %d, %lld characters\n",
-                objectCount, bareCount, layerCount, markerCount, static_cast<long long>(length));
+    std::printf("objects %d, rows bare %d / layer %d, markers %d, %lld characters\n", objectCount,
+                bareCount, layerCount, markerCount, static_cast<long long>(length));
     std::printf("bare statement      %9.2f ms\n", bare);
     std::printf("layer query         %9.2f ms   ratio to bare %.2f\n", layer, layer / bare);
     std::printf("query + markers     %9.2f ms   ratio to bare %.2f\n", markers, markers / bare);

@@ -3,9 +3,9 @@
 #include "ui_ObjectFilterFrm.h"
 
 #include "Globals.h"
-#include "ObjectFieldChooser.h"
 #include "Language.h"
 #include "MessageBoxFrm.h"
+#include "ObjectFieldChooser.h"
 #include "ProgramLog.h"
 #include "Session.h"
 
@@ -48,8 +48,8 @@ TObjectMarkerList TObjectFilterFrm::SendObjectMarkers() {
         const TSearchStatement statement =
             BuildObjectMarkerSQL(ReadCriteria(), Context, GuardStateNames());
         ProgramLog(QStringLiteral("Performing object filter query for map."));
-        const sql::ResultSet rows = Connection->queryFirst(
-            statement.Text, statement.Params, {}, QStringLiteral("MSObjectsSearchQuery"));
+        const sql::ResultSet rows = Connection->queryFirst(statement.Text, statement.Params, {},
+                                                           QStringLiteral("MSObjectsSearchQuery"));
         ProgramLog(QStringLiteral("Filter returned %1 objects").arg(rows.rowCount()));
         ProgramLog(QStringLiteral("Generating object markers."));
         list = BuildObjectMarkers(rows, BalloonLabels());

@@ -107,9 +107,8 @@ TObjectMarkerList BuildObjectMarkers(const sql::ResultSet& rows,
             continue;
         }
         // The statement shows a stored wildcard digit "_" as "?" already.
-        records << ObjectMarkerRecord(Field(rows, row, number), Field(rows, row, name), *lat,
-                                      *lon, Field(rows, row, address), Field(rows, row, notes),
-                                      labels);
+        records << ObjectMarkerRecord(Field(rows, row, number), Field(rows, row, name), *lat, *lon,
+                                      Field(rows, row, address), Field(rows, row, notes), labels);
     }
     list.Count = int(records.size());
     list.Records = records.join(u'|');

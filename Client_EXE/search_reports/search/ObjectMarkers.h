@@ -37,5 +37,4 @@ QString ObjectMarkerRecord(const QString& number, const QString& name, double la
                            const TObjectMarkerLabels& labels);
 // The records of the marker statement's rows (objectnr, name, address, notes, latitude,
 // longitude), in their order.
-TObjectMarkerList BuildObjectMarkers(const sql::ResultSet& rows,
-                                     const TObjectMarkerLabels& labels);
+TObjectMarkerList BuildObjectMarkers(const sql::ResultSet& rows, const TObjectMarkerLabels& labels);

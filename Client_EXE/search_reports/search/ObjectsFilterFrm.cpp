@@ -47,8 +47,7 @@ TObjectsFilterFrm::TObjectsFilterFrm(const TSession& session, TReportDataModule&
     connect(form->CancelBtn, &QPushButton::clicked, this, &TObjectsFilterFrm::CancelBtnClick);
     // The window's own road replaces the frame's choice by the map setting.
     disconnect(form->ShowOnMapBtn, &QPushButton::clicked, FFilter, nullptr);
-    connect(form->ShowOnMapBtn, &QPushButton::clicked, this,
-            &TObjectsFilterFrm::ShowOnMapBtnClick);
+    connect(form->ShowOnMapBtn, &QPushButton::clicked, this, &TObjectsFilterFrm::ShowOnMapBtnClick);
     connect(form->ObjectSearchDBG, &QTableView::doubleClicked, this,
             &TObjectsFilterFrm::SelectBtnClick);
     form->ObjectSearchDBG->installEventFilter(this);
@@ -151,8 +150,8 @@ bool TObjectsFilterRunner::ShowObjectsFilter(QString& resultText, int mode) {
             FWindow = new TObjectsFilterFrm(FSession, FReports, FConnection, FMaps, Owner);
         FWindow->Prepare(mode);
     } catch (const std::exception& e) {
-        ShowPlainMessage(FSession.Boxes(), Tr(QStringLiteral("SearchFailed")) + u' ' +
-                                               QString::fromUtf8(e.what()));
+        ShowPlainMessage(FSession.Boxes(),
+                         Tr(QStringLiteral("SearchFailed")) + u' ' + QString::fromUtf8(e.what()));
         return false;
     }
     FWindow->setResult(QDialog::Rejected);

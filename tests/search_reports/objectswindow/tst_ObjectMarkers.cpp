@@ -13,7 +13,7 @@ const TObjectMarkerLabels Labels{QStringLiteral("Name"), QStringLiteral("Address
 sql::ResultSet Rows(const QList<QVariantList>& rows) {
     sql::ResultSet set;
     set.columns = QStringList{QStringLiteral("objectnr"), QStringLiteral("name"),
-                              QStringLiteral("address"), QStringLiteral("notes"),
+                              QStringLiteral("address"),  QStringLiteral("notes"),
                               QStringLiteral("latitude"), QStringLiteral("longitude")};
     set.setRows(rows);
     return set;
@@ -42,27 +42,36 @@ void TestObjectMarkers::record_data() {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<QString>("expected");
     // The balloon's labels are encoded with the balloon; ":" and "<br />" are not in the set.
-    QTest::newRow("plain shop") << "01-1-A-0" << "Shop" << 50.1234 << 20.5678 << "Main Street 1"
+    QTest::newRow("plain shop") << "01-1-A-0"
+                                << "Shop" << 50.1234 << 20.5678 << "Main Street 1"
                                 << ""
                                 << "01-1-A-0 Shop;50.1234;20.5678;Name: 01-1-A-0 Shop<br />"
                                    "Address: Main Street 1<br />Notes: ;";
     QTest::newRow("field separator in the name")
-        << "01-1-A-0" << "A;B" << 1.5 << 2.5 << "" << ""
+        << "01-1-A-0"
+        << "A;B" << 1.5 << 2.5 << ""
+        << ""
         << "01-1-A-0 A&#0059B;1.5;2.5;Name: 01-1-A-0 A&#0059B<br />Address: <br />Notes: ;";
     QTest::newRow("record separator and line breaks in the notes")
-        << "2-2-B-0" << "X" << -33.9 << 151.2 << "a|b" << "one\r\ntwo"
+        << "2-2-B-0"
+        << "X" << -33.9 << 151.2 << "a|b"
+        << "one\r\ntwo"
         << "2-2-B-0 X;-33.9;151.2;Name: 2-2-B-0 X<br />Address: a&#0124b<br />"
            "Notes: one&#0013&#0010two;";
     // š is UTF-16 code 353; Latin-1 letters stay as they are.
     QTest::newRow("letters from code 256 up")
-        << "3-1-C-0" << QStringLiteral("Šilas é") << 54.68 << 25.27 << "" << ""
+        << "3-1-C-0" << QStringLiteral("Šilas é") << 54.68 << 25.27 << ""
+        << ""
         << "3-1-C-0 &#0352ilas é;54.68;25.27;Name: 3-1-C-0 &#0352ilas é<br />Address: <br />"
            "Notes: ;";
     QTest::newRow("a code of five digits has no four-digit form")
-        << "4-1-D-0" << QStringLiteral("店") << 1.0 << 2.0 << "" << ""
+        << "4-1-D-0" << QStringLiteral("店") << 1.0 << 2.0 << ""
+        << ""
         << "4-1-D-0 ?;1;2;Name: 4-1-D-0 ?<br />Address: <br />Notes: ;";
     QTest::newRow("a stored wildcard digit shows as ?")
-        << "0?-2-2B-0" << "Pub" << 55.93 << 23.31 << "" << ""
+        << "0?-2-2B-0"
+        << "Pub" << 55.93 << 23.31 << ""
+        << ""
         << "0?-2-2B-0 Pub;55.93;23.31;Name: 0?-2-2B-0 Pub<br />Address: <br />Notes: ;";
 }
 
@@ -106,14 +115,12 @@ void TestObjectMarkers::objectsWithoutPositionAreLeftOutAndCounted_data() {
     QTest::addColumn<QVariant>("longitude");
     QTest::addColumn<bool>("shown");
     QTest::newRow("both present") << QVariant(54.7) << QVariant(25.3) << true;
-    QTest::newRow("stored as text") << QVariant(QStringLiteral(" 54.7 ")) << QVariant(25.3)
-                                    << true;
+    QTest::newRow("stored as text") << QVariant(QStringLiteral(" 54.7 ")) << QVariant(25.3) << true;
     QTest::newRow("latitude 0") << QVariant(0.0) << QVariant(25.3) << false;
     QTest::newRow("longitude 0") << QVariant(54.7) << QVariant(0) << false;
     QTest::newRow("latitude empty") << QVariant() << QVariant(25.3) << false;
     QTest::newRow("longitude blank text") << QVariant(54.7) << QVariant(QString()) << false;
-    QTest::newRow("not a number") << QVariant(QStringLiteral("north")) << QVariant(25.3)
-                                  << false;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("north")) << QVariant(25.3) << false;
 }
 
 void TestObjectMarkers::objectsWithoutPositionAreLeftOutAndCounted() {

@@ -7,6 +7,7 @@
 #include "OperatorBoxes.h"
 #include "ReportDataModule.h"
 #include "ReportFileAnswers.h"
+#include "SQLHelpers.h"
 #include "SearchFixture.h"
 #include "Session.h"
 #include "TestTexts.h"
@@ -33,9 +34,9 @@ struct RecordedMaps : IObjectMaps {
 
 // Object 6 "Kavinė" at 54.71, 25.29, "Tiltų g. 2", without notes; the labels are the keys, as
 // no language is installed (ė is 279, ų 371).
-const QString KavineRecord = QStringLiteral(
-    "21-4-ABC-0 Kavin&#0279;54.71;25.29;Caption: 21-4-ABC-0 Kavin&#0279<br />"
-    "address: Tilt&#0371 g. 2<br />notes: ;");
+const QString KavineRecord =
+    QStringLiteral("21-4-ABC-0 Kavin&#0279;54.71;25.29;Caption: 21-4-ABC-0 Kavin&#0279<br />"
+                   "address: Tilt&#0371 g. 2<br />notes: ;");
 
 } // namespace
 
@@ -59,6 +60,7 @@ private slots:
     void frameShowOnMapFollowsTheMapSetting_data();
     void frameShowOnMapFollowsTheMapSetting();
     void failedMarkerQueryClearsAndTells();
+    void logOffStoresTheListsAndLogInReadsThem();
 
 private:
     QList<int> ListedIds(TObjectFilterFrm* frame) const;
@@ -132,13 +134,13 @@ void TestObjectsFilterFrm::modesShowTheirControlsAndSearchAtOnce() {
     Script.Play = [&](TObjectsFilterFrm& window) {
         Ui::TObjectFilterFrm* form = window.Filter()->Form();
         QCOMPARE(window.Mode(), mode);
-        for (QWidget* hidden : std::initializer_list<QWidget*>{
-                 form->SelectBtn, form->ReportBtn, form->ReportOrientationRdg,
-                 form->NoLangHeaderPnl})
+        for (QWidget* hidden :
+             std::initializer_list<QWidget*>{form->SelectBtn, form->ReportBtn,
+                                             form->ReportOrientationRdg, form->NoLangHeaderPnl})
             QVERIFY2(!hidden->isVisibleTo(&window), qPrintable(hidden->objectName()));
-        for (QWidget* shown : std::initializer_list<QWidget*>{
-                 form->ShowOnMapBtn, form->ClearBtn, form->CancelBtn, form->SubgroupsChk,
-                 form->findBtn})
+        for (QWidget* shown :
+             std::initializer_list<QWidget*>{form->ShowOnMapBtn, form->ClearBtn, form->CancelBtn,
+                                             form->SubgroupsChk, form->findBtn})
             QVERIFY2(shown->isVisibleTo(&window), qPrintable(shown->objectName()));
         QCOMPARE(form->ResultPgc->isTabVisible(form->ResultPgc->indexOf(form->ChooseFieldsTbs)),
                  chooser);
@@ -302,8 +304,8 @@ void TestObjectsFilterFrm::objectsWithoutPositionAreToldAndCleared() {
         window.Filter()->Form()->ObjectNameEdt->setText(QStringLiteral("sure"));
         window.Filter()->Form()->ShowOnMapBtn->click();
     };
-    const TestTexts texts({{QStringLiteral("ObjectsWithoutPosition"),
-                            QStringLiteral("%1 of %2 have no position")}});
+    const TestTexts texts(
+        {{QStringLiteral("ObjectsWithoutPosition"), QStringLiteral("%1 of %2 have no position")}});
     QString text;
     Show(1, text);
     // Nothing to show: the map's markers are cleared, and the operator hears why.
@@ -438,6 +440,31 @@ void TestObjectsFilterFrm::failedMarkerQueryClearsAndTells() {
     QCOMPARE(shownMaps, 0);
     QCOMPARE(Boxes.Shown.size(), 1);
     QVERIFY(Boxes.Shown.first().Text.startsWith(QStringLiteral("ObjectMarkersFailed ")));
+}
+
+void TestObjectsFilterFrm::logOffStoresTheListsAndLogInReadsThem() {
+    const QString title = QStringLiteral("DefaultObjectListFilterFields");
+    const auto stored = [&] {
+        QString text;
+        return GetVariable(title, text, false, Session.UserName(), &Db) ? text : QString();
+    };
+    // No window yet: nothing to store.
+    Runner->LogoffStoring();
+    QVERIFY(stored().isEmpty());
+    Script.Play = [](TObjectsFilterFrm& window) { window.reject(); };
+    QString text;
+    Show(1, text);
+    TObjectFilterFrm* frame = Runner->Window()->Filter();
+    const QString chosen = frame->GridChosenFields();
+    QVERIFY(!chosen.isEmpty());
+    Runner->LogoffStoring();
+    QCOMPARE(stored(), chosen);
+    QVERIFY(frame->GridChosenFields().isEmpty());
+    // A second store in the same log-off does not empty the stored list.
+    Runner->LogoffStoring();
+    QCOMPARE(stored(), chosen);
+    Runner->LoginCompleted();
+    QCOMPARE(frame->GridChosenFields(), chosen);
 }
 
 QTEST_MAIN(TestObjectsFilterFrm)

@@ -23,14 +23,14 @@ void TestObjectsFilterProgram::serverCommandOpensTheWindowAndMarkersReachTheServ
     ProgramFixture f;
     QVERIFY(f.start());
     QVERIFY(f.logIn(0)); // the administrator sees every object
-    f.db().exec(QStringLiteral(
-                    "INSERT INTO objects (receivernr, linenr, objectid, subgroup, mainsubgroup, "
-                    "groupid, name, address, notes, latitude, longitude) VALUES ('77', '7', "
-                    ":oid, 0, 'Yes', 0, :name, :address, :notes, 55.7172, 21.1175)"),
-                {{QStringLiteral("oid"), 0x7AB},
-                 {QStringLiteral("name"), QStringLiteral("Žuvėdra;baras")},
-                 {QStringLiteral("address"), QStringLiteral("Jūros g. 1")},
-                 {QStringLiteral("notes"), QStringLiteral("Line one\nline two")}});
+    f.db().exec(
+        QStringLiteral("INSERT INTO objects (receivernr, linenr, objectid, subgroup, mainsubgroup, "
+                       "groupid, name, address, notes, latitude, longitude) VALUES ('77', '7', "
+                       ":oid, 0, 'Yes', 0, :name, :address, :notes, 55.7172, 21.1175)"),
+        {{QStringLiteral("oid"), 0x7AB},
+         {QStringLiteral("name"), QStringLiteral("Žuvėdra;baras")},
+         {QStringLiteral("address"), QStringLiteral("Jūros g. 1")},
+         {QStringLiteral("notes"), QStringLiteral("Line one\nline two")}});
     int mode = 0;
     const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
     f.objectsFilter.Play = [&](TObjectsFilterFrm& window) {
@@ -61,8 +61,7 @@ void TestObjectsFilterProgram::serverCommandOpensTheWindowAndMarkersReachTheServ
                            QStringLiteral("<br />Address: J&#0363ros g. 1<br />"
                                           "Notes: Line one&#0010line two;");
     QVERIFY2(f.serverGot(golden),
-             qPrintable(f.server->received().filter(QStringLiteral("ObjectMarkers_")).join(
-                 u'\n')));
+             qPrintable(f.server->received().filter(QStringLiteral("ObjectMarkers_")).join(u'\n')));
 }
 
 QTEST_MAIN(TestObjectsFilterProgram)
