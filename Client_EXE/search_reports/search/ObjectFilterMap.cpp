@@ -9,6 +9,7 @@
 #include "ProgramLog.h"
 #include "Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -98,6 +99,10 @@ void TObjectFilterFrm::UseInWindow(int windowMode) {
     // The window prints nothing and writes no file: only the grid's chooser is its own.
     FReportChooser->hide();
     FExportChooser->hide();
+    // The window matches the number parts anywhere, and its subgroups check waits for Find.
+    ui->exactNumberChk->setChecked(false);
+    ui->exactNumberChk->hide();
+    disconnect(ui->SubgroupsChk, &QCheckBox::clicked, this, &TObjectFilterFrm::RunSearchSafely);
     QTableView* grid = ui->ObjectSearchDBG;
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionsClickable(false);

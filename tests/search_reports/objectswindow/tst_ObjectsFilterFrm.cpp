@@ -142,6 +142,8 @@ void TestObjectsFilterFrm::modesShowTheirControlsAndSearchAtOnce() {
              std::initializer_list<QWidget*>{form->ShowOnMapBtn, form->ClearBtn, form->CancelBtn,
                                              form->SubgroupsChk, form->findBtn})
             QVERIFY2(shown->isVisibleTo(&window), qPrintable(shown->objectName()));
+        // The number parts are always matched anywhere.
+        QVERIFY(!form->exactNumberChk->isVisibleTo(&window));
         QCOMPARE(form->ResultPgc->isTabVisible(form->ResultPgc->indexOf(form->ChooseFieldsTbs)),
                  chooser);
         // The grid only shows; every object's group is named, received from or not.
@@ -223,8 +225,13 @@ void TestObjectsFilterFrm::selectChoosesTheCurrentObject() {
     QFETCH(int, id);
     Script.Play = [&](TObjectsFilterFrm& window) {
         Ui::TObjectFilterFrm* form = window.Filter()->Form();
-        if (subgroups)
-            form->SubgroupsChk->click(); // searches again
+        if (subgroups) {
+            // The check alone does not search again.
+            form->SubgroupsChk->click();
+            QCOMPARE(window.Filter()->GetObjectCount(), 5);
+            form->findBtn->click();
+            QCOMPARE(window.Filter()->GetObjectCount(), 6);
+        }
         QTableView* grid = form->ObjectSearchDBG;
         grid->selectRow(row);
         if (enter) {
