@@ -28,9 +28,11 @@
 #include "MessageBoxFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectMapRoads.h"
 #include "ObjectPictureViewer.h"
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
+#include "ObjectsFilterFrm.h"
 #include "ObjectsFra.h"
 #include "Options.h"
 #include "OptionsRunner.h"
@@ -147,6 +149,13 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     FObjectState->SoundsDir = sounds;
     FObjectState->SetObjectsFra(FObjects);
     FMainFrm->PlaceObjectStateTab(FObjectState);
+    // Found objects go to the server's map page or to the patrol-dispatch plug-in's map; the
+    // object search window reads on the main connection.
+    FObjectMaps = std::make_unique<TObjectMapRoads>(*FConnections, *FNavigator);
+    FObjectsFilter =
+        std::make_unique<TObjectsFilterRunner>(*FSession, *FReports, &FConnections->MSConnection,
+                                               FObjectMaps.get(), dialogs.ObjectsFilter);
+    FObjectsFilter->Owner = FMainFrm;
     // The late test's dialog moves the object's test time on the main connection and tells
     // the server as the card does.
     FTestTime = std::make_unique<TChangeTestTimeRunner>(
@@ -543,6 +552,29 @@ void TProgram::Connect() {
             window->MainPGC->setCurrentWidget(page);
     });
 
+    // ---- the found objects on a map; the object search window ----
+    TObjectFilterFrm* filter = objects->ObjectFilterFrm1;
+    filter->Maps.Connect(FObjectMaps.get());
+    // Markers sent from the objects tab bring the map page to the front, when it is there.
+    QObject::connect(filter, &TObjectFilterFrm::OnShowMap, window, [window] {
+        QWidget* page = window->MainPGC->findChild<QWidget*>(QStringLiteral("MapSht"));
+        if (page && window->MainPGC->isTabVisible(window->MainPGC->indexOf(page)))
+            window->MainPGC->setCurrentWidget(page);
+    });
+    TObjectsFilterRunner* search = FObjectsFilter.get();
+    QObject::connect(commands, &TClientCommandHandler::ObjectFilterRequested, window, [search] {
+        QString result;
+        search->ShowObjectsFilter(result, 1);
+    });
+    QObject::connect(FNavigator, &TOrvexNavManager::ObjectFilterRequested, window, [search] {
+        QString result;
+        search->ShowObjectsFilter(result, 3);
+    });
+    QObject::connect(FSession, &TSession::LoginCompleted, window,
+                     [search] { search->LoginCompleted(); });
+    QObject::connect(FSession, &TSession::LogoffStoring, window,
+                     [search] { search->LogoffStoring(); });
+
     // ---- forwarding and requesting events between operators; notes from other operators ----
     TEventForwarding* forwarding = FEventDesk->Forwarding();
     module->ForwardAcceptance.Connect(forwarding);
@@ -558,12 +590,6 @@ void TProgram::Connect() {
 
 const QList<TWaitingConnection>& WaitingConnections() {
     static const QList<TWaitingConnection> waiting = {
-        // The object list's dialogs.
-        {QStringLiteral("TClientCommandHandler.ObjectFilterRequested"),
-         QStringLiteral("object search window")},
-        // Patrol dispatch on the event desk.
-        {QStringLiteral("TOrvexNavManager.ObjectFilterRequested"),
-         QStringLiteral("object search window")},
         // Features with no wiring point yet.
         {QString(), QStringLiteral("event-description templates list")},
         {QString(), QStringLiteral("event-description template editor")},

@@ -39,6 +39,9 @@ class TLoginFrm;
 class TMainFrm;
 class TNewObjectNrFrm;
 class TObjectCopyFrm;
+class TObjectMapRoads;
+class TObjectsFilterFrm;
+class TObjectsFilterRunner;
 class TObjectPictureViewer;
 class TObjectStateFra;
 class TObjectsFra;
@@ -95,6 +98,8 @@ struct TOperatorDialogs {
     IDialogRunner<TOptionsFrm>* Options = nullptr;
     // The keyboard shortcuts configuration.
     IDialogRunner<TShortcutsConfigFrm>* Shortcuts = nullptr;
+    // The object search window.
+    IDialogRunner<TObjectsFilterFrm>* ObjectsFilter = nullptr;
     // The message boxes: a test records and answers them.
     IOperatorMessages* Messages = nullptr;
 };
@@ -143,6 +148,9 @@ public:
     // The objects' pictures as the event card reads and previews them.
     TObjectPictureViewer* PictureViewer() const { return FPictureViewer.get(); }
     TObjectStateFra* ObjectState() const { return FObjectState; }
+    // The object search window's opener and the found objects' two maps.
+    TObjectsFilterRunner* ObjectsFilter() const { return FObjectsFilter.get(); }
+    TObjectMapRoads* ObjectMaps() const { return FObjectMaps.get(); }
     TReportDataModule* Reports() const { return FReports; }
     TUsersDialogRunner* UsersDialog() const { return FUsers; }
     TChangeTestTimeRunner* TestTimeDialog() const { return FTestTime.get(); }
@@ -197,6 +205,8 @@ private:
     TEventDesk* FEventDesk = nullptr;        // owned by the main window
     TObjectsFra* FObjects = nullptr;         // on the main window's objects tab
     TObjectStateFra* FObjectState = nullptr; // on the object-state tab
+    std::unique_ptr<TObjectMapRoads> FObjectMaps;
+    std::unique_ptr<TObjectsFilterRunner> FObjectsFilter; // its window is the main window's
     std::unique_ptr<TChangeTestTimeRunner> FTestTime;
     std::unique_ptr<TDisableEventRunner> FDisableEvent;
     std::unique_ptr<TSpecialStateRunner> FSpecialState;

@@ -18,6 +18,7 @@
 #include "MonitoringServer.h"
 #include "NewObjectNrFrm.h"
 #include "ObjectCopyFrm.h"
+#include "ObjectsFilterFrm.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
 #include "OptionsFrm.h"
@@ -104,6 +105,8 @@ struct ProgramFixture {
     TScriptedDialog<TOptionsFrm> optionsDialog;
     // The Configuration menu's keyboard shortcuts, played by a test that sets its play.
     TScriptedDialog<TShortcutsConfigFrm> shortcuts;
+    // The object search window, played by a test that sets its play.
+    TScriptedDialog<TObjectsFilterFrm> objectsFilter;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -170,6 +173,7 @@ struct ProgramFixture {
         dialogs.DriverList = &driverList;
         dialogs.Options = &optionsDialog;
         dialogs.Shortcuts = &shortcuts;
+        dialogs.ObjectsFilter = &objectsFilter;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

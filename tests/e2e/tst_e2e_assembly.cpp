@@ -22,9 +22,11 @@
 #include "LoginFrm.h"
 #include "ObjectFilterFrm.h"
 #include "ObjectFra.h"
+#include "ObjectMapRoads.h"
 #include "ObjectPictureViewer.h"
 #include "ObjectServer.h"
 #include "ObjectStateFra.h"
+#include "ObjectsFilterFrm.h"
 #include "ObjectsFra.h"
 #include "OperatorBoxes.h"
 #include "Options.h"
@@ -80,6 +82,30 @@ private slots:
         QVERIFY2(connectedAfterAll.isEmpty(),
                  qPrintable(QStringLiteral("connected but still listed as waiting: ") +
                             connectedAfterAll.join(QStringLiteral(", "))));
+    }
+
+    // The object search window opens for the server's command in its map-page mode and for the
+    // dispatch library's request in its plug-in mode, over the main window; it and the objects
+    // tab's search frame hand found objects to the program's maps.
+    void theObjectSearchWindowIsReachedFromBothSides() {
+        ProgramFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.logIn(0));
+        QList<int> modes;
+        f.objectsFilter.Play = [&modes](TObjectsFilterFrm& window) {
+            modes << window.Mode();
+            window.reject();
+        };
+        emit f.program->Navigator()->ObjectFilterRequested();
+        emit f.program->Commands()->ObjectFilterRequested();
+        QCOMPARE(modes, (QList<int>{3, 1}));
+        IObjectMaps* maps = f.program->ObjectMaps();
+        QVERIFY(maps);
+        QCOMPARE(f.program->Objects()->ObjectFilterFrm1->Maps.Get(), maps);
+        TObjectsFilterFrm* window = f.program->ObjectsFilter()->Window();
+        QVERIFY(window);
+        QCOMPARE(window->Filter()->Maps.Get(), maps);
+        QCOMPARE(window->parentWidget(), static_cast<QWidget*>(f.window()));
     }
 
     void theEventRoadIsJoinedToTheProgramsParts() {

@@ -11,6 +11,7 @@ TEventOperation assigned = nullptr, cancelled = nullptr, finished = nullptr;
 TShowObjectFilter filter = nullptr;
 int32_t sender = 0;
 int32_t lastAssign[3] = {0, 0, 0}; // event id, user id, region id
+std::string lastObjects;           // the text of the last ShowObjectsOnMap
 void Count(const char* name) {
     ++calls[name];
 }
@@ -28,6 +29,10 @@ ORVEX_EXPORT_C int StubCalls(const char* name) {
 // The arguments of the last AssignEvent: 0 event id, 1 user id, 2 region id, 3 the sender.
 ORVEX_EXPORT_C int32_t StubLastAssign(int which) {
     return which == 3 ? sender : which >= 0 && which < 3 ? lastAssign[which] : 0;
+}
+// The statement the last ShowObjectsOnMap was handed, as UTF-8.
+ORVEX_EXPORT_C const char* StubLastObjects() {
+    return lastObjects.c_str();
 }
 // 0 assigned, 1 cancelled, 2 finished, 3 the object filter.
 ORVEX_EXPORT_C void StubFire(int which, int32_t eventId) {
@@ -74,6 +79,8 @@ KASTREL_API void KASTREL_CALL SetShowObjectFilter(TShowObjectFilter p) {
 }
 KASTREL_API void KASTREL_CALL ShowObjectsOnMap(const char* text, int32_t length) {
     Count("ShowObjectsOnMap");
+    if (text && length >= 0)
+        lastObjects.assign(text, size_t(length));
     if (std::string(text, size_t(length)) == "SELECT 'ž'")
         Count("ShowObjectsOnMap:utf8");
 }

@@ -43,6 +43,8 @@ struct TObjectCriteria {
     TLookupChoice PersonCategory;
     QList<qint64> TypeIds;        // checked object types
     QString ObjectStateCondition; // empty for "All"
+    // One object by its id (0: any), for the statement of a chosen row.
+    qint64 OnlyObjectId = 0;
 };
 
 // Program values the statements depend on besides the criteria.

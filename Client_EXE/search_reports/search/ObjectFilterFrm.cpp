@@ -74,9 +74,8 @@ TObjectFilterFrm::TObjectFilterFrm(const TSession& session, TReportDataModule& r
     connect(ui->FindBt1, &QPushButton::clicked, ui->findBtn, &QPushButton::click);
     connect(ui->ClearBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
     connect(ui->ClearBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ClearBtnClick);
-    connect(ui->ShowOnMapBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ShowMapRequested);
-    // Nothing shows the found objects on a map yet: the button waits for it, hidden.
-    ui->ShowOnMapBt1->hide();
+    connect(ui->ShowOnMapBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ShowOnMapBtnClick);
+    connect(ui->ShowOnMapBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ShowOnMapBtnClick);
     connect(ui->ReportBtn, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
     connect(ui->ReportBt1, &QPushButton::clicked, this, &TObjectFilterFrm::ReportBtnClick);
     connect(ui->DesignBtn, &QPushButton::clicked, this, &TObjectFilterFrm::DesignBtnClick);
@@ -154,6 +153,7 @@ void TObjectFilterFrm::Init(QString& resultText, int mode) {
     for (auto it = Picked.begin(); it != Picked.end(); ++it)
         it.value() = true;
     SearchSQL = BuildObjectBaseSQL(ui->SubgroupsChk->isChecked(), Context);
+    FSearchRun = false;
     Initialized = true;
     resultText = ResultText;
     ClearBtnClick();
@@ -183,11 +183,14 @@ void TObjectFilterFrm::RunSearchSafely() {
 }
 
 void TObjectFilterFrm::PerformSearch() {
-    ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Filtering ..."));
+    const bool window = FWindowMode != 0;
+    if (!window)
+        ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Filtering ..."));
     ui->PerformFilteringPnl->hide();
     const WaitCursor wait;
     ResetHiddenCriteria();
-    SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context);
+    SearchSQL = BuildObjectSearchSQL(ReadCriteria(), Context, {window, FWindowMode == 3});
+    FSearchRun = true;
     if (!Connection)
         throw sql::Error(QStringLiteral("The object search has no database connection"));
     if (Mode == 3)
@@ -199,7 +202,8 @@ void TObjectFilterFrm::PerformSearch() {
     RefreshSelectedObject();
     if (Mode == 3)
         emit AfterScroll();
-    ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Finished."));
+    if (!window)
+        ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Finished."));
 }
 
 void TObjectFilterFrm::RefreshList() {
@@ -421,6 +425,15 @@ void TObjectFilterFrm::DeleteCurrentObject() {
 }
 
 void TObjectFilterFrm::ClearBtnClick() {
+    if (FWindowMode != 0) {
+        // The window's map loses the markers shown before, and the window lists anew.
+        if (FWindowMode == 1)
+            if (IObjectMaps* maps = Maps.Get())
+                maps->SendObjectMarkers(QString());
+        ClearCriteria();
+        RunSearchSafely();
+        return;
+    }
     ProgramLog(QStringLiteral("[OBJECTS] [FILTER] Clear button clicked."));
     ClearCriteria();
     if (!ObjectListInitialState) {

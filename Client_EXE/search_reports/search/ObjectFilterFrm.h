@@ -2,8 +2,11 @@
 
 #include "ObjectCriteria.h"
 #include "ObjectFilterFrame.h"
+#include "ObjectMaps.h"
+#include "ObjectMarkers.h"
 #include "ObjectSearchSQL.h"
 #include "SelectedObject.h"
+#include "Wiring.h"
 
 #include "report/Report.h"
 
@@ -56,6 +59,8 @@ public:
     sql::Connection* Connection = nullptr;
     // Told about an object moved to another group; without one nobody is.
     IObjectServer* Server = nullptr;
+    // The maps Show on map hands the found objects to.
+    TPort<IObjectMaps> Maps{"ObjectFilterFrm.Maps"};
     TSearchContext Context;
     // The view settings' 'ObjectListInitialState': true when the list starts closed.
     bool ObjectListInitialState = true;
@@ -140,6 +145,30 @@ public:
     // The list's pages as the preview shows them. Throws sql::Error, report::Error.
     report::Document RenderObjectList();
 
+    // ---- show on map ----
+    // Show on map: the server's map page for the station's map setting 0, 1 or 3, the
+    // plug-in's map for 2, nothing for any other.
+    void ShowOnMapBtnClick();
+    // The objects of the criteria on screen as marker records to the server's map page ("clear"
+    // when none has a position); the operator hears of objects left out and of a failure.
+    TObjectMarkerList SendObjectMarkers();
+    // The search statement as the plug-in runs it: its literal form, lines joined by CR LF.
+    // Before the first search, the search of every object the operator may see: the plug-in
+    // draws only rows that carry the search's columns.
+    QString PluginStatement() const;
+
+    // ---- inside the object search window ----
+    // The window's mode (1 the server's map, 3 the plug-in's), 0 for the embedded frame. In the
+    // window the search has no exact-number check, Clear always searches again and the grid
+    // only shows.
+    int WindowMode() const { return FWindowMode; }
+    void UseInWindow(int windowMode);
+    // A showing of the window: the lookups read again keeping the operator's choices and typed
+    // texts, the base statement, then the search.
+    void PrepareWindowShowing();
+    // The current object's statement for the plug-in: the search statement of that one object.
+    QString PluginStatementOfCurrent() const;
+
     // Grid columns in design order (the field names).
     static const QStringList& GridFields();
 
@@ -167,7 +196,8 @@ signals:
     void AfterRefresh();
     void AfterDelete();
     void CountChanged(int count);
-    void ShowMapRequested();
+    // Markers were sent to the server's map page: the host shows its map.
+    void OnShowMap();
     // A search or a group change the operator started failed; the host tells him the text.
     void Failed(const QString& text);
     // The list report's preview is up, while it is open (anyone watching it may close it).
@@ -217,6 +247,8 @@ private:
     sql::ResultSet Rows;
     sql::ResultSet GroupNames;
     bool ListOpen = false;
+    int FWindowMode = 0;
+    bool FSearchRun = false; // SearchSQL is a search, not the statement before the first one
     bool Preparing = false;
     bool ScrollSignalsOff = false;
     bool FApplyingColumns = false;

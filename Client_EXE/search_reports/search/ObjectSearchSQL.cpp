@@ -249,6 +249,9 @@ TSearchStatement BuildObjectSearchSQL(const TObjectCriteria& c, const TSearchCon
     AddCategory(s, c.PersonCategory, context);
     AddContains(s, QStringLiteral("AND "), QStringLiteral("ob.contract2"), c.Contract2);
     AddObjectState(s, c.ObjectStateCondition);
+    // An id read from the database, written as a number: it cannot carry other SQL.
+    if (c.OnlyObjectId != 0)
+        s << QStringLiteral(" AND ob.id = ") + QString::number(c.OnlyObjectId);
     if (options.OrderByPosition)
         s << QStringLiteral(
             " ORDER BY ob.[latitude], ob.[longitude], ob.receivernr, ob.linenr, objectid2");
