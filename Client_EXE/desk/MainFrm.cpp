@@ -67,6 +67,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->SummerWinterTimeMmi, &QAction::triggered, this,
             &TMainFrm::SummerWinterTimeMmiClick);
     connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
+    connect(ui->EventsExamplesMmi, &QAction::triggered, this, &TMainFrm::EventsExamplesMmiClick);
     connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
             &TMainFrm::GroupableEventsExamplesMmiClick);
     connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,

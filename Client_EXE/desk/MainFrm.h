@@ -6,6 +6,7 @@
 #include "DictionaryDialogs.h"
 #include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
+#include "EventsExamplesDialog.h"
 #include "FormState.h"
 #include "GeneratedEventsExamplesDialog.h"
 #include "GroupableEventsExamplesDialog.h"
@@ -93,7 +94,8 @@ public:
     TPort<IReactionsDialog> ReactionsDialog{"MainFrm.ReactionsDialog"};
     TPort<ISummerWinterTimeDialog> SummerWinterTimeDialog{"MainFrm.SummerWinterTimeDialog"};
     TPort<IAboutDialog> AboutDialog{"MainFrm.AboutDialog"};
-    // The Data menu's template lists: groupable events and generated events.
+    // The Data menu's template lists: event descriptions, groupable events and generated events.
+    TPort<IEventsExamplesDialog> EventsExamplesDialog{"MainFrm.EventsExamplesDialog"};
     TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
         "MainFrm.GroupableEventsExamplesDialog"};
     TPort<IGeneratedEventsExamplesDialog> GeneratedEventsExamplesDialog{
@@ -149,6 +151,9 @@ public:
     void ReactionsMmiClick();
     void SummerWinterTimeMmiClick();
     void AboutMmiClick();
+    // Data menu "EventsExamplesMmi": the event-description templates; afterwards the card's
+    // lookup lists are read again and an open transaction of the main connection ends.
+    void EventsExamplesMmiClick();
     // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
     // card's lookup lists are read again and an open transaction of the main connection ends.
     void GroupableEventsExamplesMmiClick();

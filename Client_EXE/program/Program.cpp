@@ -13,11 +13,13 @@
 #include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
 #include "EventDeskAssembly.h"
+#include "EventDescriptionsTab.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventListSession.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "EventsExamplesFrm.h"
 #include "GeneratedEventsExamplesFrm.h"
 #include "Globals.h"
 #include "GroupableEventsExamplesFrm.h"
@@ -168,6 +170,9 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
                                                         dialogs.GroupableTemplates, {}, &FRoot);
     FGeneratedTemplates = new TGeneratedTemplatesRunner(
         *FSession, FConnections, dialogs.GeneratedTemplates, {nullptr, nullptr, FGlobals}, &FRoot);
+    // The event-description templates: the Data menu's list and the card's look and copy.
+    FEventTemplates =
+        new TEventTemplatesRunner(*FSession, FConnections, dialogs.EventTemplates, {}, &FRoot);
     Connect();
 }
 
@@ -176,7 +181,8 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
+             FEventTemplates, FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator,
+             FReports,
              FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
@@ -403,6 +409,7 @@ void TProgram::Connect() {
     window->AboutDialog.Connect(FAbout.get());
     window->GroupableEventsExamplesDialog.Connect(FGroupableTemplates);
     window->GeneratedEventsExamplesDialog.Connect(FGeneratedTemplates);
+    window->EventsExamplesDialog.Connect(FEventTemplates);
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.
@@ -415,6 +422,8 @@ void TProgram::Connect() {
     window->ObjectsTab.Connect(objects);
     window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
     road->ObjectCard.Connect(card);
+    // The card's events page looks at a template and copies descriptions through them.
+    card->EventDescriptions()->Templates.Connect(FEventTemplates);
     // The event card reads the object's pictures and previews them as the objects tab does.
     road->Card()->Pictures.Connect(FPictureViewer.get());
     QObject::connect(card, &TObjectFra::DeskEnableRequested, window, &TMainFrm::EnableObjectsFrame);
@@ -488,9 +497,6 @@ const QList<TWaitingConnection>& WaitingConnections() {
         // Features with no wiring point yet.
         {QString(), QStringLiteral("options dialog")},
         {QString(), QStringLiteral("map window")},
-        {QString(), QStringLiteral("event-description templates list")},
-        {QString(), QStringLiteral("event-description template editor")},
-        {QString(), QStringLiteral("copying event descriptions into an object")},
     };
     return waiting;
 }

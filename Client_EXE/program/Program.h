@@ -22,6 +22,8 @@ class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
+class TEventsExamplesFrm;
+class TEventTemplatesRunner;
 class TGeneratedEventsExamplesFrm;
 class TGeneratedTemplatesRunner;
 class TGroupableEventsExamplesFrm;
@@ -70,6 +72,7 @@ struct TOperatorDialogs {
     IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
     IDialogRunner<TGroupableEventsExamplesFrm>* GroupableTemplates = nullptr;
     IDialogRunner<TGeneratedEventsExamplesFrm>* GeneratedTemplates = nullptr;
+    IDialogRunner<TEventsExamplesFrm>* EventTemplates = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -138,6 +141,7 @@ public:
     TAboutRunner* AboutDialog() const { return FAbout.get(); }
     TGroupableTemplatesRunner* GroupableTemplates() const { return FGroupableTemplates; }
     TGeneratedTemplatesRunner* GeneratedTemplates() const { return FGeneratedTemplates; }
+    TEventTemplatesRunner* EventTemplates() const { return FEventTemplates; }
 
 private:
     void Connect();
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<TAboutRunner> FAbout;
     TGroupableTemplatesRunner* FGroupableTemplates = nullptr;
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
+    TEventTemplatesRunner* FEventTemplates = nullptr;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

@@ -8,6 +8,7 @@
 #include "DialogScript.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "EventsExamplesFrm.h"
 #include "GeneratedEventsExamplesFrm.h"
 #include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
@@ -95,6 +96,7 @@ struct ProgramFixture {
     // The Data menu's template lists, played by a test that sets their play.
     TScriptedDialog<TGroupableEventsExamplesFrm> groupableTemplates;
     TScriptedDialog<TGeneratedEventsExamplesFrm> generatedTemplates;
+    TScriptedDialog<TEventsExamplesFrm> eventTemplates;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -158,6 +160,7 @@ struct ProgramFixture {
         dialogs.About = &about;
         dialogs.GroupableTemplates = &groupableTemplates;
         dialogs.GeneratedTemplates = &generatedTemplates;
+        dialogs.EventTemplates = &eventTemplates;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);
