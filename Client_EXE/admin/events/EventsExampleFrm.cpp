@@ -182,6 +182,11 @@ qint64 TEventsExampleFrm::Save(const TEventDescriptionSave& save) {
 }
 
 void TEventsExampleFrm::EditDescription(qint64 key) {
+    // Broken pairs are mended first; the mends are written with the template.
+    if (TEventDescriptionsPart::RepairPairs(FEdit.Rows)) {
+        ShowRows(key);
+        SetChanged();
+    }
     qint64 saved = 0;
     if (!EditEventDescription(FDescriptions, FDb, *this, Owner(), key, FBoxes, this, &saved))
         return;

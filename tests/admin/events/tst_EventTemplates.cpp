@@ -46,6 +46,8 @@ private slots:
     void copyIntoATemplate_data();
     void copyIntoATemplate();
     void copySourcesFollowEachOther();
+    void pairsAreMendedBeforeTheEditor_data();
+    void pairsAreMendedBeforeTheEditor();
 };
 
 // A new template with a pair typed in the editor is written whole at OK, nothing before; the
@@ -571,6 +573,83 @@ void TestEventTemplates::copySourcesFollowEachOther() {
         QTest::qWait(100);
         d.grab().save(QDir(shots).filePath(QStringLiteral("event-descriptions-copy.png")));
     }
+}
+
+void TestEventTemplates::pairsAreMendedBeforeTheEditor_data() {
+    QTest::addColumn<QStringList>("rows");     // "Id code relationID isRestoreEvent"
+    QTest::addColumn<QString>("restoreShown"); // the editor's restore code on the first row
+    QTest::addColumn<QStringList>("stored");   // after OK
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("an event whose partner is gone takes the restore that names it")
+        << QStringList{"200 E 130 001 999 0", "201 R 130 001 200 1"} << "R 130 001"
+        << QStringList{"E 130 001 n200 -> R 130 001", "R 130 001 n201 -> E 130 001 r"}
+        << "Updated relation value for description 200";
+    QTest::newRow("an event whose partner is gone and nobody names it stands alone")
+        << QStringList{"200 E 130 001 999 0"} << ""
+        << QStringList{"E 130 001 n200"} << "Removed relation value for description 200";
+    QTest::newRow("a restore whose event is gone is an ordinary description")
+        << QStringList{"200 E 130 001 -1 0", "201 R 130 001 999 1"} << ""
+        << QStringList{"E 130 001 n200", "R 130 001 n201"}
+        << "Removed relation value for description 201";
+    QTest::newRow("a restore its event does not name back stands alone")
+        << QStringList{"200 E 130 001 202 0", "201 R 130 001 200 1", "202 E 140 001 200 0"}
+        << "E 140 001"
+        << QStringList{"E 130 001 n200 -> E 140 001", "E 140 001 n202 -> E 130 001",
+                       "R 130 001 n201"}
+        << "Removed relation value for description 201";
+    QTest::newRow("a whole pair stays as it is")
+        << QStringList{"200 E 130 001 201 0", "201 R 130 001 200 1"} << "R 130 001"
+        << QStringList{"E 130 001 n200 -> R 130 001", "R 130 001 n201 -> E 130 001 r"} << "";
+}
+
+// Before the editor opens on a template's row, the template's broken pairs are mended in the
+// dialog's rows: the editor shows the pair as mended, and OK writes the mends (nothing is
+// marked changed when nothing was broken).
+void TestEventTemplates::pairsAreMendedBeforeTheEditor() {
+    QFETCH(QStringList, rows);
+    QFETCH(QString, restoreShown);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, logged);
+    const qint64 id = desk->addTemplate(QStringLiteral("Sugedęs"), false);
+    for (const QString& line : rows) {
+        const QStringList p = line.split(u' ');
+        desk->db().exec(QStringLiteral("INSERT INTO eventsdescription (Id, objectnr, exampleid, "
+                                       "name, clasificator, value, zonenr, reaction, relationID, "
+                                       "isRestoreEvent) VALUES (:id, -1, :t, :name, :c, :v, :z, "
+                                       "101, :rel, :r)"),
+                        {{"id", p[0]}, {"t", id}, {"name", u'n' + p[0]}, {"c", p[1]},
+                         {"v", p[2]}, {"z", p[3]}, {"rel", p[4].toInt()}, {"r", p[5].toInt()}});
+    }
+    QString shown = QStringLiteral("not played");
+    bool changed = false;
+    desk->card.dialogs.Play = [&](TEventDescriptionFrm& e) {
+        Ui::TEventDescriptionFrm* ui = e.Form();
+        shown = ui->includeRestoreEventChk->isChecked()
+                    ? ui->RClasificatorEdt->text() + u' ' + ui->RValueEdt->text() + u' ' +
+                          ui->RZoneNrEdt->text()
+                    : QString();
+        e.reject();
+    };
+    showList([&](TEventsExamplesFrm& list) {
+        desk->templates.Play = [&](TEventsExampleFrm& d) {
+            d.show();
+            QVERIFY(SelectText(d.Form()->EventsGrd, QStringLiteral("E 130 001")));
+            QTest::mouseClick(d.Form()->ChangeBtn, Qt::LeftButton);
+            changed = d.Form()->OkBtn->isEnabled();
+            if (changed)
+                QTest::mouseClick(d.Form()->OkBtn, Qt::LeftButton);
+            else
+                d.reject();
+        };
+        list.ChangeBtnClick();
+    });
+    QCOMPARE(shown, restoreShown);
+    QCOMPARE(changed, !logged.isEmpty());
+    QCOMPARE(desk->rowsOf(id), stored);
+    const QString log = desk->card.desk.log.join(u'\n');
+    QVERIFY(log.contains(QLatin1String("Trying to fix broken event descriptions.")));
+    if (!logged.isEmpty())
+        QVERIFY2(log.contains(logged), qPrintable(log));
 }
 
 QTEST_MAIN(TestEventTemplates)

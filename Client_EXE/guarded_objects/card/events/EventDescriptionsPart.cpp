@@ -1,6 +1,7 @@
 #include "EventDescriptionsPart.h"
 
 #include "Language.h"
+#include "ProgramLog.h"
 
 #include <algorithm>
 
@@ -203,6 +204,87 @@ QList<TEventDescription> TEventDescriptionsPart::RowsWithCode(const QList<TEvent
             CompareText(row.Value, v) == 0 && CompareText(row.ZoneNr, z) == 0)
             found << row;
     return found;
+}
+
+int TEventDescriptionsPart::RepairPairs() {
+    const int changed = RepairPairs(FRows);
+    if (changed)
+        Reset();
+    return changed;
+}
+
+int TEventDescriptionsPart::RepairPairs(TPendingRows<TEventDescription>& rows) {
+    const auto log = [](const QString& text) {
+        ProgramLog(QStringLiteral("[Event descriptions] ") + text);
+    };
+    const auto id = [](const TEventDescription& row) {
+        return row.Id > 0 ? QString::number(row.Id) : QStringLiteral("(new)");
+    };
+    const auto change = [&rows](const TEventDescription& row, qint64 relation, bool restore) {
+        TEventDescription changed = row;
+        changed.RelationKey = relation;
+        changed.IsRestoreEvent = restore;
+        rows.Change(row.Key, changed);
+    };
+    int changed = 0;
+    log(QStringLiteral("Trying to fix broken event descriptions."));
+    // An event whose partner is gone: the restore row that names it, else none.
+    log(QStringLiteral("Checking for event descriptions with lose pointer to restore description."));
+    QList<TEventDescription> found;
+    for (const TEventDescription& row : rows.Rows())
+        if (!row.IsRestoreEvent && row.RelationKey != 0 && !rows.Find(row.RelationKey))
+            found << row;
+    log(QStringLiteral("Found %1").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        qint64 restore = 0;
+        for (const TEventDescription& other : rows.Rows())
+            if (other.IsRestoreEvent && other.RelationKey == row.Key) {
+                restore = other.Key;
+                break;
+            }
+        change(row, restore, false);
+        ++changed;
+        log((restore ? QStringLiteral("Updated relation value for description ")
+                     : QStringLiteral("Removed relation value for description ")) +
+            id(row));
+    }
+    // A restore row whose event is gone or does not name it back.
+    log(QStringLiteral("Checking for restore event descriptions with bad pointers."));
+    found.clear();
+    for (const TEventDescription& row : rows.Rows()) {
+        if (!row.IsRestoreEvent)
+            continue;
+        const TEventDescription* partner = row.RelationKey ? rows.Find(row.RelationKey) : nullptr;
+        if (!partner || partner->RelationKey != row.Key)
+            found << row;
+    }
+    log(found.isEmpty()
+            ? QStringLiteral("No descriptions found with bad pointers to main event descriptions.")
+            : QStringLiteral("Found %1 descriptions.").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        change(row, 0, false);
+        ++changed;
+        log(QStringLiteral("Removed relation value for description ") + id(row));
+    }
+    // An event whose partner does not name it back.
+    log(QStringLiteral("Checking for event descriptions with bad pointers."));
+    found.clear();
+    for (const TEventDescription& row : rows.Rows()) {
+        if (row.IsRestoreEvent || row.RelationKey == 0)
+            continue;
+        const TEventDescription* partner = rows.Find(row.RelationKey);
+        if (!partner || partner->RelationKey != row.Key)
+            found << row;
+    }
+    log(found.isEmpty()
+            ? QStringLiteral("No descriptions found with bad pointers to restore event descriptions.")
+            : QStringLiteral("Found %1 descriptions.").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        change(row, 0, false);
+        ++changed;
+        log(QStringLiteral("Removed relation value for description ") + id(row));
+    }
+    return changed;
 }
 
 void TEventDescriptionsPart::SetPending(const TPendingRows<TEventDescription>& rows) {

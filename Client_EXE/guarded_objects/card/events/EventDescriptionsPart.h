@@ -79,6 +79,12 @@ public:
     static QList<TEventDescription> RowsWithCode(const QList<TEventDescription>& rows,
                                                  const QString& c, const QString& v,
                                                  const QString& z, const QList<qint64>& except);
+    // Broken pairs mended before the editor opens: a row whose partner is gone takes the
+    // restore row that names it, or stands alone; a restore row whose event is gone or does not
+    // name it back stands alone as an ordinary description. The mends wait with the other
+    // changes; returns how many rows changed (each step is written to the program log).
+    int RepairPairs();
+    static int RepairPairs(TPendingRows<TEventDescription>& rows);
     // The rows with this code as they stand (the database compares codes without case).
     QList<TEventDescription> RowsWithCode(const QString& c, const QString& v, const QString& z,
                                           const QList<qint64>& except) const;

@@ -216,6 +216,9 @@ bool TEventDescriptionsTab::ShowEditor(qint64 key) {
     if (!db || !FPart.Loaded())
         return false;
     const qint64 objectId = RowId();
+    // Broken pairs are mended first; the mends wait for Apply with the rest.
+    if (FPart.RepairPairs() && key)
+        Select(key);
     TCardKeeper keeper(Card, FPart, objectId);
     qint64 saved = 0;
     if (!EditEventDescription(*FDialogs, *db, keeper, {objectId > 0 ? objectId : -1, -1}, key,
