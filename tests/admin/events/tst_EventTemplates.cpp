@@ -48,6 +48,7 @@ private slots:
     void copySourcesFollowEachOther();
     void pairsAreMendedBeforeTheEditor_data();
     void pairsAreMendedBeforeTheEditor();
+    void theCardMendsPairsBeforeTheEditor();
 };
 
 // A new template with a pair typed in the editor is written whole at OK, nothing before; the
@@ -650,6 +651,36 @@ void TestEventTemplates::pairsAreMendedBeforeTheEditor() {
     QVERIFY(log.contains(QLatin1String("Trying to fix broken event descriptions.")));
     if (!logged.isEmpty())
         QVERIFY2(log.contains(logged), qPrintable(log));
+}
+
+// On the card the mend waits for Apply like the operator's own changes: the editor shows the
+// event paired with the restore row that names it, and Apply stores the pair.
+void TestEventTemplates::theCardMendsPairsBeforeTheEditor() {
+    desk->db().exec(QStringLiteral(
+        "INSERT INTO eventsdescription (Id, objectnr, exampleid, name, clasificator, value, "
+        "zonenr, reaction, relationID, isRestoreEvent) VALUES (300, 4, -1, 'Atstatyta', 'R', "
+        "'130', '002', 102, 6, 1)"));
+    desk->db().exec(QStringLiteral("UPDATE eventsdescription SET relationID = 999 WHERE Id = 6"));
+    QVERIFY(desk->card.show(QStringLiteral("4")));
+    QString shown = QStringLiteral("not played");
+    desk->card.dialogs.Play = [&](TEventDescriptionFrm& e) {
+        Ui::TEventDescriptionFrm* ui = e.Form();
+        shown = ui->includeRestoreEventChk->isChecked()
+                    ? ui->RClasificatorEdt->text() + u' ' + ui->RValueEdt->text() + u' ' +
+                          ui->RZoneNrEdt->text()
+                    : QString();
+        e.reject();
+    };
+    desk->card.select(QStringLiteral("E 130 002"));
+    QTest::mouseClick(desk->card.changeBtn, Qt::LeftButton);
+    QCOMPARE(shown, QStringLiteral("R 130 002"));
+    // Nothing is written before Apply.
+    QCOMPARE(StoredPairs(desk->db(), 4),
+             (QStringList{"E 130 002 Vaistinė", "R 130 002 Atstatyta -> E 130 002 (restore)"}));
+    QVERIFY(!desk->card.apply().isEmpty());
+    QCOMPARE(StoredPairs(desk->db(), 4),
+             (QStringList{"E 130 002 Vaistinė -> R 130 002",
+                          "R 130 002 Atstatyta -> E 130 002 (restore)"}));
 }
 
 QTEST_MAIN(TestEventTemplates)
