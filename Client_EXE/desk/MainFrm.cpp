@@ -71,6 +71,7 @@ TMainFrm::TMainFrm(TSession& session, QWidget* parent, TEventsControlDM* events)
     connect(ui->AboutMmi, &QAction::triggered, this, &TMainFrm::AboutMmiClick);
     connect(ui->OptionsMmi, &QAction::triggered, this, &TMainFrm::OptionsMmiClick);
     connect(ui->ShortcutsMmi, &QAction::triggered, this, &TMainFrm::ShortcutsMmiClick);
+    connect(ui->EventsExamplesMmi, &QAction::triggered, this, &TMainFrm::EventsExamplesMmiClick);
     connect(ui->GroupableEventsExamplesMmi, &QAction::triggered, this,
             &TMainFrm::GroupableEventsExamplesMmiClick);
     connect(ui->GeneratedEventsExamplesMmi, &QAction::triggered, this,

@@ -6,6 +6,7 @@
 #include "DictionaryDialogs.h"
 #include "DisableEventDialog.h"
 #include "EventRowDelegate.h"
+#include "EventsExamplesDialog.h"
 #include "FormState.h"
 #include "GeneratedEventsExamplesDialog.h"
 #include "GroupableEventsExamplesDialog.h"
@@ -102,7 +103,8 @@ public:
     TPort<IOptionsDialog> OptionsDialog{"MainFrm.OptionsDialog"};
     // The Configuration menu's keyboard shortcuts.
     TPort<IShortcutsDialog> ShortcutsDialog{"MainFrm.ShortcutsDialog"};
-    // The Data menu's template lists: groupable events and generated events.
+    // The Data menu's template lists: event descriptions, groupable events and generated events.
+    TPort<IEventsExamplesDialog> EventsExamplesDialog{"MainFrm.EventsExamplesDialog"};
     TPort<IGroupableEventsExamplesDialog> GroupableEventsExamplesDialog{
         "MainFrm.GroupableEventsExamplesDialog"};
     TPort<IGeneratedEventsExamplesDialog> GeneratedEventsExamplesDialog{
@@ -171,6 +173,9 @@ public:
     // open only 9, 13 (closes it) and 42 are taken; the other keys stay the modal window's.
     bool TakesShortcut(int id) const override;
     void ExecuteShortcut(int id) override;
+    // Data menu "EventsExamplesMmi": the event-description templates; afterwards the card's
+    // lookup lists are read again and an open transaction of the main connection ends.
+    void EventsExamplesMmiClick();
     // Data menu "GroupableEventsExamplesMmi": the groupable-events templates; afterwards the
     // card's lookup lists are read again and an open transaction of the main connection ends.
     void GroupableEventsExamplesMmiClick();

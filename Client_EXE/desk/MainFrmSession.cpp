@@ -156,6 +156,12 @@ void TMainFrm::AboutMmiClick() {
         dialog->ShowAbout();
 }
 
+void TMainFrm::EventsExamplesMmiClick() {
+    if (IEventsExamplesDialog* dialog = EventsExamplesDialog.Get())
+        dialog->ShowEventsExamples();
+    AfterDataDialog(ObjectsTab.Get(), FLink.Module, true);
+}
+
 void TMainFrm::GroupableEventsExamplesMmiClick() {
     if (IGroupableEventsExamplesDialog* dialog = GroupableEventsExamplesDialog.Get())
         dialog->ShowGroupableEventsExamples();

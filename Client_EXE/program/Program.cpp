@@ -14,11 +14,13 @@
 #include "DictionaryRunner.h"
 #include "DisableEventRunner.h"
 #include "EventDeskAssembly.h"
+#include "EventDescriptionsTab.h"
 #include "EventForwarding.h"
 #include "EventListModel.h"
 #include "EventListSession.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "EventsExamplesFrm.h"
 #include "GeneratedEventsExamplesFrm.h"
 #include "Globals.h"
 #include "GroupableEventsExamplesFrm.h"
@@ -201,6 +203,9 @@ TProgram::TProgram(const QString& programDir, const TOperatorDialogs& dialogs)
     // The library that pushes an event to the drivers' devices lies in the program's folder.
     FPushLibrary =
         std::make_unique<TPushLibrary>(QDir(FProgramDir).filePath(QStringLiteral("Pellmor")));
+    // The event-description templates: the Data menu's list and the card's look and copy.
+    FEventTemplates =
+        new TEventTemplatesRunner(*FSession, FConnections, dialogs.EventTemplates, {}, &FRoot);
     Connect();
 }
 
@@ -211,7 +216,8 @@ TProgram::~TProgram() {
     FMainFrm = nullptr;
     // The reverse of the start-up order; the program log goes last.
     for (QObject* module : std::initializer_list<QObject*>{
-             FOptionsDialog, FGeneratedTemplates, FGroupableTemplates, FUsers, FEvents, FNavigator, FReports,
+             FOptionsDialog, FEventTemplates, FGeneratedTemplates, FGroupableTemplates, FUsers,
+             FEvents, FNavigator, FReports,
              FAlarmState, FWatch, FReconnection, FClock,
              FCommands, FStationData, FConnections})
         delete module;
@@ -459,6 +465,7 @@ void TProgram::Connect() {
     window->Map()->ImageFile.Connect(FMapImageFiles.get());
     QObject::connect(commands, &TClientCommandHandler::HistoryImageSaveRequested, window->Map(),
                      &TDeskMap::SaveHistoryImage);
+    window->EventsExamplesDialog.Connect(FEventTemplates);
 
     // ---- the administration dialogs ----
     // After the users dialog closed, the event lists follow the changed groups.
@@ -492,6 +499,8 @@ void TProgram::Connect() {
     window->ObjectsTab.Connect(objects);
     window->ObjectFilter.Connect(objects->ObjectFilterFrm1);
     road->ObjectCard.Connect(card);
+    // The card's events page looks at a template and copies descriptions through them.
+    card->EventDescriptions()->Templates.Connect(FEventTemplates);
     // The event card reads the object's pictures and previews them as the objects tab does.
     road->Card()->Pictures.Connect(FPictureViewer.get());
     road->Card()->SetPushLibrary(FPushLibrary.get());
@@ -591,9 +600,6 @@ void TProgram::Connect() {
 const QList<TWaitingConnection>& WaitingConnections() {
     static const QList<TWaitingConnection> waiting = {
         // Features with no wiring point yet.
-        {QString(), QStringLiteral("event-description templates list")},
-        {QString(), QStringLiteral("event-description template editor")},
-        {QString(), QStringLiteral("copying event descriptions into an object")},
     };
     return waiting;
 }

@@ -24,6 +24,8 @@ class TConnectionsModule;
 class TDeskFormState;
 class TEventDesk;
 class TEventsControlDM;
+class TEventsExamplesFrm;
+class TEventTemplatesRunner;
 class TGeneratedEventsExamplesFrm;
 class TDriverListFrm;
 class TDriverListRunner;
@@ -84,6 +86,7 @@ struct TOperatorDialogs {
     IDialogRunner<TsetSpecialStateFrm>* SpecialState = nullptr;
     IDialogRunner<TGroupableEventsExamplesFrm>* GroupableTemplates = nullptr;
     IDialogRunner<TGeneratedEventsExamplesFrm>* GeneratedTemplates = nullptr;
+    IDialogRunner<TEventsExamplesFrm>* EventTemplates = nullptr;
     TStartupDialogs* Startup = nullptr;
     IDialogRunner<TLoginFrm>* Login = nullptr;
     IDialogRunner<TConnectionLostFrm>* ConnectionLost = nullptr;
@@ -170,6 +173,7 @@ public:
     TWebMapControlFactory* MapControls() const { return FMapControls.get(); }
     TDriverListRunner* DriverListDialog() const { return FDriverList.get(); }
     TPushLibrary* PushLibrary() const { return FPushLibrary.get(); }
+    TEventTemplatesRunner* EventTemplates() const { return FEventTemplates; }
 
 private:
     void Connect();
@@ -226,6 +230,7 @@ private:
     TGeneratedTemplatesRunner* FGeneratedTemplates = nullptr;
     std::unique_ptr<TDriverListRunner> FDriverList;
     std::unique_ptr<TPushLibrary> FPushLibrary;
+    TEventTemplatesRunner* FEventTemplates = nullptr;
 };
 
 // A wiring point the program leaves unconnected until the feature that serves it is built.

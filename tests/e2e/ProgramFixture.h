@@ -9,6 +9,7 @@
 #include "DriverListFrm.h"
 #include "EventRoad.h"
 #include "EventsControlDM.h"
+#include "EventsExamplesFrm.h"
 #include "GeneratedEventsExamplesFrm.h"
 #include "GroupableEventsExamplesFrm.h"
 #include "Language.h"
@@ -107,6 +108,7 @@ struct ProgramFixture {
     TScriptedDialog<TShortcutsConfigFrm> shortcuts;
     // The object search window, played by a test that sets its play.
     TScriptedDialog<TObjectsFilterFrm> objectsFilter;
+    TScriptedDialog<TEventsExamplesFrm> eventTemplates;
     std::unique_ptr<TProgram> program;
     QStringList log;
     std::optional<TProgramLogLines> logLines; // while a test runs
@@ -174,6 +176,7 @@ struct ProgramFixture {
         dialogs.Options = &optionsDialog;
         dialogs.Shortcuts = &shortcuts;
         dialogs.ObjectsFilter = &objectsFilter;
+        dialogs.EventTemplates = &eventTemplates;
         dialogs.Messages = &boxes;
         // The build's folder: its sounds, report templates and translation file.
         program = std::make_unique<TProgram>(QStringLiteral(ORVEX_BIN_DIR), dialogs);

@@ -16,6 +16,7 @@
 #include "DisableEventRunner.h"
 #include "EventCardFra.h"
 #include "EventDeskAssembly.h"
+#include "EventDescriptionsTab.h"
 #include "EventForwarding.h"
 #include "EventRoad.h"
 #include "Globals.h"
@@ -390,6 +391,14 @@ private slots:
                  static_cast<IGeneratedEventsExamplesDialog*>(f.program->GeneratedTemplates()));
         QVERIFY(&f.program->GeneratedTemplates()->Dialogs() == &f.generatedTemplates);
         QCOMPARE(f.program->GeneratedTemplates()->Module(), f.program->Connections());
+        // The event-description templates: the Data menu's list on the program's connection
+        // module, and the card's events page looking at a template and copying through them.
+        QCOMPARE(f.window()->EventsExamplesDialog.Get(),
+                 static_cast<IEventsExamplesDialog*>(f.program->EventTemplates()));
+        QVERIFY(&f.program->EventTemplates()->Dialogs() == &f.eventTemplates);
+        QCOMPARE(f.program->EventTemplates()->Module(), f.program->Connections());
+        QCOMPARE(f.program->Objects()->ObjectFra1->EventDescriptions()->Templates.Get(),
+                 static_cast<IEventDescriptionTemplates*>(f.program->EventTemplates()));
         // Its template's grid keeps its column layout in the program's settings.
         QCOMPARE(f.program->GeneratedTemplates()->Opened().Settings, f.program->Globals());
         QVERIFY(f.program->UsersDialog()->MadeAhead());

@@ -61,7 +61,8 @@ TObjectFra::TObjectFra(const TSession& session, QWidget* parent)
     AddTab(ui->SchemesSht, new TObjectPicturesTab(*this));
     auto* guardState = new TGuardStateTab(*this, ui->Panel14);
     AddTab(ui->EventsSht, guardState);
-    AddTab(ui->EventsSht, new TEventDescriptionsTab(*this));
+    FEventDescriptions = new TEventDescriptionsTab(*this);
+    AddTab(ui->EventsSht, FEventDescriptions);
     // The guard-state header keeps its height; the descriptions take the rest of the page.
     static_cast<QBoxLayout*>(ui->EventsSht->layout())->setStretchFactor(guardState, 0);
     // The pictures and the notes pages list the row's links: one list, kept by the first.

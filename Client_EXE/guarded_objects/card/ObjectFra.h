@@ -25,6 +25,7 @@ class QWheelEvent;
 struct TSharingBox;
 
 class IObjectServer;
+class TEventDescriptionsTab;
 
 // The object card: one row of `objects` (a subgroup of a guarded object) on fifteen pages, and
 // its edit. The operator's changes are collected by the card's edit session and written in one
@@ -44,6 +45,8 @@ public:
     IObjectServer* Server() const override { return FServer; }
     TObjectEditSession& Session() override { return FSession; }
     const TObjectEditSession& Session() const { return FSession; }
+    // The events page's descriptions (their template dialogs are connected by the program).
+    TEventDescriptionsTab* EventDescriptions() const { return FEventDescriptions; }
 
     // IObjectCardState: an edit is under way.
     bool Editing() const override { return EditMode(); }
@@ -203,4 +206,5 @@ private:
     bool FNotesLoaded = false;
     // The pages' contents, in page order.
     QList<TObjectCardTab*> FTabs;
+    TEventDescriptionsTab* FEventDescriptions = nullptr;
 };

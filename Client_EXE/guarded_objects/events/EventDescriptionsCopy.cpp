@@ -72,7 +72,9 @@ TDescriptionCopy CopyEventDescriptions(const QList<TEventDescription>& source,
                 return row.Key;
         return 0;
     };
-    // A row pointing outside points at the target's row with the outside row's code.
+    // A row pointing outside points at the target's row with the outside row's code; that row
+    // takes the outside row's part in the pair (event or restore) once it is paired.
+    QHash<qint64, bool> roles;
     for (TEventDescription& row : rows) {
         if (row.RelationKey == 0 || inside.contains(row.RelationKey))
             continue;
@@ -80,6 +82,8 @@ TDescriptionCopy CopyEventDescriptions(const QList<TEventDescription>& source,
             std::find_if(source.begin(), source.end(),
                          [&](const TEventDescription& s) { return s.Key == row.RelationKey; });
         row.RelationKey = outside == source.end() ? 0 : byCode(*outside);
+        if (row.RelationKey)
+            roles.insert(row.RelationKey, outside->IsRestoreEvent);
     }
     // A row pointing nowhere inside takes the row that names it as its pair (all read before
     // any is changed).
@@ -93,8 +97,11 @@ TDescriptionCopy CopyEventDescriptions(const QList<TEventDescription>& source,
                 break;
             }
     }
-    for (const auto& [i, key] : std::as_const(named))
+    for (const auto& [i, key] : std::as_const(named)) {
         rows[i].RelationKey = key;
+        if (roles.contains(rows[i].Key))
+            rows[i].IsRestoreEvent = roles.value(rows[i].Key);
+    }
     // A row whose pair names another row loses its pair.
     QList<qint64> lonely;
     for (const TEventDescription& row : std::as_const(rows)) {

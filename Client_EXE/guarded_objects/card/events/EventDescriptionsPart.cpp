@@ -1,6 +1,7 @@
 #include "EventDescriptionsPart.h"
 
 #include "Language.h"
+#include "ProgramLog.h"
 
 #include <algorithm>
 
@@ -64,20 +65,34 @@ void TEventDescriptionsPart::Change(qint64 key, const TEventDescription& row) {
 }
 
 void TEventDescriptionsPart::RemoveWithPartners(const QList<qint64>& keys) {
+    RemoveWithPartners(FRows, keys);
+    Reset();
+}
+
+QList<qint64> TEventDescriptionsPart::RemoveWithPartners(TPendingRows<TEventDescription>& rows,
+                                                         const QList<qint64>& keys) {
+    QList<qint64> ids;
     for (qint64 key : keys) {
-        const TEventDescription* row = FRows.Find(key);
+        const TEventDescription* row = rows.Find(key);
         if (!row)
             continue;
         QList<qint64> gone{key};
         // The partner it names, and the restore row the list showed beside it.
         if (row->RelationKey != 0)
             gone << row->RelationKey;
-        if (const TEventDescription* restore = RestoreOf(key))
-            gone << restore->Key;
-        for (qint64 k : std::as_const(gone))
-            FRows.Remove(k);
+        for (const TEventDescription& other : rows.Rows())
+            if (other.Key != key && other.RelationKey == key) {
+                gone << other.Key;
+                break;
+            }
+        for (qint64 k : std::as_const(gone)) {
+            const TEventDescription* going = rows.Find(k);
+            if (going && going->Id > 0 && !ids.contains(going->Id))
+                ids << going->Id;
+            rows.Remove(k);
+        }
     }
-    Reset();
+    return ids;
 }
 
 void TEventDescriptionsPart::RemoveAll() {
@@ -146,37 +161,130 @@ qint64 TEventDescriptionsPart::Save(const TEventDescriptionSave& save) {
 }
 
 void TEventDescriptionsPart::ApplyCopy(const TDescriptionCopy& copy) {
+    ApplyCopy(FRows, copy);
+    Reset();
+}
+
+void TEventDescriptionsPart::ApplyCopy(TPendingRows<TEventDescription>& rows,
+                                       const TDescriptionCopy& copy) {
     QHash<qint64, qint64> keys; // the copy's keys -> the keys the rows got here
     for (const TEventDescription& row : copy.Added) {
         TEventDescription added = row;
         added.RelationKey = 0;
-        keys.insert(row.Key, FRows.Add(added));
+        keys.insert(row.Key, rows.Add(added));
     }
     const auto relink = [&](qint64 key, const TEventDescription& like) {
-        const TEventDescription* now = FRows.Find(key);
+        const TEventDescription* now = rows.Find(key);
         if (!now)
             return;
         TEventDescription row = *now;
         row.RelationKey = keys.value(like.RelationKey, like.RelationKey);
         row.IsRestoreEvent = like.IsRestoreEvent;
-        FRows.Change(key, row);
+        rows.Change(key, row);
     };
     for (const TEventDescription& row : copy.Added)
         relink(keys.value(row.Key), row);
     for (const TEventDescription& row : copy.Relinked)
         relink(row.Key, row);
-    Reset();
 }
 
 QList<TEventDescription> TEventDescriptionsPart::RowsWithCode(const QString& c, const QString& v,
                                                               const QString& z,
                                                               const QList<qint64>& except) const {
+    return RowsWithCode(Rows(), c, v, z, except);
+}
+
+QList<TEventDescription> TEventDescriptionsPart::RowsWithCode(const QList<TEventDescription>& rows,
+                                                              const QString& c, const QString& v,
+                                                              const QString& z,
+                                                              const QList<qint64>& except) {
     QList<TEventDescription> found;
-    for (const TEventDescription& row : Rows())
+    for (const TEventDescription& row : rows)
         if (!except.contains(row.Key) && CompareText(row.Clasificator, c) == 0 &&
             CompareText(row.Value, v) == 0 && CompareText(row.ZoneNr, z) == 0)
             found << row;
     return found;
+}
+
+int TEventDescriptionsPart::RepairPairs() {
+    const int changed = RepairPairs(FRows);
+    if (changed)
+        Reset();
+    return changed;
+}
+
+int TEventDescriptionsPart::RepairPairs(TPendingRows<TEventDescription>& rows) {
+    const auto log = [](const QString& text) {
+        ProgramLog(QStringLiteral("[Event descriptions] ") + text);
+    };
+    const auto id = [](const TEventDescription& row) {
+        return row.Id > 0 ? QString::number(row.Id) : QStringLiteral("(new)");
+    };
+    const auto change = [&rows](const TEventDescription& row, qint64 relation, bool restore) {
+        TEventDescription changed = row;
+        changed.RelationKey = relation;
+        changed.IsRestoreEvent = restore;
+        rows.Change(row.Key, changed);
+    };
+    int changed = 0;
+    log(QStringLiteral("Trying to fix broken event descriptions."));
+    // An event whose partner is gone: the restore row that names it, else none.
+    log(QStringLiteral("Checking for event descriptions with lose pointer to restore description."));
+    QList<TEventDescription> found;
+    for (const TEventDescription& row : rows.Rows())
+        if (!row.IsRestoreEvent && row.RelationKey != 0 && !rows.Find(row.RelationKey))
+            found << row;
+    log(QStringLiteral("Found %1").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        qint64 restore = 0;
+        for (const TEventDescription& other : rows.Rows())
+            if (other.IsRestoreEvent && other.RelationKey == row.Key) {
+                restore = other.Key;
+                break;
+            }
+        change(row, restore, false);
+        ++changed;
+        log((restore ? QStringLiteral("Updated relation value for description ")
+                     : QStringLiteral("Removed relation value for description ")) +
+            id(row));
+    }
+    // A restore row whose event is gone or does not name it back.
+    log(QStringLiteral("Checking for restore event descriptions with bad pointers."));
+    found.clear();
+    for (const TEventDescription& row : rows.Rows()) {
+        if (!row.IsRestoreEvent)
+            continue;
+        const TEventDescription* partner = row.RelationKey ? rows.Find(row.RelationKey) : nullptr;
+        if (!partner || partner->RelationKey != row.Key)
+            found << row;
+    }
+    log(found.isEmpty()
+            ? QStringLiteral("No descriptions found with bad pointers to main event descriptions.")
+            : QStringLiteral("Found %1 descriptions.").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        change(row, 0, false);
+        ++changed;
+        log(QStringLiteral("Removed relation value for description ") + id(row));
+    }
+    // An event whose partner does not name it back.
+    log(QStringLiteral("Checking for event descriptions with bad pointers."));
+    found.clear();
+    for (const TEventDescription& row : rows.Rows()) {
+        if (row.IsRestoreEvent || row.RelationKey == 0)
+            continue;
+        const TEventDescription* partner = rows.Find(row.RelationKey);
+        if (!partner || partner->RelationKey != row.Key)
+            found << row;
+    }
+    log(found.isEmpty()
+            ? QStringLiteral("No descriptions found with bad pointers to restore event descriptions.")
+            : QStringLiteral("Found %1 descriptions.").arg(found.size()));
+    for (const TEventDescription& row : std::as_const(found)) {
+        change(row, 0, false);
+        ++changed;
+        log(QStringLiteral("Removed relation value for description ") + id(row));
+    }
+    return changed;
 }
 
 void TEventDescriptionsPart::SetPending(const TPendingRows<TEventDescription>& rows) {
@@ -199,32 +307,37 @@ void TEventDescriptionsPart::HeaderClick(int column) {
 void TEventDescriptionsPart::Write(sql::Connection& db, qint64 objectId) {
     if (objectId <= 0)
         return;
-    const auto changes = FRows.Changes();
     FWrittenIds.clear();
+    WritePendingDescriptions(db, FRows, {objectId, -1}, FWrittenIds);
+}
+
+void WritePendingDescriptions(sql::Connection& db, TPendingRows<TEventDescription>& rows,
+                              const TEventDescriptionOwner& owner, QHash<qint64, qint64>& ids) {
+    const auto changes = rows.Changes();
     for (qint64 id : changes.Deleted)
         DeleteEventDescription(db, id);
-    const auto owned = [objectId](TEventDescription row) {
-        row.ObjectNr = objectId;
-        row.ExampleId = -1;
+    const auto owned = [&owner](TEventDescription row) {
+        row.ObjectNr = owner.ObjectId;
+        row.ExampleId = owner.ExampleId;
         return row;
     };
     // A partner's id: a stored row's key is its id, a new row's id is known once inserted.
-    const auto relationId = [this](qint64 key) -> qint64 {
+    const auto relationId = [&ids](qint64 key) -> qint64 {
         if (key > 0)
             return key;
-        return key < 0 ? FWrittenIds.value(key, -1) : -1;
+        return key < 0 ? ids.value(key, -1) : -1;
     };
     for (const TEventDescription& row : changes.Inserted) {
         const qint64 id = InsertEventDescription(db, owned(row), relationId(row.RelationKey));
-        FWrittenIds.insert(row.Key, id);
-        FRows.Inserted(row.Key, id);
+        ids.insert(row.Key, id);
+        rows.Inserted(row.Key, id);
     }
     for (const TEventDescription& row : changes.Updated) {
         UpdateEventDescription(db, owned(row), relationId(row.RelationKey));
         WriteTcpForwards(db, row.Id, row.TcpHosts);
     }
     for (const TEventDescription& row : changes.Inserted) {
-        const qint64 id = FWrittenIds.value(row.Key);
+        const qint64 id = ids.value(row.Key);
         if (row.RelationKey < 0)
             db.exec(QStringLiteral("UPDATE eventsdescription SET relationID = :relation WHERE Id "
                                    "= :id"),

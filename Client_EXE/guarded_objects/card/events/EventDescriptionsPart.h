@@ -63,6 +63,9 @@ public:
     void Change(qint64 key, const TEventDescription& row);
     // Removes the main rows with their partners.
     void RemoveWithPartners(const QList<qint64>& keys);
+    // The same on rows held elsewhere (a template's rows); returns the stored ids that went.
+    static QList<qint64> RemoveWithPartners(TPendingRows<TEventDescription>& rows,
+                                            const QList<qint64>& keys);
     void RemoveAll();
     // The editor's pair taken into the rows (new rows added, the pair pointing at each other, an
     // old partner deleted or set free); returns the main row's key.
@@ -71,6 +74,17 @@ public:
                             const TEventDescriptionSave& save);
     // A copy from another object or template taken into the rows.
     void ApplyCopy(const TDescriptionCopy& copy);
+    static void ApplyCopy(TPendingRows<TEventDescription>& rows, const TDescriptionCopy& copy);
+    // The rows with this code as they stand, on rows held elsewhere.
+    static QList<TEventDescription> RowsWithCode(const QList<TEventDescription>& rows,
+                                                 const QString& c, const QString& v,
+                                                 const QString& z, const QList<qint64>& except);
+    // Broken pairs mended before the editor opens: a row whose partner is gone takes the
+    // restore row that names it, or stands alone; a restore row whose event is gone or does not
+    // name it back stands alone as an ordinary description. The mends wait with the other
+    // changes; returns how many rows changed (each step is written to the program log).
+    int RepairPairs();
+    static int RepairPairs(TPendingRows<TEventDescription>& rows);
     // The rows with this code as they stand (the database compares codes without case).
     QList<TEventDescription> RowsWithCode(const QString& c, const QString& v, const QString& z,
                                           const QList<qint64>& except) const;
@@ -119,6 +133,12 @@ private:
     int FSortColumn = EventCodeColumn;
     bool FSortDescending = false;
 };
+
+// Writes what changed in `rows` for their owner: deletes, inserts and updates, then every new
+// pair gets its partner's id and the rows written get their TCP forwards. `ids` receives the id
+// each new row got, by key (the rows keep them aside until Written()).
+void WritePendingDescriptions(sql::Connection& db, TPendingRows<TEventDescription>& rows,
+                              const TEventDescriptionOwner& owner, QHash<qint64, qint64>& ids);
 
 // The code of `row`, forwarded to the object `target`, would come back around a circle of
 // objects, the object's descriptions taken as `rows` stand: they are written in a transaction

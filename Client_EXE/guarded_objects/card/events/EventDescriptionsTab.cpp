@@ -91,12 +91,11 @@ TEventDescriptionsTab::TEventDescriptionsTab(IObjectCard& card, QWidget* parent)
     FCopy = buttons->Add("CopyBt1", Tr(QStringLiteral("Copy")), 1);
     FChange = buttons->Add("ChangeBt1", Tr(QStringLiteral("Change")), 2);
     FDelete = buttons->Add("DeleteBt1", Tr(QStringLiteral("Delete")), 2);
-    // Copying from another object or template is not part of this page yet.
-    FCopy->hide();
     buttons->Finish();
     layout->addWidget(buttons);
 
     connect(FNew, &QPushButton::clicked, this, &TEventDescriptionsTab::NewBt1Click);
+    connect(FCopy, &QPushButton::clicked, this, &TEventDescriptionsTab::CopyBt1Click);
     connect(FChange, &QPushButton::clicked, this, &TEventDescriptionsTab::ChangeBt1Click);
     connect(FGrid, &QTableView::doubleClicked, this, [this] {
         if (FChange->isEnabled())
@@ -132,12 +131,9 @@ void TEventDescriptionsTab::FindTemplateControls() {
     if (FTemplates)
         connect(FTemplates, &QComboBox::activated, this,
                 &TEventDescriptionsTab::EventExamplesCmbClick);
-    // The template's own view is not part of this page yet.
-    if (FTemplateInfo) {
+    if (FTemplateInfo)
         connect(FTemplateInfo, &QPushButton::clicked, this,
                 &TEventDescriptionsTab::ExampleInfoBtnClick);
-        FTemplateInfo->hide();
-    }
 }
 
 void TEventDescriptionsTab::ObjectShown() {
@@ -220,6 +216,9 @@ bool TEventDescriptionsTab::ShowEditor(qint64 key) {
     if (!db || !FPart.Loaded())
         return false;
     const qint64 objectId = RowId();
+    // Broken pairs are mended first; the mends wait for Apply with the rest.
+    if (FPart.RepairPairs() && key)
+        Select(key);
     TCardKeeper keeper(Card, FPart, objectId);
     qint64 saved = 0;
     if (!EditEventDescription(*FDialogs, *db, keeper, {objectId > 0 ? objectId : -1, -1}, key,
@@ -242,6 +241,28 @@ void TEventDescriptionsTab::ChangeBt1Click() {
     if (!FChange->isEnabled() || !key || !Card.BeginEdit())
         return;
     ShowEditor(key);
+}
+
+void TEventDescriptionsTab::CopyBt1Click() {
+    sql::Connection* db = Card.Session().Connection();
+    if (!FCopy->isEnabled() || !db || !FPart.Loaded() || !Card.BeginEdit())
+        return;
+    IEventDescriptionTemplates* templates = Templates.Get();
+    if (!templates)
+        return;
+    const qint64 objectId = RowId();
+    const std::optional<TDescriptionCopy> copy = templates->ChooseDescriptionCopy(
+        *db, FPart.Rows(), {objectId > 0 ? objectId : -1, -1}, this);
+    if (!copy)
+        return;
+    const qint64 current = CurrentKey();
+    // The copied rows wait for Apply with the operator's other changes.
+    FPart.ApplyCopy(*copy);
+    if (current)
+        Select(current);
+    else if (FPart.rowCount() > 0)
+        Select(FPart.KeyAt(0));
+    ButtonsRefresh();
 }
 
 void TEventDescriptionsTab::DeleteBt1Click() {
@@ -324,8 +345,15 @@ void TEventDescriptionsTab::EventExamplesCmbClick(int index) {
 }
 
 void TEventDescriptionsTab::ExampleInfoBtnClick() {
-    if (!FTemplates || FTemplates->currentData().isNull())
+    if (!FTemplates || FTemplates->currentData().isNull()) {
         ShowPlainMessage(Card.Operator().Boxes(), Tr(QStringLiteral("ExampleNotChosen")));
+        return;
+    }
+    sql::Connection* db = Card.Session().Connection();
+    if (!db)
+        return;
+    if (IEventDescriptionTemplates* templates = Templates.Get())
+        templates->ShowEventTemplate(*db, FTemplates->currentData().toLongLong(), this);
 }
 
 bool TEventDescriptionsTab::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,10 @@
 // handled, the event and its restore side by side; descriptions deleted (with their partners)
 // in the card's edit and written by Apply; the event template the object uses.
 
+#include "EventDescriptionTemplates.h"
 #include "EventDescriptionsPart.h"
 #include "ObjectCardTab.h"
+#include "Wiring.h"
 
 class QAction;
 class QCheckBox;
@@ -16,6 +18,9 @@ class TEventDescriptionsTab : public TObjectCardTab {
     Q_OBJECT
 public:
     explicit TEventDescriptionsTab(IObjectCard& card, QWidget* parent = nullptr);
+
+    // The templates' own dialogs: a template looked at, the copy dialog.
+    TPort<IEventDescriptionTemplates> Templates{"EventDescriptionsTab.Templates"};
 
     TEventDescriptionsPart& Part() { return FPart; }
     // Who runs the description editor (the program's modal loop unless another is handed in).
@@ -29,6 +34,7 @@ public:
 
     void NewBt1Click();
     void ChangeBt1Click();
+    void CopyBt1Click();
     void DeleteBt1Click();
     void deleteAllPmiClick();
     void EventsDbgHeaderClick(int column);

@@ -83,6 +83,9 @@ void TestEventDescriptionsCopy::copyAndRelink_data() {
     QTest::newRow("a partner nobody has is forgotten")
         << QStringList{"1 E 100 001 -> 5"} << QStringList{} << QStringList{"E 100 001"}
         << QStringList{};
+    QTest::newRow("the target's unpaired row takes the skipped restore's part")
+        << pair << QStringList{"10 R 130 001"} << QStringList{"E 130 001 -> R 130 001"}
+        << QStringList{"R 130 001 -> E 130 001 r"};
     QTest::newRow("a copied restore whose event the target pairs elsewhere stays alone")
         << pair << QStringList{"10 E 130 001 -> 11", "11 R 130 002 -> 10 r"}
         << QStringList{"R 130 001"} << QStringList{};
