@@ -418,14 +418,6 @@ QString SettingKey(const TSettingRow& row) {
     return row.Scope == TSettingScope::Station ? title : QStringLiteral("@") + title;
 }
 
-QColor ColorFromBgr(qint64 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-qint64 BgrFromColor(const QColor& color) {
-    return qint64(color.red()) | qint64(color.green()) << 8 | qint64(color.blue()) << 16;
-}
-
 QString DecimalToHex(const QString& decimal) {
     bool ok = false;
     const qint64 value = decimal.trimmed().toLongLong(&ok);

@@ -4,6 +4,8 @@
 // may change it. The dialog builds its pages from this table; the converters below turn a stored
 // value into what the control shows and back.
 
+#include "WindowsColors.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -102,9 +104,6 @@ QVariant ShownSetting(const TSettingRow& row, const TSettingCells& cells);
 bool StoreSetting(const TSettingRow& row, const QVariant& shown, TSettingCells& cells,
                   QString* problem = nullptr);
 
-// The colour form: red in the low byte.
-QColor ColorFromBgr(qint64 value);
-qint64 BgrFromColor(const QColor& color);
 // Decimal text shown in hexadecimal ("26" -> "1A"); empty for empty or malformed text.
 QString DecimalToHex(const QString& decimal);
 // Hexadecimal text as decimal ("1A" -> "26"); false for text that is not hexadecimal.

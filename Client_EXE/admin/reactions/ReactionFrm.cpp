@@ -83,16 +83,16 @@ void TReactionFrm::Changed() {
 
 void TReactionFrm::ShowSwatch(QFrame* swatch, qint64 color) {
     QPalette palette = swatch->palette();
-    palette.setColor(QPalette::Window, ColorFromWindows(color));
+    palette.setColor(QPalette::Window, ColorFromBgr(color));
     swatch->setPalette(palette);
 }
 
 void TReactionFrm::ChooseSwatchColor(QFrame* swatch) {
     qint64& stored = swatch == ui->ColorPnl ? FReaction.Color : FReaction.BackgroundColor;
-    QColor color = ColorFromWindows(stored);
+    QColor color = ColorFromBgr(stored);
     if (!FColors.ChooseColor(color, this))
         return;
-    stored = WindowsColor(color);
+    stored = BgrFromColor(color);
     ShowSwatch(swatch, stored);
     Changed();
 }

@@ -36,14 +36,6 @@ QString ReactionTypeName(int type) {
                                                         : QString::number(type);
 }
 
-QColor ColorFromWindows(qint64 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-qint64 WindowsColor(const QColor& color) {
-    return qint64(color.red()) | (qint64(color.green()) << 8) | (qint64(color.blue()) << 16);
-}
-
 QStringList SoundFileNames(const QString& soundsDir) {
     QStringList names;
     const QStringList entries = QDir(soundsDir).entryList(QDir::Files, QDir::Unsorted);

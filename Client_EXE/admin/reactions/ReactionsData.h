@@ -3,6 +3,7 @@
 // event lists, whether it counts as an alarm), read and written on one connection.
 
 #include "Helpers.h"
+#include "WindowsColors.h"
 
 #include <QColor>
 #include <QList>
@@ -28,10 +29,6 @@ struct TReaction {
 // The type's name from ReactionTypeNames (shown untranslated); a stored type outside the list
 // shows as its number.
 QString ReactionTypeName(int type);
-
-// A Windows colour value (red in the low byte, then green, then blue) and back.
-QColor ColorFromWindows(qint64 value);
-qint64 WindowsColor(const QColor& color);
 
 // The .wav files of the folder (any case of the extension), in the order the file system lists
 // them; names only.

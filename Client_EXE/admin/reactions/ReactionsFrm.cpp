@@ -97,8 +97,8 @@ void TReactionsFrm::LoadList(qint64 currentId) {
         row[rcSound]->setText(r.Sound);
         row[rcPriority]->setText(QString::number(r.Priority));
         row[rcType]->setText(ReactionTypeName(r.Type));
-        row[rcColor]->setBackground(ColorFromWindows(r.Color));
-        row[rcBackground]->setBackground(ColorFromWindows(r.BackgroundColor));
+        row[rcColor]->setBackground(ColorFromBgr(r.Color));
+        row[rcBackground]->setBackground(ColorFromBgr(r.BackgroundColor));
         row[rcAlarm]->setText(Tr(r.IsAlarm.isEmpty() ? QStringLiteral("No") : r.IsAlarm));
         if (r.Id == currentId)
             currentRow = FModel->rowCount();

@@ -1,5 +1,7 @@
 #include "EventListModel.h"
 
+#include "WindowsColors.h"
+
 TEventListModel::TEventListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TEventListModel::ReplaceRows(sql::ResultSet rows) {
@@ -43,7 +45,7 @@ QColor TEventListModel::ColorFromNumber(const QVariant& number) {
     const qint64 n = number.toLongLong(&ok);
     if (!ok)
         return {};
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+    return ColorFromBgr(n);
 }
 
 QVariant TEventListModel::data(const QModelIndex& index, int role) const {

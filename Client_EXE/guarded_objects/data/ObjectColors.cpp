@@ -1,5 +1,7 @@
 #include "ObjectColors.h"
 
+#include "WindowsColors.h"
+
 #include <QPainter>
 
 QColor TObjectColors::FromText(const QString& text) {
@@ -7,7 +9,7 @@ QColor TObjectColors::FromText(const QString& text) {
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
         return Qt::black;
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return ColorFromBgr(value);
 }
 
 void TObjectColors::Load(sql::Connection& db) {
